@@ -1,0 +1,54 @@
+#pragma once
+
+// A fixed slot of UTF-16LE code units inside an engine command record. A text is
+// stored with a terminating 0, so a slot of N units holds at most N - 1 of them.
+// Texts that do not fit are refused, never cut and never written past the slot;
+// a reader stops at the terminator or at the end of the slot, whatever the bytes.
+
+#include <QString>
+
+#include <cstring>
+
+namespace shared {
+
+template <int N>
+struct WideText {
+    static constexpr int capacity = N;     // code units, the terminator included
+    char16_t units[N];
+
+    // False (and the slot unchanged) when the text has N or more code units or
+    // holds a 0 code unit, which the reader would take for the terminator.
+    bool assign(const QString &text)
+    {
+        if (text.size() >= N || text.contains(QChar(0)))
+            return false;
+        std::memcpy(units, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        units[text.size()] = 0;
+        return true;
+    }
+
+    QString text() const
+    {
+        int length = 0;
+        while (length < N && units[length] != 0)
+            ++length;
+        return QString(reinterpret_cast<const QChar *>(units), length);
+    }
+};
+
+// Stores text in slot; on refusal sets *error to a message naming the field.
+template <int N>
+bool assignText(WideText<N> &slot, const QString &text, const char *field, QString *error)
+{
+    if (slot.assign(text))
+        return true;
+    if (error) {
+        *error = text.contains(QChar(0))
+            ? QStringLiteral("The %1 of the engine command contains a NUL character.").arg(QLatin1String(field))
+            : QStringLiteral("The %1 of the engine command is too long: %2 characters, at most %3 fit.")
+                  .arg(QLatin1String(field)).arg(text.size()).arg(N - 1);
+    }
+    return false;
+}
+
+} // namespace shared
