@@ -84,6 +84,8 @@ public:
     void write(const Document &document)
     {
         for (const Block &block : document.blocks) {
+            if (&block != &document.blocks.first())
+                out().append('\n');
             if (const auto *paragraph = std::get_if<Paragraph>(&block))
                 writeParagraph(*paragraph);
             else
@@ -112,7 +114,7 @@ private:
             else
                 appendEscaped(out(), QString(u'[' + std::get<AttachmentRun>(run).attachmentName + u']'));
         }
-        out().append("</p>\n");
+        out().append("</p>");
     }
 
     void writeTextRun(const TextRun &run)
@@ -185,20 +187,20 @@ private:
     {
         if (std::all_of(table.rows.begin(), table.rows.end(), [](const auto &row) { return row.isEmpty(); }))
             return;
-        out().append("<table border=\"1\">\n");
+        out().append("<table border=\"1\">");
         for (const auto &row : table.rows) {
             if (row.isEmpty())
                 continue;
-            out().append("<tr>");
+            out().append("\n<tr>");
             for (const TableCell &cell : row) {
                 out().append("<td>");
                 for (const Paragraph &paragraph : cell.paragraphs)
                     writeParagraph(paragraph);
                 out().append("</td>");
             }
-            out().append("</tr>\n");
+            out().append("</tr>");
         }
-        out().append("</table>\n");
+        out().append("\n</table>");
     }
 
     QList<QByteArray> &m_pieces;

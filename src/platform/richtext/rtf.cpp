@@ -129,11 +129,10 @@ private:
         word("pard");
         if (inTable)
             word("intbl");
-        switch (paragraph.alignment) {
-        case Alignment::Left: word("ql"); break;
-        case Alignment::Centre: word("qc"); break;
-        case Alignment::Right: word("qr"); break;
-        }
+        if (paragraph.alignment == Alignment::Centre)
+            word("qc");
+        else if (paragraph.alignment == Alignment::Right)
+            word("qr");
         for (const Run &run : paragraph.runs) {
             if (const auto *textRun = std::get_if<TextRun>(&run))
                 writeTextRun(*textRun);
@@ -226,7 +225,6 @@ private:
             word("row");
             lineEnd();
         }
-        word("pard");
     }
 
     // Text of the document: RTF's special characters escaped, breaks and tabs as
