@@ -245,7 +245,7 @@ private:
             } else if (unit >= 0x20 && unit < 0x7F) {
                 delimit();
                 m_out.append(char(unit));
-            } else if (unit >= 0x80) {
+            } else if (unit >= 0xA0) {
                 if (QChar::isSurrogate(unit)) {
                     const bool pairedHigh = QChar::isHighSurrogate(unit) && i + 1 < chars.size()
                         && chars[i + 1].isLowSurrogate();
@@ -258,7 +258,7 @@ private:
                 }
                 writeUnicodeUnit(unit);
             }
-            // Other control characters (NUL among them) are not text and are left out.
+            // Other control characters (C0 with NUL, DEL, C1) are not text and are left out.
         }
     }
 

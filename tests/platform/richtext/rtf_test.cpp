@@ -75,7 +75,7 @@ TEST(RichTextRtf, TextSurvivesEveryCharacterAsSevenBitEscapes)
         {emoji, emoji, "\\u-10179?\\u-8704?"},
         {QStringLiteral("one\ntwo\r\nthree\rfour"), QStringLiteral("one\vtwo\vthree\vfour"), "\\line"},
         {QStringLiteral("a\tb"), QStringLiteral("a\tb"), "\\tab"},
-        {QString::fromUtf16(u"nul\0 bell\a del\x7F", 15), QStringLiteral("nul bell del"), "nul bell del"},
+        {QString::fromUtf16(u"nul\0 bell\a del\x7F c1\x85", 19), QStringLiteral("nul bell del c1"), "nul bell del c1}"},
         {QString(QChar(0xD83D)) + u'x' + QChar(0xDE00), QStringLiteral("\uFFFDx\uFFFD"), "\\u-3?x\\u-3?"},
         // Text after a control word must not extend it: digits, a space, a hyphen.
         {QStringLiteral("12 -3"), QStringLiteral("12 -3"), "12 -3"},
