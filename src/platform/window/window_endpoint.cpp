@@ -3,7 +3,7 @@
 #include "platform/window/channel.h"
 #include "platform/window/frame.h"
 #include "platform/window/peer_check.h"
-#include "platform/window/private_folder.h"
+#include "platform/folders/user_folders.h"
 #include "platform/window/socket_io.h"
 #include "platform/window/window_names.h"
 
@@ -100,11 +100,14 @@ bool publishSocket(const QString &newPath, const QString &finalPath, const QStri
 std::unique_ptr<WindowEndpoint> WindowEndpoint::open(WindowHandler &handler, const QString &title,
                                                      QString *error)
 {
-    const std::optional<QString> folder = preparePrivateRuntimeFolder(error);
-    if (!folder)
+    const FolderResult folder = runtimeFolder();
+    if (!folder.ok()) {
+        if (error)
+            *error = folder.error;
         return nullptr;
+    }
     const QByteArray id = title.isEmpty() ? newUntitledWindowId() : windowIdForTitle(title);
-    const QString finalPath = windowSocketPath(*folder, id);
+    const QString finalPath = windowSocketPath(folder.path, id);
     // Bound and listening under a name nobody looks for, then linked to its real
     // name: a finder never meets the file before it accepts connections.
     const QString newPath = finalPath + QStringLiteral(".new-")

@@ -3,7 +3,7 @@
 #include "platform/window/channel.h"
 #include "platform/window/frame.h"
 #include "platform/window/peer_check.h"
-#include "platform/window/runtime_folder.h"
+#include "platform/folders/user_folders.h"
 #include "platform/window/socket_io.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_names.h"
@@ -33,7 +33,7 @@ std::optional<quint64> send(const WindowRef &target, WindowHandler *senderWindow
         return exchange(*conversation, frame);
 
     int error = 0;
-    const FileDescriptor fd = connectToSocket(windowSocketPath(runtimeFolderPath(), target.id()), &error);
+    const FileDescriptor fd = connectToSocket(windowSocketPath(ferry::runtimeFolder().path, target.id()), &error);
     if (!fd.isValid() || !peerIsAccepted(fd.get()))
         return std::nullopt;
     Conversation conversation;
@@ -56,7 +56,7 @@ std::optional<WindowRef> findWindow(const QString &title)
     if (title.isEmpty())
         return std::nullopt;
     const QByteArray id = windowIdForTitle(title);
-    const QString path = windowSocketPath(runtimeFolderPath(), id);
+    const QString path = windowSocketPath(ferry::runtimeFolder().path, id);
     const QByteArray native = QFile::encodeName(path);
     struct stat before {};
     if (::lstat(native.constData(), &before) != 0)

@@ -44,7 +44,7 @@ bool isValidWindowId(const QByteArray &id)
 
 QString windowSocketPath(const QString &folder, const QByteArray &id)
 {
-    return folder + QLatin1Char('/') + QString::fromLatin1(id);
+    return (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + QString::fromLatin1(id);
 }
 
 } // namespace ferry::window::detail

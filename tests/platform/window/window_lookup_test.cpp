@@ -1,5 +1,5 @@
 #include "platform/window/peer_check.h"
-#include "platform/window/runtime_folder.h"
+#include "platform/folders/user_folders.h"
 #include "platform/window/socket_io.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_messages.h"
@@ -27,7 +27,7 @@ namespace {
 
 QString socketPathFor(const QString &title)
 {
-    return detail::windowSocketPath(detail::runtimeFolderPath(), detail::windowIdForTitle(title));
+    return detail::windowSocketPath(ferry::runtimeFolder().path, detail::windowIdForTitle(title));
 }
 
 std::unique_ptr<WindowEndpoint> openWindow(WindowHandler &handler, const QString &title)
@@ -89,51 +89,6 @@ public:
 };
 
 } // namespace
-
-TEST(WindowLookup, RuntimeFolderFollowsTheEnvironment)
-{
-    const EnvironmentOverride home("HOME", "/home/ann");
-    {
-        const EnvironmentOverride runtime("XDG_RUNTIME_DIR", "/run/user/1000");
-        const EnvironmentOverride data("FERRYMAIL_HOME", "/srv/ferry");
-        EXPECT_EQ(detail::runtimeFolderPath(), QStringLiteral("/run/user/1000/Ferrymail"));
-    }
-    const EnvironmentOverride runtime("XDG_RUNTIME_DIR", QByteArray());
-    {
-        const EnvironmentOverride data("FERRYMAIL_HOME", "/srv/ferry/");
-        EXPECT_EQ(detail::runtimeFolderPath(), QStringLiteral("/srv/ferry/Runtime"));
-    }
-    const EnvironmentOverride data("FERRYMAIL_HOME", QByteArray());
-    {
-        const EnvironmentOverride xdgData("XDG_DATA_HOME", "/data");
-        EXPECT_EQ(detail::runtimeFolderPath(), QStringLiteral("/data/Ferrymail/Runtime"));
-    }
-    const EnvironmentOverride xdgData("XDG_DATA_HOME", QByteArray());
-    EXPECT_EQ(detail::runtimeFolderPath(), QStringLiteral("/home/ann/.local/share/Ferrymail/Runtime"));
-}
-
-TEST(WindowLookup, RuntimeFolderIsMadePrivateAndASymlinkIsRefused)
-{
-    const QString folder = detail::runtimeFolderPath();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
-    RecordingHandler handler;
-    {
-        const auto endpoint = openWindow(handler, QStringLiteral("private"));
-        struct stat info {};
-        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & 07777, 0700u);
-    }
-
-    const QString elsewhere = ferrytest::sandboxFolder() + QStringLiteral("/elsewhere");
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(QFile::link(elsewhere, folder));
-    QString error;
-    EXPECT_FALSE(WindowEndpoint::open(handler, QStringLiteral("linked"), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("is not a folder"))) << error.toStdString();
-    QFile::remove(folder);
-}
 
 TEST(WindowLookup, AnyTitleIsFoundExactly)
 {

@@ -1,6 +1,6 @@
 #include "platform/window/frame.h"
 #include "platform/window/peer_check.h"
-#include "platform/window/runtime_folder.h"
+#include "platform/folders/user_folders.h"
 #include "platform/window/socket_io.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_messages.h"
@@ -55,7 +55,7 @@ void answerLikeTheEngine(RecordingHandler &engine, std::vector<qint64> *replyRes
 detail::FileDescriptor connectRaw(const WindowRef &window)
 {
     int error = 0;
-    return detail::connectToSocket(detail::windowSocketPath(detail::runtimeFolderPath(), window.id()), &error);
+    return detail::connectToSocket(detail::windowSocketPath(ferry::runtimeFolder().path, window.id()), &error);
 }
 
 bool closedByPeer(int fd)
