@@ -1,0 +1,19 @@
+#pragma once
+// Opening files in the private folders without following a symbolic link.
+// Windows has no counterpart the programs relied on; here a link planted in a
+// folder must not redirect a write to another file, so files are opened with
+// O_NOFOLLOW: a symbolic link as the last path component makes the open fail.
+// Files are created with mode 0666 less the umask, as fopen() creates them.
+
+#include <QFile>
+#include <QString>
+
+namespace ferry {
+
+// Opens `file` on `path` with `mode` (ReadOnly, WriteOnly, ReadWrite, Append,
+// Truncate, NewOnly, ExistingOnly as QFile::open understands them; WriteOnly
+// alone empties the file, as with QFile). A writing mode creates a missing file
+// unless ExistingOnly is given. On failure returns false and sets *error.
+bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error = nullptr);
+
+} // namespace ferry

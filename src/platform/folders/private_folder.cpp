@@ -1,0 +1,85 @@
+#include "platform/folders/private_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ferry {
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+FolderResult failure(const QString &message)
+{
+    return FolderResult{QString(), message};
+}
+
+// mkdir -p with mode 0700 for every folder it creates; folders that exist are
+// left as they are (they may be shared parents such as ~/.local/share).
+bool makeParents(const QString &path, QString *error)
+{
+    const QString parent = QFileInfo(path).path();
+    if (parent == path || QFileInfo::exists(parent))
+        return true;
+    if (!makeParents(parent, error))
+        return false;
+    if (::mkdir(QFile::encodeName(parent).constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(parent, systemError(errno));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FolderResult ensurePrivateFolder(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return failure(QStringLiteral("The folder \"%1\" is not an absolute path.").arg(path));
+    const QString clean = QDir::cleanPath(path);
+    const QByteArray native = QFile::encodeName(clean);
+
+    QString error;
+    if (!makeParents(clean, &error))
+        return failure(error);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));
+
+    // Open the folder itself without following a link, then check and repair
+    // through that descriptor, so the path cannot be swapped between the checks.
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        struct stat linkInfo {};
+        if (::lstat(native.constData(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode))
+            return failure(QStringLiteral("The folder \"%1\" is a symbolic link; it is not used for private files.").arg(clean));
+        if (code == ENOTDIR)
+            return failure(QStringLiteral("\"%1\" exists but is not a folder.").arg(clean));
+        return failure(QStringLiteral("Cannot open the folder \"%1\": %2").arg(clean, systemError(code)));
+    }
+    struct stat info {};
+    FolderResult result;
+    if (::fstat(fd, &info) != 0) {
+        result = failure(QStringLiteral("Cannot examine the folder \"%1\": %2").arg(clean, systemError(errno)));
+    } else if (info.st_uid != ::geteuid()) {
+        result = failure(QStringLiteral("The folder \"%1\" belongs to another user; it is not used for private files.").arg(clean));
+    } else if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
+        result = failure(QStringLiteral("Cannot make the folder \"%1\" private: %2").arg(clean, systemError(errno)));
+    } else {
+        result.path = clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
+    }
+    ::close(fd);
+    return result;
+}
+
+} // namespace ferry

@@ -1,0 +1,30 @@
+#pragma once
+// The application profile of the current user: what the Windows programs kept in
+// the registry under HKEY_CURRENT_USER\Software\Local AppWizard-Generated
+// Applications\Ferrymail and reached through CWinApp::GetProfileInt,
+// GetProfileString, WriteProfileInt and WriteProfileString.
+//
+// Here it is an INI file at the user's configuration location
+// ($XDG_CONFIG_HOME, default ~/.config):
+//   "Local AppWizard-Generated Applications/Ferrymail.ini".
+// The semantics are those of the Windows calls:
+//  - a value is addressed by section and entry; a missing value (or an integer
+//    entry that holds no integer) gives the caller's default;
+//  - every write reaches the file at once and reports whether it did;
+//  - names keep their spelling (spaces and case, e.g. "My Section",
+//    "CDlgAdvancesETTINGS"); names are compared as written.
+// A backslash in a section names a sub-section, as it named a sub-key in the
+// registry ("splt\init_v"). A "/" in a section, or a "/" or backslash in an
+// entry, would silently name another place in the file: such names are refused
+// (reads give the default, writes fail). Empty names are refused as well.
+
+#include <QString>
+
+namespace ferry {
+
+int GetProfileInt(const QString &section, const QString &entry, int defaultValue);
+QString GetProfileString(const QString &section, const QString &entry, const QString &defaultValue = QString());
+bool WriteProfileInt(const QString &section, const QString &entry, int value);
+bool WriteProfileString(const QString &section, const QString &entry, const QString &value);
+
+} // namespace ferry

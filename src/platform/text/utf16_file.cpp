@@ -1,0 +1,53 @@
+#include "platform/text/utf16_file.h"
+
+#include "platform/folders/no_follow_file.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace ferry {
+
+QString fromUtf16Le(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<quint16>(bytes.data(), text.size(), text.data());
+    return text;
+}
+
+QByteArray toUtf16Le(QStringView text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(text.utf16(), text.size(), bytes.data());
+    return bytes;
+}
+
+std::optional<QString> readUtf16File(const QString &path, QString *error)
+{
+    QFile file;
+    if (!openNoFollow(file, path, QIODevice::ReadOnly, error))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return fromUtf16Le(bytes);
+}
+
+bool writeUtf16File(const QString &path, QStringView text, WriteMode mode, QString *error)
+{
+    QFile file;
+    const QIODevice::OpenMode openMode = mode == WriteMode::Append ? QIODevice::Append : QIODevice::WriteOnly;
+    if (!openNoFollow(file, path, openMode, error))
+        return false;
+    const QByteArray bytes = toUtf16Le(text);
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace ferry

@@ -1,0 +1,74 @@
+#include "platform/folders/no_follow_file.h"
+
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString scratch(const QString &name)
+{
+    const QString folder = ferrytest::sandboxFolder() + QStringLiteral("/no-follow/");
+    QDir().mkpath(folder);
+    return folder + name;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeWith(const QString &path, QIODevice::OpenMode mode, const QByteArray &bytes, QString *error = nullptr)
+{
+    QFile file;
+    if (!ferry::openNoFollow(file, path, mode, error))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(NoFollowFile, CreatesTruncatesAndAppends)
+{
+    const QString path = scratch(QStringLiteral("plain.txt"));
+    QString error;
+    ASSERT_TRUE(writeWith(path, QIODevice::WriteOnly, "first text", &error)) << error.toStdString();
+    ASSERT_TRUE(writeWith(path, QIODevice::WriteOnly, "second"));
+    EXPECT_EQ(contents(path), "second");
+    ASSERT_TRUE(writeWith(path, QIODevice::Append, "+more"));
+    EXPECT_EQ(contents(path), "second+more");
+
+    QFile reader;
+    ASSERT_TRUE(ferry::openNoFollow(reader, path, QIODevice::ReadOnly));
+    EXPECT_EQ(reader.readAll(), "second+more");
+
+    EXPECT_FALSE(writeWith(path, QIODevice::WriteOnly | QIODevice::NewOnly, "x")) << "NewOnly on an existing file";
+    EXPECT_FALSE(writeWith(scratch(QStringLiteral("absent.txt")), QIODevice::WriteOnly | QIODevice::ExistingOnly, "x"));
+    EXPECT_FALSE(QFile::exists(scratch(QStringLiteral("absent.txt"))));
+}
+
+TEST(NoFollowFile, RefusesSymbolicLinkAndLeavesItsTargetAlone)
+{
+    const QString target = scratch(QStringLiteral("target.txt"));
+    ASSERT_TRUE(writeWith(target, QIODevice::WriteOnly, "keep me"));
+    const QString link = scratch(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+
+    for (QIODevice::OpenMode mode : {QIODevice::OpenMode(QIODevice::WriteOnly), QIODevice::OpenMode(QIODevice::Append),
+                                     QIODevice::OpenMode(QIODevice::ReadOnly)}) {
+        QFile file;
+        QString error;
+        EXPECT_FALSE(ferry::openNoFollow(file, link, mode, &error));
+        EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
+    }
+    EXPECT_EQ(contents(target), "keep me");
+
+    QFile file;
+    QString error;
+    EXPECT_FALSE(ferry::openNoFollow(file, scratch(QStringLiteral("missing/dir/file.txt")), QIODevice::WriteOnly, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing/dir/file.txt"))) << error.toStdString();
+}
