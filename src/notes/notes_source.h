@@ -24,7 +24,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CEngineClient;
+struct ItemWriteContext;
+struct ItemWriteResult;
 class IFolderTree;
 class IItemList;
 class INotesMainFrame;
@@ -127,6 +131,41 @@ public:
 
     CEngineClient *m_pEngineClient = nullptr; // engine client of the current target job
     quint8 m_bShowViewsDefault = 0;           // list views when the caller leaves it open
+
+    // ==== Conversion and saving (defined in src/export/notes_source_*.cpp) ====
+    // Documents of one folder into the engine, one at a time.
+    int SaveFolderItems(const QString &folderPath);
+    void SaveEmail();
+    // Body files of one document in the work folder; see notes_source_body.cpp.
+    int ConvertBody(NOTEID noteId, LNDocument document, int *flags, QString *reserved, QString *text,
+                    QString *html, int force);
+    // True when the job has no date range or the date lies in one of them.
+    bool IsInDateRanges(const QString &date) const;
+    // Detaches the document's attachments into the work folder and appends their
+    // list lines to m_strAttachmentList.
+    void DetachAttachments(const LNDocument &document);
+    // The record writers: write the item files of one document and send them.
+    ItemWriteResult WriteMailRecord(LNDocument document);
+    ItemWriteResult WriteCalendarRecord(LNDocument document);
+    ItemWriteResult WriteContactRecord(LNDocument document);
+    ItemWriteResult WriteTaskRecord(LNDocument document);
+    ItemWriteResult WriteJournalRecord(LNDocument document);
+    ItemWriteResult WriteDistListRecord(LNDocument document);
+    // What the item-writing steps need for this document: the work folder, the
+    // date ranges, the attachments and the engine client.
+    ItemWriteContext MakeItemWriteContext(const LNDocument &document);
+    // Outcome counts of the saving run so far (items saved, refused by the
+    // engine, failed before sending); cleared by ClearSaveCounts.
+    int m_nItemsSaved = 0;
+    int m_nItemsNotSaved = 0;
+    int m_nItemsFailed = 0;
+    void ClearSaveCounts();
+    // A new source file: the contact, calendar and task folder kinds count as not
+    // saved yet, so its folders of those kinds are saved too.
+    void StartSourceFile();
+    // Size of a file in bytes, -1 when it cannot be read; replaceable by tests.
+    std::function<qint64(const QString &path)> m_fileSizeOf;
+    // ==== End of conversion and saving ====
 
 protected:
     // Polls the stop gate (waiting while it is held).
