@@ -234,3 +234,31 @@ TEST(RecordContents, DistributionListWithMixedMembers)
     EXPECT_EQ(DistListRecordContent(v, Abbreviate).itemLines.count(QStringLiteral("<ITEM>type : SMTP")), 1);
     EXPECT_TRUE(DistListRecordContent(v, Abbreviate).itemLines.contains(QStringLiteral("<ITEM>Name : ;a;b</ITEM>")));
 }
+
+#include "export/notes_source_record_values.h"
+
+TEST(RecordContents, ContactWithComposedValues)
+{
+    ContactRecordValues v;
+    v.common = Common();
+    v.date = QStringLiteral("07/04/2024");
+    v.fields.m_strFirstName = QStringLiteral("Ann");
+    v.fields.m_strLastName = QStringLiteral("Lee");
+    v.fields.m_strOtherCity = QStringLiteral("Oslo");
+    v.fields.m_strOfficeCity = QStringLiteral("Bergen");
+    v.fields.m_strMailAddress = QStringLiteral("ann@example.com");
+    v.fields.m_strHomeAddress = QStringLiteral("1 Road");
+    const RecordContent content = ContactRecordContent(v);
+    EXPECT_EQ(content.itemLines.toStdString(),
+              QStringLiteral("<ITEM>First Name : Ann</ITEM>\r\n<ITEM>Last Name : Lee</ITEM>\r\n"
+                             "<ITEM>File As 1 : Lee\nAnn\n</ITEM>\r\n<ITEM>File As 2 : Ann\n\nLee\n</ITEM>\r\n"
+                             "<ITEM>Busness Address city           : Oslo</ITEM>\r\n"
+                             "<ITEM>Busness Full Address 2 : \n\nBergen\n</ITEM>\r\n"
+                             "<ITEM>Home Address Full : 1 Road</ITEM>\r\n<ITEM>Home Address location\t : 1 Road</ITEM>\r\n"
+                             "<ITEM>Email Address 1    : ann@example.com</ITEM>\r\n").toStdString());
+    EXPECT_EQ(content.fixedLines.size(), 14);
+    EXPECT_EQ(content.fixedLines.at(0), QStringLiteral("CONTACT"));
+    EXPECT_EQ(content.fixedLines.at(3), v.date);
+    EXPECT_TRUE(content.writesHeader);
+    EXPECT_EQ(content.filterDate, v.date);
+}
