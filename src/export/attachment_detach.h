@@ -1,0 +1,31 @@
+#pragma once
+
+// Detaching a document's attachments into the work folder, and removing the
+// detached files again once the engine has had them.
+
+#include <QString>
+
+#include <functional>
+
+// The attachments of one document, in their stored order.
+class IAttachmentSource {
+public:
+    virtual ~IAttachmentSource() = default;
+    virtual int AttachmentCount() const = 0;
+    // The name as the document stores it.
+    virtual QString AttachmentName(int index) const = 0;
+    // Writes the attachment to the file at path; false when that failed.
+    virtual bool DetachTo(int index, const QString &path) const = 0;
+};
+
+// Detaches every attachment into workFolder (ending in "/") under a stored name
+// of its own (attachment_names.h) and returns the attachment list text, one line
+// per attachment. A failed detach keeps its line: the engine skips a missing
+// file. stopRequested is asked before each attachment; once it says yes, no
+// further attachment is taken.
+QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &workFolder,
+                            const std::function<bool()> &stopRequested);
+
+// Deletes the stored file of every line of the list text from workFolder. Only
+// names this program gave out reach the list, so nothing else is deleted.
+void DeleteDetachedFiles(const QString &listText, const QString &workFolder);

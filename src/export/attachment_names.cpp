@@ -1,0 +1,149 @@
+#include "export/attachment_names.h"
+
+#include "shared/work_files.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Longest stored name in UTF-16 units; keeps the path well inside the limits of
+// every file system (255 bytes per name) and of the engine's path slots.
+constexpr qsizetype kMaxStoredLength = 100;
+constexpr qsizetype kMaxExtensionLength = 16;
+
+bool IsControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F;
+}
+
+// Characters that no file name may hold here or on the engine's Windows side.
+bool IsForbidden(QChar c)
+{
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    return IsControl(c) || forbidden.contains(c);
+}
+
+bool IsDeviceName(const QString &name)
+{
+    static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                        QStringLiteral("NUL"), QStringLiteral("COM1"), QStringLiteral("COM2"),
+                                        QStringLiteral("COM3"), QStringLiteral("COM4"), QStringLiteral("COM5"),
+                                        QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
+                                        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"),
+                                        QStringLiteral("LPT3"), QStringLiteral("LPT4"), QStringLiteral("LPT5"),
+                                        QStringLiteral("LPT6"), QStringLiteral("LPT7"), QStringLiteral("LPT8"),
+                                        QStringLiteral("LPT9")};
+    const QString stem = name.section(u'.', 0, 0).trimmed();
+    return devices.contains(stem, Qt::CaseInsensitive);
+}
+
+// Splits at the last "." that is not the first character; the extension keeps its ".".
+void SplitExtension(const QString &name, QString *stem, QString *extension)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0 && name.size() - dot <= kMaxExtensionLength) {
+        *stem = name.left(dot);
+        *extension = name.mid(dot);
+    } else {
+        *stem = name;
+        extension->clear();
+    }
+}
+
+// Cuts without leaving half of a surrogate pair.
+QString CutTo(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+// A plain file name made of the original: forbidden characters as "_", no
+// leading or trailing blanks and dots, no device names, limited length.
+QString SafeBaseName(const QString &original)
+{
+    QString name;
+    name.reserve(original.size());
+    for (QChar c : original)
+        name += IsForbidden(c) ? QChar(u'_') : c;
+    while (!name.isEmpty() && (name.back() == u'.' || name.back() == u' '))
+        name.chop(1);
+    while (!name.isEmpty() && (name.front() == u'.' || name.front() == u' '))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("attachment");
+    if (IsDeviceName(name))
+        name.prepend(u'_');
+    QString stem, extension;
+    SplitExtension(name, &stem, &extension);
+    return CutTo(stem, kMaxStoredLength - extension.size()) + extension;
+}
+
+bool IsWorkFolderFile(const QString &name)
+{
+    for (QStringView fixed : shared::kWorkFolderFiles)
+        if (name.compare(fixed, Qt::CaseInsensitive) == 0)
+            return true;
+    static const QStringList more = {QStringLiteral("ch1110.rtf"), QStringLiteral("ch1111.rtf"),
+                                     QStringLiteral("ssaa.txt"), QStringLiteral("final_header.txt")};
+    return more.contains(name, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+AttachmentNamer::AttachmentNamer(QString workFolder) : m_workFolder(std::move(workFolder)) {}
+
+bool AttachmentNamer::IsTaken(const QString &name) const
+{
+    if (IsWorkFolderFile(name) || m_used.contains(name.toCaseFolded()))
+        return true;
+    const QFileInfo info(m_workFolder + name);
+    return info.exists() || info.isSymLink();
+}
+
+QString AttachmentNamer::StoredName(const QString &originalName)
+{
+    const QString base = SafeBaseName(originalName);
+    QString name = base;
+    if (IsTaken(name)) {
+        QString stem, extension;
+        SplitExtension(base, &stem, &extension);
+        for (int n = 2;; ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            name = CutTo(stem, kMaxStoredLength - extension.size() - suffix.size()) + suffix + extension;
+            if (!IsTaken(name))
+                break;
+        }
+    }
+    m_used.insert(name.toCaseFolded());
+    return name;
+}
+
+QString ShownAttachmentName(const QString &originalName)
+{
+    if (originalName.isEmpty())
+        return QStringLiteral("attachment");
+    QString shown = originalName;
+    for (QChar &c : shown)
+        if (IsControl(c))
+            c = u'_';
+    return shown;
+}
+
+QString AttachmentListLine(const QString &storedName, const QString &shownName)
+{
+    return storedName + u'\t' + shownName + QStringLiteral("\r\n");
+}
+
+QString StoredNameOfListLine(const QString &line)
+{
+    QString name = line;
+    const qsizetype tab = name.indexOf(u'\t');
+    if (tab >= 0)
+        name.truncate(tab);
+    while (name.endsWith(u'\r') || name.endsWith(u'\n'))
+        name.chop(1);
+    return name;
+}

@@ -1,0 +1,200 @@
+#include "export/engine_client.h"
+
+#include "export/folder_tool.h"
+#include "platform/folders/program_folder.h"
+#include "platform/folders/user_folders.h"
+#include "platform/guid/guid.h"
+#include "platform/process/start_program.h"
+#include "platform/window/window_endpoint.h"
+#include "shared/engine_messages.h"
+#include "shared/engine_records.h"
+#include "shared/source_name.h"
+#include "shared/work_files.h"
+
+#include <QFileInfo>
+
+#include <chrono>
+
+using ferry::window::WindowRef;
+
+namespace {
+
+// The engine opens its window shortly after it starts; the first look comes
+// after this pause, the look-up's own retries after it.
+constexpr std::chrono::milliseconds kStartPause { 500 };
+
+// The fields 1124 and 1128 share. Only a new mailbox job carries the password:
+// a PST job logs on without one and 1128 carries the saving mode in its place.
+bool fillOpenTargetRecord(shared::OpenTargetRecord &record, const IEngineFrame &frame,
+                          const QString &pstFolder, const QString &pstFileName, qint64 splitSize,
+                          const QString &userName, const QString &serverName, const QString &targetMailbox,
+                          quint8 folderFlag, QString *error)
+{
+    record.pstSplitSize = splitSize;
+    record.folderFlag = folderFlag;
+    record.exchange2013 = frame.GetExchange2013();
+    record.manualProfile = frame.GetManualProfile();
+    return shared::assignText(record.pstFolder, pstFolder, "PST folder", error)
+        && shared::assignText(record.pstFileName, pstFileName, "PST file name", error)
+        && shared::assignText(record.userName, userName, "user name", error)
+        && shared::assignText(record.serverName, serverName, "server name", error)
+        && shared::assignText(record.targetAddress, QString(), "target address", error)
+        && shared::assignText(record.targetMailbox, targetMailbox, "target mailbox", error)
+        && shared::assignText(record.existingProfile, frame.GetExistingProfile(), "existing profile", error);
+}
+
+} // namespace
+
+int MakeEngineTitle(QString &title)
+{
+    title = ferry::newGuidString();
+    return 1;
+}
+
+CEngineClient::CEngineClient(IEngineFrame &frame)
+    : m_frame(frame)
+{
+}
+
+CEngineClient::~CEngineClient()
+{
+    CloseEngine();
+}
+
+QString CEngineClient::GetEnginePath() const
+{
+    const QString folder = m_strProgramFolder.isEmpty() ? ferry::programFolder() : m_strProgramFolder;
+    return folder + shared::kEngineProgramName.toString();
+}
+
+int CEngineClient::Fail(const QString &errorText)
+{
+    m_strErrorText = errorText;
+    return 0;
+}
+
+int CEngineClient::StartEngine(const QString &pstFolder, const QString &pstFileName, qint64 splitSize,
+                               const QString &userName, const QString &serverName, const QString &password,
+                               const QString &targetMailbox, quint8 folderFlag, quint8 reuse)
+{
+    // The record is complete before anything happens, so a text that does not
+    // fit leaves no engine started and nothing deleted.
+    auto record = shared::emptyRecord<shared::OpenTargetRecord>();
+    QString error;
+    if (!fillOpenTargetRecord(record, m_frame, pstFolder, pstFileName, splitSize, userName, serverName,
+                              targetMailbox, folderFlag, &error))
+        return Fail(error);
+
+    if (reuse) {
+        if (!shared::assignText(record.password, QString::number(m_frame.GetSavingMode()), "saving mode", &error))
+            return Fail(error);
+        m_strTitle = m_frame.GetEngineTitle();
+        return SendEngineMessage(m_strTitle, shared::EngineMsgReuseTarget, shared::recordBytes(record),
+                                 m_strErrorText) ? 1 : 0;
+    }
+
+    const bool pstJob = !pstFolder.isEmpty() && !pstFileName.isEmpty();
+    if (!shared::assignText(record.password, pstJob ? QString() : password, "password", &error)
+        || !shared::assignText(record.sourceName, shared::sourceNameOf(m_frame.GetSourcePath()),
+                               "source file name", &error))
+        return Fail(error);
+    return StartNewEngine(shared::recordBytes(record));
+}
+
+int CEngineClient::StartNewEngine(const QByteArray &record)
+{
+    QString guid;
+    MakeEngineTitle(guid);
+    m_strTitle = shared::kEngineTitlePrefix.toString() + guid;
+
+    // An engine the frame still keeps running is closed first. It is running, so
+    // its window is there already: one look is enough.
+    const QString previous = m_frame.GetEngineTitle();
+    if (!previous.isEmpty()) {
+        if (const std::optional<WindowRef> window = ferry::window::findWindow(previous))
+            ferry::window::sendClose(*window);
+    }
+
+    // The new job starts with an empty work folder, whether or not the engine
+    // can be started.
+    const ferry::FolderResult work = ferry::workFolder();
+    if (work.ok())
+        CFolderTool().DeleteFolderTree(work.path);
+
+    const QString enginePath = GetEnginePath();
+    if (!QFileInfo(enginePath).isFile())
+        return Fail(kEngineMissingText);
+    if (!ferry::startProgram(enginePath, { m_strTitle }).ok)
+        return Fail(kEngineMissingText);
+
+    m_pSleeper->sleep(kStartPause);
+    if (!ferry::window::findWindowWithRetries(m_strTitle, *m_pSleeper))
+        return Fail(kEngineUnreachableText);  // the started engine is left alone
+
+    return SendEngineMessage(m_strTitle, shared::EngineMsgOpenTarget, record, m_strErrorText) ? 1 : 0;
+}
+
+bool CEngineClient::SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
+                                      QString &errorText)
+{
+    // No title names no engine; a window without title is never found, so the
+    // look-up would only wait.
+    std::optional<WindowRef> window;
+    if (!title.isEmpty())
+        window = ferry::window::findWindowWithRetries(title, *m_pSleeper);
+    if (!window) {
+        errorText = kEngineUnreachableText;
+        return false;
+    }
+    return ferry::window::sendCopyData(*window, m_frame.GetFrameWindow(), message, record) != 0;
+}
+
+int CEngineClient::SendCreateFolder(const QString &folderPath, int folderKind)
+{
+    // Every folder below the address book's contacts goes into that one folder.
+    static const QString addressBook = QStringLiteral("All AddressBook Contacts");
+    const QString path = folderPath.startsWith(addressBook) ? addressBook + u'\\' : folderPath;
+
+    auto record = shared::emptyRecord<shared::CreateFolderRecord>();
+    QString error;
+    if (!shared::assignText(record.folderPath, path, "folder path", &error))
+        return Fail(error);
+    record.folderKind = folderKind;
+    return SendEngineMessage(m_strTitle, shared::EngineMsgCreateFolder, shared::recordBytes(record),
+                             m_strErrorText) ? 1 : 0;
+}
+
+int CEngineClient::SendSaveItem(const QString &workFolder, const QString &attachmentList,
+                                const QString &reservedPath)
+{
+    auto record = shared::emptyRecord<shared::SaveItemRecord>();
+    QString error;
+    if (!shared::assignText(record.workFolder, workFolder, "work folder", &error)
+        || !shared::assignText(record.attachmentList, attachmentList, "attachment list path", &error)
+        || !shared::assignText(record.reservedPath, reservedPath, "reserved path", &error))
+        return Fail(error);
+    record.noDuplicates = m_frame.GetNoDuplicates() != 0 ? 1 : 0;
+    return SendEngineMessage(m_strTitle, shared::EngineMsgSaveItem, shared::recordBytes(record),
+                             m_strErrorText) ? 1 : 0;
+}
+
+int CEngineClient::SendImagePageRequest(const QString &folderPath)
+{
+    auto record = shared::emptyRecord<shared::ImagePageRecord>();
+    QString error;
+    if (!shared::assignText(record.folderPath, folderPath, "image page folder", &error))
+        return Fail(error);
+    return SendEngineMessage(m_strTitle, shared::EngineMsgImagePage, shared::recordBytes(record),
+                             m_strErrorText) ? 1 : 0;
+}
+
+void CEngineClient::CloseEngine()
+{
+    if (m_strTitle.isEmpty())
+        return;
+    // The engine has been running since its start: one look finds its window,
+    // and an engine that has ended is not waited for.
+    if (const std::optional<WindowRef> window = ferry::window::findWindow(m_strTitle))
+        ferry::window::sendClose(*window);
+    m_strTitle.clear();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+// CEngineClient: the wizard's handle on one running engine program (Ferrypost).
+// It names the engine by a window title of its own ("<GUID>" and a new GUID),
+// starts the engine with that title as its one argument, or re-addresses an
+// engine that is already running, sends it the command records and finally
+// closes it. Each target session embeds one client.
+//
+// Every command looks the engine window up again by its title; the client never
+// keeps a window handle. A look-up makes one try and, while the window is
+// missing, up to three more one second apart, so that a freshly started engine
+// has time to open its window.
+//
+// Failures are kept as the last error text and the operation returns 0; nothing
+// is shown or logged here. A text that does not fit its slot of the command
+// record is refused: the command is not sent and the error text names the field.
+//
+// Threads: one client is used by one thread at a time. The engine's replies
+// during a command are handled by the frame's window handler on the calling
+// thread, inside the send.
+
+#include "export/engine_frame.h"
+#include "platform/window/window_messages.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <optional>
+
+class CEngineClient
+{
+public:
+    explicit CEngineClient(IEngineFrame &frame);
+    // Closes the engine, if any.
+    virtual ~CEngineClient();
+    CEngineClient(const CEngineClient &) = delete;
+    CEngineClient &operator=(const CEngineClient &) = delete;
+
+    // reuse 0: starts a new engine under a new title and sends it the job
+    // (command 1124); 1 when the engine has logged on and opened the target.
+    // reuse 1: re-addresses the engine whose title the frame remembers with the
+    // new target mailbox (command 1128); 1 when the engine opened it.
+    // The password is sent only with a new mailbox job, the one command that
+    // logs on with it.
+    int StartEngine(const QString &pstFolder, const QString &pstFileName, qint64 splitSize,
+                    const QString &userName, const QString &serverName, const QString &password,
+                    const QString &targetMailbox, quint8 folderFlag, quint8 reuse);
+
+    // Command 1125: create or open the target folder (levels ending in "\").
+    int SendCreateFolder(const QString &folderPath, int folderKind);
+    // Command 1126: save the item whose files lie in the work folder; 1 when the
+    // engine saved it.
+    int SendSaveItem(const QString &workFolder, const QString &attachmentList, const QString &reservedPath);
+    // Command 1127: write the image page of the folder.
+    int SendImagePageRequest(const QString &folderPath);
+    // Closes the engine window, if one is open under the client's title, and
+    // forgets the title.
+    void CloseEngine();
+
+    // Looks the engine window up by title and sends it the message; true when it
+    // was delivered and the engine answered non-zero. When no window is found the
+    // message is not sent and errorText says so.
+    bool SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
+                           QString &errorText);
+
+    QString GetTitle() const { return m_strTitle; }
+    QString GetErrorText() const { return m_strErrorText; }
+
+    // The folder that holds the engine program; by default the program's own.
+    void SetProgramFolder(const QString &folder) { m_strProgramFolder = folder; }
+    QString GetEnginePath() const;
+    // The pauses of the start and of the look-ups; by default real sleeps.
+    void SetSleeper(ferry::window::Sleeper &sleeper) { m_pSleeper = &sleeper; }
+
+private:
+    int StartNewEngine(const QByteArray &record);
+    int Fail(const QString &errorText);
+
+    IEngineFrame &m_frame;
+    QString m_strTitle;
+    QString m_strErrorText;
+    QString m_strProgramFolder;
+    ferry::window::ThreadSleeper m_threadSleeper;
+    ferry::window::Sleeper *m_pSleeper = &m_threadSleeper;
+};
+
+// Fills title with the text of a new GUID ("{...}", 38 characters); returns 1.
+int MakeEngineTitle(QString &title);
+
+// The texts the client keeps as its last error.
+inline const QString kEngineMissingText = QStringLiteral("Unable to open outlook engine");
+inline const QString kEngineUnreachableText = QStringLiteral("Can not comunicate with service");

@@ -1,0 +1,78 @@
+#include "export/item_record.h"
+
+#include "platform/text/text_mode_file.h"
+
+namespace {
+
+const QString kItemOpen = QStringLiteral("<ITEM>");
+const QString kItemClose = QStringLiteral("</ITEM>");
+const QString kLineEnd = QStringLiteral("\r\n");
+
+} // namespace
+
+QString ItemLineValue(const QString &value)
+{
+    // Putting a blank before the ">" of a marker cannot form a new marker: the
+    // blank splits the text, and no marker begins with ">" or ends in "M".
+    // The two markers cannot overlap, so one pass over each is enough.
+    QString result = value;
+    result.replace(kItemOpen, QStringLiteral("<ITEM >"));
+    result.replace(kItemClose, QStringLiteral("</ITEM >"));
+    return result;
+}
+
+QString MakeItemLine(QString text, QString value, QString key)
+{
+    if (value.isEmpty())
+        return text;
+    text += kItemOpen;
+    text += key;
+    text += QStringLiteral(" : ");
+    text += ItemLineValue(value);
+    text += kItemClose;
+    text += kLineEnd;
+    return text;
+}
+
+QString ItemRecordText(const QStringList &fixedLines, const QString &itemLines)
+{
+    QString text;
+    for (QString line : fixedLines) {
+        line.replace(QChar(u'\r'), QChar(u' '));
+        line.replace(QChar(u'\n'), QChar(u' '));
+        text += line;
+        text += kLineEnd;
+    }
+    text += itemLines;
+    return text;
+}
+
+QString HeaderFileText(const QString &date, const QString &from, const QString &to)
+{
+    return QStringLiteral("Date: ") + date + QStringLiteral("\nDelivery-date:") + date + QStringLiteral("\nFrom: ")
+        + from + QStringLiteral("\nTo: ") + to;
+}
+
+HeaderWriteResult WriteHeaderFile(const QString &path, const QString &date, const QString &from,
+                                  const QString &to)
+{
+    const QString text = HeaderFileText(date, from, to);
+    HeaderWriteResult result;
+    QString eightBit;
+    eightBit.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() <= 0xFF) {
+            eightBit += c;
+            continue;
+        }
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        eightBit += QChar(u'?');
+        result.replaced = true;
+    }
+    const ferry::TextWriteResult written = ferry::writeOneBytePerCharFile(path, eightBit);
+    result.ok = written.ok;
+    result.error = written.error;
+    return result;
+}

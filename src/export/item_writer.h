@@ -1,0 +1,37 @@
+#pragma once
+
+// The steps every record writer runs for one document once it has its record
+// content: the date filter, the attachments, the attachment list, the item
+// record, the header file, the save-item command and the clean-up of the
+// detached files.
+
+#include "export/record_contents.h"
+
+#include <QString>
+
+#include <functional>
+
+enum class ItemWriteStatus {
+    Saved,     // the engine saved the item
+    Skipped,   // outside the date ranges (or no start, for a calendar entry): nothing sent
+    NotSaved,  // sent, but the engine did not save it
+    Failed,    // a file could not be written: nothing sent
+};
+
+struct ItemWriteResult {
+    ItemWriteStatus status = ItemWriteStatus::Failed;
+    QString error;  // for Failed and NotSaved: what went wrong
+};
+
+struct ItemWriteContext {
+    QString workFolder;  // ends in "/"
+    // True when the date lies in one of the job's ranges (or the job has none).
+    std::function<bool(const QString &date)> inDateRanges;
+    // Detaches the document's attachments into the work folder; the list text.
+    std::function<QString(const QString &workFolder)> detachAttachments;
+    // The save-item command: work folder, attachment list path, reserved path;
+    // true when the engine saved the item.
+    std::function<bool(const QString &, const QString &, const QString &)> sendSaveItem;
+};
+
+ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &context);

@@ -1,0 +1,41 @@
+// CNotesSource::DetachAttachments: the document's attachments into the work folder.
+
+#include "export/attachment_detach.h"
+#include "notes/notes_source.h"
+#include "notes/notes_strings.h"
+
+namespace {
+
+class DocumentAttachments : public IAttachmentSource {
+public:
+    explicit DocumentAttachments(const LNAttachmentArray &attachments) : m_attachments(attachments) {}
+    int AttachmentCount() const override { return m_attachments.GetCount(); }
+    QString AttachmentName(int index) const override { return ToCString(m_attachments[index].GetAttachmentName()); }
+    bool DetachTo(int index, const QString &path) const override
+    {
+        try {
+            return m_attachments[index].Detach(ToLNString(path)) == 0;
+        } catch (const LNStatusError &) {
+            // The list keeps the entry; the engine skips a missing file.
+            return false;
+        }
+    }
+
+private:
+    const LNAttachmentArray &m_attachments;
+};
+
+} // namespace
+
+void CNotesSource::DetachAttachments(const LNDocument &document)
+{
+    QString w = GetWorkFolder();
+    if (w.isEmpty())
+        return;
+    if (!w.endsWith(u'/'))
+        w += u'/';
+    LNAttachmentArray attachments;
+    if (document.GetAttachments(&attachments) != 0)
+        return;
+    m_strAttachmentList += DetachAttachmentsTo(DocumentAttachments(attachments), w, [this] { return StopRequested(); });
+}

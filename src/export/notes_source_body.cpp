@@ -1,0 +1,205 @@
+// CNotesSource::ConvertBody: the body of one document as work-folder files for the
+// engine: "EmlFile.Eml" for a MIME document, "TextFile1.txt" with the plain text,
+// "ch333.html" with a stored HTML body, "ch2111.rtf" and its copy "ch111.rtf"
+// with the RTF export of a rich-text body.
+
+#include "export/folder_tool.h"
+#include "notes/main_frame_link.h"
+#include "notes/notes_source.h"
+#include "notes/notes_strings.h"
+#include "platform/text/code_page.h"
+#include "platform/text/utf16_file.h"
+#include "shared/work_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr LNITEMTYPE kRichTextType = 1;
+constexpr LNITEMTYPE kHtmlType = 21;
+constexpr LNITEMTYPE kTextListType = 1281;
+// An RTF export of this size or more is not copied to "ch111.rtf".
+constexpr qint64 kRtfCopyLimit = 53477376;
+
+void RemoveFiles(const QString &w, std::initializer_list<const char16_t *> names)
+{
+    for (const char16_t *name : names)
+        QFile::remove(w + QString::fromUtf16(name));
+}
+
+// A stored HTML value: a leading type word 21 is dropped; UTF-16LE up to the first 0 unit.
+QString HtmlItemText(const LNItem &item)
+{
+    const LNINT size = item.GetValueSize();
+    QByteArray bytes(2 * qsizetype(size) + 8, '\0');
+    try {
+        item.Read(0, size, bytes.data());
+    } catch (const LNStatusError &) {
+    }
+    qsizetype start = 0, length = size;
+    if (size > 0 && quint8(bytes.at(0)) == kHtmlType) {
+        start = 2;
+        length = size - 2;
+    }
+    QString text;
+    for (qsizetype i = start; i + 1 < start + length + 2 && i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = char16_t(quint8(bytes.at(i)) | (quint8(bytes.at(i + 1)) << 8));
+        if (unit == 0)
+            break;
+        text += QChar(unit);
+    }
+    return text;
+}
+
+// The plain text of a rich text: one read from a cursor; when it is cut, read
+// piece by piece until a piece repeats (the reader moves no further).
+QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNRichText &richText)
+{
+    QString text;
+    try {
+        LNRTCursor cursor;
+        richText.GetCursor(&cursor);
+        LNString first;
+        const LNSTATUS status = richText.GetText(&first, cursor);
+        if (status == LNWARN_TOO_MUCH_TEXT) {
+            LNRichText again;
+            note.GetItem(ToLNString(itemName), &again);
+            LNRTCursor start, end;
+            again.GetCursor(&start);
+            again.GetEndCursor(&end);
+            QString previous;
+            for (;;) {
+                LNString piece;
+                again.GetText(start, end, &piece, &start);
+                const QString converted = ToCString(piece);
+                if (converted == previous)
+                    break;
+                text += converted;
+                previous = converted;
+            }
+        } else {
+            text = ToCString(first);
+        }
+    } catch (const LNStatusError &) {
+        // The text read so far stays.
+    }
+    if (text.isEmpty()) {
+        try {
+            LNString raw;
+            richText.GetText(&raw);
+            text = ferry::fromSystemCodePage(QByteArrayView(raw.GetBuf(), raw.GetByteLength()));
+        } catch (const LNStatusError &) {
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QString * /*reserved*/, QString *text,
+                              QString *html, int force)
+{
+    if (flags)
+        *flags = 0;
+    QString w = GetWorkFolder();
+    if (w.isEmpty())
+        return 0;
+    if (!w.endsWith(u'/'))
+        w += u'/';
+    RemoveFiles(w, {u"ch111.rtf", u"ch1110.rtf", u"ch1111.rtf", u"TextFile1.txt", u"ch111.html", u"ImageAttchment.txt",
+                    u"Imagech111.html", u"2Imagech111.html", u"2ImageAttchment.txt", u"output.log", u"ch333.html",
+                    u"ch2111.rtf", u"EmlFile.Eml"});
+    CFolderTool().CreateFolderPath(w);
+    if (!m_pMainFrame)
+        return 0;
+    const QString rtfPath = w + shared::kRtfBodyFile.toString();
+    if (QFile::exists(rtfPath)) {
+        QFile::setPermissions(rtfPath, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(rtfPath);
+    }
+    if (m_nSavingMode != 1 && ExportMimeToEml(noteId, w))
+        return 1;
+    QFile::remove(w + shared::kHeaderFile.toString());
+
+    LNRichText richText;
+    QString richTextItem;
+    try {
+        if (document.RefreshObjectFromNoteHandle() != 0)
+            return 0;
+        const LNString body("Body"), comment("Comment");
+        if (document.GetItemType(body) == kRichTextType) {
+            richTextItem = QStringLiteral("Body");
+        } else if (document.GetItemType(comment) == kRichTextType) {
+            richTextItem = QStringLiteral("Comment");
+        } else if (document.GetItemType(body) == kHtmlType) {
+            try {
+                LNItem item;
+                document.GetItem(body, &item);
+                const QString htmlText = HtmlItemText(item);
+                if (html)
+                    *html = htmlText;
+                if (!ferry::writeUtf16File(w + shared::kHtmlBodyFile.toString(), htmlText))
+                    return 0;
+            } catch (const LNStatusError &) {
+            }
+        } else if (document.GetItemType(body) == kTextListType || document.GetItemType(comment) == kTextListType) {
+            try {
+                LNText list;
+                if (document.GetItem(body, &list) != 0 && document.GetItem(comment, &list) != 0)
+                    throw LNStatusError(LNERR_ITEM_NOT_FOUND);
+                LNString joined;
+                list.GetText(&joined, LNString(";"));
+                const QString listText = ToCString(joined);
+                if (text)
+                    *text = listText;
+                if (!ferry::writeUtf16File(w + shared::kTextBodyFile.toString(), listText))
+                    return 0;
+            } catch (const LNStatusError &) {
+            }
+        }
+        if (!richTextItem.isEmpty() && document.GetItem(ToLNString(richTextItem), &richText) != 0)
+            richTextItem.clear();
+    } catch (const LNStatusError &) {
+        if (richText.IsNull())
+            richTextItem.clear();
+    }
+    QFile::remove(rtfPath);
+    if (richTextItem.isEmpty())
+        return 1;
+
+    const QString bodyText = RichTextPlainText(document, richTextItem, richText);
+    if (text)
+        *text = bodyText;
+    if (!ferry::writeUtf16File(w + shared::kTextBodyFile.toString(), bodyText))
+        return 0;
+
+    if (m_nSavingMode == 2 || m_nSavingMode == 3 || force) {
+        LNRTCursor start, end;
+        try {
+            if (richText.GetCursor(&start) != 0 || richText.GetEndCursor(&end) != 0)
+                return 1;
+        } catch (const LNStatusError &) {
+            return 1;
+        }
+        const QString exportPath = w + shared::kRtfBestBodyFile.toString();
+        bool exported = false;
+        try {
+            exported = richText.Export(ToLNString(exportPath), "nxrtf2.dll", start, end, "RTF") == 0;
+        } catch (const LNStatusError &) {
+        }
+        const qint64 size = exported ? (m_fileSizeOf ? m_fileSizeOf(exportPath) : QFileInfo(exportPath).size()) : -1;
+        if (exported && size >= 0) {
+            // A larger export is left for the HTML rendering, which this build does not have yet:
+            // the item then keeps its plain text only.
+            if (size < kRtfCopyLimit)
+                QFile::copy(exportPath, rtfPath);
+        } else {
+            try {
+                richText.Export(ToLNString(rtfPath), start, end, "TXT");
+            } catch (const LNStatusError &) {
+            }
+        }
+    }
+    return 1;
+}

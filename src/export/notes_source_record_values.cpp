@@ -1,0 +1,271 @@
+#include "export/notes_source_record_values.h"
+
+#include "export/item_record.h"
+#include "notes/item_readers.h"
+#include "notes/name_cleanup.h"
+#include "notes/notes_source.h"
+#include "notes/notes_strings.h"
+#include "shared/item_kinds.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString Text(const char *item, const LNDocument &document)
+{
+    return ReadTextItem(QString::fromLatin1(item), document);
+}
+
+QString DateText(const char *item, const LNDocument &document)
+{
+    return ReadDateListItem(QString::fromLatin1(item), document);
+}
+
+QString FirstNonEmpty(const QString &a, const QString &b)
+{
+    return a.isEmpty() ? b : a;
+}
+
+bool HasValue(const QString &text)
+{
+    return !text.isEmpty() && text != u".";
+}
+
+// Lines 5 to 14 common to the kinds; sender and recipients as each kind reads them.
+CommonRecordValues Common(const LNDocument &document, int markUnread, const QString &sender,
+                          const QString &recipients)
+{
+    const AddressFields af = CNotesSource::ConvertAddresses(document, nullptr, nullptr);
+    CommonRecordValues c;
+    c.markUnread = markUnread;
+    c.sender = sender;
+    c.recipients = recipients;
+    c.subject = Text("Subject", document);
+    c.toNames = af.m_strToNames;
+    c.ccNames = af.m_strCcNames;
+    c.bccNames = af.m_strBccNames;
+    c.fromName = af.m_strFromName;
+    return c;
+}
+
+} // namespace
+
+QString TodaysDateText()
+{
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    LNDatetime date;
+    date.SetDate(today.month(), today.day(), today.year());
+    LNString text;
+    date.GetText(&text);
+    return ToCString(text);
+}
+
+QString RecordDateText(const LNDocument &document)
+{
+    return FirstNonEmpty(DateText("OriginalModTime", document), TodaysDateText());
+}
+
+QString SenderText(const LNDocument &document)
+{
+    const QString inetFrom = NotesNameToCommonName(Text("INetFrom", document));
+    if (HasValue(inetFrom))
+        return inetFrom;
+    return NotesNameToCommonName(Text("From", document));
+}
+
+QString WithInternetRecipients(const QString &recipients, const LNDocument &document)
+{
+    const QString inet = NotesNameToAddress(Text("InetSendTo", document));
+    return HasValue(inet) ? inet : recipients;
+}
+
+MailRecordValues ReadMailRecordValues(const LNDocument &document, int markUnread, const QString &createdDate)
+{
+    const AddressFields af = CNotesSource::ConvertAddresses(document, nullptr, nullptr);
+    MailRecordValues v;
+    v.common = Common(document, markUnread, NotesNameToCommonName(Text("From", document)),
+                      NotesNameToCommonName(af.m_strTo));
+    v.followUpStatus = Text("FollowUpStatus", document);
+    v.followUpDate = DateText("FollowUpDate", document);
+    v.followUpTime = DateText("FollowUpTime", document);
+    v.followUpText = Text("FollowUpText", document);
+    v.cc = af.m_strCc;
+    v.bcc = af.m_strBcc;
+    v.messageId = af.m_strMessageId;
+    v.mailDate = FirstNonEmpty(FirstNonEmpty(ReadSentDateText(document), DateText("OriginalModTime", document)),
+                               createdDate);
+    return v;
+}
+
+CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int markUnread)
+{
+    QString recipients = Text("SendTo", document);
+    recipients.remove(QStringLiteral("CN="));
+    recipients.remove(QStringLiteral("O="));
+    CalendarRecordValues v;
+    v.common = Common(document, markUnread, SenderText(document), WithInternetRecipients(recipients, document));
+    v.start = DateText("STARTDATETIME", document);
+    if (v.start.isEmpty()) {
+        v.start = DateText("StartDate", document);
+        if (!v.start.isEmpty())
+            v.start += DateText("StartTime", document);
+    }
+    v.end = DateText("EndDateTime", document);
+    v.location = Text("Location", document);
+    v.appointmentType = Text("AppointmentType", document);
+    if (v.appointmentType == u"2") {
+        v.timeZoneStartDisplay = FirstNonEmpty(DateText("OriginalStartDate", document),
+                                               DateText("tmpStartDateTZText", document));
+        v.timeZoneEndDisplay = v.end;
+    }
+    v.categories = Text("Categories", document);
+    v.filterDate = FirstNonEmpty(FirstNonEmpty(DateText("CalendarDateTime", document), DateText("DateCreated", document)),
+                                 TodaysDateText());
+
+    RecurrenceValues r;
+    r.repeatDates = DateText("RepeatDates", document);
+    r.repeatInstanceDates = DateText("RepeatInstanceDates", document);
+    r.repeatStartDate = DateText("RepeatStartDate", document);
+    r.repeatForUnit = Text("RepeatForUnit", document);
+    r.repeatForUnitChange = Text("RepeatForUnitChange", document);
+    r.repeatAdjust = Text("RepeatAdjust", document);
+    r.startDate = DateText("StartDate", document);
+    r.dispRepeatAdjust = Text("dispRepeatAdjust", document);
+    r.repeatInterval = Text("RepeatInterval", document);
+    r.orgRepeat = Text("OrgRepeat", document);
+    r.repeatFor = Text("RepeatFor", document);
+    r.tmpRepeatUntil1 = Text("tmpRepeatUntil_1", document);
+    r.txtNum = Text("txtNum", document);
+    r.noPurge = DateText("$NoPurge", document);
+    r.end = v.end;
+    r.startTime = DateText("StartTime", document);
+    r.repeatUnit = Text("RepeatUnit", document);
+    v.recurrence = RecurrenceText(r);
+    return v;
+}
+
+TaskRecordValues ReadTaskRecordValues(const LNDocument &document, int markUnread)
+{
+    TaskRecordValues v;
+    v.common = Common(document, markUnread, SenderText(document),
+                      WithInternetRecipients(Text("SendTo", document), document));
+    v.date = RecordDateText(document);
+    v.owner = Text("Chair", document);
+    v.categories = Text("Categories", document);
+    v.startDateTime = DateText("STARTDATETIME", document);
+    v.dueDateTime = DateText("DueDate", document);
+    return v;
+}
+
+JournalRecordValues ReadJournalRecordValues(const LNDocument &document, int markUnread)
+{
+    JournalRecordValues v;
+    v.common = Common(document, markUnread, SenderText(document), QString());
+    v.date = RecordDateText(document);
+    v.created = FirstNonEmpty(DateText("TimeCreated", document), v.date);
+    v.categories = Text("Categories", document);
+    return v;
+}
+
+DistListRecordValues ReadDistListRecordValues(const LNDocument &document, int markUnread)
+{
+    const GroupFields gf = CNotesSource::ReadGroupFields(document, nullptr, nullptr);
+    DistListRecordValues v;
+    v.common = Common(document, markUnread, gf.m_strFrom, QString());
+    v.date = RecordDateText(document);
+    v.listName = gf.m_strListName;
+    v.categories = gf.m_strCategories;
+    v.description = gf.m_strDescription;
+    v.listAdmin = gf.m_strListAdmin;
+    v.listOwner = gf.m_strListOwner;
+    v.members = gf.m_strMembers;
+    return v;
+}
+
+ContactRecordValues ReadContactRecordValues(const LNDocument &document, int markUnread)
+{
+    ContactRecordValues v;
+    v.common = Common(document, markUnread, SenderText(document),
+                      WithInternetRecipients(NotesNameToCommonName(Text("SendTo", document)), document));
+    v.date = TodaysDateText();
+    v.fields = CNotesSource::ReadContactFields(document, nullptr, nullptr);
+    v.dspEmail2 = Text("dspEmail2", document);
+    v.miscPhone1 = Text("miscPhone1", document);
+    v.dspSametimeLogin = Text("dspSametimeLogin", document);
+    v.dspEmail3 = Text("dspEmail3", document);
+    v.dspEmail4 = Text("dspEmail4", document);
+    return v;
+}
+
+RecordContent ContactRecordContent(const ContactRecordValues &v)
+{
+    const ContactFields &f = v.fields;
+    const QChar lf = u'\n';
+    RecordContent content;
+    content.fixedLines = QStringList{shared::itemRecordKeyword(shared::ItemRecordContact), QString(), QString(), v.date,
+                                     ReadMarkText(v.common.markUnread), v.common.sender, v.common.recipients,
+                                     QString(), QString(), v.common.subject, v.common.toNames, v.common.ccNames,
+                                     v.common.bccNames, v.common.fromName};
+    const std::pair<const char *, QString> lines[] = {
+        {"First Name", f.m_strFirstName},
+        {"Last Name", f.m_strLastName},
+        {"Company", f.m_strCompanyName},
+        {"Job Title", f.m_strJobTitle},
+        {"Middle Name", f.m_strMiddleInitial},
+        {"File As 1", f.m_strLastName + lf + f.m_strFirstName + lf + f.m_strMiddleInitial},
+        {"File As 2", f.m_strFirstName + lf + f.m_strMiddleInitial + lf + f.m_strLastName + lf + f.m_strShortName},
+        {"Full Name", f.m_strFullName},
+        {"Phone Number Primary     ", f.m_strPrimaryPhoneNumber},
+        {"Phone Number Busness 2   ", f.m_strPhoneNumber10},
+        {"Phone Number Radio       ", f.m_strPhoneNumber9},
+        {"Phone Number Car         ", f.m_strPhoneNumber8},
+        {"Phone Number Pager       ", f.m_strPhoneNumber6},
+        {"Phone Number Other fax   ", f.m_strOfficeFaxPhoneNumber},
+        {"Phone Number Home fax    ", f.m_strHomeFaxPhoneNumber},
+        {"Phone Number Assistent   ", f.m_strMiscPhone2},
+        {"Phone Number Busness     ", f.m_strOfficePhoneNumber},
+        {"Phone Number Home        ", f.m_strPhoneNumber},
+        {"Phone Number Mobile      ", f.m_strCellPhoneNumber},
+        {"Busness Address contry/region ", FirstNonEmpty(f.m_strOtherCountry, f.m_strOfficeCountry)},
+        {"Busness Address city          ", FirstNonEmpty(f.m_strOtherCity, f.m_strOfficeCity)},
+        {"Busness Address state/province ", FirstNonEmpty(f.m_strOtherState, f.m_strOfficeState)},
+        {"Busness Address street        ", FirstNonEmpty(f.m_strOtherStreetAddress, f.m_strOfficeStreetAddress)},
+        {"Busness Address zip/postal code       ", FirstNonEmpty(f.m_strOtherZip, f.m_strOfficeZip)},
+        {"Busness Full Address 1", f.m_strBusinessAddress},
+        {"Busness Full Address 2", f.m_strBusinessAddress.isEmpty()
+             ? f.m_strOfficeState + lf + f.m_strOfficeStreetAddress + lf + f.m_strOfficeCity + lf + f.m_strOfficeZip
+             : QString()},
+        {"Home Address street         ", f.m_strStreetAddress},
+        {"Home Address city         ", f.m_strCity},
+        {"Home Address contry/region  ", f.m_strCountry},
+        {"Home Address zip/postal code    ", f.m_strZip},
+        {"Home Address state/province ", f.m_strState},
+        {"Home Address Full", f.m_strHomeAddress},
+        {"Home Address location\t", f.m_strHomeAddress},
+        {"Email Address 1   ", FirstNonEmpty(f.m_strEmail1, f.m_strMailAddress)},
+        {"Email Address 2   ", FirstNonEmpty(v.dspEmail2, v.miscPhone1)},
+        {"Email Address 3 ", FirstNonEmpty(f.m_strSametimeLogin, v.dspSametimeLogin)},
+        {"Email Address 2 display as ", v.dspEmail3},
+        {"Email Address 3 display as ", v.dspEmail4},
+        {"Webpage Address 1 ", f.m_strBlogSite},
+        {"Webpage Address 2", f.m_strWebSite},
+        {"Categories         ", f.m_strCategories},
+        {"Department     ", f.m_strDepartment},
+        {"Office         ", f.m_strLocation},
+        {"Manager's Name  ", f.m_strManager},
+        {"Assistent Name  ", f.m_strAssistant},
+        {"Nicek Name         ", f.m_strShortName},
+        {"Spouse Name        ", f.m_strSpouse},
+        {"GROUPS", f.m_strGroups},
+    };
+    QString itemLines;
+    for (const auto &[key, value] : lines)
+        itemLines = MakeItemLine(itemLines, value, QString::fromLatin1(key));
+    content.itemLines = itemLines;
+    content.filterDate = v.date;
+    content.writesHeader = true;
+    content.headerDate = v.date;
+    content.headerFrom = v.common.sender;
+    content.headerTo = v.common.recipients;
+    return content;
+}

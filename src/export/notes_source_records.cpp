@@ -1,0 +1,128 @@
+// The record writers of CNotesSource: each reads its kind's values from the
+// document and runs the item-writing steps (item_writer.h).
+
+#include "export/date_range_filter.h"
+#include "export/engine_client.h"
+#include "export/item_record.h"
+#include "export/item_writer.h"
+#include "export/notes_source_record_values.h"
+#include "export/record_contents.h"
+#include "notes/item_readers.h"
+#include "notes/main_frame_link.h"
+#include "notes/name_cleanup.h"
+#include "notes/notes_source.h"
+#include "notes/notes_strings.h"
+
+bool CNotesSource::IsInDateRanges(const QString &date) const
+{
+    return IsDateInAnyRange(m_pRangeStartDates, m_pRangeEndDates, date);
+}
+
+void CNotesSource::StartSourceFile()
+{
+    m_bContactsSaved = 0;
+    m_bCalendarSaved = 0;
+    m_bTasksSaved = 0;
+}
+
+void CNotesSource::ClearSaveCounts()
+{
+    m_nItemsSaved = 0;
+    m_nItemsNotSaved = 0;
+    m_nItemsFailed = 0;
+}
+
+namespace {
+
+// The work folder with its "/"; "" when it cannot be used.
+QString WorkFolderPath()
+{
+    QString w = GetWorkFolder();
+    if (!w.isEmpty() && !w.endsWith(u'/'))
+        w += u'/';
+    return w;
+}
+
+} // namespace
+
+ItemWriteContext CNotesSource::MakeItemWriteContext(const LNDocument &document)
+{
+    ItemWriteContext context;
+    context.workFolder = WorkFolderPath();
+    context.inDateRanges = [this](const QString &date) { return IsInDateRanges(date); };
+    context.detachAttachments = [this, &document](const QString &) {
+        m_strAttachmentList.clear();
+        DetachAttachments(document);
+        return m_strAttachmentList;
+    };
+    context.sendSaveItem = [this](const QString &w, const QString &list, const QString &reserved) {
+        return m_pEngineClient && m_pEngineClient->SendSaveItem(w, list, reserved) != 0;
+    };
+    return context;
+}
+
+namespace {
+
+ItemWriteResult NoWorkFolder()
+{
+    ItemWriteResult result;
+    result.error = QStringLiteral("The work folder cannot be used.");
+    return result;
+}
+
+} // namespace
+
+ItemWriteResult CNotesSource::WriteMailRecord(LNDocument document)
+{
+    const ItemWriteContext context = MakeItemWriteContext(document);
+    if (context.workFolder.isEmpty())
+        return NoWorkFolder();
+    return WriteItem(MailRecordContent(ReadMailRecordValues(document, m_bMarkUnread, m_strCreatedDate)), context);
+}
+
+ItemWriteResult CNotesSource::WriteCalendarRecord(LNDocument document)
+{
+    const ItemWriteContext context = MakeItemWriteContext(document);
+    if (context.workFolder.isEmpty())
+        return NoWorkFolder();
+    const CalendarRecordValues values = ReadCalendarRecordValues(document, m_bMarkUnread);
+    if (values.start.isEmpty()) {
+        ItemWriteResult skipped;
+        skipped.status = ItemWriteStatus::Skipped;
+        return skipped;
+    }
+    return WriteItem(CalendarRecordContent(values), context);
+}
+
+ItemWriteResult CNotesSource::WriteContactRecord(LNDocument document)
+{
+    const ItemWriteContext context = MakeItemWriteContext(document);
+    if (context.workFolder.isEmpty())
+        return NoWorkFolder();
+    return WriteItem(ContactRecordContent(ReadContactRecordValues(document, m_bMarkUnread)), context);
+}
+
+ItemWriteResult CNotesSource::WriteTaskRecord(LNDocument document)
+{
+    const ItemWriteContext context = MakeItemWriteContext(document);
+    if (context.workFolder.isEmpty())
+        return NoWorkFolder();
+    return WriteItem(TaskRecordContent(ReadTaskRecordValues(document, m_bMarkUnread)), context);
+}
+
+ItemWriteResult CNotesSource::WriteJournalRecord(LNDocument document)
+{
+    const ItemWriteContext context = MakeItemWriteContext(document);
+    if (context.workFolder.isEmpty())
+        return NoWorkFolder();
+    return WriteItem(JournalRecordContent(ReadJournalRecordValues(document, m_bMarkUnread)), context);
+}
+
+ItemWriteResult CNotesSource::WriteDistListRecord(LNDocument document)
+{
+    const ItemWriteContext context = MakeItemWriteContext(document);
+    if (context.workFolder.isEmpty())
+        return NoWorkFolder();
+    return WriteItem(DistListRecordContent(ReadDistListRecordValues(document, m_bMarkUnread), NotesNameToAbbreviated),
+                     context);
+}

@@ -1,0 +1,16 @@
+#include "export/program_log.h"
+
+#include "platform/folders/user_folders.h"
+#include "platform/text/text_mode_file.h"
+#include "shared/work_files.h"
+
+void WriteProgramLog(const QString &text)
+{
+    const ferry::FolderResult folder = ferry::systemTempFolder();
+    if (!folder.ok())
+        return;
+    // The line ends in CR LF written through text mode, so the file holds
+    // CR CR LF, as the log has always held.
+    ferry::writeOneBytePerCharFile(folder.path + shared::kProgramLogFile.toString(), text + QStringLiteral("\r\n"),
+                                   ferry::WriteMode::Append);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// What each record writer puts into the item record, built from values already
+// read from the Notes document. Reading the values is the writers' business
+// (notes_source_records_*.cpp); the layout of the record is fixed here.
+
+#include <QString>
+#include <QStringList>
+
+// What the item-writing steps need of one record.
+struct RecordContent {
+    QStringList fixedLines;   // line 1 (the keyword) to line 14, or 15 for mail
+    QString itemLines;        // "<ITEM>" lines, possibly empty
+    QString filterDate;       // the date tested against the job's date ranges
+    bool writesHeader = false; // the kind leaves "aasesedd.eml" when it has item lines
+    QString headerDate, headerFrom, headerTo;
+};
+
+// Lines 5 to 14 that every kind fills from the same sources.
+struct CommonRecordValues {
+    int markUnread = 0;
+    QString sender;
+    QString recipients;
+    QString subject;
+    // Display-name lines of the recipients and the sender.
+    QString toNames, ccNames, bccNames, fromName;
+};
+
+struct MailRecordValues {
+    CommonRecordValues common;    // sender: common name of "From"; recipients: of the To list
+    QString followUpStatus, followUpDate, followUpTime, followUpText;
+    QString mailDate;
+    QString cc, bcc;
+    QString messageId;
+};
+RecordContent MailRecordContent(const MailRecordValues &values);
+
+struct RecurrenceValues {
+    QString repeatDates, repeatInstanceDates, repeatStartDate;
+    QString repeatForUnit, repeatForUnitChange;
+    QString repeatAdjust, startDate, dispRepeatAdjust;
+    QString repeatInterval, orgRepeat;
+    QString repeatFor, tmpRepeatUntil1, txtNum;
+    QString noPurge, end;
+    QString startTime, repeatUnit;
+};
+// The seven ";"-ended pieces of a repeating entry, or "" for one that does not repeat.
+QString RecurrenceText(const RecurrenceValues &values);
+
+struct CalendarRecordValues {
+    CommonRecordValues common;
+    QString start, end, location, appointmentType;
+    QString timeZoneStartDisplay, timeZoneEndDisplay;
+    QString categories;
+    QString recurrence;
+    QString filterDate;
+};
+RecordContent CalendarRecordContent(const CalendarRecordValues &values);
+
+struct TaskRecordValues {
+    CommonRecordValues common;
+    QString date;  // record date, line 4 and filter date
+    QString owner, categories, startDateTime, dueDateTime;
+};
+RecordContent TaskRecordContent(const TaskRecordValues &values);
+
+struct JournalRecordValues {
+    CommonRecordValues common; // recipients are not written
+    QString date;     // record date: the filter date
+    QString created;  // line 4
+    QString categories;
+};
+RecordContent JournalRecordContent(const JournalRecordValues &values);
+
+struct DistListRecordValues {
+    CommonRecordValues common; // sender: the group's "From"; recipients and subject are not written
+    QString date;
+    QString listName, categories, description, listAdmin, listOwner;
+    QString members;  // entries joined by ";"
+};
+// nameToAbbreviated turns a member entry into the text written for it.
+RecordContent DistListRecordContent(const DistListRecordValues &values,
+                                    QString (*nameToAbbreviated)(const QString &));

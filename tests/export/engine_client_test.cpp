@@ -1,0 +1,271 @@
+#include "export/engine_client.h"
+
+#include "engine_recording.h"
+#include "engine_test_frame.h"
+#include "platform/folders/user_folders.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace ferrytest::engine;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString sandboxPath(const QString &name)
+{
+    return ferrytest::sandboxFolder() + u'/' + name;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString workFolder()
+{
+    return ferry::workFolder().path;
+}
+
+class EngineClientTest : public ::testing::Test
+{
+protected:
+    const QString recordPath = sandboxPath(QStringLiteral("engine-record.jsonl"));
+    TestFrame frame;
+    EngineStartSleeper sleeper { recordPath };
+
+    void useTestEngine(CEngineClient &client)
+    {
+        client.SetProgramFolder(testEngineFolder());
+        client.SetSleeper(sleeper);
+    }
+    std::vector<QJsonObject> recorded() const { return readRecording(recordPath); }
+};
+
+} // namespace
+
+TEST_F(EngineClientTest, PstJobStartsEngineRepliesComeBeforeResultAndCommandsArrive)
+{
+    TestEngineControl control(recordPath);
+    const QString pstFolder = sandboxPath(QStringLiteral("pst/"));
+    QDir().mkpath(pstFolder);
+    writeFile(workFolder() + QStringLiteral("stale.txt"), "old");
+    frame.existingProfile = QStringLiteral("Outlook");
+    frame.exchange2013 = 1;
+    frame.manualProfile = 1;
+
+    CEngineClient client(frame);
+    useTestEngine(client);
+    ASSERT_EQ(client.StartEngine(pstFolder, QStringLiteral("Archive.pst"), 5000000000LL, QString(), QString(),
+                                 QStringLiteral("not for a PST job"), QStringLiteral("job location"), 0, 0), 1)
+        << client.GetErrorText().toStdString();
+    frame.note(QStringLiteral("result"));
+    EXPECT_EQ(frame.events(), (std::vector<QString> { "1131", "1129", "result" }));
+    EXPECT_TRUE(client.GetTitle().startsWith(QStringLiteral("<GUID>{")));
+    EXPECT_EQ(client.GetTitle().size(), 6 + 38);
+    EXPECT_EQ(sleeper.requested.front(), 500ms);
+    EXPECT_FALSE(QFileInfo::exists(workFolder() + QStringLiteral("stale.txt")));
+
+    writeFile(workFolder() + QStringLiteral("11comtextjj.txt"), QByteArray("E\0M\0", 4));
+    EXPECT_EQ(client.SendCreateFolder(QStringLiteral("All AddressBook Contacts\\Friends\\"), 3), 1);
+    EXPECT_EQ(client.SendSaveItem(workFolder(), workFolder() + QStringLiteral("Attchment.txt"), QString()), 1);
+    EXPECT_EQ(client.SendImagePageRequest(workFolder()), 1);
+    const QString title = client.GetTitle();
+    client.CloseEngine();
+    EXPECT_TRUE(client.GetTitle().isEmpty());
+
+    const std::vector<QJsonObject> events = recorded();
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].value("event").toString(), "start");
+    EXPECT_EQ(events[0].value("title").toString(), title);
+
+    const QJsonObject open = events[1];
+    EXPECT_EQ(open.value("command").toInt(), 1124);
+    EXPECT_EQ(open.value("size").toInt(), 7576);
+    EXPECT_TRUE(open.value("sender").toBool());
+    const QJsonObject job = open.value("fields").toObject();
+    EXPECT_EQ(job.value("pstFolder").toString(), pstFolder);
+    EXPECT_EQ(job.value("pstFileName").toString(), "Archive.pst");
+    EXPECT_EQ(job.value("pstSplitSize").toString(), "5000000000");
+    EXPECT_EQ(job.value("password").toString(), "");
+    EXPECT_EQ(job.value("userName").toString(), "");
+    EXPECT_EQ(job.value("serverName").toString(), "");
+    EXPECT_EQ(job.value("targetAddress").toString(), "");
+    EXPECT_EQ(job.value("targetMailbox").toString(), "job location");
+    EXPECT_EQ(job.value("existingProfile").toString(), "Outlook");
+    EXPECT_EQ(job.value("folderFlag").toInt(), 0);
+    EXPECT_EQ(job.value("exchange2013").toInt(), 1);
+    EXPECT_EQ(job.value("manualProfile").toInt(), 1);
+    EXPECT_TRUE(job.value("reservedZero").toBool());
+    EXPECT_EQ(job.value("sourceName").toString(), "jdoe");
+
+    const QJsonObject folder = events[2].value("fields").toObject();
+    EXPECT_EQ(events[2].value("command").toInt(), 1125);
+    EXPECT_EQ(folder.value("folderPath").toString(), "All AddressBook Contacts\\");
+    EXPECT_EQ(folder.value("folderKind").toInt(), 3);
+
+    const QJsonObject save = events[3];
+    EXPECT_EQ(save.value("command").toInt(), 1126);
+    EXPECT_EQ(save.value("size").toInt(), 1801);
+    EXPECT_EQ(save.value("fields").toObject().value("workFolder").toString(), workFolder());
+    EXPECT_EQ(save.value("fields").toObject().value("attachmentList").toString(),
+              workFolder() + QStringLiteral("Attchment.txt"));
+    EXPECT_EQ(save.value("fields").toObject().value("reservedPath").toString(), "");
+    EXPECT_EQ(save.value("fields").toObject().value("noDuplicates").toInt(), 1);
+    EXPECT_EQ(save.value("files").toArray().size(), 1);
+    EXPECT_EQ(fileBytes(save, QStringLiteral("11comtextjj.txt")), QByteArray("E\0M\0", 4));
+
+    EXPECT_EQ(events[4].value("command").toInt(), 1127);
+    EXPECT_EQ(events[4].value("size").toInt(), 600);
+    EXPECT_EQ(events[5].value("event").toString(), "close");
+}
+
+TEST_F(EngineClientTest, MailboxJobCarriesThePasswordOnlyInItsJobAndReuseSendsTheSavingMode)
+{
+    TestEngineControl control(recordPath, QStringLiteral("1128:2"));
+    frame.savingMode = 3;
+    CEngineClient first(frame);
+    useTestEngine(first);
+    ASSERT_EQ(first.StartEngine(QString(), QString(), 0, QStringLiteral("jdoe@corp"), QStringLiteral("dc1"),
+                                QStringLiteral("s3cret"), QStringLiteral("mailbox one"), 0, 0), 1);
+
+    // The next source file re-addresses the running engine; no engine starts.
+    frame.engineTitle = first.GetTitle();
+    CEngineClient again(frame);
+    useTestEngine(again);
+    EXPECT_EQ(again.StartEngine(QString(), QString(), 0, QStringLiteral("jdoe@corp"), QStringLiteral("dc1"),
+                                QStringLiteral("s3cret"), QStringLiteral("mailbox two"), 0, 1), 1);
+    EXPECT_EQ(again.GetTitle(), first.GetTitle());
+    // The engine's 0 is the command's result.
+    EXPECT_EQ(again.StartEngine(QString(), QString(), 0, QStringLiteral("jdoe@corp"), QStringLiteral("dc1"),
+                                QStringLiteral("s3cret"), QStringLiteral("mailbox three"), 0, 1), 0);
+    first.CloseEngine();
+
+    const std::vector<QJsonObject> sent = commands(recorded());
+    ASSERT_EQ(sent.size(), 3u);
+    const QJsonObject job = sent[0].value("fields").toObject();
+    EXPECT_EQ(job.value("userName").toString(), "jdoe@corp");
+    EXPECT_EQ(job.value("serverName").toString(), "dc1");
+    EXPECT_EQ(job.value("password").toString(), "s3cret");
+    EXPECT_EQ(job.value("pstFolder").toString(), "");
+    EXPECT_EQ(job.value("pstSplitSize").toString(), "0");
+    const QJsonObject reuse = sent[1].value("fields").toObject();
+    EXPECT_EQ(sent[1].value("command").toInt(), 1128);
+    EXPECT_EQ(reuse.value("password").toString(), "3");
+    EXPECT_EQ(reuse.value("targetMailbox").toString(), "mailbox two");
+    EXPECT_EQ(reuse.value("sourceName").toString(), "");
+    EXPECT_EQ(sent[2].value("result").toInt(), 0);
+}
+
+TEST_F(EngineClientTest, FailedLogonAnswersZeroAfterReply1130)
+{
+    TestEngineControl control(recordPath, QStringLiteral("1124"));
+    CEngineClient client(frame);
+    useTestEngine(client);
+    EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                 QStringLiteral("p"), QString(), 0, 0), 0);
+    frame.note(QStringLiteral("result"));
+    EXPECT_EQ(frame.events(), (std::vector<QString> { "1131", "1130", "result" }));
+}
+
+TEST_F(EngineClientTest, MissingEngineFileFailsAfterTheWorkFolderWasEmptied)
+{
+    writeFile(workFolder() + QStringLiteral("TextFile1.txt"), "left over");
+    NotingSleeper noting;
+    CEngineClient client(frame);
+    client.SetProgramFolder(sandboxPath(QStringLiteral("empty-program-folder/")));
+    client.SetSleeper(noting);
+    EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                 QStringLiteral("p"), QString(), 0, 0), 0);
+    EXPECT_EQ(client.GetErrorText(), "Unable to open outlook engine");
+    EXPECT_FALSE(QFileInfo::exists(workFolder() + QStringLiteral("TextFile1.txt")));
+    EXPECT_TRUE(noting.requested.empty());
+}
+
+TEST_F(EngineClientTest, EngineWindowThatNeverAppearsFailsAfterTheLookUpSchedule)
+{
+    TestEngineControl control(recordPath, QString(), true);
+    NotingSleeper noting;
+    CEngineClient client(frame);
+    client.SetProgramFolder(testEngineFolder());
+    client.SetSleeper(noting);
+    EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                 QStringLiteral("p"), QString(), 0, 0), 0);
+    EXPECT_EQ(client.GetErrorText(), "Can not comunicate with service");
+    EXPECT_EQ(noting.requested, (std::vector<std::chrono::milliseconds> { 500ms, 1000ms, 1000ms, 1000ms }));
+}
+
+TEST_F(EngineClientTest, CommandsWithoutAReachableEngineAreNotSent)
+{
+    NotingSleeper noting;
+    CEngineClient client(frame);
+    client.SetSleeper(noting);
+    // Never started: no title, no look-up, nothing to close.
+    EXPECT_EQ(client.SendCreateFolder(QStringLiteral("Inbox\\"), 0), 0);
+    EXPECT_EQ(client.GetErrorText(), "Can not comunicate with service");
+    EXPECT_TRUE(noting.requested.empty());
+    client.CloseEngine();
+
+    // A title that names no window: one look and three more, a second apart.
+    frame.engineTitle = QStringLiteral("<GUID>{00000000-0000-0000-0000-000000000000}");
+    EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
+                                 QString(), 0, 1), 0);
+    EXPECT_EQ(noting.requested, (std::vector<std::chrono::milliseconds> { 1000ms, 1000ms, 1000ms }));
+}
+
+TEST_F(EngineClientTest, TextsThatDoNotFitTheirSlotAreRefusedAndNothingIsSentOrStarted)
+{
+    TestEngineControl control(recordPath);
+    writeFile(workFolder() + QStringLiteral("keep.txt"), "x");
+    NotingSleeper noting;
+    CEngineClient client(frame);
+    client.SetProgramFolder(testEngineFolder());
+    client.SetSleeper(noting);
+
+    EXPECT_EQ(client.StartEngine(sandboxPath(QString()), QString(260, u'n') + QStringLiteral(".pst"), 0, QString(),
+                                 QString(), QString(), QString(), 0, 0), 0);
+    EXPECT_EQ(client.GetErrorText(),
+              "The PST file name of the engine command is too long: 264 characters, at most 259 fit.");
+    EXPECT_TRUE(client.GetTitle().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(workFolder() + QStringLiteral("keep.txt")));
+
+    EXPECT_EQ(client.SendCreateFolder(QString(5000, u'f'), 0), 0);
+    EXPECT_TRUE(client.GetErrorText().startsWith("The folder path of the engine command is too long"));
+    EXPECT_EQ(client.SendSaveItem(QString(300, u'w'), QString(), QString()), 0);
+    EXPECT_TRUE(client.GetErrorText().startsWith("The work folder of the engine command is too long"));
+    EXPECT_TRUE(recorded().empty());
+    EXPECT_TRUE(noting.requested.empty());
+}
+
+TEST_F(EngineClientTest, TwoClientsGetDifferentTitlesAndEachReachesOnlyItsOwnEngine)
+{
+    TestEngineControl control(recordPath);
+    CEngineClient first(frame);
+    CEngineClient second(frame);
+    useTestEngine(first);
+    useTestEngine(second);
+    ASSERT_EQ(first.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                QStringLiteral("p"), QString(), 0, 0), 1);
+    ASSERT_EQ(second.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                 QStringLiteral("p"), QString(), 0, 0), 1);
+    EXPECT_NE(first.GetTitle(), second.GetTitle());
+    EXPECT_EQ(first.SendCreateFolder(QStringLiteral("One\\"), 0), 1);
+    EXPECT_EQ(second.SendCreateFolder(QStringLiteral("Two\\"), 0), 1);
+    const QString firstTitle = first.GetTitle();
+    const QString secondTitle = second.GetTitle();
+    first.CloseEngine();
+    second.CloseEngine();
+
+    for (const QJsonObject &command : commands(recorded())) {
+        if (command.value("command").toInt() != 1125)
+            continue;
+        const QString path = command.value("fields").toObject().value("folderPath").toString();
+        EXPECT_EQ(command.value("title").toString(), path == "One\\" ? firstTitle : secondTitle);
+    }
+}

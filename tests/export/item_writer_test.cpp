@@ -1,0 +1,116 @@
+#include "export/item_writer.h"
+#include "export/item_record.h"
+#include "export_test_util.h"
+#include "shared/work_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using exporttest::ReadBytes;
+using exporttest::Utf16Le;
+
+namespace {
+
+struct Recorder {
+    QStringList commands;
+    QByteArray listSeen, recordSeen, headerSeen;
+    QStringList filesSeen;
+    bool answer = true;
+};
+
+ItemWriteContext Context(const QString &w, Recorder &r, QStringList attachments = {})
+{
+    ItemWriteContext c;
+    c.workFolder = w;
+    c.inDateRanges = [](const QString &date) { return date != u"out"; };
+    c.detachAttachments = [attachments](const QString &folder) {
+        QString list;
+        for (const QString &name : attachments) {
+            QFile f(folder + name);
+            if (f.open(QIODevice::WriteOnly))
+                f.write("data");
+            list += name + u'\t' + name + QStringLiteral("\r\n");
+        }
+        return list;
+    };
+    c.sendSaveItem = [&r, w](const QString &a, const QString &b, const QString &c3) {
+        r.commands << a + u'|' + b + u'|' + c3;
+        r.listSeen = ReadBytes(w + shared::kAttachmentListFile.toString());
+        r.recordSeen = ReadBytes(w + shared::kItemRecordFile.toString());
+        r.headerSeen = ReadBytes(w + shared::kHeaderFile.toString());
+        r.filesSeen = QDir(w).entryList(QDir::Files, QDir::Name);
+        return r.answer;
+    };
+    return c;
+}
+
+RecordContent Task(const QString &filter, const QString &itemLines)
+{
+    RecordContent content;
+    content.fixedLines = {QStringLiteral("TASK"), QString(), QString(), QStringLiteral("01/02/2020")};
+    content.itemLines = itemLines;
+    content.filterDate = filter;
+    content.writesHeader = true;
+    content.headerDate = QStringLiteral("01/02/2020");
+    content.headerFrom = QStringLiteral("Zoë Ωmega");
+    content.headerTo = QStringLiteral("Bob");
+    return content;
+}
+
+} // namespace
+
+TEST(ItemWriter, WritesListRecordAndHeaderSendsAndCleansUp)
+{
+    QTemporaryDir dir;
+    const QString w = dir.path() + u'/';
+    Recorder r;
+    const ItemWriteResult result =
+        WriteItem(Task(QStringLiteral("in"), MakeItemLine({}, QStringLiteral("Ann"), QStringLiteral("Owner"))),
+                  Context(w, r, {QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(result.status, ItemWriteStatus::Saved);
+    ASSERT_EQ(r.commands, QStringList{w + QStringLiteral("|") + w + QStringLiteral("Attchment.txt|")});
+    EXPECT_EQ(r.listSeen, Utf16Le(QStringLiteral("a.txt\ta.txt\r\nb.txt\tb.txt\r\n")));
+    EXPECT_EQ(r.recordSeen, Utf16Le(QStringLiteral("TASK\r\n\r\n\r\n01/02/2020\r\n<ITEM>Owner : Ann</ITEM>\r\n")));
+    // The header is 8-bit with CR LF line ends; a character above U+00FF is "?" and the rest follows.
+    EXPECT_EQ(r.headerSeen, QByteArray("Date: 01/02/2020\r\nDelivery-date:01/02/2020\r\nFrom: Zo\xEB ?mega\r\nTo: Bob"));
+    EXPECT_TRUE(r.filesSeen.contains(QStringLiteral("a.txt")));
+    // The detached files are gone after the command; the record and list stay for the save loop.
+    EXPECT_FALSE(QFile::exists(w + QStringLiteral("a.txt")));
+    EXPECT_FALSE(QFile::exists(w + QStringLiteral("b.txt")));
+    EXPECT_TRUE(QFile::exists(w + QStringLiteral("11comtextjj.txt")));
+}
+
+TEST(ItemWriter, OutcomesOfFilterEngineAnswerAndUnwritableFiles)
+{
+    QTemporaryDir dir;
+    const QString w = dir.path() + u'/';
+    Recorder r;
+
+    // Outside the ranges: nothing written, nothing sent; a stale header of an earlier item is gone.
+    QFile stale(w + QStringLiteral("aasesedd.eml"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    EXPECT_EQ(WriteItem(Task(QStringLiteral("out"), {}), Context(w, r)).status, ItemWriteStatus::Skipped);
+    EXPECT_TRUE(r.commands.isEmpty());
+    EXPECT_FALSE(QFile::exists(w + QStringLiteral("aasesedd.eml")));
+
+    // No item lines: no header, list path still passed; the engine's "no" is NotSaved.
+    r.answer = false;
+    const ItemWriteResult notSaved = WriteItem(Task(QString(), {}), Context(w, r));
+    EXPECT_EQ(notSaved.status, ItemWriteStatus::NotSaved);
+    EXPECT_EQ(r.commands.size(), 1);
+    EXPECT_EQ(r.headerSeen, QByteArray("<missing>"));
+    EXPECT_EQ(r.listSeen, QByteArray("<missing>"));
+
+    // The record cannot be written (a folder stands in its place): Failed, nothing sent, files removed.
+    QFile::remove(w + QStringLiteral("11comtextjj.txt"));
+    ASSERT_TRUE(QDir().mkpath(w + QStringLiteral("11comtextjj.txt")));
+    const ItemWriteResult failed = WriteItem(Task(QString(), {}), Context(w, r, {QStringLiteral("x.bin")}));
+    EXPECT_EQ(failed.status, ItemWriteStatus::Failed);
+    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_EQ(r.commands.size(), 1);
+    EXPECT_FALSE(QFile::exists(w + QStringLiteral("x.bin")));
+}

@@ -1,0 +1,157 @@
+// A small database through the save loop into the test engine: every command and
+// every file the engine received.
+
+#include "engine_recording.h"
+#include "engine_test_frame.h"
+#include "export/engine_client.h"
+#include "export_test_util.h"
+#include "notes/main_frame_link.h"
+#include "notes/notes_source.h"
+#include "notes/wizard_controls.h"
+#include "platform/notes/database_builder.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace ferrytest::engine;
+
+namespace {
+
+class Frame : public INotesMainFrame {
+public:
+    QString GetNsfPath() const override { return path; }
+    QString GetSourcePath() const override { return path; }
+    const QStringList *GetRangeStartDates() const override { return &starts; }
+    const QStringList *GetRangeEndDates() const override { return &ends; }
+    int IsSaveMails() const override { return 1; }
+    int IsSaveContacts() const override { return 0; }
+    int IsSaveCalendars() const override { return 1; }
+    int IsSaveTasks() const override { return 1; }
+    QString path;
+    QStringList starts, ends;
+};
+
+class Bar : public IProgressBar {
+public:
+    void SetPos(int position) override { positions << position; }
+    void SetText(const QString &text) override { texts << text; }
+    QList<int> positions;
+    QStringList texts;
+};
+
+notesrt::ItemSpec Text(const char *name, const QString &value)
+{
+    return notesrt::ItemSpec::text(QString::fromLatin1(name), value);
+}
+
+QByteArray FileOf(const QJsonObject &command, const QString &name)
+{
+    for (const QJsonValue &file : command.value("files").toArray())
+        if (file.toObject().value("name").toString() == name)
+            return QByteArray::fromBase64(file.toObject().value("base64").toString().toLatin1());
+    return QByteArray("<missing>");
+}
+
+QStringList NamesOf(const QJsonObject &command)
+{
+    QStringList names;
+    for (const QJsonValue &file : command.value("files").toArray())
+        names << file.toObject().value("name").toString();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/save-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/save-loop.nsf");
+    TestEngineControl control(recordPath, QStringLiteral("1126:3"));  // the engine refuses the third item
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        notesrt::DocumentSpec mail;
+        mail.items = {Text("Subject", QStringLiteral("Hello")), Text("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+                      Text("SendTo", QStringLiteral("bob@example.com"))};
+        mail.attachments = {{QByteArray("TextFile1.txt"), QByteArray("attached")},
+                            {QByteArray("../escape.txt"), QByteArray("x")}};
+        notesrt::DocumentSpec task;
+        task.items = {Text("Subject", QStringLiteral("Do")), Text("DueDate", QStringLiteral("x")),
+                      Text("Chair", QStringLiteral("Ann"))};
+        notesrt::DocumentSpec contact;
+        contact.items = {Text("FirstName", QStringLiteral("Ann")), Text("LastName", QStringLiteral("Lee"))};
+        notesrt::DocumentSpec journal;
+        journal.items = {Text("Subject", QStringLiteral("Day")), Text("DiaryDate", QStringLiteral("x"))};
+        const NOTEID a = builder.addDocument(mail), b = builder.addDocument(task), c = builder.addDocument(contact),
+                     d = builder.addDocument(journal);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(a), notesrt::EntrySpec::document(b),
+                               notesrt::EntrySpec::document(c), notesrt::EntrySpec::document(d)});
+        builder.finish();
+    }
+
+    TestFrame engineFrame;
+    CEngineClient client(engineFrame);
+    client.SetProgramFolder(testEngineFolder());
+    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
+                                 QStringLiteral("job"), 0, 0), 1);
+
+    CNotesSource source;
+    ASSERT_EQ(source.InitNotes(), 1);
+    Frame frame;
+    frame.path = dbPath;
+    Bar itemBar, stepBar;
+    source.SetMainFrame(&frame);
+    source.SetSaveProgress(&itemBar, &stepBar);
+    source.SetSavingMode(1);
+    source.m_pEngineClient = &client;
+    QStringList folders;
+    ASSERT_EQ(source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1) << source.GetErrorText().toStdString();
+    EXPECT_EQ(source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    client.CloseEngine();
+    source.CloseNotes();
+
+    EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ..."),
+                                          QStringLiteral("Saving Item 3 of 4 ..."), QStringLiteral("Saving Item 4 of 4 ...")}));
+    EXPECT_EQ(itemBar.positions, (QList<int>{25, 50, 75, 100}));
+    // Mail and task saved; the contact's switch is off; the journal refused by the engine.
+    EXPECT_EQ(source.m_nItemsSaved, 2);
+    EXPECT_EQ(source.m_nItemsNotSaved, 1);
+    EXPECT_EQ(source.m_nItemsFailed, 0);
+
+    std::vector<QJsonObject> saves;
+    for (const QJsonObject &event : readRecording(recordPath))
+        if (event.value("command").toInt() == 1126)
+            saves.push_back(event);
+    ASSERT_EQ(saves.size(), 3u);
+
+    const QJsonObject &mail = saves[0];
+    EXPECT_EQ(NamesOf(mail), (QStringList{QStringLiteral("11comtextjj.txt"), QStringLiteral("Attchment.txt"),
+                                          QStringLiteral("TextFile1 (2).txt"), QStringLiteral("_escape.txt")}));
+    EXPECT_EQ(FileOf(mail, QStringLiteral("Attchment.txt")),
+              exporttest::Utf16Le(QStringLiteral("TextFile1 (2).txt\tTextFile1.txt\r\n_escape.txt\t../escape.txt\r\n")));
+    EXPECT_EQ(FileOf(mail, QStringLiteral("TextFile1 (2).txt")), QByteArray("attached"));
+    const QString mailRecord = QString::fromUtf16(reinterpret_cast<const char16_t *>(FileOf(mail, QStringLiteral("11comtextjj.txt")).constData()),
+                                                  FileOf(mail, QStringLiteral("11comtextjj.txt")).size() / 2);
+    const QStringList lines = mailRecord.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines.at(0), QStringLiteral("EMAIL"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("; ;"));
+    EXPECT_EQ(lines.at(3), QStringLiteral("01/01/2020 09:00:00 AM"));  // the creation date
+    EXPECT_EQ(lines.at(5), QStringLiteral("Ann Lee"));
+    EXPECT_EQ(lines.at(9), QStringLiteral("Hello"));
+
+    const QJsonObject &task = saves[1];
+    EXPECT_EQ(NamesOf(task), (QStringList{QStringLiteral("11comtextjj.txt"), QStringLiteral("aasesedd.eml")}));
+    EXPECT_TRUE(FileOf(task, QStringLiteral("11comtextjj.txt")).endsWith(exporttest::Utf16Le(QStringLiteral("<ITEM>Owner : Ann</ITEM>\r\n"))));
+    EXPECT_TRUE(FileOf(task, QStringLiteral("aasesedd.eml")).startsWith("Date: "));
+    EXPECT_EQ(saves[2].value("fields").toObject().value("attachmentList").toString(),
+              saves[0].value("fields").toObject().value("workFolder").toString() + QStringLiteral("Attchment.txt"));
+
+    // After the run the work folder holds no item file.
+    EXPECT_EQ(QDir(saves[0].value("fields").toObject().value("workFolder").toString()).entryList(QDir::Files),
+              QStringList());
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+// The test engine: a stand-in for the engine program Ferrypost that the engine
+// link tests start through the real engine client.
+//
+// Program: FERRY_TEST_ENGINE_FOLDER "Ferrypost" (testEngineFolder() below; hand
+// the folder to CEngineClient::SetProgramFolder). Started with the window title
+// as its argument, it opens its window under the text from the first "<GUID>" on
+// (without "<GUID>" it ends at once, as the engine does) and serves commands on
+// its event loop until WM_CLOSE:
+//   1124  replies 1131 (a session log path in the log folder) and then 1129 and
+//         answers 1; when told to answer 0 it replies 1130 instead and ends after
+//         the answer (a failed logon); for a PST job whose PST folder does not
+//         exist it replies nothing after 1131, answers 0 and stays open.
+//   1125, 1126, 1127, 1128  answer 1 (0 when told); 1128 sends no reply.
+//   other commands answer 0.
+//
+// Control, read from the environment it inherits when it starts:
+//   FERRY_TEST_ENGINE_RECORD     file to append the recording to (none: no recording)
+//   FERRY_TEST_ENGINE_ZERO       commands to answer 0, comma-separated: "1126" for
+//                                every 1126, "1126:2" for the second one only
+//   FERRY_TEST_ENGINE_NO_WINDOW  "1": record the start and end without a window
+//
+// Recording: JSON lines, one object per event, appended as they happen (several
+// engines may share one file); every event carries the engine's "title":
+//   {"event":"start","title":"<GUID>{...}","pid":123}
+//   {"event":"command","command":1126,"size":1801,"sender":true,"result":1,
+//    "fields":{...},"files":[...],"replies":[...]}
+//   {"event":"close"}
+// "sender": the command named a window to reply to. "fields" holds the decoded
+// record: 1124/1128 pstFolder, pstFileName, pstSplitSize (decimal text),
+// userName, password, serverName, targetAddress, targetMailbox, existingProfile,
+// folderFlag, exchange2013, manualProfile, reservedZero (bytes 7051-7054 are 0),
+// sourceName; 1125 folderPath, folderKind; 1126 workFolder, reservedPath,
+// attachmentList, noDuplicates; 1127 folderPath. A record of the wrong size gives
+// "malformed":true and no fields. 1126 also has "files": every file of the record's
+// work folder when the command came, by name, as [{"name":..,"base64":..}].
+// 1124 has "replies": [{"reply":1131,"result":..},{"reply":1129,"result":..}].
+
+#include "platform/window/window_messages.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <QThread>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace ferrytest::engine {
+
+inline QString testEngineFolder()
+{
+    return QStringLiteral(FERRY_TEST_ENGINE_FOLDER);
+}
+
+// Every event of the recording, in order; empty when there is none.
+inline std::vector<QJsonObject> readRecording(const QString &path)
+{
+    std::vector<QJsonObject> events;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.isEmpty())
+            events.push_back(QJsonDocument::fromJson(line).object());
+    }
+    return events;
+}
+
+// The command events only.
+inline std::vector<QJsonObject> commands(const std::vector<QJsonObject> &events)
+{
+    std::vector<QJsonObject> result;
+    for (const QJsonObject &event : events)
+        if (event.value("event").toString() == QLatin1String("command"))
+            result.push_back(event);
+    return result;
+}
+
+// The bytes of one work-folder file of a 1126 event, or nothing when absent.
+inline std::optional<QByteArray> fileBytes(const QJsonObject &saveItem, const QString &name)
+{
+    for (const QJsonValue &file : saveItem.value("files").toArray())
+        if (file.toObject().value("name").toString() == name)
+            return QByteArray::fromBase64(file.toObject().value("base64").toString().toLatin1());
+    return std::nullopt;
+}
+
+// Sets the engine's control variables for engines started while it lives and
+// removes them again; the recording goes to `recordPath`.
+class TestEngineControl
+{
+public:
+    explicit TestEngineControl(const QString &recordPath, const QString &zero = QString(), bool noWindow = false)
+    {
+        QFile::remove(recordPath);
+        setenv("FERRY_TEST_ENGINE_RECORD", QFile::encodeName(recordPath).constData(), 1);
+        setenv("FERRY_TEST_ENGINE_ZERO", zero.toUtf8().constData(), 1);
+        setenv("FERRY_TEST_ENGINE_NO_WINDOW", noWindow ? "1" : "0", 1);
+    }
+    ~TestEngineControl()
+    {
+        unsetenv("FERRY_TEST_ENGINE_RECORD");
+        unsetenv("FERRY_TEST_ENGINE_ZERO");
+        unsetenv("FERRY_TEST_ENGINE_NO_WINDOW");
+    }
+    TestEngineControl(const TestEngineControl &) = delete;
+    TestEngineControl &operator=(const TestEngineControl &) = delete;
+};
+
+// The pauses of the engine client in tests. A pause does not wait for its time:
+// it returns as soon as the window of an engine that started since the last
+// pause (by the recording) is open, or after `limit` when none opens. Pauses
+// that were asked for are noted.
+class EngineStartSleeper : public ferry::window::Sleeper
+{
+public:
+    explicit EngineStartSleeper(QString recordPath, std::chrono::milliseconds limit = std::chrono::seconds(10))
+        : m_recordPath(std::move(recordPath)), m_limit(limit)
+    {
+    }
+
+    void sleep(std::chrono::milliseconds duration) override
+    {
+        requested.push_back(duration);
+        const auto end = std::chrono::steady_clock::now() + m_limit;
+        while (std::chrono::steady_clock::now() < end) {
+            for (const QJsonObject &event : readRecording(m_recordPath)) {
+                const QString title = event.value("title").toString();
+                if (event.value("event").toString() == QLatin1String("start") && !m_seen.contains(title)
+                    && ferry::window::findWindow(title)) {
+                    m_seen.append(title);
+                    return;
+                }
+            }
+            QThread::msleep(5);
+        }
+    }
+
+    std::vector<std::chrono::milliseconds> requested;
+
+private:
+    QString m_recordPath;
+    std::chrono::milliseconds m_limit;
+    QStringList m_seen;
+};
+
+// Pauses that return at once and are only noted.
+class NotingSleeper : public ferry::window::Sleeper
+{
+public:
+    void sleep(std::chrono::milliseconds duration) override { requested.push_back(duration); }
+    std::vector<std::chrono::milliseconds> requested;
+};
+
+} // namespace ferrytest::engine
