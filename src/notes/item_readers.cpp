@@ -1,0 +1,179 @@
+#include "notes/item_readers.h"
+
+#include "notes/notes_strings.h"
+#include "platform/text/code_page.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kSeparator = QStringLiteral(";");
+
+bool HasItem(const LNDocument &document, const QString &itemName)
+{
+    return document.HasItem(ToLNString(itemName)) != 0;
+}
+
+// The item's values joined by ";", as read; errors of the read are raised.
+QString ReadRawText(const QString &itemName, const LNDocument &document)
+{
+    LNText text;
+    ThrowIfNotesError(document.GetItem(ToLNString(itemName), &text));
+    LNString joined;
+    ThrowIfNotesError(text.GetText(&joined, ToLNString(kSeparator)));
+    return ToCString(joined);
+}
+
+// The "InetSendTo" text when one of its entries is neither empty nor "."; else "".
+QString UsableInternetSendTo(const LNDocument &document)
+{
+    const QString inetSendTo = ReadTextItem(QStringLiteral("InetSendTo"), document);
+    const QStringList entries = inetSendTo.split(QLatin1Char(';'));
+    for (const QString &entry : entries)
+        if (!entry.isEmpty() && entry != QLatin1String("."))
+            return inetSendTo;
+    return QString();
+}
+
+} // namespace
+
+QString ReadTextItem(const QString &itemName, const LNDocument &document)
+{
+    if (!HasItem(document, itemName))
+        return QString();
+    try {
+        const QString value = ReadRawText(itemName, document);
+        if (!value.isEmpty() && IsInternetAddress(itemName, value))
+            return BlankControlChars(value);
+
+        QString fallback;
+        if (itemName == QLatin1String("From")) {
+            fallback = ReadTextItem(QStringLiteral("INetFrom"), document);
+        } else if (itemName == QLatin1String("CopyTo")) {
+            fallback = ReadTextItem(QStringLiteral("InetCopyTo"), document);
+        } else if (itemName == QLatin1String("SendTo")) {
+            fallback = UsableInternetSendTo(document);
+            if (fallback.isEmpty())
+                fallback = value;
+        }
+        return BlankControlChars(fallback.isEmpty() ? value : fallback);
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+}
+
+bool IsInternetAddress(const QString &itemName, const QString &value)
+{
+    const qsizetype at = value.indexOf(QLatin1Char('@'));
+    const qsizetype dot = value.indexOf(QLatin1Char('.'));
+    const bool bothInside = at > 0 && dot > 0;
+    if (itemName == QLatin1String("From") || itemName == QLatin1String("SendTo"))
+        return bothInside;
+    if (itemName == QLatin1String("CopyTo"))
+        return bothInside && dot > at;
+    return false;
+}
+
+QString ReadDateListItem(const QString &itemName, const LNDocument &document)
+{
+    if (!HasItem(document, itemName))
+        return QString();
+    try {
+        LNDatetimes dates;
+        ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+        LNString text;
+        ThrowIfNotesError(dates.GetText(&text, ToLNString(kSeparator)));
+        return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf(), text.GetByteLength()));
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+}
+
+LNDatetime ReadDatetimeItem(const QString &itemName, const LNDocument &document)
+{
+    if (HasItem(document, itemName)) {
+        try {
+            LNDatetimes dates;
+            ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+            if (dates.GetCount() > 0)
+                return dates[0];
+        } catch (const LNStatusError &) {
+        }
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    LNDatetime result;
+    result.SetDate(now.date().month(), now.date().day(), now.date().year());
+    result.SetTime(now.time().hour(), now.time().minute(), now.time().second(), 0);
+    return result;
+}
+
+QString ReadSentDateText(const LNDocument &document)
+{
+    try {
+        const LNMailMessage message(document);
+        LNDatetime sent;
+        if (message.GetDateSent(&sent) != LNNOERROR)
+            return QString();
+        LNString text;
+        if (sent.GetText(&text) != LNNOERROR)
+            return QString();
+        return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf(), text.GetByteLength()));
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+}
+
+void AttachmentSummary::BeginEntry()
+{
+    if (!m_text.isEmpty())
+        m_text += QStringLiteral(", ");
+}
+
+void AttachmentSummary::AddName(const QString &name)
+{
+    m_text += name;
+}
+
+QString AttachmentSummary::AddSize(qint64 size)
+{
+    const QString sizeText = QStringLiteral(" Size :%1 ").arg(size);
+    m_text += sizeText;
+    return sizeText;
+}
+
+QString ListAttachments(const LNDocument &document, QStringList *names, QStringList *sizes)
+{
+    LNAttachmentArray attachments;
+    try {
+        ThrowIfNotesError(document.GetAttachments(&attachments));
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+    AttachmentSummary summary;
+    for (LNINT i = 0; i < attachments.GetCount(); ++i) {
+        summary.BeginEntry();
+        try {
+            const LNAttachment attachment = attachments[i];
+            const QString name = ToCString(attachment.GetAttachmentName());
+            if (names)
+                names->append(name);
+            summary.AddName(name);
+            const QString sizeText = summary.AddSize(attachment.GetFileSize());
+            if (sizes)
+                sizes->append(sizeText);
+        } catch (const LNStatusError &) {
+        }
+    }
+    return summary.Text();
+}
+
+QString BlankControlChars(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\r' || u == u'\n' || u == 0x0081)
+            c = QLatin1Char(' ');
+    }
+    return result;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// Readers of single items of a Notes document, as every part of the program reads
+// them. The readers catch the Notes errors of their reads: a missing item and an
+// unreadable one both give "" (or the current time). Only an error of the item
+// presence test itself reaches the caller.
+
+#include "platform/notes/lncpp.h"
+
+#include <QString>
+#include <QStringList>
+
+// The item's values joined by ";", control characters blanked; "" when the item
+// is missing. For "From", "CopyTo" and "SendTo" a value that is no internet
+// address gives way to the internet item ("INetFrom", "InetCopyTo",
+// "InetSendTo") when that holds a value.
+QString ReadTextItem(const QString &itemName, const LNDocument &document);
+
+// Whether the value of "From", "SendTo" or "CopyTo" looks like internet
+// addresses (from its first "@" and first "."); false for any other item.
+bool IsInternetAddress(const QString &itemName, const QString &value);
+
+// The item's date/time values as text, joined by ";"; "" when the item is missing.
+QString ReadDateListItem(const QString &itemName, const LNDocument &document);
+
+// The item's first date/time value; the current time (UTC) when the item is
+// missing or unreadable.
+LNDatetime ReadDatetimeItem(const QString &itemName, const LNDocument &document);
+
+// The sent date of the document viewed as a mail message, as text; "" when it
+// has none or it cannot be read.
+QString ReadSentDateText(const LNDocument &document);
+
+// The attachment summary of the document, "name1 Size :1234 , name2 Size :56 ";
+// "" without attachments. names and sizes, when given, receive each attachment's
+// name and size text.
+QString ListAttachments(const LNDocument &document, QStringList *names, QStringList *sizes);
+
+// Builds the attachment summary one attachment at a time, so an attachment whose
+// size cannot be read still leaves its name in the text.
+class AttachmentSummary
+{
+public:
+    void BeginEntry();
+    void AddName(const QString &name);
+    // Appends the size text and returns it.
+    QString AddSize(qint64 size);
+    const QString &Text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The text with every tab, CR, LF and U+0081 replaced by a blank.
+QString BlankControlChars(const QString &text);

@@ -1,0 +1,194 @@
+#pragma once
+
+// CNotesSource: the program's one Notes source. The main frame embeds it and it
+// lives for the whole run. It owns the Notes session, the database being read
+// (through the class library and, for the raw MIME content and the HTML
+// converter, through the C interface), the folder and view state and the current
+// document; it keeps the last error text, the stop request, and pointers to the
+// main frame's job settings and to the wizard controls it drives.
+//
+// The Notes-access operations live here grouped by concern, each group in a file
+// of its own (notes_source_<concern>.cpp); the conversion and saving operations
+// join the class the same way.
+//
+// Threads: the object has no lock. The user-interface thread constructs it, starts
+// and ends the session and calls the setters; one worker thread at a time runs a
+// Notes operation on it, having called NotesThreadScope (notes_thread.h) first.
+// The stop gate is the one part that other threads touch meanwhile.
+
+#include "notes/field_records.h"
+#include "notes/stop_gate.h"
+#include "platform/notes/lncpp.h"
+#include "platform/notes/notes_c_api.h"
+
+#include <QString>
+#include <QStringList>
+
+class CEngineClient;
+class IFolderTree;
+class IItemList;
+class INotesMainFrame;
+class IProgressBar;
+class IWaitDialog;
+
+class CNotesSource
+{
+public:
+    CNotesSource();
+    virtual ~CNotesSource();
+    CNotesSource(const CNotesSource &) = delete;
+    CNotesSource &operator=(const CNotesSource &) = delete;
+
+    // ---- Session and state (notes_source_session.cpp) ----
+
+    // 1 when the Notes session is ready; 0 with the text in the last error.
+    int InitNotes();
+    // Closes the database and ends the session, whichever is open; errors are
+    // ignored.
+    void CloseNotes();
+    void SetErrorText(const QString &text);
+    QString GetErrorText() const;
+
+    void SetMainFrame(INotesMainFrame *frame);
+    void SetWaitDialog(IWaitDialog *dialog);
+    void SetFolderTree(IFolderTree *tree);
+    void SetSaveProgress(IProgressBar *itemBar, IProgressBar *stepBar);
+    void SetSavingMode(int mode);
+    void SetMarkUnread(int flag);
+    void SetFolderKindLists(const QStringList *contacts, const QStringList *calendar, const QStringList *tasks);
+
+    // Stop request of the running Notes loop; see StopGate. Safe from any thread.
+    void RequestStop();
+    void ClearStop();
+    StopGate &Stop() { return m_stop; }
+
+    // ---- Database and folders (notes_source_folders.cpp) ----
+
+    // Opens the database (path, server "" for a local file) as the current one
+    // and appends its folders and chosen views, each followed by "\", to
+    // folderList. Mode 0 also fills the folder tree and drives the wait dialog.
+    // viewChoice: 0 the default, 1 every view, 2 only the known views.
+    // 1 when listed (also when stopped during the listing), else 0.
+    int OpenNsfAndListFolders(const QString &path, const QString &server, QStringList &folderList, int mode,
+                              int viewChoice);
+    // Makes the folder or view of that name (a trailing "\" is ignored) current and
+    // lists its documents into the item list.
+    void ListFolderItems(IItemList &itemList, const QString &folderName);
+
+    // ---- Item list (notes_source_items.cpp) ----
+
+    // One row per document of the current folder.
+    void FillItemList(IItemList &itemList);
+
+    // ---- C interface: raw MIME (notes_source_mime.cpp) ----
+
+    // Opens the database through the C interface (the same one as the class
+    // library: server "" for a local file). 1 when open; sets m_bDbHandleOpen.
+    int OpenNsfDbHandle(const QString &path, const QString &server);
+    void CloseNsfDbHandle();
+    // Writes the note's MIME content as folder + "EmlFile.Eml". 1 when the note
+    // holds MIME content and the whole stream was written; else 0 and no file.
+    int ExportMimeToEml(NOTEID noteId, const QString &folder);
+
+    // ---- HTML rendering (notes_source_html.cpp) ----
+
+    // Renders the note of the current database as HTML into the conversion log of
+    // the work folder and extracts its inline images there. 0 on success, 1 on
+    // failure.
+    quint8 ConvertDocumentToHtml(NOTEID noteId, const QString &folder);
+
+    // ---- Domino servers (notes_source_servers.cpp) ----
+
+    // Appends the servers known to the session. 1 on success, 0 with the text in
+    // the last error.
+    int ListServers(QStringList &serverList);
+    // Appends the path and file name of each database of the server, aligned.
+    // 1 on success (also when stopped early), 0 with the text in the last error.
+    int ListServerDatabases(const QString &server, QStringList &pathList, QStringList &nameList);
+
+    // ---- Field readers (notes_source_fields.cpp, notes_source_addresses.cpp) ----
+    // They use none of the object's state. The optional lists receive each
+    // attachment's name and size text.
+
+    static AddressFields ConvertAddresses(const LNDocument &document, QStringList *attachmentNames,
+                                          QStringList *attachmentSizes);
+    static CalendarFields ReadCalendarFields(const LNDocument &document, QStringList *attachmentNames,
+                                             QStringList *attachmentSizes);
+    static GroupFields ReadGroupFields(const LNDocument &document, QStringList *attachmentNames,
+                                       QStringList *attachmentSizes);
+    static TaskFields ReadTaskFields(const LNDocument &document, QStringList *attachmentNames,
+                                     QStringList *attachmentSizes);
+    static JournalFields ReadJournalFields(const LNDocument &document, QStringList *attachmentNames,
+                                           QStringList *attachmentSizes);
+    static ContactFields ReadContactFields(const LNDocument &document, QStringList *attachmentNames,
+                                           QStringList *attachmentSizes);
+
+    // ---- Written directly by the main frame ----
+
+    CEngineClient *m_pEngineClient = nullptr; // engine client of the current target job
+    quint8 m_bShowViewsDefault = 0;           // list views when the caller leaves it open
+
+protected:
+    // Polls the stop gate (waiting while it is held).
+    bool StopRequested() { return m_stop.Poll(); }
+    // Stores the Notes message of the status as the last error.
+    void SetNotesError(LNSTATUS status);
+    // Closes the class-library database and the C-interface handle, if open.
+    void CloseDatabase();
+
+    // Session and errors.
+    QString m_strLastError;
+    int m_bSessionOpen = 0;
+    int m_bDatabaseOpen = 0;
+    LNSTATUS m_nLastStatus = 0;
+    LNNotesSession m_session;
+
+    // The open database (path and server as opened), its folders and views, and
+    // the folder whose documents are listed or saved.
+    LNDatabase m_database;
+    QString m_strDatabasePath;
+    QString m_strDatabaseServer;
+    LNViewFolderArray m_viewFolders;
+    LNViewFolder m_viewFolder;
+
+    // The current document of the save loop.
+    LNDocument m_document;
+    NOTEID m_noteId = 0;
+    QString m_strCreatedDate;
+    QString m_strAttachmentList;
+    QString m_strItemSummary;
+
+    // The same database through the C interface.
+    notesapi::DBHANDLE m_hDb = 0;
+    int m_bDbHandleOpen = 0;
+
+    // The main frame and its job settings (not owned).
+    INotesMainFrame *m_pMainFrame = nullptr;
+    int m_nSavingMode = 0;
+    int m_bMarkUnread = 0;
+    const QStringList *m_pRangeStartDates = nullptr;
+    const QStringList *m_pRangeEndDates = nullptr;
+    const QStringList *m_pContactFolders = nullptr;
+    const QStringList *m_pCalendarFolders = nullptr;
+    const QStringList *m_pTaskFolders = nullptr;
+    int m_bContactsSaved = 0;
+    int m_bCalendarSaved = 0;
+    int m_bTasksSaved = 0;
+
+    // Wizard controls (not owned; null when none).
+    IProgressBar *m_pItemProgress = nullptr;
+    IProgressBar *m_pStepProgress = nullptr;
+    IFolderTree *m_pFolderTree = nullptr;
+    IWaitDialog *m_pWaitDlg = nullptr;
+
+    // Item preview.
+    int m_bAskLargePreview = 1;
+    int m_bShowLargePreview = 1;
+
+    StopGate m_stop;
+};
+
+// The index of a folder's or view's image in the folder tree's image list, by its
+// exact name ("($Inbox)" 8, "($Sent)" 10, ...); other names get 2 when they have
+// entries, 1 when not.
+int TreeIconIndex(const QString &name, int entryCount);

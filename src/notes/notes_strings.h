@@ -1,0 +1,28 @@
+#pragma once
+
+// The boundary between the Notes class library and the program's wide strings,
+// the Notes error texts, and the work folder.
+
+#include "platform/notes/lncpp.h"
+
+#include <QString>
+
+// A Notes string as a wide string. A text that is no valid Notes text comes back
+// as its raw bytes read through the system code page. Any length is converted
+// whole.
+QString ToCString(const LNString &text);
+
+// A wide string as a Notes string; an empty one for an empty text or one that
+// cannot be translated (an unpaired surrogate).
+LNString ToLNString(const QString &text);
+
+// The Notes message of a status, without prefix.
+QString NotesErrorText(LNSTATUS status);
+
+// Raises the status as the class library does while it throws all errors, so a
+// returned failure and a raised one take the same path. Warnings pass.
+void ThrowIfNotesError(LNSTATUS status);
+
+// The work folder shared with the engine, ending in "/"; created when missing.
+// "" when the folder cannot be used (the data folder is not ours or not writable).
+QString GetWorkFolder();

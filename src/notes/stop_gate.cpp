@@ -1,0 +1,52 @@
+#include "notes/stop_gate.h"
+
+void StopGate::RequestStop()
+{
+    m_stop.store(true);
+}
+
+void StopGate::ClearStop()
+{
+    m_stop.store(false);
+}
+
+bool StopGate::IsStopRequested() const
+{
+    return m_stop.load();
+}
+
+void StopGate::Hold()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.store(true);
+}
+
+void StopGate::Release()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held.store(false);
+    }
+    m_released.notify_all();
+}
+
+bool StopGate::IsHeld() const
+{
+    return m_held.load();
+}
+
+int StopGate::WaitingCount() const
+{
+    return m_waiting.load();
+}
+
+bool StopGate::Poll()
+{
+    if (m_held.load()) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_waiting;
+        m_released.wait(lock, [this] { return !m_held.load(); });
+        --m_waiting;
+    }
+    return m_stop.load();
+}

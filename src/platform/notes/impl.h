@@ -1,0 +1,102 @@
+#pragma once
+
+// The shared state behind the handle classes of this layer; not part of its interface.
+
+#include "platform/notes/store.h"
+#include "platform/richtext/document.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+namespace notesrt {
+
+struct DatabaseImpl {
+    QString path;        // as given: local file path, or server path with "\"
+    QString server;      // "" for a local database
+    QString filePath;    // the file
+    LNSTATUS resolveStatus = 0;
+
+    std::mutex mutex;
+    std::shared_ptr<Connection> connection;  // while open
+    int openCount = 0;
+
+    std::shared_ptr<Connection> current()
+    {
+        std::lock_guard lock(mutex);
+        return connection;
+    }
+    LNSTATUS fault(const char *call, NOTEID noteId = 0) const;
+};
+
+struct RichTextData {
+    richtext::Document document;
+    QString plain;         // the plain-text rendering
+    bool wholeDocument = true;
+};
+
+struct ItemData {
+    enum class Source { Stored, MimeRichText, MimeRaw };
+
+    QByteArray name;
+    LNITEMTYPE type = 0;
+    Source source = Source::Stored;
+
+    std::shared_ptr<Connection> connection;
+    NOTEID noteId = 0;
+    QString databasePath;
+    QString filePath;
+
+    // The stored value; for the "Body" of a MIME note read when first asked for.
+    LNSTATUS value(QByteArray *out);
+    // The decoded rich text of a rich-text item.
+    LNSTATUS richText(std::shared_ptr<const RichTextData> *out);
+
+private:
+    std::mutex m_mutex;
+    bool m_loaded = false;
+    LNSTATUS m_loadStatus = 0;
+    QByteArray m_value;
+    std::shared_ptr<const RichTextData> m_richText;
+
+public:
+    void setStoredValue(QByteArray v)
+    {
+        m_value = std::move(v);
+        m_loaded = true;
+    }
+};
+
+struct NoteImpl {
+    std::shared_ptr<DatabaseImpl> db;
+    std::shared_ptr<Connection> connection;
+    NoteHeader header;
+
+    std::mutex mutex;
+    int openCount = 0;
+    bool rawMime = false;
+    QList<std::shared_ptr<ItemData>> items;   // while open
+
+    // Folders and views
+    bool isViewFolder = false;
+    QByteArray viewFolderName;
+    bool isFolder = false;
+    QList<StoredEntry> entries;               // while open
+
+    LNSTATUS fault(const char *call) const { return db->fault(call, header.id); }
+};
+
+struct AttachmentImpl {
+    std::shared_ptr<DatabaseImpl> db;
+    std::shared_ptr<Connection> connection;
+    NOTEID noteId = 0;
+    StoredAttachment stored;
+};
+
+// The process-wide handler for damaged rich text (see LNNotesSession).
+LNSTATUS handleRichTextError(LNSTATUS error, bool *ignore);
+
+} // namespace notesrt

@@ -1,0 +1,136 @@
+#include "platform/notes/item_values.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace notesrt::values {
+namespace {
+
+void putU32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+// Reads the count and checks that count * unitSize more bytes follow (for fixed
+// units) or at least count * 4 (for texts).
+std::optional<quint32> readCount(const QByteArray &value, qsizetype minimumPerValue)
+{
+    if (value.size() < 4)
+        return std::nullopt;
+    const quint32 count = qFromLittleEndian<quint32>(value.constData());
+    if (qsizetype(count) > (value.size() - 4) / minimumPerValue)
+        return std::nullopt;
+    return count;
+}
+
+} // namespace
+
+QByteArray encodeTexts(const QList<QByteArray> &texts)
+{
+    QByteArray out;
+    putU32(out, quint32(texts.size()));
+    for (const QByteArray &t : texts) {
+        putU32(out, quint32(t.size()));
+        out += t;
+    }
+    return out;
+}
+
+std::optional<QList<QByteArray>> decodeTexts(const QByteArray &value)
+{
+    const auto count = readCount(value, 4);
+    if (!count)
+        return std::nullopt;
+    QList<QByteArray> texts;
+    texts.reserve(*count);
+    qsizetype pos = 4;
+    for (quint32 i = 0; i < *count; ++i) {
+        if (value.size() - pos < 4)
+            return std::nullopt;
+        const quint32 length = qFromLittleEndian<quint32>(value.constData() + pos);
+        pos += 4;
+        if (qsizetype(length) > value.size() - pos)
+            return std::nullopt;
+        texts.append(value.mid(pos, length));
+        pos += length;
+    }
+    if (pos != value.size())
+        return std::nullopt;
+    return texts;
+}
+
+QByteArray encodeNumbers(const QList<double> &numbers)
+{
+    QByteArray out;
+    putU32(out, quint32(numbers.size()));
+    for (double d : numbers) {
+        quint64 bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        char b[8];
+        qToLittleEndian(bits, b);
+        out.append(b, 8);
+    }
+    return out;
+}
+
+std::optional<QList<double>> decodeNumbers(const QByteArray &value)
+{
+    const auto count = readCount(value, 8);
+    if (!count || value.size() != 4 + qsizetype(*count) * 8)
+        return std::nullopt;
+    QList<double> numbers;
+    for (quint32 i = 0; i < *count; ++i) {
+        const quint64 bits = qFromLittleEndian<quint64>(value.constData() + 4 + i * 8);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        numbers.append(d);
+    }
+    return numbers;
+}
+
+QByteArray encodeDatetimes(const QList<LNDatetime> &datetimes)
+{
+    QByteArray out;
+    putU32(out, quint32(datetimes.size()));
+    for (const LNDatetime &dt : datetimes) {
+        const auto date = dt.date();
+        const auto time = dt.time();
+        putU32(out, date ? quint32(date->toJulianDay()) : 0);
+        putU32(out, time ? quint32(time->msecsSinceStartOfDay() / 10) : quint32(-1));
+        putU32(out, quint32(dt.GetZoneOffset()));
+    }
+    return out;
+}
+
+std::optional<QList<LNDatetime>> decodeDatetimes(const QByteArray &value)
+{
+    const auto count = readCount(value, 12);
+    if (!count || value.size() != 4 + qsizetype(*count) * 12)
+        return std::nullopt;
+    QList<LNDatetime> list;
+    for (quint32 i = 0; i < *count; ++i) {
+        const char *p = value.constData() + 4 + i * 12;
+        const qint32 julian = qFromLittleEndian<qint32>(p);
+        const qint32 hundredths = qFromLittleEndian<qint32>(p + 4);
+        const qint32 zone = qFromLittleEndian<qint32>(p + 8);
+        std::optional<QDate> date;
+        std::optional<QTime> time;
+        if (julian != 0) {
+            date = QDate::fromJulianDay(julian);
+            if (!date->isValid())
+                return std::nullopt;
+        }
+        if (hundredths != -1) {
+            if (hundredths < 0 || hundredths >= 8640000)
+                return std::nullopt;
+            time = QTime::fromMSecsSinceStartOfDay(hundredths * 10);
+        }
+        list.append(LNDatetime::fromParts(date, time, zone));
+    }
+    return list;
+}
+
+} // namespace notesrt::values

@@ -1,0 +1,30 @@
+#pragma once
+
+// The stored form of item values (see docs/nsf-format.md): little-endian, a 32-bit
+// count of values, then the values. Shared by the reader and the builder.
+
+#include "platform/notes/lndatetime.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+namespace notesrt::values {
+
+// Text lists: per value a 32-bit byte length and the bytes (UTF-8 as a rule, kept
+// as they are).
+QByteArray encodeTexts(const QList<QByteArray> &texts);
+std::optional<QList<QByteArray>> decodeTexts(const QByteArray &value);
+
+// Number lists: per value an IEEE 754 double.
+QByteArray encodeNumbers(const QList<double> &numbers);
+std::optional<QList<double>> decodeNumbers(const QByteArray &value);
+
+// Date/time lists: per value 12 bytes: the date as a Julian day number (0 = no
+// date), the time in hundredths of a second since midnight (-1 = no time), the zone
+// offset in minutes east of UTC.
+QByteArray encodeDatetimes(const QList<LNDatetime> &datetimes);
+std::optional<QList<LNDatetime>> decodeDatetimes(const QByteArray &value);
+
+} // namespace notesrt::values

@@ -1,0 +1,317 @@
+#include "platform/notes/lnsession.h"
+
+#include "platform/notes/fault_injection.h"
+#include "platform/notes/impl.h"
+#include "platform/notes/internal.h"
+#include "platform/notes/site.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace notesrt {
+namespace {
+
+std::atomic<int> g_sessions{0};
+std::atomic<LNRTParserErrorHandler> g_rtHandler{nullptr};
+thread_local int t_threadInits = 0;
+
+bool runtimeStarted()
+{
+    return g_sessions.load() > 0;
+}
+
+QString toQString(const LNString &s)
+{
+    return QString::fromUtf8(s.bytes());
+}
+
+} // namespace
+
+LNSTATUS DatabaseImpl::fault(const char *call, NOTEID noteId) const
+{
+    return faults::check(call, path, filePath, noteId);
+}
+
+LNSTATUS handleRichTextError(LNSTATUS error, bool *ignore)
+{
+    const LNRTParserErrorHandler handler = g_rtHandler.load();
+    *ignore = handler && handler(error) == 0;
+    return error;
+}
+
+} // namespace notesrt
+
+using namespace notesrt;
+
+// ---- LNNotesSession -------------------------------------------------------
+
+LNNotesSession::~LNNotesSession()
+{
+    if (m_initialized)
+        Term(0);
+}
+
+LNSTATUS LNNotesSession::Init(LNINT apiVersion, int, char **, const char *)
+{
+    if (m_initialized)
+        return LNNOERROR;
+    if (apiVersion <= 0 || apiVersion > kApiVersion)
+        return finish(LNERR_API_VERSION);
+    m_initialized = true;
+    ++g_sessions;
+    return LNNOERROR;
+}
+
+LNSTATUS LNNotesSession::Term(LNINT)
+{
+    if (!m_initialized)
+        return finish(LNERR_NOT_INITIALIZED);
+    m_initialized = false;
+    --g_sessions;
+    return LNNOERROR;
+}
+
+LNSTATUS LNNotesSession::InitThread()
+{
+    if (!runtimeStarted())
+        return finish(LNERR_NOT_INITIALIZED);
+    ++t_threadInits;
+    return LNNOERROR;
+}
+
+LNSTATUS LNNotesSession::TermThread()
+{
+    if (t_threadInits == 0)
+        return finish(LNERR_THREAD_NOT_INITIALIZED);
+    --t_threadInits;
+    return LNNOERROR;
+}
+
+LNSTATUS LNNotesSession::SetRTParserErrorHandler(LNRTParserErrorHandler handler)
+{
+    g_rtHandler.store(handler);
+    return LNNOERROR;
+}
+
+LNSTATUS LNNotesSession::GetDatabase(const LNString &path, LNDatabase *database, const LNString &server) const
+{
+    if (!database)
+        return finish(LNERR_INVALID_ARGUMENT);
+    if (!runtimeStarted())
+        return finish(LNERR_NOT_INITIALIZED);
+    auto impl = std::make_shared<DatabaseImpl>();
+    impl->path = toQString(path);
+    impl->server = toQString(server);
+    if (const LNSTATUS f = impl->fault("LNNotesSession::GetDatabase"))
+        return finish(f);
+    if (impl->path.isEmpty())
+        return finish(LNERR_INVALID_ARGUMENT);
+    if (impl->server.isEmpty()) {
+        impl->filePath = QFileInfo(impl->path).absoluteFilePath();
+    } else {
+        Site site;
+        LNSTATUS status = Site::load(&site);
+        if (status)
+            return finish(status);
+        const SiteServer *s = site.findServer(impl->server);
+        if (!s)
+            return finish(LNERR_SERVER_NOT_FOUND);
+        status = Site::resolve(*s, impl->path, &impl->filePath);
+        if (status)
+            return finish(status);
+    }
+    database->m_db = std::move(impl);
+    return LNNOERROR;
+}
+
+LNSTATUS LNNotesSession::GetServerNames(LNText *serverNames) const
+{
+    if (!serverNames)
+        return finish(LNERR_INVALID_ARGUMENT);
+    if (!runtimeStarted())
+        return finish(LNERR_NOT_INITIALIZED);
+    if (const LNSTATUS f = faults::check("LNNotesSession::GetServerNames"))
+        return finish(f);
+    Site site;
+    if (const LNSTATUS status = Site::load(&site))
+        return finish(status);
+    *serverNames = LNText();
+    for (const SiteServer &s : site.servers())
+        serverNames->Append(LNString(s.name.toUtf8()));
+    return LNNOERROR;
+}
+
+LNSTATUS LNNotesSession::GetDatabases(LNDatabaseArray *databases, const LNString &server, const LNString &directory,
+                                      LNINT flags) const
+{
+    if (!databases)
+        return finish(LNERR_INVALID_ARGUMENT);
+    if (!runtimeStarted())
+        return finish(LNERR_NOT_INITIALIZED);
+    if (const LNSTATUS f = faults::check("LNNotesSession::GetDatabases"))
+        return finish(f);
+    Site site;
+    if (const LNSTATUS status = Site::load(&site))
+        return finish(status);
+    const SiteServer *s = site.findServer(toQString(server));
+    if (!s)
+        return finish(LNERR_SERVER_NOT_FOUND);
+    databases->m_items.clear();
+    for (const QString &path : Site::listDatabases(*s, toQString(directory), flags)) {
+        LNDatabase db;
+        const LNSTATUS status = GetDatabase(LNString(path.toUtf8()), &db, server);
+        if (status == LNNOERROR)
+            databases->m_items.append(db);
+    }
+    return LNNOERROR;
+}
+
+// ---- LNDatabase -----------------------------------------------------------
+
+LNSTATUS LNDatabase::Open()
+{
+    if (!m_db)
+        return finish(LNERR_NULL_OBJECT);
+    if (const LNSTATUS f = m_db->fault("LNDatabase::Open"))
+        return finish(f);
+    std::lock_guard lock(m_db->mutex);
+    if (m_db->openCount > 0) {
+        ++m_db->openCount;
+        return LNNOERROR;
+    }
+    std::shared_ptr<Connection> connection;
+    const LNSTATUS status = Connection::open(m_db->filePath, &connection);
+    if (status)
+        return finish(status);
+    m_db->connection = std::move(connection);
+    m_db->openCount = 1;
+    return LNNOERROR;
+}
+
+LNSTATUS LNDatabase::Close()
+{
+    if (!m_db)
+        return finish(LNERR_NULL_OBJECT);
+    std::lock_guard lock(m_db->mutex);
+    if (m_db->openCount == 0)
+        return finish(LNERR_DATABASE_NOT_OPEN);
+    if (--m_db->openCount == 0)
+        m_db->connection.reset();
+    return LNNOERROR;
+}
+
+LNBOOL LNDatabase::IsOpen() const
+{
+    return m_db && m_db->current() ? 1 : 0;
+}
+
+LNString LNDatabase::GetFilePath() const
+{
+    return m_db ? LNString(m_db->path.toUtf8()) : LNString();
+}
+
+LNString LNDatabase::GetFileName() const
+{
+    if (!m_db)
+        return {};
+    QString path = m_db->path;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return LNString(path.section(QLatin1Char('/'), -1).toUtf8());
+}
+
+LNString LNDatabase::GetServer() const
+{
+    return m_db ? LNString(m_db->server.toUtf8()) : LNString();
+}
+
+LNString LNDatabase::GetTitle() const
+{
+    const auto connection = m_db ? m_db->current() : nullptr;
+    if (!connection) {
+        finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+        return {};
+    }
+    QByteArray title;
+    if (const LNSTATUS status = connection->info("title", &title)) {
+        finish(status == LNERR_NOTE_NOT_FOUND ? LNERR_DATABASE_DAMAGED : status);
+        return {};
+    }
+    return LNString(title);
+}
+
+LNSTATUS LNDatabase::GetViewFolders(LNViewFolderArray *viewFolders, LNBOOL includeViews) const
+{
+    if (!viewFolders)
+        return finish(LNERR_INVALID_ARGUMENT);
+    const auto connection = m_db ? m_db->current() : nullptr;
+    if (!connection)
+        return finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+    if (const LNSTATUS f = m_db->fault("LNDatabase::GetViewFolders"))
+        return finish(f);
+    QList<StoredViewFolder> stored;
+    if (const LNSTATUS status = connection->viewFolders(&stored))
+        return finish(status);
+    viewFolders->m_items.clear();
+    for (const StoredViewFolder &vf : stored) {
+        if (!vf.isFolder && !includeViews)
+            continue;
+        auto note = std::make_shared<NoteImpl>();
+        note->db = m_db;
+        note->connection = connection;
+        note->header.id = vf.id;
+        note->header.noteClass = kNoteClassView;
+        note->isViewFolder = true;
+        note->viewFolderName = vf.name;
+        note->isFolder = vf.isFolder;
+        LNViewFolder folder;
+        folder.m_note = std::move(note);
+        viewFolders->m_items.append(folder);
+    }
+    return LNNOERROR;
+}
+
+LNBOOL LNDatabase::ViewFolderExists(const LNString &name) const
+{
+    const auto connection = m_db ? m_db->current() : nullptr;
+    if (!connection) {
+        finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+        return 0;
+    }
+    bool exists = false;
+    if (const LNSTATUS status = connection->viewFolderNameExists(name.bytes(), &exists)) {
+        finish(status);
+        return 0;
+    }
+    return exists ? 1 : 0;
+}
+
+LNSTATUS LNDatabase::GetDocument(NOTEID noteId, LNDocument *document) const
+{
+    if (!document)
+        return finish(LNERR_INVALID_ARGUMENT);
+    const auto connection = m_db ? m_db->current() : nullptr;
+    if (!connection)
+        return finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+    if (const LNSTATUS f = m_db->fault("LNDatabase::GetDocument", noteId))
+        return finish(f);
+    auto note = std::make_shared<NoteImpl>();
+    note->db = m_db;
+    note->connection = connection;
+    if (const LNSTATUS status = connection->noteHeader(noteId, &note->header))
+        return finish(status);
+    if (note->header.noteClass != kNoteClassDocument)
+        return finish(LNERR_NOT_A_DOCUMENT);
+    document->m_note = std::move(note);
+    return LNNOERROR;
+}
+
+LNDatabase LNDatabaseArray::operator[](LNINT index) const
+{
+    if (index < 0 || index >= m_items.size()) {
+        finish(LNERR_INDEX_OUT_OF_RANGE);
+        return {};
+    }
+    return m_items.at(index);
+}

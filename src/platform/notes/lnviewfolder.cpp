@@ -1,0 +1,91 @@
+#include "platform/notes/lnviewfolder.h"
+
+#include "platform/notes/impl.h"
+#include "platform/notes/internal.h"
+
+using namespace notesrt;
+
+LNSTATUS LNVFEntry::GetDocument(LNDocument *document) const
+{
+    if (!document)
+        return finish(LNERR_INVALID_ARGUMENT);
+    if (!m_view)
+        return finish(LNERR_NULL_OBJECT);
+    if (const LNSTATUS f = m_view->db->fault("LNVFEntry::GetDocument", m_noteId))
+        return finish(f);
+    if (m_noteId & NOTEID_CATEGORY)
+        return finish(LNERR_ENTRY_NOT_DOCUMENT);
+    auto note = std::make_shared<NoteImpl>();
+    note->db = m_view->db;
+    note->connection = m_view->connection;
+    if (const LNSTATUS status = m_view->connection->noteHeader(m_noteId, &note->header))
+        return finish(status);
+    if (note->header.noteClass != kNoteClassDocument)
+        return finish(LNERR_NOT_A_DOCUMENT);
+    document->m_note = std::move(note);
+    return LNNOERROR;
+}
+
+LNSTATUS LNViewFolder::Open(LNNOTEOPENFLAGS flags)
+{
+    return openNote(flags, "LNViewFolder::Open");
+}
+
+LNBOOL LNViewFolder::IsFolder() const
+{
+    return m_note && m_note->isFolder ? 1 : 0;
+}
+
+LNString LNViewFolder::GetName() const
+{
+    if (!m_note) {
+        finish(LNERR_NULL_OBJECT);
+        return {};
+    }
+    return LNString(m_note->viewFolderName);
+}
+
+LNINT LNViewFolder::GetEntryCount() const
+{
+    if (!m_note) {
+        finish(LNERR_NULL_OBJECT);
+        return 0;
+    }
+    std::lock_guard lock(m_note->mutex);
+    if (m_note->openCount == 0) {
+        finish(LNERR_NOTE_NOT_OPEN);
+        return 0;
+    }
+    return LNINT(m_note->entries.size());
+}
+
+LNVFEntry LNViewFolder::operator[](LNINT index) const
+{
+    LNVFEntry entry;
+    if (!m_note) {
+        finish(LNERR_NULL_OBJECT);
+        return entry;
+    }
+    std::lock_guard lock(m_note->mutex);
+    if (m_note->openCount == 0) {
+        finish(LNERR_NOTE_NOT_OPEN);
+        return entry;
+    }
+    if (index < 0 || index >= m_note->entries.size()) {
+        finish(LNERR_INDEX_OUT_OF_RANGE);
+        return entry;
+    }
+    const StoredEntry &stored = m_note->entries.at(index);
+    entry.m_view = m_note;
+    entry.m_noteId = stored.noteId ? stored.noteId : (NOTEID_CATEGORY | NOTEID(index));
+    return entry;
+}
+
+LNViewFolder LNViewFolderArray::operator[](LNINT index) const
+{
+    if (index < 0 || index >= m_items.size()) {
+        finish(LNERR_INDEX_OUT_OF_RANGE);
+        return {};
+    }
+    return m_items.at(index);
+}

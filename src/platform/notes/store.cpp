@@ -1,0 +1,319 @@
+#include "platform/notes/store.h"
+
+#include "platform/notes/item_values.h"
+#include "platform/notes/lnstatus.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace notesrt {
+namespace {
+
+// How long a read waits for another program's write lock before it reports the
+// database as locked.
+constexpr int kBusyTimeoutMs = 250;
+
+enum StatementIndex { kInfo, kHeader, kItems, kAttachments, kViewFolders, kViewFolderName, kEntries, kMime };
+
+// Resets a cached statement when the query using it ends.
+struct Reset {
+    sqlite3_stmt *stmt;
+    ~Reset()
+    {
+        if (stmt) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    }
+};
+
+QByteArray columnBytes(sqlite3_stmt *stmt, int column)
+{
+    const void *data = sqlite3_column_blob(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    return data ? QByteArray(static_cast<const char *>(data), size) : QByteArray();
+}
+
+LNDatetime columnDatetime(sqlite3_stmt *stmt, int column, bool *ok)
+{
+    const auto list = values::decodeDatetimes(columnBytes(stmt, column));
+    if (!list || list->size() != 1) {
+        *ok = false;
+        return {};
+    }
+    return list->first();
+}
+
+} // namespace
+
+LNSTATUS statusFromSqlite(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return LNNOERROR;
+    case SQLITE_NOTADB:
+        return LNERR_NOT_A_DATABASE;
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_RANGE:
+        return LNERR_DATABASE_DAMAGED;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return LNERR_DATABASE_LOCKED;
+    case SQLITE_CANTOPEN:
+        return LNERR_FILE_NOT_FOUND;
+    case SQLITE_ERROR:
+        // A statement that cannot be prepared: the tables of this format are missing.
+        return LNERR_NOT_A_DATABASE;
+    default:
+        return LNERR_READ_FAILED;
+    }
+}
+
+BlobReader::~BlobReader()
+{
+    sqlite3_blob_close(m_blob);
+}
+
+LNSTATUS BlobReader::read(qint64 offset, int count, char *buffer) const
+{
+    if (offset < 0 || count < 0 || offset + count > m_size)
+        return LNERR_INVALID_ARGUMENT;
+    return statusFromSqlite(sqlite3_blob_read(m_blob, buffer, count, int(offset)));
+}
+
+LNSTATUS Connection::open(const QString &filePath, std::shared_ptr<Connection> *out)
+{
+    const QFileInfo info(filePath);
+    if (!info.exists() || !info.isFile())
+        return LNERR_FILE_NOT_FOUND;
+    std::shared_ptr<Connection> c(new Connection);
+    c->m_filePath = info.absoluteFilePath();
+    const int rc = sqlite3_open_v2(QFile::encodeName(c->m_filePath).constData(), &c->m_db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        return statusFromSqlite(rc);
+    sqlite3_busy_timeout(c->m_db, kBusyTimeoutMs);
+    QByteArray format;
+    LNSTATUS status = c->info("format", &format);
+    if (status == LNERR_NOTE_NOT_FOUND || (status == LNNOERROR && format != kFormatName))
+        return LNERR_NOT_A_DATABASE;
+    if (status != LNNOERROR)
+        return status;
+    QByteArray version;
+    status = c->info("version", &version);
+    if (status != LNNOERROR)
+        return status == LNERR_NOTE_NOT_FOUND ? LNERR_NOT_A_DATABASE : status;
+    bool ok = false;
+    const int v = version.toInt(&ok);
+    if (!ok || v < 1)
+        return LNERR_DATABASE_DAMAGED;
+    if (v > kFormatVersion)
+        return LNERR_DATABASE_VERSION;
+    // Reading the schema of every table now finds a damaged or truncated file here
+    // rather than in the middle of a listing.
+    sqlite3_stmt *check = nullptr;
+    int crc = sqlite3_prepare_v2(c->m_db, "SELECT count(*) FROM view_folders", -1, &check, nullptr);
+    if (crc == SQLITE_OK)
+        crc = sqlite3_step(check);
+    sqlite3_finalize(check);
+    if (crc != SQLITE_ROW)
+        return statusFromSqlite(crc);
+    *out = std::move(c);
+    return LNNOERROR;
+}
+
+Connection::~Connection()
+{
+    for (sqlite3_stmt *s : m_statements)
+        sqlite3_finalize(s);
+    sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt *Connection::statement(int index, const char *sql, LNSTATUS *status)
+{
+    if (!m_statements[index]) {
+        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statements[index], nullptr);
+        if (rc != SQLITE_OK) {
+            *status = statusFromSqlite(rc);
+            return nullptr;
+        }
+    }
+    *status = LNNOERROR;
+    return m_statements[index];
+}
+
+LNSTATUS Connection::info(const char *key, QByteArray *value)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(kInfo, "SELECT value FROM nsf_info WHERE key = ?1", &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE)
+        return LNERR_NOTE_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return statusFromSqlite(rc);
+    *value = columnBytes(s, 0);
+    return LNNOERROR;
+}
+
+LNSTATUS Connection::noteHeader(NOTEID id, NoteHeader *header)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(
+        kHeader, "SELECT unid, class, created, modified, size, has_mime FROM notes WHERE note_id = ?1", &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    sqlite3_bind_int64(s, 1, id);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE)
+        return LNERR_NOTE_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return statusFromSqlite(rc);
+    bool ok = true;
+    header->id = id;
+    header->unid = columnBytes(s, 0);
+    header->noteClass = sqlite3_column_int(s, 1);
+    header->created = columnDatetime(s, 2, &ok);
+    header->modified = columnDatetime(s, 3, &ok);
+    header->size = sqlite3_column_int64(s, 4);
+    header->hasMime = sqlite3_column_int(s, 5) != 0;
+    return ok ? LNNOERROR : LNERR_DATABASE_DAMAGED;
+}
+
+LNSTATUS Connection::items(NOTEID id, QList<StoredItem> *items)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(kItems, "SELECT name, type, value FROM items WHERE note_id = ?1 ORDER BY seq", &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    sqlite3_bind_int64(s, 1, id);
+    items->clear();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        items->append(StoredItem{columnBytes(s, 0), LNITEMTYPE(sqlite3_column_int(s, 1)), columnBytes(s, 2)});
+    return statusFromSqlite(rc);
+}
+
+LNSTATUS Connection::attachments(NOTEID id, QList<StoredAttachment> *attachments)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(
+        kAttachments, "SELECT attachment_id, name, size FROM attachments WHERE note_id = ?1 ORDER BY seq", &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    sqlite3_bind_int64(s, 1, id);
+    attachments->clear();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        attachments->append(StoredAttachment{sqlite3_column_int64(s, 0), columnBytes(s, 1), sqlite3_column_int64(s, 2)});
+    return statusFromSqlite(rc);
+}
+
+LNSTATUS Connection::viewFolders(QList<StoredViewFolder> *viewFolders)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(kViewFolders, "SELECT note_id, name, is_folder FROM view_folders ORDER BY position",
+                                &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    viewFolders->clear();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        viewFolders->append(StoredViewFolder{NOTEID(sqlite3_column_int64(s, 0)), columnBytes(s, 1),
+                                             sqlite3_column_int(s, 2) != 0});
+    return statusFromSqlite(rc);
+}
+
+LNSTATUS Connection::viewFolderNameExists(const QByteArray &name, bool *exists)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(kViewFolderName, "SELECT 1 FROM view_folders WHERE name = ?1 LIMIT 1", &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    sqlite3_bind_blob(s, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(s);
+    *exists = rc == SQLITE_ROW;
+    return statusFromSqlite(rc);
+}
+
+LNSTATUS Connection::entries(NOTEID viewId, QList<StoredEntry> *entries)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(kEntries, "SELECT note_id, category FROM entries WHERE view_id = ?1 ORDER BY position",
+                                &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    sqlite3_bind_int64(s, 1, viewId);
+    entries->clear();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        entries->append(StoredEntry{sqlite3_column_type(s, 0) == SQLITE_NULL ? 0 : NOTEID(sqlite3_column_int64(s, 0)),
+                                    columnBytes(s, 1)});
+    return statusFromSqlite(rc);
+}
+
+LNSTATUS Connection::mimeStream(NOTEID id, QByteArray *stream)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(kMime, "SELECT stream FROM mime_streams WHERE note_id = ?1", &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    sqlite3_bind_int64(s, 1, id);
+    const int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE)
+        return LNERR_MIME_DAMAGED;
+    if (rc != SQLITE_ROW)
+        return statusFromSqlite(rc);
+    *stream = columnBytes(s, 0);
+    return LNNOERROR;
+}
+
+LNSTATUS Connection::openBlob(const char *table, const char *column, qint64 rowid, std::unique_ptr<BlobReader> *reader)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_blob *blob = nullptr;
+    const int rc = sqlite3_blob_open(m_db, "main", table, column, rowid, 0, &blob);
+    if (rc != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return statusFromSqlite(rc);
+    }
+    reader->reset(new BlobReader(shared_from_this(), blob, sqlite3_blob_bytes(blob)));
+    return LNNOERROR;
+}
+
+LNSTATUS Connection::openAttachmentBlob(qint64 attachmentId, std::unique_ptr<BlobReader> *reader)
+{
+    const LNSTATUS status = openBlob("attachments", "data", attachmentId, reader);
+    return status == LNERR_NOT_A_DATABASE ? LNERR_ATTACHMENT_NOT_FOUND : status;
+}
+
+LNSTATUS Connection::openMimeBlob(NOTEID id, std::unique_ptr<BlobReader> *reader)
+{
+    const LNSTATUS status = openBlob("mime_streams", "stream", id, reader);
+    return status == LNERR_NOT_A_DATABASE ? LNERR_MIME_DAMAGED : status;
+}
+
+} // namespace notesrt

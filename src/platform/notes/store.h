@@ -1,0 +1,117 @@
+#pragma once
+
+// The SQLite file behind a Notes database (schema in docs/nsf-format.md): one
+// read-only connection per open database, every statement prepared once and bound.
+// The connection is opened with SQLITE_OPEN_FULLMUTEX and each query holds the
+// connection's own lock, so the worker threads that take turns on one database
+// never interleave inside a statement.
+
+#include "platform/notes/lndatetime.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+struct sqlite3_stmt;
+struct sqlite3_blob;
+
+namespace notesrt {
+
+inline constexpr const char *kFormatName = "ferrymail-nsf";
+inline constexpr int kFormatVersion = 1;
+inline constexpr int kNoteClassDocument = 1;
+inline constexpr int kNoteClassView = 8;
+
+struct NoteHeader {
+    NOTEID id = 0;
+    QByteArray unid;
+    int noteClass = 0;
+    LNDatetime created;
+    LNDatetime modified;
+    qint64 size = 0;
+    bool hasMime = false;
+};
+
+struct StoredItem {
+    QByteArray name;
+    LNITEMTYPE type = 0;
+    QByteArray value;
+};
+
+struct StoredAttachment {
+    qint64 id = 0;
+    QByteArray name;
+    qint64 size = 0;
+};
+
+struct StoredViewFolder {
+    NOTEID id = 0;
+    QByteArray name;
+    bool isFolder = false;
+};
+
+struct StoredEntry {
+    NOTEID noteId = 0;  // 0 for a row without a document
+    QByteArray category;
+};
+
+// Maps an SQLite result code to the status a caller sees.
+LNSTATUS statusFromSqlite(int rc);
+
+class Connection;
+
+// Streamed read of one stored blob (attachment bytes or MIME stream).
+class BlobReader {
+public:
+    ~BlobReader();
+    qint64 size() const { return m_size; }
+    // Reads up to `count` bytes at `offset`; returns the status.
+    LNSTATUS read(qint64 offset, int count, char *buffer) const;
+
+private:
+    friend class Connection;
+    BlobReader(std::shared_ptr<Connection> owner, sqlite3_blob *blob, qint64 size)
+        : m_owner(std::move(owner)), m_blob(blob), m_size(size) {}
+    std::shared_ptr<Connection> m_owner;
+    sqlite3_blob *m_blob;
+    qint64 m_size;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    // Opens the file read-only and checks that it is a database of this format.
+    static LNSTATUS open(const QString &filePath, std::shared_ptr<Connection> *out);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    const QString &filePath() const { return m_filePath; }
+
+    LNSTATUS info(const char *key, QByteArray *value);
+    LNSTATUS noteHeader(NOTEID id, NoteHeader *header);
+    LNSTATUS items(NOTEID id, QList<StoredItem> *items);
+    LNSTATUS attachments(NOTEID id, QList<StoredAttachment> *attachments);
+    LNSTATUS viewFolders(QList<StoredViewFolder> *viewFolders);
+    LNSTATUS viewFolderNameExists(const QByteArray &name, bool *exists);
+    LNSTATUS entries(NOTEID viewId, QList<StoredEntry> *entries);
+    LNSTATUS mimeStream(NOTEID id, QByteArray *stream);
+
+    LNSTATUS openAttachmentBlob(qint64 attachmentId, std::unique_ptr<BlobReader> *reader);
+    LNSTATUS openMimeBlob(NOTEID id, std::unique_ptr<BlobReader> *reader);
+
+private:
+    Connection() = default;
+    sqlite3_stmt *statement(int index, const char *sql, LNSTATUS *status);
+    LNSTATUS openBlob(const char *table, const char *column, qint64 rowid, std::unique_ptr<BlobReader> *reader);
+
+    sqlite3 *m_db = nullptr;
+    QString m_filePath;
+    std::mutex m_mutex;
+    sqlite3_stmt *m_statements[10] = {};
+};
+
+} // namespace notesrt

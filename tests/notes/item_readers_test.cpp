@@ -1,0 +1,171 @@
+#include "notes/item_classification.h"
+#include "notes/item_readers.h"
+#include "notes_fixture.h"
+#include "text_cases.h"
+
+#include <QDateTime>
+
+TEST(IsInternetAddress, LooksAtTheFirstAtSignAndTheFirstDot)
+{
+    const struct {
+        const char *item;
+        const char *value;
+        bool expected;
+    } cases[] = {
+        {"From", "ann@corp.example", true},
+        {"From", "ann.lee@corp.example", true},   // a dotted local part is fine for From
+        {"SendTo", "ann.lee@corp.example", true},
+        {"CopyTo", "ann.lee@corp.example", false}, // but not for CopyTo: "." before "@"
+        {"CopyTo", "ann@corp.example", true},
+        {"From", "@corp.example", false},          // "@" first
+        {"From", ".ann@corp", false},              // "." first
+        {"From", "CN=Ann Lee/O=Corp", false},
+        {"From", "ann@corp", false},               // no "."
+        {"Subject", "ann@corp.example", false},     // other items never
+        {"from", "ann@corp.example", false},
+        // All recipients together: the first "@" and "." of the whole value count.
+        {"CopyTo", "ann@corp;bo.li@corp.example", true},
+        {"CopyTo", "Bo Li/Corp.;ann@corp.example", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + c.value);
+        EXPECT_EQ(IsInternetAddress(QString::fromLatin1(c.item), QString::fromLatin1(c.value)), c.expected);
+    }
+}
+
+TEST(BlankControlChars, BlanksTabsLineEndsAndU0081Only)
+{
+    EXPECT_EQ(BlankControlChars(QStringLiteral("a\tb\rc\nd\u0081e\u0082f\u0001")),
+              QStringLiteral("a b c d e\u0082f\u0001"));
+    EXPECT_EQ(BlankControlChars(QString()), QString());
+}
+
+TEST(AttachmentSummary, JoinsEntriesWithCommaAndSizesWithBlanks)
+{
+    AttachmentSummary none;
+    EXPECT_EQ(none.Text(), QString());
+
+    AttachmentSummary two;
+    two.BeginEntry();
+    two.AddName(QStringLiteral("a.pdf"));
+    EXPECT_EQ(two.AddSize(1234), QStringLiteral(" Size :1234 "));
+    two.BeginEntry();
+    two.AddName(QStringLiteral("b.txt"));
+    two.AddSize(56);
+    EXPECT_EQ(two.Text(), QStringLiteral("a.pdf Size :1234 , b.txt Size :56 "));
+
+    // An entry whose name could not be read still keeps the separator.
+    AttachmentSummary broken;
+    broken.BeginEntry();
+    broken.AddName(QStringLiteral("a"));
+    broken.AddSize(1);
+    broken.BeginEntry();
+    broken.BeginEntry();
+    broken.AddName(QStringLiteral("c"));
+    broken.AddSize(3);
+    EXPECT_EQ(broken.Text(), QStringLiteral("a Size :1 , , c Size :3 "));
+}
+
+class ItemReaders : public NotesFixture
+{
+};
+
+TEST_F(ItemReaders, TextItemsJoinValuesAndBlankControlCharacters)
+{
+    const LNDocument doc = OneDocument(Doc({
+        TextItems("Categories", {"Work", "Golf"}),
+        TextItem("Subject", QStringLiteral("line one\r\nline\ttwo")),
+    }));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Categories"), doc), QStringLiteral("Work;Golf"));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Subject"), doc), QStringLiteral("line one  line two"));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("subject"), doc), QString());
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Missing"), doc), QString());
+}
+
+TEST_F(ItemReaders, SenderAndRecipientsFallBackToTheirInternetItems)
+{
+    const LNDocument notesNames = OneDocument(Doc({
+        TextItem("From", QStringLiteral("CN=Ann Lee/O=Corp")),
+        TextItem("INetFrom", QStringLiteral("Ann Lee <ann@corp.example>")),
+        TextItem("CopyTo", QStringLiteral("bo.li@corp.example")), // dotted local part
+        TextItem("InetCopyTo", QStringLiteral("Bo Li <bo.li@corp.example>")),
+        TextItems("SendTo", {"CN=Cy Wu/O=Corp", "CN=Di Ho/O=Corp"}),
+        TextItems("InetSendTo", {".", "dee@corp.example"}),
+    }));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("From"), notesNames), QStringLiteral("Ann Lee <ann@corp.example>"));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("CopyTo"), notesNames), QStringLiteral("Bo Li <bo.li@corp.example>"));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("SendTo"), notesNames), QStringLiteral(".;dee@corp.example"));
+
+    const LNDocument placeholders = OneDocument(Doc({
+        TextItem("From", QStringLiteral("CN=Ann Lee/O=Corp")),
+        TextItem("INetFrom", QString()),
+        TextItem("From2", QStringLiteral("ann.lee@corp.example")),
+        TextItems("SendTo", {"CN=Cy Wu/O=Corp"}),
+        TextItems("InetSendTo", {".", "."}),
+    }));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("From"), placeholders), QStringLiteral("CN=Ann Lee/O=Corp"));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("SendTo"), placeholders), QStringLiteral("CN=Cy Wu/O=Corp"));
+
+    const LNDocument internet = OneDocument(Doc({
+        TextItem("From", QStringLiteral("ann.lee@corp.example")),
+        TextItem("INetFrom", QStringLiteral("other@corp.example")),
+    }));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("From"), internet), QStringLiteral("ann.lee@corp.example"));
+}
+
+TEST_F(ItemReaders, DatesAsTextAndTheFirstValue)
+{
+    const LNDatetime first = LNDatetime::fromParts(QDate(2021, 3, 4), QTime(14, 5, 6));
+    const LNDatetime second = LNDatetime::fromParts(QDate(2021, 12, 24), std::nullopt);
+    const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::datetimes(QStringLiteral("RepeatDates"), {first, second})}));
+
+    EXPECT_EQ(ReadDateListItem(QStringLiteral("RepeatDates"), doc), QStringLiteral("03/04/2021 02:05:06 PM;12/24/2021"));
+    EXPECT_EQ(ReadDateListItem(QStringLiteral("DueDate"), doc), QString());
+    EXPECT_EQ(ReadDatetimeItem(QStringLiteral("RepeatDates"), doc), first);
+
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const LNDatetime now = ReadDatetimeItem(QStringLiteral("DueDate"), doc);
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+    ASSERT_TRUE(now.IsDateSet() && now.IsTimeSet());
+    const QDateTime read(*now.date(), *now.time(), Qt::UTC);
+    EXPECT_GE(read, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(read, after);
+}
+
+TEST_F(ItemReaders, AttachmentsListedWithNamesAndSizes)
+{
+    const LNDocument none = OneDocument(Doc({TextItem("Subject", QStringLiteral("x"))}));
+    EXPECT_EQ(ListAttachments(none, nullptr, nullptr), QString());
+
+    const LNDocument two = OneDocument(
+        Doc({TextItem("Subject", QStringLiteral("x"))},
+            {{QByteArray("report.pdf"), QByteArray(1234, 'a')}, {QByteArray("Übersicht.txt"), QByteArray(56, 'b')}}));
+    QStringList names;
+    QStringList sizes;
+    EXPECT_EQ(ListAttachments(two, &names, &sizes),
+              QStringLiteral("report.pdf Size :1234 , Übersicht.txt Size :56 "));
+    EXPECT_EQ(names, QStringList({QStringLiteral("report.pdf"), QStringLiteral("Übersicht.txt")}));
+    EXPECT_EQ(sizes, QStringList({QStringLiteral(" Size :1234 "), QStringLiteral(" Size :56 ")}));
+}
+
+TEST_F(ItemReaders, ClassifiesADocumentByItsItems)
+{
+    const LNDocument group = OneDocument(Doc({TextItems("Members", {"a", "b"}), TextItem("FirstName", "x")}));
+    EXPECT_EQ(ClassifyItem(group), shared::ItemKindDistributionList);
+    const LNDocument mail = OneDocument(Doc({TextItem("CellPhoneNumber", "1")}));
+    EXPECT_EQ(ClassifyItem(mail), shared::ItemKindMail);
+}
+
+TEST_F(ItemReaders, UnreadableItemGivesEmptyText)
+{
+    const QString path = NewDatabasePath();
+    NOTEID id = 0;
+    {
+        notesrt::DatabaseBuilder builder(path);
+        id = builder.addDocument(Doc({TextItem("Subject", QStringLiteral("x"))}));
+        builder.finish();
+    }
+    const LNDocument doc = OpenDocument(path, id);
+    notesrt::faults::inject(QStringLiteral("LNNote::GetItem"), LNERR_ITEM_DAMAGED);
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Subject"), doc), QString());
+}

@@ -1,0 +1,238 @@
+#include "notes_test_support.h"
+
+using namespace notesrt;
+
+namespace {
+
+richtext::Document paragraphs(const QStringList &lines)
+{
+    richtext::Document doc;
+    for (const QString &line : lines)
+        doc.blocks.append(richtext::Paragraph{{richtext::TextRun{line, {}}}, richtext::Alignment::Left});
+    return doc;
+}
+
+} // namespace
+
+class DatabaseTest : public NotesTest {
+protected:
+    void SetUp() override
+    {
+        NotesTest::SetUp();
+        DatabaseBuilder b(path("mail.nsf"), QStringLiteral("Ann's mail"));
+        DocumentSpec mail;
+        mail.items = {
+            ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Grüße")),
+            ItemSpec::text(QStringLiteral("SendTo"), QStringList{QStringLiteral("a@x.org"), QStringLiteral("b@y.org")}),
+            ItemSpec::text(QStringLiteral("country"), QStringLiteral("lower")),
+            ItemSpec::text(QStringLiteral("Country"), QStringLiteral("upper")),
+            ItemSpec::numbers(QStringLiteral("Importance"), {1, 2.5}),
+            ItemSpec::datetimes(QStringLiteral("PostedDate"),
+                                {LNDatetime::fromParts(QDate(2021, 3, 7), QTime(14, 5, 9)),
+                                 LNDatetime::fromParts(QDate(2021, 3, 8), std::nullopt)}),
+            ItemSpec::richText(QStringLiteral("Body"), paragraphs({QStringLiteral("Hello"), QStringLiteral("World")})),
+            ItemSpec::html(QStringLiteral("HtmlBody"), QStringLiteral("<p>Hé</p>")),
+            ItemSpec::raw(QStringLiteral("$Raw"), QByteArray("\x00\x01\x02", 3)),
+            ItemSpec::textBytes(QStringLiteral("Bad"), {QByteArray("M\xfcller")}),
+        };
+        mail.created = LNDatetime::fromParts(QDate(2021, 3, 6), QTime(8, 0, 0));
+        mailId = b.addDocument(mail);
+        otherId = b.addDocument(DocumentSpec{});
+        b.addViewFolder(QStringLiteral("($Inbox)"), true,
+                        {EntrySpec::document(mailId), EntrySpec::categoryRow(QStringLiteral("2021")),
+                         EntrySpec::document(otherId)});
+        b.addViewFolder(QStringLiteral("($All)"), false, {EntrySpec::document(otherId)});
+        b.addViewFolder(QStringLiteral("Projects\\2019\\Q1"), true);
+        b.finish();
+        db = openLocal(QStringLiteral("mail.nsf"));
+    }
+
+    LNDocument openMail()
+    {
+        LNDocument doc;
+        EXPECT_EQ(db.GetDocument(mailId, &doc), LNNOERROR);
+        EXPECT_EQ(doc.Open(0), LNNOERROR);
+        return doc;
+    }
+
+    NOTEID mailId = 0, otherId = 0;
+    LNDatabase db;
+};
+
+TEST_F(DatabaseTest, DatabaseNamesAndFoldersInStoredOrder)
+{
+    EXPECT_EQ(qs(db.GetTitle()), QStringLiteral("Ann's mail"));
+    EXPECT_EQ(qs(db.GetFileName()), QStringLiteral("mail.nsf"));
+    EXPECT_EQ(qs(db.GetServer()), QString());
+    LNViewFolderArray all, folders;
+    ASSERT_EQ(db.GetViewFolders(&all, true), LNNOERROR);
+    ASSERT_EQ(db.GetViewFolders(&folders, false), LNNOERROR);
+    ASSERT_EQ(all.GetCount(), 3);
+    EXPECT_EQ(qs(all[0].GetName()), QStringLiteral("($Inbox)"));
+    EXPECT_TRUE(all[0].IsFolder());
+    EXPECT_FALSE(all[1].IsFolder());
+    EXPECT_EQ(qs(all[2].GetName()), QStringLiteral("Projects\\2019\\Q1"));
+    EXPECT_EQ(folders.GetCount(), 2);
+    EXPECT_TRUE(db.ViewFolderExists(ln(QStringLiteral("($Inbox)"))));
+    EXPECT_FALSE(db.ViewFolderExists(ln(QStringLiteral("($inbox)"))));
+    EXPECT_FALSE(db.ViewFolderExists(ln(QStringLiteral("($Inbox)\\"))));
+}
+
+TEST_F(DatabaseTest, FolderEntriesKeepTheirOrderAndCategoryRows)
+{
+    LNViewFolderArray all;
+    ASSERT_EQ(db.GetViewFolders(&all), LNNOERROR);
+    LNViewFolder inbox = all[0];
+    EXPECT_EQ(inbox.GetEntryCount(), 0);  // not open yet
+    ASSERT_EQ(inbox.Open(0), LNNOERROR);
+    ASSERT_EQ(inbox.GetEntryCount(), 3);
+    EXPECT_EQ(inbox[0].GetNoteID(), mailId);
+    EXPECT_TRUE(inbox[1].IsCategory());
+    EXPECT_EQ(inbox[2].GetNoteID(), otherId);
+    LNDocument doc;
+    EXPECT_EQ(inbox[1].GetDocument(&doc), LNERR_ENTRY_NOT_DOCUMENT);
+    ASSERT_EQ(inbox[0].GetDocument(&doc), LNNOERROR);
+    EXPECT_EQ(doc.GetNoteID(), mailId);
+    EXPECT_EQ(inbox.Close(), LNNOERROR);
+    EXPECT_EQ(inbox.Close(), LNERR_NOTE_NOT_OPEN);
+}
+
+TEST_F(DatabaseTest, ItemTypesAndValues)
+{
+    LNDocument doc = openMail();
+    struct Case {
+        const char *name;
+        LNITEMTYPE type;
+        const char *text;  // LNText::GetText with ";", or nullptr when not a text
+    } cases[] = {
+        {"Subject", LNITEMTYPE_TEXT, "Grüße"},
+        {"SendTo", LNITEMTYPE_TEXT, "a@x.org;b@y.org"},
+        {"Importance", LNITEMTYPE_NUMBERS, "1;2.5"},
+        {"PostedDate", LNITEMTYPE_DATETIMES, "03/07/2021 02:05:09 PM;03/08/2021"},
+        {"Body", LNITEMTYPE_RICHTEXT, nullptr},
+        {"HtmlBody", LNITEMTYPE_HTML, nullptr},
+        {"$Raw", LNITEMTYPE_RAW, nullptr},
+        {"Missing", LNITEMTYPE_ERROR, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(doc.GetItemType(c.name), c.type);
+        EXPECT_EQ(doc.HasItem(c.name), c.type != LNITEMTYPE_ERROR);
+        LNText text;
+        const LNSTATUS status = doc.GetItem(c.name, &text);
+        if (c.text) {
+            ASSERT_EQ(status, LNNOERROR);
+            LNString joined;
+            ASSERT_EQ(text.GetText(&joined, ";"), LNNOERROR);
+            EXPECT_EQ(qs(joined), QString::fromUtf8(c.text));
+        } else {
+            EXPECT_EQ(status, c.type == LNITEMTYPE_ERROR ? LNERR_ITEM_NOT_FOUND : LNERR_ITEM_TYPE_MISMATCH);
+        }
+    }
+    LNDatetimes dates;
+    ASSERT_EQ(doc.GetItem("PostedDate", &dates), LNNOERROR);
+    ASSERT_EQ(dates.GetCount(), 2);
+    EXPECT_EQ(dates[0].GetHour(), 14);
+    EXPECT_FALSE(dates[1].IsTimeSet());
+    EXPECT_EQ(doc.GetItem("Subject", &dates), LNERR_ITEM_TYPE_MISMATCH);
+}
+
+TEST_F(DatabaseTest, ItemNamesAreCaseSensitive)
+{
+    LNDocument doc = openMail();
+    LNText text;
+    LNString value;
+    ASSERT_EQ(doc.GetItem("country", &text), LNNOERROR);
+    text.GetText(&value, ";");
+    EXPECT_EQ(qs(value), QStringLiteral("lower"));
+    ASSERT_EQ(doc.GetItem("Country", &text), LNNOERROR);
+    text.GetText(&value, ";");
+    EXPECT_EQ(qs(value), QStringLiteral("upper"));
+    EXPECT_FALSE(doc.HasItem("COUNTRY"));
+    EXPECT_FALSE(doc.HasItem("subject"));
+}
+
+TEST_F(DatabaseTest, RawValueCarriesTheTypeWord)
+{
+    LNDocument doc = openMail();
+    LNItem html;
+    ASSERT_EQ(doc.GetItem("HtmlBody", &html), LNNOERROR);
+    const QByteArray expected = QByteArray("\x15\x00", 2) + QByteArray("<\0p\0>\0H\0\xe9\0<\0/\0p\0>\0", 18);
+    ASSERT_EQ(html.GetValueSize(), expected.size());
+    QByteArray buffer(expected.size() + 4, '\0');
+    LNINT read = 0;
+    ASSERT_EQ(html.Read(0, LNINT(buffer.size()), buffer.data(), &read), LNNOERROR);
+    EXPECT_EQ(read, expected.size());
+    EXPECT_EQ(buffer.left(read), expected);
+    ASSERT_EQ(html.Read(2, 4, buffer.data(), &read), LNNOERROR);
+    EXPECT_EQ(buffer.left(read), QByteArray("<\0p\0", 4));
+}
+
+TEST_F(DatabaseTest, InvalidUtf8StaysAsRawBytes)
+{
+    LNDocument doc = openMail();
+    LNText text;
+    ASSERT_EQ(doc.GetItem("Bad", &text), LNNOERROR);
+    EXPECT_EQ(text[0].bytes(), QByteArray("M\xfcller"));
+    char16_t buffer[32];
+    LNINT length;
+    EXPECT_EQ(LNStringTranslate(text[0], 0, sizeof buffer, buffer, &length), LNERR_TRANSLATE_FAILED);
+}
+
+TEST_F(DatabaseTest, NoteHeaderWithoutOpeningItemsOnlyWhenOpen)
+{
+    LNDocument doc;
+    ASSERT_EQ(db.GetDocument(mailId, &doc), LNNOERROR);
+    LNDatetime created;
+    ASSERT_EQ(doc.GetCreated(&created), LNNOERROR);
+    LNString text;
+    created.GetText(&text);
+    EXPECT_STREQ(text.GetBuf(), "03/06/2021 08:00:00 AM");
+    EXPECT_GT(doc.GetSize(), 200);
+    EXPECT_FALSE(doc.HasItem("Subject"));
+    EXPECT_EQ(doc.RefreshObjectFromNoteHandle(), LNERR_NOTE_NOT_OPEN);
+    LNDocument copy = doc;  // copies share the note
+    ASSERT_EQ(copy.Open(0), LNNOERROR);
+    EXPECT_TRUE(doc.HasItem("Subject"));
+    EXPECT_EQ(doc.RefreshObjectFromNoteHandle(), LNNOERROR);
+    EXPECT_EQ(copy.Close(), LNNOERROR);
+    EXPECT_FALSE(doc.IsOpen());
+
+    LNViewFolderArray all;
+    db.GetViewFolders(&all);
+    LNDocument notADocument;
+    EXPECT_EQ(db.GetDocument(all[0].GetNoteID(), &notADocument), LNERR_NOT_A_DOCUMENT);
+    EXPECT_EQ(db.GetDocument(9999, &notADocument), LNERR_NOTE_NOT_FOUND);
+}
+
+TEST_F(DatabaseTest, SentDateOfAMailMessage)
+{
+    LNDocument doc = openMail();
+    LNDatetime sent;
+    ASSERT_EQ(LNMailMessage(doc).GetDateSent(&sent), LNNOERROR);
+    EXPECT_EQ(sent.GetDay(), 7);
+    LNDocument other;
+    db.GetDocument(otherId, &other);
+    other.Open(0);
+    EXPECT_EQ(LNMailMessage(other).GetDateSent(&sent), LNERR_NO_SENT_DATE);
+    LNSetThrowAllErrorsGlobal(true);
+    try {
+        LNMailMessage(other).GetDateSent(&sent);
+        ADD_FAILURE() << "no exception";
+    } catch (const LNStatusError &e) {
+        EXPECT_EQ(e.GetStatus(), LNERR_NO_SENT_DATE);
+    }
+}
+
+TEST_F(DatabaseTest, CloseNestsAndClosedDatabaseRefusesReads)
+{
+    LNDatabase again = db;
+    ASSERT_EQ(again.Open(), LNNOERROR);
+    EXPECT_EQ(db.Close(), LNNOERROR);
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_EQ(db.Close(), LNNOERROR);
+    EXPECT_FALSE(db.IsOpen());
+    LNViewFolderArray all;
+    EXPECT_EQ(db.GetViewFolders(&all), LNERR_DATABASE_NOT_OPEN);
+    EXPECT_EQ(db.Close(), LNERR_DATABASE_NOT_OPEN);
+}
