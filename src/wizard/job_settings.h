@@ -12,13 +12,15 @@
 //
 // The members are plain data: writers run while no worker of the same run is
 // active. The exceptions are the stop flag and m_bWaitShown, which workers and
-// the user-interface thread touch at any time, so they are atomic.
+// the user-interface thread touch at any time, so they are atomic, and the
+// engine's log path, which is locked.
 
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <atomic>
+#include <mutex>
 
 class CJobSettings
 {
@@ -33,7 +35,8 @@ public:
     QString GetSourcePath() const;
     void SetSourceServer(const QString &server);
     QString GetSourceServer() const;
-    void SetNsfPath(const QString &path);
+    // The frame overrides it to start the Notes source's per-file state afresh.
+    virtual void SetNsfPath(const QString &path);
     QString GetNsfPath() const;
     void SetSourceMode(int mode);
     int GetSourceMode() const;
@@ -122,7 +125,10 @@ public:
 
     // Engine link.
     QString GetEngineTitle() const;
+    // The log path arrives with the engine's reply on the saving worker while
+    // the user-interface thread may read it, so both go through a lock.
     QString GetEngineLogPath() const;
+    void SetEngineLogPath(const QString &path);
 
     // Stop request of the running job; safe from any thread. The flag itself can
     // be shared with the loops that poll it (StopFlag). An override must touch
@@ -202,7 +208,8 @@ protected:
 
     // Engine link and window state.
     QString m_strEngineTitle;   // window title of the running engine
-    QString m_strEngineLogPath; // engine session log named by the engine's reply
+    QString m_strEngineLogPath; // engine session log named by the engine's reply; under m_engineLogMutex
+    mutable std::mutex m_engineLogMutex;
     quint8 m_bOnFirstPage;      // 1 while page 1 is shown
 
     std::atomic<bool> m_bStop;

@@ -53,4 +53,14 @@ void CJobSettings::SetMarkUnread(int unread) { m_bMarkUnread = unread; }
 void CJobSettings::SetNoDuplicates(int noDuplicates) { m_bNoDuplicates = noDuplicates; }
 
 QString CJobSettings::GetEngineTitle() const { return m_strEngineTitle; }
-QString CJobSettings::GetEngineLogPath() const { return m_strEngineLogPath; }
+QString CJobSettings::GetEngineLogPath() const
+{
+    std::lock_guard lock(m_engineLogMutex);
+    return m_strEngineLogPath;
+}
+
+void CJobSettings::SetEngineLogPath(const QString &path)
+{
+    std::lock_guard lock(m_engineLogMutex);
+    m_strEngineLogPath = path;
+}

@@ -1,0 +1,181 @@
+#include "wizard/main_frame_core.h"
+
+#include "export/program_log.h"
+#include "notes/wizard_controls.h"
+#include "platform/folders/program_folder.h"
+#include "platform/msgbox/message_box.h"
+#include "shared/engine_messages.h"
+#include "shared/engine_records.h"
+
+CMainFrameCore::CMainFrameCore()
+{
+    m_folderSaver.SetFolderKindLists(&m_listContactFolders, &m_listCalendarFolders, &m_listTaskFolders);
+    m_frameWindow = ferry::window::WindowEndpoint::open(*this, QString(), &m_strFrameWindowError);
+}
+
+CMainFrameCore::~CMainFrameCore()
+{
+    m_notesSource.CloseNotes();
+    DeleteTargetSession();
+}
+
+// ---- Notes source ----
+
+int CMainFrameCore::GetFolderList(QStringList &folders, int mode)
+{
+    if (mode == 0 && m_pWaitDlg && m_pWaitDlg->HasWindow())
+        m_notesSource.SetWaitDialog(m_pWaitDlg);
+    m_notesSource.SetFolderKindLists(&m_listContactFolders, &m_listCalendarFolders, &m_listTaskFolders);
+    return m_notesSource.OpenNsfAndListFolders(GetSourcePath(), GetSourceServer(), folders, mode,
+                                               m_nShowViewFolders);
+}
+
+void CMainFrameCore::ListFolderItems(IItemList &itemList, const QString &folder)
+{
+    m_notesSource.ListFolderItems(itemList, folder);
+}
+
+int CMainFrameCore::ListDominoServers(QStringList &servers)
+{
+    m_notesSource.ClearStop();
+    return m_notesSource.ListServers(servers);
+}
+
+int CMainFrameCore::ListServerNsfFiles(const QString &server, QStringList &paths, QStringList &names)
+{
+    m_notesSource.ClearStop();
+    return m_notesSource.ListServerDatabases(server, paths, names);
+}
+
+QString CMainFrameCore::GetNotesErrorText() const
+{
+    return m_notesSource.GetErrorText();
+}
+
+// ---- Target and saving ----
+
+CTargetSession *CMainFrameCore::GetTargetSession() const
+{
+    std::lock_guard lock(m_sessionMutex);
+    return m_pTargetSession.get();
+}
+
+void CMainFrameCore::DeleteTargetSession()
+{
+    std::unique_ptr<CTargetSession> session;
+    {
+        std::lock_guard lock(m_sessionMutex);
+        session = std::move(m_pTargetSession);
+    }
+    // Its engine is closed with it: the title names nothing any more.
+    m_strEngineTitle.clear();
+    session.reset();
+}
+
+CTargetSession &CMainFrameCore::ReplaceTargetSession()
+{
+    DeleteTargetSession();
+    auto session = std::make_unique<CTargetSession>(static_cast<IEngineFrame &>(*this));
+    if (!m_strProgramFolder.isEmpty())
+        session->GetEngineClient().SetProgramFolder(m_strProgramFolder);
+    if (m_pEngineSleeper)
+        session->GetEngineClient().SetSleeper(*m_pEngineSleeper);
+    CTargetSession &result = *session;
+    std::lock_guard lock(m_sessionMutex);
+    m_pTargetSession = std::move(session);
+    return result;
+}
+
+int CMainFrameCore::CreatePstTarget()
+{
+    CTargetSession &session = ReplaceTargetSession();
+    QString folder = m_strPstFolder;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    if (session.OpenPstTarget(folder, m_strPstFileName + QStringLiteral(".pst"), m_nPstSplitSize,
+                              m_strJobLocation))
+        return 1;
+    // A stop is no failure of Outlook; the run reports it itself.
+    if (!session.m_bStopRequested.load())
+        ferry::showMessageBox(kPstTargetFailedText, ferry::MessageIcon::Information);
+    return 0;
+}
+
+int CMainFrameCore::OpenMailboxTarget(const QString &server, const QString &user, const QString &password,
+                                      quint8 reuse)
+{
+    if (!reuse) {
+        CTargetSession &session = ReplaceTargetSession();
+        const int result = session.OpenMailboxTarget(user, server, m_strJobLocation, password, 0);
+        if (result)
+            m_strEngineTitle = session.GetEngineClient().GetTitle();
+        return result;
+    }
+    // Only a running engine can be re-addressed.
+    CTargetSession *session = GetTargetSession();
+    if (!session)
+        return 0;
+    return session->OpenMailboxTarget(user, server, m_strJobLocation, password, 1);
+}
+
+int CMainFrameCore::SaveFolder(const QString &folder)
+{
+    WriteProgramLog(QStringLiteral("CMainFrame::SaveFolder"));
+    CTargetSession *session = GetTargetSession();
+    m_notesSource.m_pEngineClient = session ? &session->GetEngineClient() : nullptr;
+    m_folderSaver.m_pNotes = m_pItemsSaver;
+    m_folderSaver.m_pTarget = session;
+    m_notesSource.SetMainFrame(this);
+    return m_folderSaver.SaveNotesFolder(folder);
+}
+
+QString CMainFrameCore::GetAppFolder() const
+{
+    return m_strProgramFolder.isEmpty() ? ferry::programFolder() : m_strProgramFolder;
+}
+
+void CMainFrameCore::SetProgramFolder(const QString &folder)
+{
+    m_strProgramFolder = folder;
+    m_folderSaver.SetProgramFolder(folder);
+}
+
+void CMainFrameCore::RequestStop()
+{
+    CJobSettings::RequestStop();
+    m_notesSource.RequestStop();
+    std::lock_guard lock(m_sessionMutex);
+    if (m_pTargetSession)
+        m_pTargetSession->m_bStopRequested = 1;
+}
+
+void CMainFrameCore::ClearStop()
+{
+    CJobSettings::ClearStop();
+    m_notesSource.ClearStop();
+    std::lock_guard lock(m_sessionMutex);
+    if (m_pTargetSession)
+        m_pTargetSession->m_bStopRequested = 0;
+}
+
+void CMainFrameCore::SetNsfPath(const QString &path)
+{
+    CJobSettings::SetNsfPath(path);
+    m_notesSource.ClearSavedFolderKinds();
+}
+
+// ---- Replies ----
+
+qint64 CMainFrameCore::OnCopyData(quint64 dwData, const QByteArray &data)
+{
+    if (dwData == shared::EngineMsgLogPath) {
+        if (const auto reply = shared::recordFromBytes<shared::LogPathReply>(data))
+            SetEngineLogPath(reply->logPath.text());
+    }
+    return 1;
+}
+
+qint64 CMainFrameCore::onCopyData(const ferry::window::WindowRef &, quint64 dwData, const QByteArray &data)
+{
+    return OnCopyData(dwData, data);
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+// CMainFrameCore: the main frame without its window. It holds the job settings,
+// embeds the Notes source and the folder saver, owns the current target session
+// and offers the operations through which the pages, the Domino file dialog and
+// the saving run reach them: listing folders, items, servers and server files,
+// opening a PST or mailbox target, saving one folder, stopping. The main frame
+// window derives from it.
+//
+// It also owns the frame's window for the engine's replies: an untitled window
+// that every engine command names as its sender. The engine answers command 1124
+// with its session log path (1131) and the logon outcome (1129/1130); these
+// arrive on the thread that sends the command, inside the send.
+//
+// The running engine's title: a mailbox job's engine stays running for the later
+// files of a single-target run, which re-address it (command 1128). Its title is
+// remembered in m_strEngineTitle when a new mailbox engine has logged on, and
+// forgotten whenever its target session is deleted (which closes the engine), so
+// the frame never names an engine that is gone.
+//
+// Threads: the operations run on the calling thread (a worker or the
+// user-interface thread); the target session pointer is replaced by the saving
+// worker while the user-interface thread may request a stop, so the two meet
+// under a short lock that is never held across an engine command.
+
+#include "export/engine_frame.h"
+#include "export/folder_saver.h"
+#include "export/target_session.h"
+#include "notes/main_frame_link.h"
+#include "platform/window/window_endpoint.h"
+#include "platform/window/window_handler.h"
+#include "platform/window/window_messages.h"
+#include "wizard/frame_notes_source.h"
+#include "wizard/job_settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+class IItemList;
+class IWaitDialog;
+
+class CMainFrameCore : public CJobSettings,
+                       public INotesMainFrame,
+                       public IEngineFrame,
+                       private ferry::window::WindowHandler
+{
+public:
+    CMainFrameCore();
+    // Closes the Notes session and deletes the target session, which closes its engine.
+    ~CMainFrameCore() override;
+
+    // ---- Notes source ----
+
+    // Lists the folders of the current source file. Mode 0 fills the folder page's
+    // tree with progress on the wait dialog, mode 1 lists names only (saving run).
+    int GetFolderList(QStringList &folders, int mode);
+    void ListFolderItems(IItemList &itemList, const QString &folder);
+    int ListDominoServers(QStringList &servers);
+    int ListServerNsfFiles(const QString &server, QStringList &paths, QStringList &names);
+    QString GetNotesErrorText() const;
+
+    // ---- Target and saving ----
+
+    // Starts the engine of the PST job (closing the previous job's engine);
+    // 1 when the PST file is open. A failure other than a stop is told to the user.
+    int CreatePstTarget();
+    // reuse 0: a new target session and engine for the mailbox; reuse 1: the
+    // running engine is pointed at the next file's target mailbox.
+    int OpenMailboxTarget(const QString &server, const QString &user, const QString &password, quint8 reuse);
+    void DeleteTargetSession();
+    // Saves one Notes folder of the current source file into the current target.
+    int SaveFolder(const QString &folder);
+
+    // The folder of the running program, ending in "/".
+    QString GetAppFolder() const;
+
+    void RequestStop() override;
+    void ClearStop() override;
+    // A new source file: the Notes source starts its per-file state afresh.
+    void SetNsfPath(const QString &path) override;
+
+    // The engine's replies: 1131 names the session log; every message is answered 1.
+    qint64 OnCopyData(quint64 dwData, const QByteArray &data);
+
+    // ---- Wiring ----
+
+    // What saves a folder's documents (the Notes source's save loop).
+    void SetFolderItemsSaver(IFolderItemsSaver *saver) { m_pItemsSaver = saver; }
+    void SetWaitDialog(IWaitDialog *dialog) { m_pWaitDlg = dialog; }
+    CTargetSession *GetTargetSession() const;
+    // Why the reply window could not be opened ("" when it is open).
+    QString GetFrameWindowError() const { return m_strFrameWindowError; }
+
+    // For tests: the program folder (engine and marker file) and the engine
+    // client's pauses.
+    void SetProgramFolder(const QString &folder);
+    void SetEngineSleeper(ferry::window::Sleeper *sleeper) { m_pEngineSleeper = sleeper; }
+
+    // ---- What the Notes source and the engine client read ----
+
+    QString GetNsfPath() const override { return CJobSettings::GetNsfPath(); }
+    QString GetSourcePath() const override { return CJobSettings::GetSourcePath(); }
+    const QStringList *GetRangeStartDates() const override { return CJobSettings::GetRangeStartDates(); }
+    const QStringList *GetRangeEndDates() const override { return CJobSettings::GetRangeEndDates(); }
+    int IsSaveMails() const override { return CJobSettings::IsSaveMails(); }
+    int IsSaveContacts() const override { return CJobSettings::IsSaveContacts(); }
+    int IsSaveCalendars() const override { return CJobSettings::IsSaveCalendars(); }
+    int IsSaveTasks() const override { return CJobSettings::IsSaveTasks(); }
+
+    QString GetEngineTitle() const override { return CJobSettings::GetEngineTitle(); }
+    QString GetExistingProfile() const override { return m_strExistingProfile; }
+    int GetSavingMode() const override { return CJobSettings::GetSavingMode(); }
+    quint8 GetExchange2013() const override { return m_bExchange2013; }
+    quint8 GetManualProfile() const override { return m_bManualProfile; }
+    int GetNoDuplicates() const override { return m_bNoDuplicates; }
+    const ferry::window::WindowEndpoint *GetFrameWindow() const override { return m_frameWindow.get(); }
+
+protected:
+    CFrameNotesSource m_notesSource;
+    CFolderSaver m_folderSaver;
+    IWaitDialog *m_pWaitDlg = nullptr;
+
+private:
+    qint64 onCopyData(const ferry::window::WindowRef &sender, quint64 dwData, const QByteArray &data) override;
+
+    // A new target session as the current one; the previous one is deleted first.
+    CTargetSession &ReplaceTargetSession();
+
+    mutable std::mutex m_sessionMutex;           // guards the pointer, not the session
+    std::unique_ptr<CTargetSession> m_pTargetSession;
+    IFolderItemsSaver *m_pItemsSaver = nullptr;
+    QString m_strProgramFolder;
+    ferry::window::Sleeper *m_pEngineSleeper = nullptr;
+    std::unique_ptr<ferry::window::WindowEndpoint> m_frameWindow;
+    QString m_strFrameWindowError;
+};
+
+// The message of a PST target that could not be opened.
+inline const QString kPstTargetFailedText = QStringLiteral(
+    "Please make sure that Outlook is installed and configured properly. If Outlook is already installed, then "
+    "please reinstall the software and perform the migration.");

@@ -1,0 +1,223 @@
+#include "wizard/main_frame_core.h"
+
+#include "engine_recording.h"
+#include "platform/folders/user_folders.h"
+#include "platform/msgbox/scripted_message_box.h"
+#include "shared/engine_records.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace ferrytest::engine;
+
+namespace {
+
+// Reaches the frame's embedded parts.
+class FrameProbe : public CMainFrameCore
+{
+public:
+    CFrameNotesSource &notes() { return m_notesSource; }
+};
+
+class NotedItems : public IFolderItemsSaver
+{
+public:
+    int SaveFolderItems(const QString &folderPath) override
+    {
+        folders.append(folderPath);
+        return 1;
+    }
+    QStringList folders;
+};
+
+class MainFrameCoreTest : public ::testing::Test
+{
+protected:
+    MainFrameCoreTest()
+    {
+        ferry::MessageBoxService::setInstance(boxes);
+        frame.SetProgramFolder(testEngineFolder());
+        frame.SetEngineSleeper(&sleeper);
+    }
+    ~MainFrameCoreTest() override { ferry::MessageBoxService::setInstance(nullptr); }
+
+    // The start, command and close events: "start <title>", "1124 <title>", ...
+    std::vector<QJsonObject> recorded() const { return readRecording(recordPath); }
+    QStringList eventsOf(const QString &title) const
+    {
+        QStringList events;
+        for (const QJsonObject &event : recorded())
+            if (event.value("title").toString() == title)
+                events.append(event.value("event").toString() == QLatin1String("command")
+                                  ? QString::number(event.value("command").toInt())
+                                  : event.value("event").toString());
+        return events;
+    }
+    QStringList startedTitles() const
+    {
+        QStringList titles;
+        for (const QJsonObject &event : recorded())
+            if (event.value("event").toString() == QLatin1String("start"))
+                titles.append(event.value("title").toString());
+        return titles;
+    }
+
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/frame-record.jsonl");
+    std::shared_ptr<ferry::ScriptedMessageBoxService> boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    EngineStartSleeper sleeper { recordPath };
+    FrameProbe frame;
+};
+
+} // namespace
+
+TEST_F(MainFrameCoreTest, PstTargetsReplaceEachOtherAndAFailureIsToldAndKeepsTheSession)
+{
+    TestEngineControl control(recordPath);
+    const QString pstFolder = ferrytest::sandboxFolder() + QStringLiteral("/pst");
+    QDir().mkpath(pstFolder);
+    ASSERT_TRUE(frame.GetFrameWindowError().isEmpty());
+    frame.SetSourcePath(QStringLiteral("/nsf/archive.nsf"));
+    frame.SetPstFolder(pstFolder);
+    frame.SetPstFileName(QStringLiteral("ARCHIVE"));
+    frame.SetPstSplitSize(0, 1);
+    frame.SetJobLocation(QStringLiteral("location"));
+
+    ASSERT_EQ(frame.CreatePstTarget(), 1);
+    EXPECT_TRUE(frame.GetEngineLogPath().startsWith(ferry::logFolder().path + QStringLiteral("ARCHIVE_")));
+    EXPECT_TRUE(frame.GetEngineTitle().isEmpty());
+    frame.SetPstFolder(pstFolder + u'/');
+    ASSERT_EQ(frame.CreatePstTarget(), 1);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+
+    frame.SetPstFolder(pstFolder + QStringLiteral("/missing"));
+    EXPECT_EQ(frame.CreatePstTarget(), 0);
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown()[0].text, kPstTargetFailedText);
+    EXPECT_EQ(boxes->shown()[0].icon, ferry::MessageIcon::Information);
+    EXPECT_NE(frame.GetTargetSession(), nullptr);
+    frame.DeleteTargetSession();
+    EXPECT_EQ(frame.GetTargetSession(), nullptr);
+
+    const QStringList titles = startedTitles();
+    ASSERT_EQ(titles.size(), 3);
+    EXPECT_EQ(eventsOf(titles[0]), (QStringList { "start", "1124", "close" }));
+    EXPECT_EQ(eventsOf(titles[1]), (QStringList { "start", "1124", "close" }));
+    EXPECT_EQ(eventsOf(titles[2]), (QStringList { "start", "1124", "close" }));
+    // The first engine was closed before the second started.
+    const std::vector<QJsonObject> events = recorded();
+    EXPECT_EQ(events[2].value("event").toString(), "close");
+    EXPECT_EQ(events[3].value("title").toString(), titles[1]);
+
+    const std::vector<QJsonObject> sent = commands(events);
+    EXPECT_EQ(sent[0].value("fields").toObject().value("pstFolder").toString(), pstFolder + u'/');
+    EXPECT_EQ(sent[1].value("fields").toObject().value("pstFolder").toString(), pstFolder + u'/');
+    EXPECT_EQ(sent[0].value("fields").toObject().value("pstFileName").toString(), "ARCHIVE.pst");
+    EXPECT_EQ(sent[0].value("fields").toObject().value("pstSplitSize").toString(), "4294967296");
+    EXPECT_EQ(sent[0].value("fields").toObject().value("targetMailbox").toString(), "location");
+    EXPECT_EQ(sent[0].value("fields").toObject().value("sourceName").toString(), "archive");
+}
+
+TEST_F(MainFrameCoreTest, SingleTargetMailboxRunReAddressesOneEngineUntilItsSessionIsDeleted)
+{
+    TestEngineControl control(recordPath);
+    frame.SetSavingMode(3);
+    frame.SetJobLocation(QStringLiteral("first mailbox"));
+    ASSERT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("jdoe@corp"), QStringLiteral("pw"), 0), 1);
+    const QString title = frame.GetEngineTitle();
+    EXPECT_EQ(title, frame.GetTargetSession()->GetEngineClient().GetTitle());
+    frame.SetJobLocation(QStringLiteral("second mailbox"));
+    EXPECT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("jdoe@corp"), QStringLiteral("pw"), 1), 1);
+
+    const std::size_t pauses = sleeper.requested.size();
+    frame.DeleteTargetSession();
+    EXPECT_TRUE(frame.GetEngineTitle().isEmpty());
+    // Nothing is left to re-address.
+    EXPECT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("jdoe@corp"), QStringLiteral("pw"), 1), 0);
+    EXPECT_EQ(sleeper.requested.size(), pauses);
+
+    EXPECT_EQ(startedTitles(), QStringList { title });
+    EXPECT_EQ(eventsOf(title), (QStringList { "start", "1124", "1128", "close" }));
+    const std::vector<QJsonObject> sent = commands(recorded());
+    EXPECT_EQ(sent[0].value("fields").toObject().value("password").toString(), "pw");
+    EXPECT_EQ(sent[1].value("fields").toObject().value("password").toString(), "3");
+    EXPECT_EQ(sent[1].value("fields").toObject().value("targetMailbox").toString(), "second mailbox");
+}
+
+TEST_F(MainFrameCoreTest, FailedMailboxLogonIsNotRememberedAndItsEngineIsNotWaitedFor)
+{
+    TestEngineControl control(recordPath, QStringLiteral("1124"));
+    EXPECT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("u"), QStringLiteral("pw"), 0), 0);
+    EXPECT_TRUE(frame.GetEngineTitle().isEmpty());
+    EXPECT_TRUE(boxes->shown().isEmpty());
+    const std::size_t pauses = sleeper.requested.size();
+    frame.DeleteTargetSession();
+    EXPECT_EQ(sleeper.requested.size(), pauses);
+}
+
+TEST_F(MainFrameCoreTest, SaveFolderLogsLinksTheNotesSourceAndSavesIntoTheMappedFolder)
+{
+    TestEngineControl control(recordPath);
+    NotedItems items;
+    frame.SetFolderItemsSaver(&items);
+    ASSERT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("u"), QStringLiteral("pw"), 0), 1);
+    EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
+    EXPECT_EQ(frame.SaveFolder(QStringLiteral("Task\\")), 1);
+    EXPECT_EQ(items.folders, (QStringList { QStringLiteral("($Inbox)\\"), QStringLiteral("Task\\") }));
+    EXPECT_EQ(frame.notes().m_pEngineClient, &frame.GetTargetSession()->GetEngineClient());
+
+    const std::vector<QJsonObject> sent = commands(recorded());
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1].value("fields").toObject().value("folderPath").toString(), "Inbox\\");
+    EXPECT_EQ(sent[2].value("fields").toObject().value("folderPath").toString(), "Task\\");
+    EXPECT_EQ(sent[2].value("fields").toObject().value("folderKind").toInt(), 0);
+
+    QFile log(ferry::systemTempFolder().path + QStringLiteral("log.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("CMainFrame::SaveFolder\r\r\nCMainFrame::SaveFolder\r\r\n"));
+}
+
+TEST_F(MainFrameCoreTest, StopReachesTheTargetSessionAndIsClearedAgain)
+{
+    TestEngineControl control(recordPath);
+    ASSERT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("u"), QStringLiteral("pw"), 0), 1);
+    frame.RequestStop();
+    EXPECT_TRUE(frame.IsStopRequested());
+    EXPECT_EQ(frame.GetTargetSession()->m_bStopRequested.load(), 1);
+    frame.ClearStop();
+    EXPECT_FALSE(frame.IsStopRequested());
+    EXPECT_EQ(frame.GetTargetSession()->m_bStopRequested.load(), 0);
+}
+
+TEST_F(MainFrameCoreTest, RepliesNameTheLogAndAreAllAnswered)
+{
+    auto reply = shared::emptyRecord<shared::LogPathReply>();
+    ASSERT_TRUE(reply.logPath.assign(QStringLiteral("/logs/a_01_02_2024_10_11_12.txt")));
+    EXPECT_EQ(frame.OnCopyData(1131, shared::recordBytes(reply)), 1);
+    EXPECT_EQ(frame.GetEngineLogPath(), "/logs/a_01_02_2024_10_11_12.txt");
+    EXPECT_EQ(frame.OnCopyData(1129, QByteArray()), 1);
+    EXPECT_EQ(frame.OnCopyData(1130, QByteArray()), 1);
+    EXPECT_EQ(frame.OnCopyData(1131, QByteArray("short")), 1);  // not a reply record: ignored
+    EXPECT_EQ(frame.GetEngineLogPath(), "/logs/a_01_02_2024_10_11_12.txt");
+}
+
+namespace {
+
+class SavedMarksProbe : public CFrameNotesSource
+{
+public:
+    void markAllSaved() { m_bContactsSaved = m_bCalendarSaved = m_bTasksSaved = 1; }
+    int marks() const { return m_bContactsSaved + m_bCalendarSaved + m_bTasksSaved; }
+};
+
+} // namespace
+
+TEST(FrameNotesSource, SavedFolderMarksStartAfreshForEverySourceFile)
+{
+    SavedMarksProbe notes;
+    notes.markAllSaved();
+    notes.ClearSavedFolderKinds();
+    EXPECT_EQ(notes.marks(), 0);
+}
