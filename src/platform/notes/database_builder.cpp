@@ -34,14 +34,12 @@ CREATE TABLE items(
     type INTEGER NOT NULL,
     value BLOB NOT NULL);
 CREATE INDEX items_by_note ON items(note_id, seq);
-CREATE TABLE mime_streams(note_id INTEGER PRIMARY KEY, stream BLOB NOT NULL);
 CREATE TABLE attachments(
     attachment_id INTEGER PRIMARY KEY,
     note_id INTEGER NOT NULL,
     seq INTEGER NOT NULL,
     name BLOB NOT NULL,
-    size INTEGER NOT NULL,
-    data BLOB NOT NULL);
+    size INTEGER NOT NULL);
 CREATE INDEX attachments_by_note ON attachments(note_id, seq);
 CREATE TABLE view_folders(
     note_id INTEGER PRIMARY KEY,
@@ -55,6 +53,8 @@ CREATE TABLE entries(
     note_id INTEGER,
     category BLOB,
     PRIMARY KEY(view_id, position)) WITHOUT ROWID;
+CREATE TABLE mime_streams(note_id INTEGER PRIMARY KEY, stream BLOB NOT NULL);
+CREATE TABLE attachment_data(attachment_id INTEGER PRIMARY KEY, data BLOB NOT NULL);
 )sql";
 
 // A note's size as LNNote::GetSize reports it: a fixed header and everything stored.
@@ -117,7 +117,8 @@ ItemSpec ItemSpec::raw(const QString &name, const QByteArray &bytes)
 }
 
 struct DatabaseBuilder::Impl {
-    QString path;
+    QString path;       // the database being made
+    QString workPath;   // where it is written until finish() compacts it into path
     sqlite3 *db = nullptr;
     std::map<int, sqlite3_stmt *> statements;
     NOTEID nextId = 4;
@@ -145,6 +146,8 @@ struct DatabaseBuilder::Impl {
 
     sqlite3_stmt *stmt(int key, const char *sql)
     {
+        if (!db)
+            throw std::runtime_error("DatabaseBuilder used after finish");
         sqlite3_stmt *&s = statements[key];
         if (!s && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
             fail("statement cannot be prepared");
@@ -193,9 +196,11 @@ struct DatabaseBuilder::Impl {
 DatabaseBuilder::DatabaseBuilder(const QString &filePath, const QString &title) : d(new Impl)
 {
     d->path = filePath;
+    d->workPath = filePath + QStringLiteral(".part");
     if (QFile::exists(filePath) && !QFile::remove(filePath))
         d->fail("the existing file cannot be replaced");
-    if (sqlite3_open_v2(QFile::encodeName(filePath).constData(), &d->db,
+    QFile::remove(d->workPath);
+    if (sqlite3_open_v2(QFile::encodeName(d->workPath).constData(), &d->db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         d->fail("cannot create the file");
     d->exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA page_size=8192;");
@@ -210,7 +215,14 @@ DatabaseBuilder::DatabaseBuilder(const QString &filePath, const QString &title) 
     d->putInfo("replica_id", replica);
 }
 
-DatabaseBuilder::~DatabaseBuilder() = default;
+DatabaseBuilder::~DatabaseBuilder()
+{
+    if (d->db) {
+        sqlite3_close_v2(d->db);
+        d->db = nullptr;
+        QFile::remove(d->workPath);
+    }
+}
 
 NOTEID DatabaseBuilder::addDocument(const DocumentSpec &document)
 {
@@ -230,12 +242,15 @@ NOTEID DatabaseBuilder::addDocument(const DocumentSpec &document)
     }
     seq = 0;
     for (const AttachmentSpec &a : document.attachments) {
-        sqlite3_stmt *s = d->stmt(3, "INSERT INTO attachments(note_id, seq, name, size, data) VALUES(?1, ?2, ?3, ?4, ?5)");
+        sqlite3_stmt *s = d->stmt(3, "INSERT INTO attachments(note_id, seq, name, size) VALUES(?1, ?2, ?3, ?4)");
         sqlite3_bind_int64(s, 1, id);
         sqlite3_bind_int(s, 2, seq++);
         Impl::bindBytes(s, 3, a.name);
         sqlite3_bind_int64(s, 4, a.data.size());
-        Impl::bindBytes(s, 5, a.data);
+        d->run(s);
+        s = d->stmt(7, "INSERT INTO attachment_data(attachment_id, data) VALUES(?1, ?2)");
+        sqlite3_bind_int64(s, 1, sqlite3_last_insert_rowid(d->db));
+        Impl::bindBytes(s, 2, a.data);
         d->run(s);
         size += a.name.size() + a.data.size();
     }
@@ -295,12 +310,29 @@ void DatabaseBuilder::addEntries(NOTEID viewFolder, const QList<EntrySpec> &entr
 
 void DatabaseBuilder::finish()
 {
+    if (!d->db)
+        throw std::runtime_error("DatabaseBuilder::finish called twice");
     d->exec("COMMIT");
     for (auto &s : d->statements)
         sqlite3_finalize(s.second);
     d->statements.clear();
+    // Copying into the target lays every table out in one piece, in schema order:
+    // the notes, items and folders first, the MIME streams and attachment bytes
+    // behind them, so reading documents never walks through attachment pages.
+    sqlite3_stmt *vacuum = nullptr;
+    const QByteArray target = QFile::encodeName(d->path);
+    if (sqlite3_prepare_v2(d->db, "VACUUM INTO ?1", -1, &vacuum, nullptr) != SQLITE_OK)
+        d->fail("cannot compact");
+    sqlite3_bind_text(vacuum, 1, target.constData(), int(target.size()), SQLITE_STATIC);
+    const int rc = sqlite3_step(vacuum);
+    sqlite3_finalize(vacuum);
+    if (rc != SQLITE_DONE) {
+        QFile::remove(d->path);
+        d->fail("cannot compact");
+    }
     sqlite3_close_v2(d->db);
     d->db = nullptr;
+    QFile::remove(d->workPath);
 }
 
 } // namespace notesrt

@@ -98,6 +98,10 @@ LNSTATUS Connection::open(const QString &filePath, std::shared_ptr<Connection> *
     if (rc != SQLITE_OK)
         return statusFromSqlite(rc);
     sqlite3_busy_timeout(c->m_db, kBusyTimeoutMs);
+    // Keep the shared lock taken by the first read for as long as the database is
+    // open: no lock and file check for every statement, and no writer can change
+    // the file under the reader.
+    sqlite3_exec(c->m_db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     QByteArray format;
     LNSTATUS status = c->info("format", &format);
     if (status == LNERR_NOTE_NOT_FOUND || (status == LNNOERROR && format != kFormatName))
@@ -306,7 +310,7 @@ LNSTATUS Connection::openBlob(const char *table, const char *column, qint64 rowi
 
 LNSTATUS Connection::openAttachmentBlob(qint64 attachmentId, std::unique_ptr<BlobReader> *reader)
 {
-    const LNSTATUS status = openBlob("attachments", "data", attachmentId, reader);
+    const LNSTATUS status = openBlob("attachment_data", "data", attachmentId, reader);
     return status == LNERR_NOT_A_DATABASE ? LNERR_ATTACHMENT_NOT_FOUND : status;
 }
 

@@ -1,0 +1,60 @@
+// nsfgen: writes sample Notes databases of the Ferrymail format.
+//   nsfgen site FOLDER
+//   nsfgen mailbox FILE [--owner NAME] [--address ADDRESS] [--documents N] [--attachment-bytes B] [--seed S]
+
+#include "platform/notes/nsfgen/sample_mailbox.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <stdexcept>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("nsfgen"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Writes sample Notes databases: a whole site, or one mailbox."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("\"site\" or \"mailbox\""));
+    parser.addPositionalArgument(QStringLiteral("target"), QStringLiteral("site folder or database file"));
+    const QCommandLineOption owner(QStringLiteral("owner"), QStringLiteral("Mailbox owner."), QStringLiteral("name"));
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Owner's address."), QStringLiteral("address"));
+    const QCommandLineOption documents(QStringLiteral("documents"), QStringLiteral("Extra mails to add."), QStringLiteral("n"), QStringLiteral("0"));
+    const QCommandLineOption attachmentBytes(QStringLiteral("attachment-bytes"),
+                                             QStringLiteral("Mean attachment size of every second extra mail."),
+                                             QStringLiteral("bytes"), QStringLiteral("0"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({owner, address, documents, attachmentBytes, seed});
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2 || (args[0] != QLatin1String("site") && args[0] != QLatin1String("mailbox"))) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return 2;
+    }
+    bool ok1 = false, ok2 = false, ok3 = false;
+    nsfgen::MailboxOptions options;
+    options.extraDocuments = parser.value(documents).toInt(&ok1);
+    options.attachmentBytes = parser.value(attachmentBytes).toLongLong(&ok2);
+    options.seed = parser.value(seed).toUInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || options.extraDocuments < 0 || options.attachmentBytes < 0) {
+        std::fputs("nsfgen: --documents, --attachment-bytes and --seed take non-negative numbers\n", stderr);
+        return 2;
+    }
+    if (parser.isSet(owner))
+        options.owner = parser.value(owner);
+    if (parser.isSet(address))
+        options.ownerAddress = parser.value(address);
+    try {
+        if (args[0] == QLatin1String("site"))
+            nsfgen::writeSite(args[1]);
+        else
+            nsfgen::writeMailbox(args[1], options);
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "nsfgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,505 @@
+#include "platform/notes/nsfgen/sample_mailbox.h"
+
+#include "platform/notes/database_builder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace nsfgen {
+namespace {
+
+using notesrt::AttachmentSpec;
+using notesrt::DocumentSpec;
+using notesrt::EntrySpec;
+using notesrt::ItemSpec;
+
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+
+LNDatetime at(int year, int month, int day, int hour = -1, int minute = 0, int zoneMinutes = 0)
+{
+    return LNDatetime::fromParts(QDate(year, month, day),
+                                 hour < 0 ? std::nullopt : std::optional<QTime>(QTime(hour, minute)), zoneMinutes);
+}
+
+QString canonical(const QString &commonName)
+{
+    return QStringLiteral("CN=%1/OU=Sales/O=Acme").arg(commonName);
+}
+
+richtext::Paragraph para(const QString &text, richtext::TextStyle style = {})
+{
+    return richtext::Paragraph{{richtext::TextRun{text, style}}, richtext::Alignment::Left};
+}
+
+richtext::Document plainBody(const QStringList &lines)
+{
+    richtext::Document doc;
+    for (const QString &line : lines)
+        doc.blocks.append(para(line));
+    return doc;
+}
+
+QByteArray bytesOf(qint64 size, quint32 seed)
+{
+    QByteArray data((size + 3) / 4 * 4, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    random.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    data.truncate(size);
+    return data;
+}
+
+struct Writer {
+    notesrt::DatabaseBuilder &builder;
+    const MailboxOptions &options;
+    QList<NOTEID> inbox, sent, drafts, trash, all, calendar, todo, journal, people, followUp, junk, alarms;
+    QList<NOTEID> projects, projects2019, projectsQ1, personal;
+
+    QString owner() const { return canonical(options.owner); }
+
+    QList<ItemSpec> mailHead(const QString &subject, const QString &fromName, const QString &fromAddress,
+                             const QStringList &to, const QStringList &inetTo, const LNDatetime &posted)
+    {
+        QList<ItemSpec> items{
+            ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
+            ItemSpec::text(QStringLiteral("Subject"), subject),
+            ItemSpec::text(QStringLiteral("From"), canonical(fromName)),
+            ItemSpec::text(QStringLiteral("Principal"), canonical(fromName)),
+            ItemSpec::text(QStringLiteral("SendTo"), to),
+            ItemSpec::datetimes(QStringLiteral("PostedDate"), {posted}),
+            ItemSpec::datetimes(QStringLiteral("DeliveredDate"), {posted}),
+            ItemSpec::text(QStringLiteral("$MessageID"),
+                           QStringLiteral("<%1@acme.example>").arg(QString::number(qHash(subject), 16))),
+            ItemSpec::text(QStringLiteral("Importance"), QStringLiteral("2")),
+        };
+        if (!fromAddress.isEmpty())
+            items << ItemSpec::text(QStringLiteral("INetFrom"), fromAddress);
+        if (!inetTo.isEmpty())
+            items << ItemSpec::text(QStringLiteral("InetSendTo"), inetTo);
+        return items;
+    }
+
+    NOTEID add(DocumentSpec doc, std::initializer_list<QList<NOTEID> *> folders)
+    {
+        if (!doc.created.IsDateSet())
+            doc.created = at(2021, 3, 1, 9, 0);
+        const NOTEID id = builder.addDocument(doc);
+        for (QList<NOTEID> *f : folders)
+            f->append(id);
+        all.append(id);
+        return id;
+    }
+
+    void mails()
+    {
+        const QString me = options.owner;
+        // Plain rich text.
+        DocumentSpec plain;
+        plain.items = mailHead(QStringLiteral("Quarterly figures"), QStringLiteral("Ann Lee"),
+                               QStringLiteral("ann.lee@acme.example"), {owner()}, {options.ownerAddress},
+                               at(2021, 3, 2, 9, 15));
+        plain.items << ItemSpec::richText(QStringLiteral("Body"),
+                                          plainBody({QStringLiteral("Hello %1,").arg(me), QString(),
+                                                     QStringLiteral("the quarterly figures are ready."),
+                                                     QStringLiteral("Regards, Ann")}));
+        add(plain, {&inbox, &followUp});
+
+        // Formatted rich text with a table, an inline image and two attachments.
+        richtext::TextStyle bold, red;
+        bold.bold = true;
+        bold.fontFace = QStringLiteral("Arial");
+        bold.pointSize = 14;
+        red.italic = true;
+        red.colour = 0xCC0000;
+        richtext::Table table;
+        table.rows = {{richtext::TableCell{{para(QStringLiteral("Region"), bold)}},
+                       richtext::TableCell{{para(QStringLiteral("Revenue"), bold)}}},
+                      {richtext::TableCell{{para(QStringLiteral("North"))}},
+                       richtext::TableCell{{para(QStringLiteral("1,204"))}}},
+                      {richtext::TableCell{{para(QStringLiteral("Süd"))}},
+                       richtext::TableCell{{para(QStringLiteral("987"))}}}};
+        richtext::Document rich{{para(QStringLiteral("Sales report"), bold),
+                                 richtext::Paragraph{{richtext::TextRun{QStringLiteral("Please note: "), {}},
+                                                      richtext::TextRun{QStringLiteral("figures are provisional."), red}},
+                                                     richtext::Alignment::Left},
+                                 table,
+                                 richtext::Paragraph{{richtext::ImageRun{QStringLiteral("png"), kPng, 1, 1}},
+                                                     richtext::Alignment::Centre},
+                                 richtext::Paragraph{{richtext::AttachmentRun{QStringLiteral("report.pdf")},
+                                                      richtext::AttachmentRun{QStringLiteral("data.xlsx")}},
+                                                     richtext::Alignment::Left}}};
+        DocumentSpec formatted;
+        formatted.items = mailHead(QStringLiteral("Sales report with table"), QStringLiteral("Bob Smith"),
+                                   QStringLiteral("bob.smith@acme.example"), {owner(), canonical(QStringLiteral("Ann Lee"))},
+                                   {options.ownerAddress, QStringLiteral("ann.lee@acme.example")}, at(2021, 3, 3, 14, 30));
+        formatted.items << ItemSpec::text(QStringLiteral("CopyTo"), canonical(QStringLiteral("Carl Jones")))
+                        << ItemSpec::text(QStringLiteral("InetCopyTo"), QStringLiteral("carl.jones@acme.example"))
+                        << ItemSpec::richText(QStringLiteral("Body"), rich);
+        formatted.attachments = {{"report.pdf", "%PDF-1.4\n% sample report\n%%EOF\n"},
+                                 {"data.xlsx", bytesOf(12 * 1024, options.seed + 1)}};
+        add(formatted, {&inbox, &projectsQ1});
+
+        // MIME mail with HTML, an inline image and an attachment.
+        DocumentSpec mime;
+        mime.items = mailHead(QStringLiteral("Newsletter März"), QStringLiteral("News Desk"),
+                              QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress}, at(2021, 3, 4, 7, 0));
+        mime.mimeStream =
+            "From: News Desk <news@example.org>\r\n"
+            "To: " + options.ownerAddress.toUtf8() + "\r\n"
+            "Subject: =?utf-8?q?Newsletter_M=C3=A4rz?=\r\n"
+            "Date: Thu, 04 Mar 2021 07:00:00 +0100\r\n"
+            "Message-ID: <news-0321@example.org>\r\n"
+            "MIME-Version: 1.0\r\n"
+            "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n"
+            "--outer\r\nContent-Type: multipart/related; boundary=\"rel\"\r\n\r\n"
+            "--rel\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+            "--alt\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+            "Neuigkeiten im M=C3=A4rz\r\nSee the picture below.\r\n"
+            "--alt\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+            "<html><body><h1>Neuigkeiten im M=C3=A4rz</h1><p>See the picture below.</p>"
+            "<img src=3D\"cid:logo@example.org\"></body></html>\r\n"
+            "--alt--\r\n"
+            "--rel\r\nContent-Type: image/png\r\nContent-ID: <logo@example.org>\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + kPng.toBase64() + "\r\n--rel--\r\n"
+            "--outer\r\nContent-Type: application/pdf; name=\"Programm.pdf\"\r\n"
+            "Content-Disposition: attachment; filename=\"Programm.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + QByteArray("%PDF-1.4\n% programme\n%%EOF\n").toBase64() + "\r\n--outer--\r\n";
+        mime.attachments = {{"Programm.pdf", "%PDF-1.4\n% programme\n%%EOF\n"}};
+        add(mime, {&inbox});
+
+        // Non-ASCII subject, sender and file name.
+        DocumentSpec intl;
+        intl.items = mailHead(QStringLiteral("Überblick: Grüße aus Zürich – 東京"), QStringLiteral("Jürgen Müller"),
+                              QStringLiteral("juergen.mueller@acme.example"), {owner()}, {options.ownerAddress},
+                              at(2021, 3, 5, 16, 45));
+        intl.items << ItemSpec::richText(QStringLiteral("Body"),
+                                         plainBody({QStringLiteral("Grüße, こんにちは, Привет 😀")}));
+        intl.attachments = {{QStringLiteral("Überblick_€.txt").toUtf8(), QStringLiteral("Inhalt äöü\r\n").toUtf8()}};
+        add(intl, {&inbox, &personal});
+
+        // Notes names only, "." placeholders in the internet items.
+        DocumentSpec names;
+        names.items = mailHead(QStringLiteral("Internal memo"), QStringLiteral("Carl Jones"), QString(),
+                               {owner(), canonical(QStringLiteral("Dora Black"))}, {QStringLiteral("."), QStringLiteral(".")},
+                               at(2021, 3, 6, 11, 0));
+        names.items << ItemSpec::text(QStringLiteral("CopyTo"), QStringLiteral("."))
+                    << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Internal only.")}));
+        add(names, {&inbox, &projects});
+
+        // HTML body item.
+        DocumentSpec html;
+        html.items = mailHead(QStringLiteral("HTML body item"), QStringLiteral("Web Form"), QStringLiteral("forms@acme.example"),
+                              {owner()}, {options.ownerAddress}, at(2021, 3, 7, 8, 5));
+        html.items << ItemSpec::html(QStringLiteral("Body"),
+                                     QStringLiteral("<html><body><p>Form <b>submitted</b> – café</p></body></html>"));
+        add(html, {&inbox});
+
+        // Plain text-list body, sent by the owner.
+        DocumentSpec textBody;
+        textBody.items = mailHead(QStringLiteral("Re: lunch"), options.owner, options.ownerAddress,
+                                  {canonical(QStringLiteral("Ann Lee"))}, {QStringLiteral("ann.lee@acme.example")},
+                                  at(2021, 3, 8, 12, 10));
+        textBody.items << ItemSpec::text(QStringLiteral("Body"), QStringList{QStringLiteral("Yes"), QStringLiteral("12:30 is fine")});
+        add(textBody, {&sent});
+
+        // Large attachment.
+        DocumentSpec large;
+        large.items = mailHead(QStringLiteral("Scan of the contract"), QStringLiteral("Ann Lee"),
+                               QStringLiteral("ann.lee@acme.example"), {owner()}, {options.ownerAddress},
+                               at(2021, 3, 9, 10, 0));
+        large.items << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("The scan is attached.")}));
+        large.attachments = {{"contract-scan.tif", bytesOf(2 * 1024 * 1024, options.seed + 2)}};
+        add(large, {&inbox, &projects2019});
+
+        // Draft, junk, trash, alarm.
+        DocumentSpec draft;
+        draft.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
+                       ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Unfinished draft")),
+                       ItemSpec::text(QStringLiteral("From"), owner()),
+                       ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("To be continued")}))};
+        add(draft, {&drafts});
+        DocumentSpec spam;
+        spam.items = mailHead(QStringLiteral("You have won!"), QStringLiteral("Prize"), QStringLiteral("win@spam.example"),
+                              {owner()}, {options.ownerAddress}, at(2021, 3, 10, 3, 33));
+        spam.items << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Click here")}));
+        add(spam, {&junk});
+        DocumentSpec old;
+        old.items = mailHead(QStringLiteral("Old notice"), QStringLiteral("Ann Lee"), QStringLiteral("ann.lee@acme.example"),
+                             {owner()}, {options.ownerAddress}, at(2020, 12, 1, 9, 0));
+        old.items << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Obsolete")}));
+        add(old, {&trash});
+    }
+
+    QList<ItemSpec> appointment(const QString &subject, const LNDatetime &start, const LNDatetime &end, const QString &type)
+    {
+        return {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Appointment")),
+                ItemSpec::text(QStringLiteral("Subject"), subject),
+                ItemSpec::text(QStringLiteral("From"), owner()),
+                ItemSpec::text(QStringLiteral("AppointmentType"), type),
+                ItemSpec::text(QStringLiteral("Location"), QStringLiteral("Room 4.12")),
+                ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {start}),
+                ItemSpec::datetimes(QStringLiteral("StartDate"), {LNDatetime::fromParts(start.date(), std::nullopt)}),
+                ItemSpec::datetimes(QStringLiteral("StartTime"), {LNDatetime::fromParts(std::nullopt, start.time())}),
+                ItemSpec::datetimes(QStringLiteral("EndDateTime"), {end}),
+                ItemSpec::datetimes(QStringLiteral("CalendarDateTime"), {start}),
+                ItemSpec::text(QStringLiteral("Categories"), QStringLiteral("Work"))};
+    }
+
+    void repeating(const QString &subject, const QString &unit, const QList<LNDatetime> &dates, const QString &adjust)
+    {
+        DocumentSpec doc;
+        doc.items = appointment(subject, dates.first(), LNDatetime::fromParts(dates.first().date(), QTime(10, 0)),
+                                QStringLiteral("3"));
+        doc.items << ItemSpec::datetimes(QStringLiteral("RepeatDates"), dates)
+                  << ItemSpec::datetimes(QStringLiteral("RepeatInstanceDates"), dates)
+                  << ItemSpec::datetimes(QStringLiteral("RepeatStartDate"), {dates.first()})
+                  << ItemSpec::datetimes(QStringLiteral("$NoPurge"), {dates.last()})
+                  << ItemSpec::text(QStringLiteral("RepeatUnit"), unit)
+                  << ItemSpec::text(QStringLiteral("RepeatInterval"), QStringLiteral("1"))
+                  << ItemSpec::text(QStringLiteral("RepeatFor"), QString::number(dates.size()))
+                  << ItemSpec::text(QStringLiteral("RepeatForUnit"), unit)
+                  << ItemSpec::text(QStringLiteral("RepeatAdjust"), adjust)
+                  << ItemSpec::text(QStringLiteral("dispRepeatAdjust"), adjust)
+                  << ItemSpec::text(QStringLiteral("OrgRepeat"), QStringLiteral("1"))
+                  << ItemSpec::text(QStringLiteral("SendTo"), {canonical(QStringLiteral("Ann Lee")), owner()})
+                  << ItemSpec::text(QStringLiteral("InetSendTo"), {QStringLiteral("ann.lee@acme.example"), options.ownerAddress});
+        add(doc, {&calendar});
+    }
+
+    void calendarEntries()
+    {
+        DocumentSpec single;
+        single.items = appointment(QStringLiteral("Dentist"), at(2021, 4, 12, 8, 30), at(2021, 4, 12, 9, 15), QStringLiteral("0"));
+        single.items << ItemSpec::datetimes(QStringLiteral("$Alarm"), {at(2021, 4, 12, 8, 0)});
+        const NOTEID dentist = add(single, {&calendar});
+        alarms.append(dentist);
+
+        DocumentSpec allDay;
+        allDay.items = appointment(QStringLiteral("Company holiday"), at(2021, 5, 13), at(2021, 5, 14), QStringLiteral("2"));
+        add(allDay, {&calendar});
+
+        QList<LNDatetime> daily, weekly, monthly, yearly;
+        for (int i = 0; i < 5; ++i) {
+            daily << at(2021, 6, 1 + i, 9, 0);
+            weekly << at(2021, 6, 7 + 7 * i, 9, 0);
+            monthly << at(2021, 1 + i, 15, 9, 0);
+            yearly << at(2021 + i, 2, 14, 9, 0);
+        }
+        repeating(QStringLiteral("Daily stand-up"), QStringLiteral("D"), daily, QString());
+        repeating(QStringLiteral("Weekly review"), QStringLiteral("W"), weekly, QStringLiteral("1"));
+        repeating(QStringLiteral("Monthly report"), QStringLiteral("M"), monthly, QStringLiteral("15"));
+        repeating(QStringLiteral("Anniversary"), QStringLiteral("Y"), yearly, QString());
+
+        DocumentSpec zoned;
+        zoned.items = appointment(QStringLiteral("Call with Tokyo"), at(2021, 7, 1, 17, 0, 540), at(2021, 7, 1, 18, 0, 540),
+                                  QStringLiteral("3"));
+        zoned.items << ItemSpec::text(QStringLiteral("Type"), QStringLiteral("2"))
+                    << ItemSpec::datetimes(QStringLiteral("OriginalStartDate"), {at(2021, 7, 1, 17, 0, 540)})
+                    << ItemSpec::datetimes(QStringLiteral("tmpStartDateTZText"), {at(2021, 7, 1, 10, 0, 60)})
+                    << ItemSpec::text(QStringLiteral("StartTimeZone"),
+                                      QStringLiteral("Z=-9 DO=0 ZX=35 ZN=Tokyo Standard Time"))
+                    << ItemSpec::text(QStringLiteral("SendTo"), canonical(QStringLiteral("Kenji Sato")))
+                    << ItemSpec::text(QStringLiteral("InetSendTo"), QStringLiteral("kenji.sato@acme.example"));
+        add(zoned, {&calendar});
+    }
+
+    void contacts()
+    {
+        const QList<QPair<QString, QString>> fields = {
+            {"FullNameInput", "Ann Lee"}, {"NameHelperInput", "Ann"}, {"CompanyName", "Acme Ltd"},
+            {"JobTitle", "Sales Manager"}, {"AltFullName", "アン・リー"}, {"FirstName", "Ann"}, {"MiddleInitial", "B"},
+            {"LastName", "Lee"}, {"Title", "Dr."}, {"Suffix", "PhD"}, {"MailAddress", "ann.lee@acme.example"},
+            {"InternetAddress", "ann.lee@acme.example"}, {"primaryPhoneNumber", "+1 555 0100"},
+            {"primaryAddress", "1 Main Street, Springfield"}, {"email_1", "ann@home.example"},
+            {"dspEmail1", "Ann (home)"}, {"MiscPhone1", "+1 555 0101"}, {"MiscPhone2", "+1 555 0102"},
+            {"MiscPhone3", "+1 555 0103"}, {"email_5", "ann@club.example"}, {"OfficePhoneNumber", "+1 555 0110"},
+            {"PhoneNumber", "+1 555 0120"}, {"CellPhoneNumber", "+1 555 0130"}, {"OfficeFAXPhoneNumber", "+1 555 0140"},
+            {"PhoneNumber_6", "+1 555 0106"}, {"PhoneNumber_8", "+1 555 0108"}, {"HomeFAXPhoneNumber", "+1 555 0150"},
+            {"PhoneNumber_9", "+1 555 0109"}, {"PhoneNumber_10", "+1 555 0199"}, {"SametimeLogin", "alee"},
+            {"Department", "Sales"}, {"Location", "Building 4"}, {"Manager", "Bob Smith"}, {"Assistant", "Carl Jones"},
+            {"WebSite", "https://acme.example/alee"}, {"Blogsite", "https://blog.example/ann"}, {"Spouse", "Sam Lee"},
+            {"Children", "Mia;Tom"}, {"OfficeStreetAddress", "4 Works Road"}, {"OfficeCity", "Springfield"},
+            {"OfficeState", "IL"}, {"OfficeZIP", "62701"}, {"OfficeCountry", "USA"}, {"StreetAddress", "1 Main Street"},
+            {"City", "Springfield"}, {"State", "IL"}, {"Zip", "62702"}, {"country", "USA"},
+            {"OtherStreetAddress", "9 Lake View"}, {"OtherCity", "Chicago"}, {"OtherState", "IL"}, {"OtherZip", "60601"},
+            {"OtherCountry", "USA"}, {"FullName", "Ann Lee/Acme"}, {"ShortName", "alee"}, {"AltFullNameSort", "Lee, Ann"},
+            {"MailDomain", "Acme"}, {"MailSystem", "1"}, {"Type", "Person"}, {"InternetAddress1", "a.lee@acme.example"},
+            {"HomeAddress", "1 Main Street"}, {"BusinessAddress", "4 Works Road"}, {"Photo", "photo.png"},
+        };
+        DocumentSpec full;
+        full.items << ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Person"))
+                   << ItemSpec::text(QStringLiteral("From"), owner());
+        for (const auto &f : fields)
+            full.items << ItemSpec::text(f.first, f.second.split(QLatin1Char(';')));
+        full.items << ItemSpec::text(QStringLiteral("Categories"), QStringList{QStringLiteral("Work"), QStringLiteral("Golf")})
+                   << ItemSpec::text(QStringLiteral("Groups"), QStringLiteral("Sales Team"))
+                   << ItemSpec::datetimes(QStringLiteral("Birthday"), {at(1980, 7, 4)})
+                   << ItemSpec::datetimes(QStringLiteral("Anniversary"), {at(2005, 9, 17)});
+        full.attachments = {{"photo.png", kPng}};
+        add(full, {&people});
+
+        DocumentSpec small;
+        small.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Person")),
+                       ItemSpec::text(QStringLiteral("FirstName"), QStringLiteral("Zoë")),
+                       ItemSpec::text(QStringLiteral("LastName"), QStringLiteral("Ångström")),
+                       ItemSpec::text(QStringLiteral("MailAddress"), QStringLiteral("zoe@example.se"))};
+        add(small, {&people});
+    }
+
+    void tasksJournalGroups()
+    {
+        DocumentSpec task;
+        task.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Task")),
+                      ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Prepare budget")),
+                      ItemSpec::text(QStringLiteral("From"), owner()),
+                      ItemSpec::text(QStringLiteral("SendTo"), canonical(QStringLiteral("Ann Lee"))),
+                      ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {at(2021, 4, 1)}),
+                      ItemSpec::datetimes(QStringLiteral("DueDate"), {at(2021, 4, 30)}),
+                      ItemSpec::text(QStringLiteral("Importance"), QStringLiteral("1")),
+                      ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Budget for 2022")}))};
+        add(task, {&todo});
+
+        DocumentSpec entry;
+        entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
+                       ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Trade fair notes")),
+                       ItemSpec::datetimes(QStringLiteral("DiaryDate"), {at(2021, 3, 20)}),
+                       ItemSpec::datetimes(QStringLiteral("TimeCreated"), {at(2021, 3, 20, 18, 0)}),
+                       ItemSpec::text(QStringLiteral("Categories"), QStringLiteral("Travel")),
+                       ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Met three suppliers.")}))};
+        add(entry, {&journal});
+
+        DocumentSpec smallGroup;
+        smallGroup.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Group")),
+                            ItemSpec::text(QStringLiteral("ListName"), QStringLiteral("Sales Team")),
+                            ItemSpec::text(QStringLiteral("ListOwner"), owner()),
+                            ItemSpec::text(QStringLiteral("ListDescription"), QStringLiteral("Everyone in sales")),
+                            ItemSpec::text(QStringLiteral("Members"),
+                                           {canonical(QStringLiteral("Ann Lee")), QStringLiteral("bob.smith@acme.example"),
+                                            canonical(QStringLiteral("Carl Jones"))})};
+        add(smallGroup, {&people});
+        QStringList many;
+        for (int i = 0; i < 500; ++i)
+            many << QStringLiteral("member%1@acme.example").arg(i, 3, 10, QLatin1Char('0'));
+        DocumentSpec largeGroup;
+        largeGroup.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Group")),
+                            ItemSpec::text(QStringLiteral("ListName"), QStringLiteral("All Staff")),
+                            ItemSpec::text(QStringLiteral("ListOwner"), owner()),
+                            ItemSpec::text(QStringLiteral("Members"), many)};
+        add(largeGroup, {&people});
+    }
+
+    void extra()
+    {
+        QRandomGenerator random(options.seed);
+        static const QStringList words = {QStringLiteral("budget"), QStringLiteral("meeting"), QStringLiteral("report"),
+                                          QStringLiteral("Grüße"), QStringLiteral("plan"), QStringLiteral("review")};
+        for (int i = 0; i < options.extraDocuments; ++i) {
+            const QString subject = QStringLiteral("%1 %2 #%3").arg(words[i % words.size()], words[(i / 6) % words.size()]).arg(i);
+            DocumentSpec doc;
+            doc.items = mailHead(subject, QStringLiteral("Sender %1").arg(i % 97), QStringLiteral("s%1@example.com").arg(i % 97),
+                                 {owner()}, {options.ownerAddress}, at(2020 + i % 2, 1 + i % 12, 1 + i % 28, i % 24, i % 60));
+            doc.items << ItemSpec::richText(QStringLiteral("Body"),
+                                            plainBody({subject, QStringLiteral("Line two of message %1.").arg(i)}));
+            if (options.attachmentBytes > 0 && i % 2 == 0) {
+                const qint64 size = options.attachmentBytes + qint64(random.bounded(int(options.attachmentBytes / 2 + 1)))
+                                    - options.attachmentBytes / 4;
+                doc.attachments = {{QStringLiteral("file%1.bin").arg(i).toUtf8(), bytesOf(size, quint32(i))}};
+            }
+            doc.created = at(2020 + i % 2, 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+            add(doc, {i % 10 == 0 ? &sent : &inbox});
+        }
+    }
+
+    void folders()
+    {
+        auto entries = [](const QList<NOTEID> &ids) {
+            QList<EntrySpec> list;
+            for (NOTEID id : ids)
+                list << EntrySpec::document(id);
+            return list;
+        };
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries(inbox));
+        builder.addViewFolder(QStringLiteral("($Sent)"), false, entries(sent));
+        builder.addViewFolder(QStringLiteral("($Drafts)"), false, entries(drafts));
+        builder.addViewFolder(QStringLiteral("($Trash)"), true, entries(trash));
+        builder.addViewFolder(QStringLiteral("($All)"), false, entries(all));
+        builder.addViewFolder(QStringLiteral("($Alarms)"), false, entries(alarms));
+        builder.addViewFolder(QStringLiteral("($JunkMail)"), true, entries(junk));
+        builder.addViewFolder(QStringLiteral("($Meetings)"), false, entries(calendar));
+        builder.addViewFolder(QStringLiteral("($ToDo)"), false, entries(todo));
+        builder.addViewFolder(QStringLiteral("($Journal)"), false, entries(journal));
+        builder.addViewFolder(QStringLiteral("($People)"), false, entries(people));
+        builder.addViewFolder(QStringLiteral("($Follow-Up)"), false, entries(followUp));
+        builder.addViewFolder(QStringLiteral("($Contacts)"), false, entries(people));
+        builder.addViewFolder(QStringLiteral("($Calendar)"), false, entries(calendar));
+        builder.addViewFolder(QStringLiteral("Projects"), true, entries(projects));
+        builder.addViewFolder(QStringLiteral("Projects\\2019"), true, entries(projects2019));
+        builder.addViewFolder(QStringLiteral("Projects\\2019\\Q1"), true, entries(projectsQ1));
+        builder.addViewFolder(QStringLiteral("Personal"), true, entries(personal));
+        builder.addViewFolder(QStringLiteral("Empty folder"), true);
+        // A visible view with category rows, and hidden views.
+        QList<EntrySpec> byCategory{EntrySpec::categoryRow(QStringLiteral("Travel"))};
+        byCategory << entries(journal) << EntrySpec::categoryRow(QStringLiteral("Work")) << entries(calendar.mid(0, 3));
+        builder.addViewFolder(QStringLiteral("By Category"), false, byCategory);
+        builder.addViewFolder(QStringLiteral("(Rules)"), false);
+        builder.addViewFolder(QStringLiteral("($Users)"), false, entries(people.mid(0, 1)));
+    }
+};
+
+} // namespace
+
+void writeMailbox(const QString &filePath, const MailboxOptions &options)
+{
+    const QString title = options.title.isEmpty() ? options.owner + QStringLiteral("'s mail") : options.title;
+    notesrt::DatabaseBuilder builder(filePath, title);
+    Writer w{builder, options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    w.mails();
+    w.calendarEntries();
+    w.contacts();
+    w.tasksJournalGroups();
+    w.extra();
+    w.folders();
+    builder.finish();
+}
+
+void writeSite(const QString &folder)
+{
+    const QString server = QStringLiteral("servers/mail01");
+    for (const QString &sub : {QStringLiteral("local"), server + QStringLiteral("/mail")})
+        if (!QDir().mkpath(folder + QLatin1Char('/') + sub))
+            throw std::runtime_error("cannot create the site folder " + (folder + QLatin1Char('/') + sub).toStdString());
+    MailboxOptions local;
+    local.owner = QStringLiteral("Sam Sample");
+    local.ownerAddress = QStringLiteral("sam.sample@acme.example");
+    writeMailbox(folder + QStringLiteral("/local/sample-mailbox.nsf"), local);
+    MailboxOptions jdoe;
+    jdoe.seed = 2;
+    writeMailbox(folder + QLatin1Char('/') + server + QStringLiteral("/mail/jdoe.nsf"), jdoe);
+    MailboxOptions asmith;
+    asmith.owner = QStringLiteral("Ann Smith");
+    asmith.ownerAddress = QStringLiteral("asmith@acme.example");
+    asmith.seed = 3;
+    writeMailbox(folder + QLatin1Char('/') + server + QStringLiteral("/mail/asmith.nsf"), asmith);
+
+    QJsonObject site{
+        {QStringLiteral("format"), 1},
+        {QStringLiteral("servers"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("CN=Mail01/O=Acme")},
+                                {QStringLiteral("folder"), server}}}},
+        {QStringLiteral("local"), QStringLiteral("local")},
+        {QStringLiteral("exchange"), QJsonObject{}},
+        {QStringLiteral("outlook"), QJsonObject{}},
+    };
+    QSaveFile file(folder + QStringLiteral("/site.json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(site).toJson()) < 0 || !file.commit())
+        throw std::runtime_error("cannot write " + file.fileName().toStdString());
+}
+
+} // namespace nsfgen

@@ -1,0 +1,28 @@
+#pragma once
+
+// Realistic sample Notes mailboxes for the demonstration site, the tests of the
+// layers above and the benchmarks: mails of every body form, calendar entries,
+// contacts, tasks, journal entries and groups, filed in the system folders, user
+// folders three levels deep and views shown and hidden.
+
+#include <QString>
+
+namespace nsfgen {
+
+struct MailboxOptions {
+    QString owner = QStringLiteral("John Doe");          // common name of the mailbox owner
+    QString ownerAddress = QStringLiteral("jdoe@acme.example");
+    QString title;                                         // "" = "<owner>'s mail"
+    int extraDocuments = 0;        // mails added after the sample set, for large databases
+    qint64 attachmentBytes = 0;    // mean attachment bytes per extra mail (0 = none)
+    quint32 seed = 1;
+};
+
+// Writes the mailbox; raises std::runtime_error when it cannot be written.
+void writeMailbox(const QString &filePath, const MailboxOptions &options);
+
+// Writes a whole site into folder: site.json, a local sample mailbox and one Domino
+// server with two mail databases (see docs/notes-site.md).
+void writeSite(const QString &folder);
+
+} // namespace nsfgen
