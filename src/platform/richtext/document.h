@@ -79,3 +79,24 @@ struct Document {
 };
 
 } // namespace richtext
+
+namespace richtext {
+
+// Visits every paragraph of the document in reading order, those inside table
+// cells row by row and cell by cell.
+template <typename Visit>
+void forEachParagraph(const Document &document, Visit &&visit)
+{
+    for (const Block &block : document.blocks) {
+        if (const auto *paragraph = std::get_if<Paragraph>(&block)) {
+            visit(*paragraph);
+            continue;
+        }
+        for (const auto &row : std::get<Table>(block).rows)
+            for (const TableCell &cell : row)
+                for (const Paragraph &paragraph : cell.paragraphs)
+                    visit(paragraph);
+    }
+}
+
+} // namespace richtext

@@ -17,16 +17,7 @@ void forEachRun(const Document &document, const std::function<void(quint32, cons
         for (const Run &run : paragraph.runs)
             visit(position++, run);
     };
-    for (const Block &block : document.blocks) {
-        if (const auto *paragraph = std::get_if<Paragraph>(&block)) {
-            visitParagraph(*paragraph);
-            continue;
-        }
-        for (const auto &row : std::get<Table>(block).rows)
-            for (const TableCell &cell : row)
-                for (const Paragraph &paragraph : cell.paragraphs)
-                    visitParagraph(paragraph);
-    }
+    forEachParagraph(document, visitParagraph);
 }
 
 QString offsetHex(quint32 position)

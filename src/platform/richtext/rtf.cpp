@@ -69,16 +69,7 @@ private:
                     m_colours.append(style.colour);
             }
         };
-        for (const Block &block : m_document.blocks) {
-            if (const auto *paragraph = std::get_if<Paragraph>(&block)) {
-                collectParagraph(*paragraph);
-                continue;
-            }
-            for (const auto &row : std::get<Table>(block).rows)
-                for (const TableCell &cell : row)
-                    for (const Paragraph &paragraph : cell.paragraphs)
-                        collectParagraph(paragraph);
-        }
+        forEachParagraph(m_document, collectParagraph);
     }
 
     void writeFontTable()

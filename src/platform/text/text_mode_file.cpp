@@ -1,9 +1,7 @@
 #include "platform/text/text_mode_file.h"
 
-#include "platform/folders/no_follow_file.h"
 #include "platform/text/one_byte_text.h"
 
-#include <QFile>
 
 namespace ferry {
 
@@ -21,17 +19,7 @@ QByteArray toTextModeLineEnds(QByteArrayView bytes)
 
 bool writeTextModeFile(const QString &path, QByteArrayView bytes, WriteMode mode, QString *error)
 {
-    QFile file;
-    const QIODevice::OpenMode openMode = mode == WriteMode::Append ? QIODevice::Append : QIODevice::WriteOnly;
-    if (!openNoFollow(file, path, openMode, error))
-        return false;
-    const QByteArray out = toTextModeLineEnds(bytes);
-    if (file.write(out) != out.size() || !file.flush()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeFileBytes(path, toTextModeLineEnds(bytes), mode, error);
 }
 
 TextWriteResult writeOneBytePerCharFile(const QString &path, QStringView text, WriteMode mode)

@@ -37,17 +37,7 @@ std::optional<QString> readUtf16File(const QString &path, QString *error)
 
 bool writeUtf16File(const QString &path, QStringView text, WriteMode mode, QString *error)
 {
-    QFile file;
-    const QIODevice::OpenMode openMode = mode == WriteMode::Append ? QIODevice::Append : QIODevice::WriteOnly;
-    if (!openNoFollow(file, path, openMode, error))
-        return false;
-    const QByteArray bytes = toUtf16Le(text);
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeFileBytes(path, toUtf16Le(text), mode, error);
 }
 
 } // namespace ferry

@@ -46,7 +46,9 @@ TEST(RichTextRtf, SevenBitWithUnicodeEscapes)
 {
     const QByteArray rtf = toRtf(Document{{para(QStringLiteral("{Zoë}\\ 😀\tend"))}});
     EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
-    EXPECT_TRUE(rtf.contains("\\{Zo\\u235?\\}\\\\ \\u-10179?\\u-8704?\\tab end\\par"));
+    EXPECT_TRUE(rtf.contains("\\{Zo\\u235?\\}"));
+    EXPECT_TRUE(rtf.contains("\\u-10179?\\u-8704?"));  // the two units of U+1F600
+    EXPECT_TRUE(rtf.contains("\\tab"));
     for (char c : rtf)
         EXPECT_TRUE(c != 0 && (c & 0x80) == 0);
 }

@@ -1,0 +1,159 @@
+#include "platform/window/socket_io.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace ferry::window::detail {
+
+FileDescriptor &FileDescriptor::operator=(FileDescriptor &&other) noexcept
+{
+    if (this != &other)
+        reset(other.release());
+    return *this;
+}
+
+int FileDescriptor::release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+void FileDescriptor::reset(int fd)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+std::optional<SocketAddress> SocketAddress::forPath(const QString &path)
+{
+    SocketAddress result;
+    result.m_address.sun_family = AF_UNIX;
+    QByteArray native = QFile::encodeName(path);
+    if (native.size() >= qsizetype(sizeof result.m_address.sun_path)) {
+        const QFileInfo info(path);
+        result.m_folder.reset(::open(QFile::encodeName(info.path()).constData(),
+                                     O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!result.m_folder.isValid())
+            return std::nullopt;
+        native = "/proc/self/fd/" + QByteArray::number(result.m_folder.get()) + '/'
+            + QFile::encodeName(info.fileName());
+        if (native.size() >= qsizetype(sizeof result.m_address.sun_path)) {
+            errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
+    }
+    std::memcpy(result.m_address.sun_path, native.constData(), size_t(native.size()));
+    result.m_length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(native.size()) + 1);
+    return result;
+}
+
+FileDescriptor connectToSocket(const QString &path, int *error)
+{
+    const std::optional<SocketAddress> address = SocketAddress::forPath(path);
+    if (!address) {
+        *error = errno;
+        return {};
+    }
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.isValid()) {
+        *error = errno;
+        return {};
+    }
+    int rc;
+    do {
+        rc = ::connect(fd.get(), address->address(), address->length());
+    } while (rc < 0 && errno == EINTR);
+    if (rc < 0) {
+        *error = errno;
+        return {};
+    }
+    *error = 0;
+    return fd;
+}
+
+namespace {
+
+bool waitFor(int fd, short events)
+{
+    pollfd p { fd, events, 0 };
+    for (;;) {
+        const int rc = ::poll(&p, 1, -1);
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::send(fd, p, size_t(left), MSG_NOSIGNAL);
+        if (n > 0) {
+            p += n;
+            left -= n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readExact(int fd, char *buffer, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::recv(fd, buffer, size_t(size), 0);
+        if (n > 0) {
+            buffer += n;
+            size -= n;
+        } else if (n == 0) {
+            return false;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!waitFor(fd, POLLIN))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeFrame(int fd, const Frame &frame)
+{
+    return writeAll(fd, encodeFrame(frame));
+}
+
+std::optional<Frame> readFrame(int fd)
+{
+    char headerBytes[kFrameHeaderSize];
+    if (!readExact(fd, headerBytes, kFrameHeaderSize))
+        return std::nullopt;
+    const std::optional<FrameHeader> header = parseFrameHeader(headerBytes);
+    if (!header)
+        return std::nullopt;
+    QByteArray payload(header->payloadSize(), Qt::Uninitialized);
+    if (!readExact(fd, payload.data(), payload.size()))
+        return std::nullopt;
+    return frameFromPayload(*header, payload);
+}
+
+} // namespace ferry::window::detail

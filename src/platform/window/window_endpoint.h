@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/window/window_handler.h"
+#include "platform/window/window_ref.h"
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+#include <deque>
+#include <memory>
+#include <sys/types.h>
+#include <vector>
+
+namespace ferry::window {
+
+// A window that other programs can send WM_COPYDATA and WM_CLOSE to: a listening
+// socket in the private runtime folder. A window with a title can be found by
+// that title (findWindow); a window without one is reached through the handle
+// that its own messages carry as their sender.
+//
+// The window belongs to the thread that opens it, which must run a Qt event loop
+// and must also be the one that destroys it. Messages that arrive on their own
+// are handled there, one at a time and in the order they came in; a message that
+// arrives while a handler runs (say, in a modal dialog's loop) waits until that
+// handler has returned. See WindowHandler for the messages that a peer sends back
+// during a send call.
+class WindowEndpoint : public QObject
+{
+public:
+    // Opens a window with the given title, or without one when the title is empty.
+    // The handler is not owned and must outlive the window. Null, with a message
+    // for the user in *error, when the runtime folder cannot be used or another
+    // open window has the same title. A socket left behind by a program that
+    // ended is replaced.
+    static std::unique_ptr<WindowEndpoint> open(WindowHandler &handler, const QString &title,
+                                                QString *error);
+
+    // Closes the window: its socket is removed, and senders whose messages were not
+    // handled yet get the result 0. Do not destroy a window from inside its own
+    // handler; use deleteLater().
+    ~WindowEndpoint() override;
+
+    const QString &title() const { return m_title; }
+    const QByteArray &id() const { return m_id; }
+    WindowRef ref() const { return WindowRef(m_id); }
+    WindowHandler &handler() const { return m_handler; }
+
+private:
+    struct Inbound;
+
+    WindowEndpoint(WindowHandler &handler, QString title, QByteArray id, QString socketPath,
+                   int listenFd, dev_t device, ino_t inode);
+
+    void acceptConnections();
+    void readFrom(Inbound *inbound);
+    void dropReading(Inbound *inbound);
+    void deliverWaiting();
+
+    WindowHandler &m_handler;
+    const QString m_title;
+    const QByteArray m_id;
+    const QString m_socketPath;
+    int m_listenFd;
+    dev_t m_device;
+    ino_t m_inode;
+    QSocketNotifier *m_listenNotifier = nullptr;
+    std::vector<std::unique_ptr<Inbound>> m_reading;
+    std::deque<std::unique_ptr<Inbound>> m_waiting;
+    bool m_delivering = false;
+};
+
+} // namespace ferry::window

@@ -1,0 +1,124 @@
+#include "platform/window/window_messages.h"
+
+#include "platform/window/channel.h"
+#include "platform/window/frame.h"
+#include "platform/window/peer_check.h"
+#include "platform/folders/user_folders.h"
+#include "platform/window/socket_io.h"
+#include "platform/window/window_endpoint.h"
+#include "platform/window/window_names.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace ferry::window {
+
+using namespace detail;
+
+namespace {
+
+// Delivers one frame to the target and waits for its result; nullopt when it did
+// not get there or the target did not answer.
+std::optional<quint64> send(const WindowRef &target, WindowHandler *senderWindow, const Frame &frame)
+{
+    if (!isValidWindowId(target.id()))
+        return std::nullopt;
+    if (WindowHandler *own = windowOfCurrentThread(target.id()))
+        return deliver(own, frame);
+    if (Conversation *conversation = conversationWith(target.id()))
+        return exchange(*conversation, frame);
+
+    int error = 0;
+    const FileDescriptor fd = connectToSocket(windowSocketPath(ferry::runtimeFolder().path, target.id()), &error);
+    if (!fd.isValid() || !peerIsAccepted(fd.get()))
+        return std::nullopt;
+    Conversation conversation;
+    conversation.fd = fd.get();
+    conversation.peerId = target.id();
+    conversation.local = senderWindow;
+    const ConversationScope scope(conversation);
+    return exchange(conversation, frame);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+std::optional<WindowRef> findWindow(const QString &title)
+{
+    if (title.isEmpty())
+        return std::nullopt;
+    const QByteArray id = windowIdForTitle(title);
+    const QString path = windowSocketPath(ferry::runtimeFolder().path, id);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    if (::lstat(native.constData(), &before) != 0)
+        return std::nullopt;
+    int error = 0;
+    const FileDescriptor fd = connectToSocket(path, &error);
+    if (fd.isValid())
+        return peerIsAccepted(fd.get()) ? std::optional(WindowRef(id)) : std::nullopt;
+    if (error == ECONNREFUSED) {
+        // Nobody listens: the program that opened this window has ended.
+        struct stat now {};
+        if (S_ISSOCK(before.st_mode) && ::lstat(native.constData(), &now) == 0 && sameFile(before, now))
+            ::unlink(native.constData());
+    }
+    return std::nullopt;
+}
+
+void ThreadSleeper::sleep(std::chrono::milliseconds duration)
+{
+    std::this_thread::sleep_for(duration);
+}
+
+std::optional<WindowRef> findWindowWithRetries(const QString &title, Sleeper &sleeper, int retries,
+                                               std::chrono::milliseconds interval)
+{
+    std::optional<WindowRef> found = findWindow(title);
+    for (int retry = 0; !found && retry < retries; ++retry) {
+        sleeper.sleep(interval);
+        found = findWindow(title);
+    }
+    return found;
+}
+
+std::optional<WindowRef> findWindowWithRetries(const QString &title)
+{
+    ThreadSleeper sleeper;
+    return findWindowWithRetries(title, sleeper);
+}
+
+qint64 sendCopyData(const WindowRef &target, const WindowEndpoint *sender, quint64 dwData,
+                    const QByteArray &data)
+{
+    if (quint64(data.size()) > kMaxCopyDataSize) {
+        qWarning("A WM_COPYDATA message of %lld bytes was not sent: at most %u bytes are allowed.",
+                 static_cast<long long>(data.size()), kMaxCopyDataSize);
+        return 0;
+    }
+    Frame frame;
+    frame.type = FrameType::CopyData;
+    frame.value = dwData;
+    frame.data = data;
+    if (sender)
+        frame.senderId = sender->id();
+    return qint64(send(target, sender ? &sender->handler() : nullptr, frame).value_or(0));
+}
+
+bool sendClose(const WindowRef &target)
+{
+    Frame frame;
+    frame.type = FrameType::Close;
+    const std::optional<quint64> result = send(target, nullptr, frame);
+    return result && *result != 0;
+}
+
+} // namespace ferry::window

@@ -1,0 +1,288 @@
+#include "platform/window/frame.h"
+#include "platform/window/peer_check.h"
+#include "platform/folders/user_folders.h"
+#include "platform/window/socket_io.h"
+#include "platform/window/window_endpoint.h"
+#include "platform/window/window_messages.h"
+#include "platform/window/window_names.h"
+
+#include "window_test_support.h"
+
+#include <QSemaphore>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace ferry::window;
+using ferrytest::window::RecordingHandler;
+using ferrytest::window::WindowThread;
+using Message = RecordingHandler::Message;
+
+namespace {
+
+constexpr quint64 kOpenTarget = 1124;
+constexpr quint64 kCreateFolder = 1125;
+constexpr quint64 kLoginOk = 1129;
+constexpr quint64 kLogPath = 1131;
+
+std::unique_ptr<WindowEndpoint> openWindow(WindowHandler &handler, const QString &title)
+{
+    QString error;
+    std::unique_ptr<WindowEndpoint> endpoint = WindowEndpoint::open(handler, title, &error);
+    EXPECT_TRUE(endpoint) << error.toStdString();
+    return endpoint;
+}
+
+// An engine-like handler: command 1124 is answered with the log path (1131) and
+// "logged on" (1129) to the command's sender before the command returns.
+void answerLikeTheEngine(RecordingHandler &engine, std::vector<qint64> *replyResults)
+{
+    engine.answer = [replyResults](const Message &m) -> qint64 {
+        if (m.dwData != kOpenTarget)
+            return m.data.size();
+        replyResults->push_back(sendCopyData(m.sender, nullptr, kLogPath, QByteArray("L\0o\0g\0\0\0", 8)));
+        replyResults->push_back(sendCopyData(m.sender, nullptr, kLoginOk, QByteArray()));
+        return 1;
+    };
+}
+
+// A connection that bypasses the sender's side of the protocol.
+detail::FileDescriptor connectRaw(const WindowRef &window)
+{
+    int error = 0;
+    return detail::connectToSocket(detail::windowSocketPath(ferry::runtimeFolder().path, window.id()), &error);
+}
+
+bool closedByPeer(int fd)
+{
+    char c;
+    return ::recv(fd, &c, 1, 0) <= 0;
+}
+
+QByteArray rawHeader(quint8 type, quint8 idSize, quint64 value, quint32 size)
+{
+    QByteArray bytes(detail::kFrameHeaderSize, '\0');
+    qToLittleEndian<quint32>(0x314d5746, bytes.data());
+    bytes[4] = char(type);
+    bytes[5] = char(idSize);
+    qToLittleEndian<quint64>(value, bytes.data() + 8);
+    qToLittleEndian<quint32>(size, bytes.data() + 16);
+    return bytes;
+}
+
+} // namespace
+
+TEST(WindowMessages, CopyDataCarriesItsValuesAndGivesTheHandlersResult)
+{
+    RecordingHandler engine;
+    engine.answer = [](const Message &m) -> qint64 {
+        return m.dwData == 1 ? qint64(-2) : m.dwData == 2 ? (qint64(1) << 40) : m.data.size();
+    };
+    WindowThread thread(engine, QStringLiteral("<GUID>{round trip}"));
+    ASSERT_TRUE(thread.openWindow()) << thread.error().toStdString();
+    const std::optional<WindowRef> target = findWindow(QStringLiteral("<GUID>{round trip}"));
+    ASSERT_TRUE(target);
+
+    const QByteArray record("\x01\0\0\xff record", 11);
+    EXPECT_EQ(sendCopyData(*target, nullptr, 0xfffffffffffffff0ull, record), 11);
+    EXPECT_EQ(sendCopyData(*target, nullptr, 1, QByteArray()), -2);
+    EXPECT_EQ(sendCopyData(*target, nullptr, 2, QByteArray()), qint64(1) << 40);
+
+    const std::vector<Message> received = engine.messages();
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].dwData, 0xfffffffffffffff0ull);
+    EXPECT_EQ(received[0].data, record);
+    EXPECT_TRUE(received[0].sender.isNull());
+    EXPECT_NE(received[0].thread, std::this_thread::get_id());
+}
+
+TEST(WindowMessages, DataUpToTheLimitIsCarriedAndLargerDataIsNotSent)
+{
+    RecordingHandler engine;
+    WindowThread thread(engine, QStringLiteral("<GUID>{large}"));
+    ASSERT_TRUE(thread.openWindow());
+    const QByteArray largest(qsizetype(detail::kMaxCopyDataSize), 'z');
+    EXPECT_EQ(sendCopyData(thread.ref(), nullptr, 7, largest), qint64(largest.size()));
+    EXPECT_EQ(sendCopyData(thread.ref(), nullptr, 8, largest + 'z'), 0);
+    ASSERT_EQ(engine.messages().size(), 1u);
+    EXPECT_EQ(engine.messages()[0].data, largest);
+}
+
+TEST(WindowMessages, RepliesDuringACommandAreHandledBeforeItsResult)
+{
+    RecordingHandler mainFrame;
+    mainFrame.answer = [](const Message &) { return qint64(1); };
+    const auto frameWindow = openWindow(mainFrame, QString());
+    RecordingHandler engine;
+    std::vector<qint64> replyResults;
+    answerLikeTheEngine(engine, &replyResults);
+    WindowThread thread(engine, QStringLiteral("<GUID>{replies}"));
+    ASSERT_TRUE(thread.openWindow());
+
+    const qint64 result = sendCopyData(thread.ref(), frameWindow.get(), kOpenTarget, QByteArray(7576, '\0'));
+    mainFrame.note("result");
+
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(mainFrame.events(), (std::vector<std::string> { "copydata 1131", "copydata 1129", "result" }));
+    EXPECT_EQ(mainFrame.messages()[0].data, QByteArray("L\0o\0g\0\0\0", 8));
+    EXPECT_EQ(replyResults, (std::vector<qint64> { 1, 1 }));
+    ASSERT_EQ(engine.messages().size(), 1u);
+    EXPECT_EQ(engine.messages()[0].sender, frameWindow->ref());
+}
+
+TEST(WindowMessages, AWorkerSendsWhileTheUserInterfaceThreadIsBlocked)
+{
+    // The main thread owns the main frame window and stays blocked until the
+    // worker's send has returned: the replies must not need it.
+    RecordingHandler mainFrame;
+    mainFrame.answer = [](const Message &) { return qint64(1); };
+    const auto frameWindow = openWindow(mainFrame, QString());
+    RecordingHandler engine;
+    std::vector<qint64> replyResults;
+    answerLikeTheEngine(engine, &replyResults);
+    WindowThread thread(engine, QStringLiteral("<GUID>{worker}"));
+    ASSERT_TRUE(thread.openWindow());
+
+    QSemaphore sent;
+    std::atomic<qint64> result { -1 };
+    std::thread::id workerId;
+    std::thread worker([&] {
+        workerId = std::this_thread::get_id();
+        const std::optional<WindowRef> target = findWindow(QStringLiteral("<GUID>{worker}"));
+        result = target ? sendCopyData(*target, frameWindow.get(), kOpenTarget, QByteArray(7576, 'r')) : -2;
+        mainFrame.note("result");
+        sent.release();
+    });
+    const bool done = sent.tryAcquire(1, 30000);
+    if (!done) {
+        worker.detach();
+        FAIL() << "the send did not return while the user-interface thread was blocked";
+    }
+    worker.join();
+
+    EXPECT_EQ(result.load(), 1);
+    EXPECT_EQ(mainFrame.events(), (std::vector<std::string> { "copydata 1131", "copydata 1129", "result" }));
+    for (const Message &m : mainFrame.messages())
+        EXPECT_EQ(m.thread, workerId);
+}
+
+TEST(WindowMessages, TheSenderCanMessageTheEngineAgainFromAReply)
+{
+    RecordingHandler mainFrame;
+    RecordingHandler engine;
+    std::vector<qint64> replyResults;
+    answerLikeTheEngine(engine, &replyResults);
+    WindowThread thread(engine, QStringLiteral("<GUID>{both ways}"));
+    ASSERT_TRUE(thread.openWindow());
+    const WindowRef engineRef = thread.ref();
+    mainFrame.answer = [&](const Message &m) -> qint64 {
+        return m.dwData == kLogPath ? sendCopyData(engineRef, nullptr, kCreateFolder, "Inbox\\") : 1;
+    };
+    const auto frameWindow = openWindow(mainFrame, QString());
+
+    EXPECT_EQ(sendCopyData(engineRef, frameWindow.get(), kOpenTarget, QByteArray()), 1);
+    EXPECT_EQ(engine.events(), (std::vector<std::string> { "copydata 1124", "copydata 1125" }));
+    EXPECT_EQ(replyResults, (std::vector<qint64> { 6, 1 }));
+}
+
+TEST(WindowMessages, AWindowOfTheSendingThreadIsCalledDirectly)
+{
+    RecordingHandler own;
+    own.answer = [](const Message &m) { return qint64(m.dwData) + 1; };
+    const auto window = openWindow(own, QStringLiteral("<GUID>{own}"));
+    EXPECT_EQ(sendCopyData(window->ref(), window.get(), 41, QByteArray()), 42);
+    EXPECT_TRUE(sendClose(window->ref()));
+    EXPECT_EQ(own.events(), (std::vector<std::string> { "copydata 41", "close" }));
+}
+
+TEST(WindowMessages, CloseRunsTheCloseHandlingBeforeItReturns)
+{
+    RecordingHandler engine;
+    std::atomic<bool> closed { false };
+    engine.whenClosed = [&] {
+        closed = true;
+        QThread::currentThread()->quit();
+    };
+    WindowThread thread(engine, QStringLiteral("<GUID>{close}"));
+    ASSERT_TRUE(thread.openWindow());
+
+    EXPECT_TRUE(sendClose(thread.ref()));
+    EXPECT_TRUE(closed.load());
+    EXPECT_EQ(engine.closes(), 1);
+    thread.wait();
+    EXPECT_FALSE(findWindow(QStringLiteral("<GUID>{close}")));
+    EXPECT_FALSE(sendClose(thread.ref()));
+    EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kOpenTarget, "x"), 0);
+}
+
+TEST(WindowMessages, MessagesToNoWindowGiveZero)
+{
+    EXPECT_EQ(sendCopyData(WindowRef(), nullptr, kOpenTarget, "x"), 0);
+    EXPECT_EQ(sendCopyData(WindowRef(detail::newUntitledWindowId()), nullptr, kOpenTarget, "x"), 0);
+    EXPECT_EQ(sendCopyData(WindowRef("../../x"), nullptr, kOpenTarget, "x"), 0);
+    EXPECT_FALSE(sendClose(WindowRef(detail::windowIdForTitle(QStringLiteral("<GUID>{none}")))));
+}
+
+TEST(WindowMessages, MalformedMessagesAreDroppedAndTheWindowGoesOn)
+{
+    RecordingHandler engine;
+    WindowThread thread(engine, QStringLiteral("<GUID>{malformed}"));
+    ASSERT_TRUE(thread.openWindow());
+
+    const QByteArray badId = QByteArray("../../../../../../../../etc/passw");
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        { "not a frame", QByteArray("GET / HTTP/1.1\r\nHost: x\r\n\r\n") },
+        { "a result first", rawHeader(3, 0, 1, 0) },
+        { "announces 4 GiB", rawHeader(1, 0, kOpenTarget, 0xffffffffu) },
+        { "announces one byte over the limit", rawHeader(1, 0, kOpenTarget, detail::kMaxCopyDataSize + 1) },
+        { "sender id that is a path", rawHeader(1, quint8(badId.size()), kOpenTarget, 0) + badId },
+    };
+    for (const auto &c : cases) {
+        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        ASSERT_TRUE(fd.isValid());
+        ASSERT_TRUE(detail::writeAll(fd.get(), c.bytes)) << c.what;
+        EXPECT_TRUE(closedByPeer(fd.get())) << c.what;
+    }
+    {
+        // A sender that goes away in the middle of its message.
+        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        ASSERT_TRUE(detail::writeAll(fd.get(), rawHeader(1, 0, kOpenTarget, 100) + "only part"));
+        ::shutdown(fd.get(), SHUT_WR);
+        EXPECT_TRUE(closedByPeer(fd.get()));
+    }
+    EXPECT_TRUE(engine.messages().empty());
+    EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kCreateFolder, "Inbox\\"), 6);
+}
+
+TEST(WindowMessages, AStrangersMessageIsRefusedByTheWindow)
+{
+    RecordingHandler engine;
+    WindowThread thread(engine, QStringLiteral("<GUID>{refuse}"));
+    ASSERT_TRUE(thread.openWindow());
+    detail::Frame frame;
+    frame.type = detail::FrameType::CopyData;
+    frame.value = kOpenTarget;
+    frame.data = "secret record";
+    {
+        const AcceptedPeerUidOverride stranger(::getuid() + 1);
+        // The raw connection does not check the window; the window checks it.
+        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        ASSERT_TRUE(fd.isValid());
+        detail::writeFrame(fd.get(), frame);
+        EXPECT_FALSE(detail::readFrame(fd.get()));
+        EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kOpenTarget, "secret record"), 0);
+        EXPECT_FALSE(sendClose(thread.ref()));
+    }
+    EXPECT_TRUE(engine.messages().empty());
+    EXPECT_EQ(engine.closes(), 0);
+    EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kOpenTarget, "record"), 6);
+}
