@@ -237,7 +237,7 @@ void PrintNotesError(LNSTATUS status)
 quint8 CNotesSource::ConvertDocumentToHtml(NOTEID noteId, const QString &folder)
 {
     HtmlConversionLog log;
-    if (!log.Open(folder + shared::kConverterLogFile.toString()))
+    if (folder.isEmpty() || !log.Open(folder + shared::kConverterLogFile.toString()))
         return 1;
     {
         QFile page(folder + shared::kConverterPageFile.toString());

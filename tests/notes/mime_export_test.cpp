@@ -68,6 +68,7 @@ TEST_F(MimeExport, WritesTheStreamByteForByte)
     OpenDatabase(NewDatabasePath(QStringLiteral("Zoë Ångström.nsf")));
     EXPECT_EQ(source.ExportMimeToEml(mimeNote, folder), 1);
     EXPECT_EQ(ReadFile(eml), message);
+    EXPECT_EQ(source.ExportMimeToEml(mimeNote, QString()), 0); // no work folder: nothing written
 }
 
 TEST_F(MimeExport, NoMimeNoFileAndStaleFilesGo)
