@@ -24,14 +24,15 @@ QString ReadRawText(const QString &itemName, const LNDocument &document)
     return ToCString(joined);
 }
 
-// The "InetSendTo" text when one of its entries is neither empty nor "."; else "".
-QString UsableInternetSendTo(const LNDocument &document)
+// The text of an internet item when one of its entries is neither empty nor the
+// Notes placeholder "."; else "", so the Notes value is kept.
+QString UsableInternetItem(const char *itemName, const LNDocument &document)
 {
-    const QString inetSendTo = ReadTextItem(QStringLiteral("InetSendTo"), document);
-    const QStringList entries = inetSendTo.split(QLatin1Char(';'));
+    const QString text = ReadTextItem(QString::fromLatin1(itemName), document);
+    const QStringList entries = text.split(QLatin1Char(';'));
     for (const QString &entry : entries)
         if (!entry.isEmpty() && entry != QLatin1String("."))
-            return inetSendTo;
+            return text;
     return QString();
 }
 
@@ -46,17 +47,14 @@ QString ReadTextItem(const QString &itemName, const LNDocument &document)
         if (!value.isEmpty() && IsInternetAddress(itemName, value))
             return BlankControlChars(value);
 
-        QString fallback;
-        if (itemName == QLatin1String("From")) {
-            fallback = ReadTextItem(QStringLiteral("INetFrom"), document);
-        } else if (itemName == QLatin1String("CopyTo")) {
-            fallback = ReadTextItem(QStringLiteral("InetCopyTo"), document);
-        } else if (itemName == QLatin1String("SendTo")) {
-            fallback = UsableInternetSendTo(document);
-            if (fallback.isEmpty())
-                fallback = value;
-        }
-        return BlankControlChars(fallback.isEmpty() ? value : fallback);
+        QString internet;
+        if (itemName == QLatin1String("From"))
+            internet = UsableInternetItem("INetFrom", document);
+        else if (itemName == QLatin1String("CopyTo"))
+            internet = UsableInternetItem("InetCopyTo", document);
+        else if (itemName == QLatin1String("SendTo"))
+            internet = UsableInternetItem("InetSendTo", document);
+        return BlankControlChars(internet.isEmpty() ? value : internet);
     } catch (const LNStatusError &) {
         return QString();
     }

@@ -201,7 +201,8 @@ protected:
     notesapi::DBHANDLE m_hDb = 0;
     int m_bDbHandleOpen = 0;
 
-    // The main frame and its job settings (not owned).
+    // The main frame and its job settings (not owned). Null, 0 and empty until the
+    // first saving run sets them: a preview can come earlier and must cope.
     INotesMainFrame *m_pMainFrame = nullptr;
     int m_nSavingMode = 0;
     int m_bMarkUnread = 0;

@@ -90,7 +90,9 @@ void CNotesSource::CloseNsfDbHandle()
 
 int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
 {
-    if (m_hDb == 0)
+    // An empty folder (a work folder that could not be made) would put the file in
+    // whatever the current folder is.
+    if (m_hDb == 0 || folder.isEmpty())
         return 0;
     const QString emlPath = folder + shared::kMimeBodyFile.toString();
     QFile::remove(emlPath);

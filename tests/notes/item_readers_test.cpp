@@ -98,12 +98,15 @@ TEST_F(ItemReaders, SenderAndRecipientsFallBackToTheirInternetItems)
 
     const LNDocument placeholders = OneDocument(Doc({
         TextItem("From", QStringLiteral("CN=Ann Lee/O=Corp")),
-        TextItem("INetFrom", QString()),
-        TextItem("From2", QStringLiteral("ann.lee@corp.example")),
+        TextItem("INetFrom", QStringLiteral(".")),
+        TextItems("CopyTo", {"CN=Bo Li/O=Corp"}),
+        TextItems("InetCopyTo", {QString()}),
         TextItems("SendTo", {"CN=Cy Wu/O=Corp"}),
         TextItems("InetSendTo", {".", "."}),
     }));
+    // "." stands for no value in address items: the Notes value stays.
     EXPECT_EQ(ReadTextItem(QStringLiteral("From"), placeholders), QStringLiteral("CN=Ann Lee/O=Corp"));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("CopyTo"), placeholders), QStringLiteral("CN=Bo Li/O=Corp"));
     EXPECT_EQ(ReadTextItem(QStringLiteral("SendTo"), placeholders), QStringLiteral("CN=Cy Wu/O=Corp"));
 
     const LNDocument internet = OneDocument(Doc({

@@ -1,0 +1,144 @@
+#include "notes_fixture.h"
+
+using notesrt::ItemSpec;
+
+class FieldReaders : public NotesFixture
+{
+};
+
+TEST_F(FieldReaders, AddressesOfAMail)
+{
+    const LNDocument doc = OneDocument(Doc({
+        TextItem("Subject", "Hi"),
+        TextItem("From", "CN=Ann Lee/OU=Sales/O=Corp"),
+        TextItems("InetSendTo", {"ann@corp.example", ".", "bo@corp.example"}),
+        TextItems("SendTo", {"CN=Ann Lee/O=Corp", "CN=Bo Li/O=Corp"}),
+        TextItems("InetCopyTo", {"CN=Cy Wu/O=Corp"}),
+        TextItems("CopyTo", {"Cy Wu/Corp"}),
+        TextItem("$MessageID", "<id@corp>"),
+    }));
+    const AddressFields f = CNotesSource::ConvertAddresses(doc, nullptr, nullptr);
+    EXPECT_EQ(f.m_strSubject, QStringLiteral("Hi"));
+    EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(f.m_strFromName, QStringLiteral("Ann Lee;"));
+    EXPECT_EQ(f.m_strTo, QStringLiteral("ann@corp.example;bo@corp.example;"));
+    // "SendTo" reads as its internet item, so the names come from the addresses.
+    EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;.;bo;"));
+    EXPECT_EQ(f.m_strCc, QStringLiteral("Cy Wu;"));          // the internet item wins
+    EXPECT_EQ(f.m_strCcNames, QStringLiteral("Cy Wu;"));     // the Notes item gives the names
+    EXPECT_EQ(f.m_strBcc, QString());
+    EXPECT_EQ(f.m_strMessageId, QStringLiteral("<id@corp>"));
+    EXPECT_EQ(f.m_strSentDate, QString());
+}
+
+TEST_F(FieldReaders, RecipientFallbacksOfAMail)
+{
+    const AddressFields none = CNotesSource::ConvertAddresses(OneDocument(Doc({TextItem("Subject", "x")})), nullptr, nullptr);
+    EXPECT_EQ(none.m_strTo, QStringLiteral(";"));
+    EXPECT_EQ(none.m_strToNames, QString());
+
+    const AddressFields dot = CNotesSource::ConvertAddresses(OneDocument(Doc({TextItem("SendTo", ".")})), nullptr, nullptr);
+    EXPECT_EQ(dot.m_strTo, QString());
+
+    const LNDatetime sent = LNDatetime::fromParts(QDate(2022, 1, 2), QTime(3, 4, 5));
+    const AddressFields dated = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({ItemSpec::datetimes("PostedDate", {sent}), TextItem("MessageID", "<m1>"),
+                         TextItem("$MessageID", "<m2>")})),
+        nullptr, nullptr);
+    EXPECT_EQ(dated.m_strSentDate, QStringLiteral("01/02/2022 03:04:05 AM"));
+    EXPECT_EQ(dated.m_strMessageId, QStringLiteral("<m1>"));
+}
+
+TEST_F(FieldReaders, CalendarEntry)
+{
+    QStringList names, sizes;
+    const LNDocument doc = OneDocument(Doc(
+        {TextItem("Subject", "Review"), TextItem("From", "CN=Ann Lee/O=Corp"), TextItem("INetFrom", "Ann <ann@corp.example>"),
+         TextItem("SendTo", "CN=Bo Li Longer Name/O=Corp"), TextItem("InetSendTo", "Bo <bo@corp.example>"),
+         TextItem("Location", "Room 1"), TextItems("Categories", {"A", "B"}),
+         ItemSpec::datetimes("RepeatDates", {LNDatetime::fromParts(QDate(2021, 1, 1), std::nullopt),
+                                             LNDatetime::fromParts(QDate(2021, 1, 8), std::nullopt)})},
+        {{"x.ics", QByteArray(3, 'x')}, {"y.txt", QByteArray(4, 'y')}}));
+    const CalendarFields f = CNotesSource::ReadCalendarFields(doc, &names, &sizes);
+    EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann <ann@corp.example>"));
+    EXPECT_EQ(f.m_strTo, QStringLiteral("<bo@corp.example>"));
+    EXPECT_EQ(f.m_strLocation, QStringLiteral("Room 1"));
+    EXPECT_EQ(f.m_strRepeatDates, QStringLiteral("01/01/2021;01/08/2021"));
+    EXPECT_EQ(f.m_strCategories, QStringLiteral("A;B"));
+    EXPECT_EQ(names, QStringList({"x.ics", "y.txt"}));
+    EXPECT_EQ(sizes.size(), 2);
+
+    const CalendarFields dots = CNotesSource::ReadCalendarFields(
+        OneDocument(Doc({TextItem("SendTo", "."), TextItem("EnterSendTo", ".")})), nullptr, nullptr);
+    EXPECT_EQ(dots.m_strTo, QString());
+}
+
+TEST_F(FieldReaders, Group)
+{
+    const GroupFields f = CNotesSource::ReadGroupFields(
+        OneDocument(Doc({TextItems("Members", {"CN=A/O=C", "b@c.d", "Team"}), TextItem("From", "CN=Ann Lee/O=Corp"),
+                         TextItem("ListName", "Team")})),
+        nullptr, nullptr);
+    EXPECT_EQ(f.m_strMembers, QStringLiteral("CN=A/O=C;b@c.d;Team"));
+    EXPECT_EQ(f.m_strFrom, QStringLiteral("CN=Ann Lee/O=Corp"));
+    EXPECT_EQ(f.m_strListName, QStringLiteral("Team"));
+    EXPECT_EQ(f.m_strDescription, QString());
+    EXPECT_EQ(f.m_strAttachments, QString());
+}
+
+TEST_F(FieldReaders, TaskAndJournalShareTheSenderAndRecipientChoice)
+{
+    const LNDocument task = OneDocument(Doc({
+        TextItem("From", "CN=Ann Lee/O=Corp"), TextItem("INetFrom", "."),
+        TextItem("SendTo", "CN=Ann Lee/O=Corp"), TextItem("EnterSendTo", "Bo Li"),
+        TextItem("CopyTo", "Cy/Corp"), TextItem("EnterCopyTo", "Di/Corp"),
+        ItemSpec::datetimes("DueDate", {LNDatetime::fromParts(QDate(2021, 2, 3), std::nullopt),
+                                        LNDatetime::fromParts(QDate(2021, 2, 4), std::nullopt)}),
+        TextItem("Importance", "1"),
+    }));
+    const TaskFields t = CNotesSource::ReadTaskFields(task, nullptr, nullptr);
+    EXPECT_EQ(t.m_strFrom, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(t.m_strTo, QStringLiteral("Ann Lee/Corp"));
+    EXPECT_EQ(t.m_strCc, QStringLiteral("Cy/Corp"));
+    EXPECT_EQ(t.m_strBcc, QString());
+    EXPECT_EQ(t.m_strDueDate, QStringLiteral("02/03/2021;02/04/2021"));
+    EXPECT_EQ(t.m_strImportance, QStringLiteral("1"));
+
+    const TaskFields withInternet = CNotesSource::ReadTaskFields(
+        OneDocument(Doc({TextItem("SendTo", "CN=Ann Lee/O=Corp"), TextItem("InetSendTo", "Ann Lee <ann@corp.example>")})),
+        nullptr, nullptr);
+    EXPECT_EQ(withInternet.m_strTo, QStringLiteral("<ann@corp.example>"));
+
+    const JournalFields j = CNotesSource::ReadJournalFields(
+        OneDocument(Doc({TextItem("Subject", "Day"), TextItems("Categories", {"x", "y"}),
+                         ItemSpec::datetimes("TimeCreated", {LNDatetime::fromParts(QDate(2021, 5, 5), std::nullopt)})})),
+        nullptr, nullptr);
+    EXPECT_EQ(j.m_strCreated, QStringLiteral("05/05/2021"));
+    EXPECT_EQ(j.m_strDiaryDate, QString());
+    EXPECT_EQ(j.m_strCategories, QStringLiteral("x;y"));
+    EXPECT_TRUE(j.m_strTo.isEmpty() && j.m_strCc.isEmpty() && j.m_strBcc.isEmpty());
+}
+
+TEST_F(FieldReaders, ContactItemsAreMatchedExactly)
+{
+    const ContactFields empty = CNotesSource::ReadContactFields(OneDocument(Doc({TextItem("Subject", "x")})), nullptr, nullptr);
+    EXPECT_EQ(empty.MakeContactSummary3().count(QStringLiteral(" : \r\n")), 26);
+
+    const ContactFields f = CNotesSource::ReadContactFields(
+        OneDocument(Doc({TextItem("From", "CN=Ann Lee/OU=Sales/O=Corp"), TextItem("dspEmail1", "Ann Lee"),
+                         TextItem("Country", "Wrong"), TextItem("country", "Right"), TextItem("OfficeZIP", "123"),
+                         TextItem("Blogsite", "b"), TextItem("primaryPhoneNumber", "p"),
+                         TextItems("Categories", {"Work", "Golf"})})),
+        nullptr, nullptr);
+    EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(f.m_strEmail1, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(f.m_strCountry, QStringLiteral("Right"));
+    EXPECT_EQ(f.m_strOfficeZip, QStringLiteral("123"));
+    EXPECT_EQ(f.m_strBlogSite, QStringLiteral("b"));
+    EXPECT_EQ(f.m_strPrimaryPhoneNumber, QStringLiteral("p"));
+    EXPECT_EQ(f.m_strCategories, QStringLiteral("Work;Golf"));
+
+    const ContactFields both = CNotesSource::ReadContactFields(
+        OneDocument(Doc({TextItem("email_1", "ann@corp.example"), TextItem("dspEmail1", "Ann Lee")})), nullptr, nullptr);
+    EXPECT_EQ(both.m_strEmail1, QStringLiteral("ann@corp.example"));
+}
