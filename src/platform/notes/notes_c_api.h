@@ -1,10 +1,11 @@
 #pragma once
 
 // The Notes C interface of this layer: databases opened by path, notes by id, the
-// MIME tests and the MIME stream of a note. Handles are numbers (0 = none); statuses
-// are 16 bits, 0 being success. Paths are UTF-8: a local file path, or
-// "server!!path" for a database of a server of the site (see site.h). Every handle
-// may be used from any thread, one call at a time per handle.
+// MIME tests and the MIME stream of a note, and the HTML converter
+// (docs/notes-html-converter.md). Handles are numbers (0 = none); statuses are 16
+// bits, 0 being success. Paths are UTF-8: a local file path, or "server!!path" for a
+// database of a server of the site (see site.h). Every handle may be used from any
+// thread, one call at a time per handle.
 
 #include "platform/notes/lntypes.h"
 

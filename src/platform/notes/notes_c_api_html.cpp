@@ -93,6 +93,8 @@ struct Reference {
     std::vector<HtmlUrlArgument> arguments;
     HtmlReference record{};
     std::atomic<int> locks{0};
+    QString databasePath;   // of the conversion, for injected faults
+    NOTEID noteId = 0;
 };
 
 std::atomic<int> g_htmlInits{0};
@@ -103,6 +105,8 @@ std::shared_ptr<Reference> makeReference(const Converter &converter, const richt
 {
     auto reference = std::make_shared<Reference>();
     Reference &r = *reference;
+    r.databasePath = converter.databasePath;
+    r.noteId = converter.noteId;
     r.text = image.text.toUtf8();
     r.replicaId = converter.replicaId;
     r.unid = converter.unid;
@@ -343,7 +347,7 @@ STATUS LockHtmlReference(REFHANDLE handle, const HtmlReference **record)
     const auto reference = g_references.find(handle);
     if (!reference)
         return ERR_INVALID_HANDLE;
-    if (const STATUS f = injected("LockHtmlReference", QString()))
+    if (const STATUS f = injected("LockHtmlReference", reference->databasePath, reference->noteId))
         return f;
     ++reference->locks;
     *record = &reference->record;

@@ -359,10 +359,17 @@ TEST_F(HtmlConverterTest, InjectedFaultsFailTheNamedCallForTheirNote)
     faults::inject(QStringLiteral("ConvertNoteToHtml"), ERR_NOTE_READ, path("h.nsf"), htmlId);
     faults::inject(QStringLiteral("ConvertHtmlElement"), ERR_NOTE_READ, QString(), richId);
     faults::inject(QStringLiteral("SetHtmlReferenceText"), ERR_HTML_BODY_DAMAGED, QString(), richId);
+    faults::inject(QStringLiteral("LockHtmlReference"), ERR_NOTE_READ, path("h.nsf"), richId);
     const NOTEHANDLE rich = open(richId);
     EXPECT_EQ(ConvertNoteToHtml(converter, db, open(htmlId), 0, nullptr), ERR_NOTE_READ);
     EXPECT_EQ(ConvertNoteToHtml(converter, db, rich, 0, nullptr), NOERROR);
     EXPECT_EQ(SetHtmlReferenceText(converter, 0, "x"), ERR_HTML_BODY_DAMAGED);
+    REFHANDLE ref = 0;
+    ASSERT_EQ(GetHtmlReference(converter, 0, &ref), NOERROR);
+    const HtmlReference *record = nullptr;
+    EXPECT_EQ(LockHtmlReference(ref, &record), ERR_NOTE_READ);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(FreeHtmlReference(ref), NOERROR);
     element(rich, "Body", 1, 2, ERR_NOTE_READ);
     EXPECT_EQ(element(open(twoItemsId), "Body", 2, 0), QByteArray("GIF89a"));
 }
