@@ -99,7 +99,7 @@ QString htmlToPlainText(const QString &html)
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
-std::optional<richtext::Document> mimeToRichText(const QByteArray &stream)
+std::optional<MimeTextParts> mimeTextParts(const QByteArray &stream)
 {
     initGMime();
     GMimeStream *memory = g_mime_stream_mem_new_with_buffer(stream.constData(), size_t(stream.size()));
@@ -118,13 +118,17 @@ std::optional<richtext::Document> mimeToRichText(const QByteArray &stream)
     }
     TextParts parts;
     findTextParts(body, &parts);
-    QString text;
+    MimeTextParts texts;
     if (parts.plain)
-        text = partText(parts.plain);
-    else if (parts.html)
-        text = htmlToPlainText(partText(parts.html));
+        texts.plain = partText(parts.plain);
+    if (parts.html)
+        texts.html = partText(parts.html);
     g_object_unref(message);
+    return texts;
+}
 
+richtext::Document textToRichText(QString text)
+{
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
@@ -138,6 +142,18 @@ std::optional<richtext::Document> mimeToRichText(const QByteArray &stream)
         document.blocks.append(paragraph);
     }
     return document;
+}
+
+std::optional<richtext::Document> mimeToRichText(const QByteArray &stream)
+{
+    const auto parts = mimeTextParts(stream);
+    if (!parts)
+        return std::nullopt;
+    if (parts->plain)
+        return textToRichText(*parts->plain);
+    if (parts->html)
+        return textToRichText(htmlToPlainText(*parts->html));
+    return richtext::Document{};
 }
 
 } // namespace notesrt

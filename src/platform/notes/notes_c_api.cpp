@@ -1,5 +1,6 @@
 #include "platform/notes/notes_c_api.h"
 
+#include "platform/notes/c_api_handles.h"
 #include "platform/notes/fault_injection.h"
 #include "platform/notes/lnstatus.h"
 #include "platform/notes/site.h"
@@ -11,21 +12,54 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 namespace notesapi {
+
+namespace detail {
 namespace {
 
-struct Database {
-    std::shared_ptr<notesrt::Connection> connection;
-    QString path;
-};
+std::atomic<int> g_processInits{0};
+std::atomic<std::uint32_t> g_nextHandle{1};
+HandleTable<Database> g_databases;
+HandleTable<Note> g_notes;
 
-struct Note {
-    std::shared_ptr<Database> db;
-    notesrt::NoteHeader header;
-};
+} // namespace
+
+std::uint32_t newHandleNumber()
+{
+    std::uint32_t handle;
+    do
+        handle = g_nextHandle.fetch_add(1);
+    while (handle == 0);
+    return handle;
+}
+
+std::shared_ptr<Database> findDatabase(DBHANDLE db)
+{
+    return g_databases.find(db);
+}
+
+std::shared_ptr<Note> findNote(NOTEHANDLE note)
+{
+    return g_notes.find(note);
+}
+
+bool processStarted()
+{
+    return g_processInits.load() > 0;
+}
+
+STATUS injected(const char *call, const QString &path, NOTEID noteId)
+{
+    const LNSTATUS status = notesrt::faults::check(call, path, path, noteId);
+    return STATUS(status & 0xFFFF);
+}
+
+} // namespace detail
+
+namespace {
+
+using namespace detail;
 
 struct Stream {
     QString path;
@@ -34,46 +68,7 @@ struct Stream {
     qint64 offset = 0;
 };
 
-std::atomic<int> g_processInits{0};
-
-// Handle tables: one lock for all, held only while a table is looked at.
-std::mutex g_mutex;
-std::uint32_t g_nextHandle = 1;
-std::unordered_map<std::uint32_t, std::shared_ptr<Database>> g_databases;
-std::unordered_map<std::uint32_t, std::shared_ptr<Note>> g_notes;
-std::unordered_map<std::uint32_t, std::shared_ptr<Stream>> g_streams;
-
-template <typename T>
-std::uint32_t addHandle(std::unordered_map<std::uint32_t, std::shared_ptr<T>> &table, std::shared_ptr<T> object)
-{
-    std::lock_guard lock(g_mutex);
-    const std::uint32_t handle = g_nextHandle++;
-    if (g_nextHandle == 0)
-        g_nextHandle = 1;
-    table.emplace(handle, std::move(object));
-    return handle;
-}
-
-template <typename T>
-std::shared_ptr<T> findHandle(const std::unordered_map<std::uint32_t, std::shared_ptr<T>> &table, std::uint32_t handle)
-{
-    std::lock_guard lock(g_mutex);
-    const auto it = table.find(handle);
-    return it == table.end() ? nullptr : it->second;
-}
-
-template <typename T>
-bool removeHandle(std::unordered_map<std::uint32_t, std::shared_ptr<T>> &table, std::uint32_t handle)
-{
-    std::lock_guard lock(g_mutex);
-    return table.erase(handle) > 0;
-}
-
-STATUS injected(const char *call, const QString &path, NOTEID noteId = 0)
-{
-    const LNSTATUS status = notesrt::faults::check(call, path, path, noteId);
-    return STATUS(status & 0xFFFF);
-}
+HandleTable<Stream> g_streams;
 
 // The file of a path: "server!!path" through the site, else a local file.
 bool resolvePath(const QString &path, QString *filePath)
@@ -142,13 +137,13 @@ STATUS OpenDatabase(const char *path, DBHANDLE *db)
     QString filePath;
     if (!resolvePath(given, &filePath) || notesrt::Connection::open(filePath, &database->connection))
         return ERR_DATABASE_OPEN;
-    *db = addHandle(g_databases, std::move(database));
+    *db = g_databases.add(std::move(database));
     return NOERROR;
 }
 
 STATUS CloseDatabase(DBHANDLE db)
 {
-    return removeHandle(g_databases, db) ? NOERROR : ERR_INVALID_HANDLE;
+    return g_databases.remove(db) ? NOERROR : ERR_INVALID_HANDLE;
 }
 
 STATUS OpenNote(DBHANDLE db, NOTEID noteId, std::uint32_t, NOTEHANDLE *note)
@@ -156,7 +151,7 @@ STATUS OpenNote(DBHANDLE db, NOTEID noteId, std::uint32_t, NOTEHANDLE *note)
     if (!note)
         return ERR_INVALID_ARGUMENT;
     *note = 0;
-    const auto database = findHandle(g_databases, db);
+    const auto database = g_databases.find(db);
     if (!database)
         return ERR_INVALID_HANDLE;
     if (const STATUS f = injected("OpenNote", database->path, noteId))
@@ -168,18 +163,18 @@ STATUS OpenNote(DBHANDLE db, NOTEID noteId, std::uint32_t, NOTEHANDLE *note)
         return ERR_NOTE_NOT_FOUND;
     if (status)
         return ERR_NOTE_READ;
-    *note = addHandle(g_notes, std::move(opened));
+    *note = g_notes.add(std::move(opened));
     return NOERROR;
 }
 
 STATUS CloseNote(NOTEHANDLE note)
 {
-    return removeHandle(g_notes, note) ? NOERROR : ERR_INVALID_HANDLE;
+    return g_notes.remove(note) ? NOERROR : ERR_INVALID_HANDLE;
 }
 
 bool NoteHasMime(NOTEHANDLE note)
 {
-    const auto opened = findHandle(g_notes, note);
+    const auto opened = g_notes.find(note);
     return opened && opened->header.hasMime;
 }
 
@@ -193,7 +188,7 @@ STATUS OpenMimeStream(NOTEHANDLE note, const char *itemName, std::uint16_t, std:
     if (!stream)
         return ERR_INVALID_ARGUMENT;
     *stream = 0;
-    const auto opened = findHandle(g_notes, note);
+    const auto opened = g_notes.find(note);
     if (!opened)
         return ERR_INVALID_HANDLE;
     if (!(flags & MIME_STREAM_OPEN_READ) || (itemName && std::strcmp(itemName, "Body") != 0))
@@ -209,7 +204,7 @@ STATUS OpenMimeStream(NOTEHANDLE note, const char *itemName, std::uint16_t, std:
         return ERR_MIME_READ;
     if (!(flags & (MIME_STREAM_MIME_INCLUDE_HEADERS | MIME_STREAM_RFC2822_INCLUDE_HEADERS)))
         s->offset = headerEnd(*s->reader);
-    *stream = addHandle(g_streams, std::move(s));
+    *stream = g_streams.add(std::move(s));
     return NOERROR;
 }
 
@@ -218,7 +213,7 @@ STATUS ReadMimeStream(char *buffer, std::uint32_t *length, std::uint32_t bufferS
     if (!length)
         return ERR_INVALID_ARGUMENT;
     *length = 0;
-    const auto s = findHandle(g_streams, stream);
+    const auto s = g_streams.find(stream);
     if (!s)
         return ERR_INVALID_HANDLE;
     if (!buffer && bufferSize > 0)
@@ -237,7 +232,7 @@ STATUS ReadMimeStream(char *buffer, std::uint32_t *length, std::uint32_t bufferS
 
 void CloseMimeStream(MIMEHANDLE stream)
 {
-    removeHandle(g_streams, stream);
+    g_streams.remove(stream);
 }
 
 std::uint16_t GetErrorText(STATUS status, char *buffer, std::uint16_t bufferSize)
@@ -257,6 +252,20 @@ std::uint16_t GetErrorText(STATUS status, char *buffer, std::uint16_t bufferSize
     case ERR_NOTE_READ: text = "Note cannot be read: the database is damaged or locked"; break;
     case ERR_NO_MIME: text = "The note holds no MIME content"; break;
     case ERR_MIME_READ: text = "MIME content of the note cannot be read"; break;
+    case ERR_HTML_NOT_INITIALIZED: text = "The HTML converter has not been initialized for this process"; break;
+    case ERR_HTML_UNKNOWN_OPTION: text = "Unknown HTML converter option"; break;
+    case ERR_HTML_BAD_OPTION: text = "HTML converter option is not of the form name=number"; break;
+    case ERR_HTML_NO_BODY: text = "The note has no body to convert to HTML"; break;
+    case ERR_HTML_BODY_DAMAGED: text = "The body of the note is damaged and cannot be converted to HTML"; break;
+    case ERR_HTML_NOTHING_CONVERTED: text = "The HTML converter holds no converted note or element"; break;
+    case ERR_HTML_UNKNOWN_PROPERTY: text = "Unknown HTML converter property"; break;
+    case ERR_HTML_NO_SUCH_REFERENCE: text = "The converted note has no reference of that number"; break;
+    case ERR_HTML_ELEMENT_NOT_FOUND:
+        text = "Element not found: the note has no rich-text item of that name and number, or no image at that offset";
+        break;
+    case ERR_HTML_OFFSET_BEYOND_TEXT: text = "Offset is beyond the end of the converted text"; break;
+    case ERR_HTML_REFERENCE_LOCKED: text = "The reference is locked and cannot be freed"; break;
+    case ERR_HTML_REFERENCE_NOT_LOCKED: text = "The reference is not locked"; break;
     default:
         std::snprintf(unknown, sizeof unknown, "Notes error %u", unsigned(status));
         text = unknown;
