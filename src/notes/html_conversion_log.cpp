@@ -3,6 +3,8 @@
 #include "platform/text/code_page.h"
 #include "platform/text/text_mode_file.h"
 
+#include <algorithm>
+
 bool HtmlConversionLog::Open(const QString &path)
 {
     m_file.setFileName(path);
@@ -12,6 +14,11 @@ bool HtmlConversionLog::Open(const QString &path)
 void HtmlConversionLog::Line(const QString &text)
 {
     RawLine(ferry::toSystemCodePage(text));
+}
+
+void HtmlConversionLog::Text(const QString &text)
+{
+    m_file.write(ferry::toTextModeLineEnds(ferry::toSystemCodePage(text)));
 }
 
 void HtmlConversionLog::RawLine(const QByteArray &bytes)
@@ -53,4 +60,51 @@ int HexDigitValue(QChar c)
     if (u >= u'A' && u <= u'F')
         return u - u'A' + 10;
     return 0;
+}
+
+namespace {
+
+bool IsAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+bool IsHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return IsAsciiDigit(c) || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
+} // namespace
+
+bool ParseImageOffset(const QString &value, ImageOffset *result)
+{
+    const qsizetype dot = value.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString item = value.left(dot);
+    const QString offset = value.mid(dot + 1);
+    if (item.isEmpty() || item.size() > 9 || !std::all_of(item.begin(), item.end(), IsAsciiDigit))
+        return false;
+    if (offset.isEmpty() || offset.size() > 8 || !std::all_of(offset.begin(), offset.end(), IsHexDigit))
+        return false;
+    result->itemText = item;
+    result->offsetText = offset;
+    result->itemNumber = 0;
+    for (QChar c : item)
+        result->itemNumber = result->itemNumber * 10 + quint32(c.unicode() - u'0');
+    result->offset = 0;
+    for (QChar c : offset)
+        result->offset = result->offset * 16 + quint32(HexDigitValue(c));
+    return true;
+}
+
+QString ImageFileExtension(const QString &format)
+{
+    const QString lower = format.toLower();
+    const bool plain = !lower.isEmpty() && lower.size() <= 8
+                       && std::all_of(lower.begin(), lower.end(), [](QChar c) {
+                              return IsAsciiDigit(c) || (c.unicode() >= u'a' && c.unicode() <= u'z');
+                          });
+    return plain ? lower : QStringLiteral("jpeg");
 }

@@ -1,87 +1,131 @@
 #include "notes/notes_source.h"
 
 #include "notes/html_conversion_log.h"
-#include "notes/notes_strings.h"
-#include "platform/richtext/codec.h"
-#include "platform/richtext/html.h"
 #include "platform/text/utf16_file.h"
 #include "shared/work_files.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
-// The document is rendered from its "Body" rich text; each inline image becomes a
-// reference of the rendering that names its field and its offset "A.B" in the
-// item. The log describes the references the way the Notes HTML converter hands
-// them out, so a log reads the same whichever renderer made it.
+// The document is rendered by the HTML converter of the Notes C interface. Its
+// inline images come back as references; each one is extracted into the work
+// folder by converting the element the reference names, and the reference is then
+// pointed at the extracted file. The log "output.log" traces every step and ends
+// with the converted page.
 
 namespace {
 
-constexpr int kInlineImageReference = 2;
-constexpr int kAddressableField = 10;
-constexpr int kAddressableFieldOffset = 11;
-constexpr int kReferenceByName = 1;
-constexpr int kArgumentText = 0;
-constexpr int kArgumentFieldElemFormat = 1;
-const QString kBodyItem = QStringLiteral("Body");
-constexpr int kBodyItemNumber = 1;
+using notesapi::STATUS;
 
-struct ReferenceComponent
-{
-    int addressableType = 0;
-    int referenceType = 0;
-    QString value;
-};
+constexpr std::uint32_t kOpenNoteFlags = 4;
 
-struct ReferenceArgument
+// How the C interface names a database: its file path, or "server!!path" for a
+// database of a Domino server, in UTF-8, so it opens exactly the database the
+// class library opened.
+QByteArray CApiDatabasePath(const QString &path, const QString &server)
 {
-    int id = 0;
-    int valueType = 0;
-    QString value;
-};
-
-struct ConverterReference
-{
-    int type = 0;
-    int commandId = 0;
-    QString text;
-    QList<ReferenceComponent> components;
-    QList<ReferenceArgument> arguments;
-};
-
-ConverterReference DescribeImageReference(const richtext::ImageReference &image)
-{
-    ConverterReference reference;
-    reference.type = kInlineImageReference;
-    reference.text = image.text;
-    reference.components = {{kAddressableField, kReferenceByName, image.fieldName},
-                            {kAddressableFieldOffset, kReferenceByName, image.offset}};
-    reference.arguments = {{kArgumentFieldElemFormat, kArgumentText, image.image.format}};
-    return reference;
+    if (server.isEmpty())
+        return path.toUtf8();
+    return server.toUtf8() + "!!" + path.toUtf8();
 }
 
-void LogReference(HtmlConversionLog &log, qsizetype index, const ConverterReference &reference)
+QString FromUtf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+void PrintNotesError(STATUS status)
+{
+    char text[200] = {};
+    notesapi::GetErrorText(STATUS(status & 0x3FFF), text, sizeof text);
+    std::fprintf(stderr, "\n%s\n", text);
+}
+
+// A converter, destroyed on every way out.
+class Converter
+{
+public:
+    Converter() = default;
+    ~Converter()
+    {
+        if (m_handle)
+            notesapi::DestroyHtmlConverter(m_handle);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    STATUS Create() { return notesapi::CreateHtmlConverter(&m_handle); }
+    notesapi::HTMLHANDLE Handle() const { return m_handle; }
+
+private:
+    notesapi::HTMLHANDLE m_handle = 0;
+};
+
+// A reference handle, unlocked and freed on every way out.
+class Reference
+{
+public:
+    Reference() = default;
+    ~Reference()
+    {
+        if (m_locked)
+            notesapi::UnlockHtmlReference(m_handle);
+        if (m_handle)
+            notesapi::FreeHtmlReference(m_handle);
+    }
+    Reference(const Reference &) = delete;
+    Reference &operator=(const Reference &) = delete;
+
+    STATUS Get(notesapi::HTMLHANDLE converter, std::uint32_t index)
+    {
+        return notesapi::GetHtmlReference(converter, index, &m_handle);
+    }
+    STATUS Lock(const notesapi::HtmlReference **record)
+    {
+        const STATUS status = notesapi::LockHtmlReference(m_handle, record);
+        m_locked = status == notesapi::NOERROR;
+        return status;
+    }
+
+private:
+    notesapi::REFHANDLE m_handle = 0;
+    bool m_locked = false;
+};
+
+// One conversion: the log, the work folder, the note and its converter.
+struct Conversion {
+    HtmlConversionLog &log;
+    QString folder;
+    NOTEID noteId = 0;
+    notesapi::DBHANDLE db = 0;
+    notesapi::NOTEHANDLE note = 0;
+    notesapi::HTMLHANDLE converter = 0;
+};
+
+void LogReference(HtmlConversionLog &log, std::uint32_t index, const notesapi::HtmlReference &reference)
 {
     log.Line(QStringLiteral("<Reference N=\"%1\"").arg(index));
     log.Line(QStringLiteral("\tType:     %1").arg(reference.type));
     log.Line(QStringLiteral("\tCmdId:    %1").arg(reference.commandId));
-    log.Line(QStringLiteral("\tText:     %1").arg(reference.text.size()));
-    log.Line(QStringLiteral("\tNTargets: %1").arg(reference.components.size()));
-    for (qsizetype j = 0; j < reference.components.size(); ++j) {
-        const ReferenceComponent &component = reference.components[j];
+    log.Line(QStringLiteral("\tText:     ") + FromUtf8(reference.text));
+    log.Line(QStringLiteral("\tNTargets: %1").arg(reference.componentCount));
+    for (std::uint32_t j = 0; j < reference.componentCount; ++j) {
+        const notesapi::HtmlReferenceComponent &component = reference.components[j];
         log.Line(QStringLiteral("\t\t<Component N=\"%1\"").arg(j));
-        log.Line(QStringLiteral("\t\t\tAddressableType: ") + AddressableTypeName(component.addressableType));
-        log.Line(QStringLiteral("\t\t\tReferenceType:   ") + ReferenceTypeName(component.referenceType));
+        log.Line(QStringLiteral("\t\t\tAddressableType: ") + AddressableTypeName(int(component.addressableType)));
+        log.Line(QStringLiteral("\t\t\tReferenceType:   ") + ReferenceTypeName(int(component.referenceType)));
         log.Line(QStringLiteral("\t\t\t\t<RefValue>:"));
         switch (component.referenceType) {
-        case 0: log.Line(QStringLiteral("\t\t\t\t-none-")); break;
-        case 1:
-        case 3:
-        case 4: log.Line(QStringLiteral("\t\t\t\t") + component.value); break;
-        case 2: log.Line(QStringLiteral("\t\t\t\t-uViewID-")); break;
-        case 5: log.Line(QStringLiteral("\t\t\t\t-repid-")); break;
+        case notesapi::URT_NONE: log.Line(QStringLiteral("\t\t\t\t-none-")); break;
+        case notesapi::URT_NAME: log.Line(QStringLiteral("\t\t\t\t") + FromUtf8(component.text)); break;
+        case notesapi::URT_UNID: log.Line(QStringLiteral("\t\t\t\t-uViewID-")); break;
+        case notesapi::URT_NOTE_ID:
+        case notesapi::URT_SPECIAL: log.Line(QStringLiteral("\t\t\t\t%1").arg(component.number)); break;
+        case notesapi::URT_REPLICA_ID: log.Line(QStringLiteral("\t\t\t\t-repid-")); break;
         default: break;
         }
         log.Line(QStringLiteral("\t\t\t\t</RefValue>\n"));
@@ -91,52 +135,76 @@ void LogReference(HtmlConversionLog &log, qsizetype index, const ConverterRefere
     log.Line(QStringLiteral("</Reference>"));
 }
 
-void LogArguments(HtmlConversionLog &log, const ConverterReference &reference)
+void LogArguments(HtmlConversionLog &log, const notesapi::HtmlReference &reference)
 {
-    for (qsizetype k = 0; k < reference.arguments.size(); ++k) {
-        const ReferenceArgument &argument = reference.arguments[k];
+    for (std::uint32_t k = 0; k < reference.argumentCount; ++k) {
+        const notesapi::HtmlUrlArgument &argument = reference.arguments[k];
         log.Line(QStringLiteral("<URLArg N=%1").arg(k));
-        log.Line(QStringLiteral("\t\tCmdArgID: %1").arg(argument.id));
+        log.Line(QStringLiteral("\t\tCmdArgID: %1").arg(argument.argumentId));
         log.Line(QStringLiteral("\t\tCmdArgValueType:   %1").arg(argument.valueType));
         log.Line(QStringLiteral("\t\t\t<ArgValue>:"));
-        log.Line(QStringLiteral("\t\t\t") + argument.value);
+        switch (argument.valueType) {
+        case 0: log.Line(QStringLiteral("\t\t\t") + FromUtf8(argument.text)); break;
+        case 1:
+        case 2: log.Text(QStringLiteral("\t\t\t")); break;
+        case 3: log.Line(QStringLiteral("\t\t\t_UNID")); break;
+        case 4: {
+            const char *text = argument.strings;
+            for (std::uint32_t n = 0; text && n < argument.number; ++n) {
+                log.Line(QStringLiteral("\t\t\t") + QString::fromUtf8(text));
+                text += std::strlen(text) + 1;
+            }
+            break;
+        }
+        default: break;
+        }
         log.Line(QStringLiteral("\t\t\t</ArgValue>"));
         log.Line(QStringLiteral("</URLArg>"));
     }
 }
 
-// The field name and the field offset of an inline image: the next-to-last
-// component names the field, the last one gives the offset.
-bool ImageAddress(const ConverterReference &reference, QString *fieldName, QString *offset)
-{
-    const qsizetype count = reference.components.size();
-    if (reference.type != kInlineImageReference || count < 2)
-        return false;
-    const ReferenceComponent &field = reference.components[count - 2];
-    const ReferenceComponent &position = reference.components[count - 1];
-    if (field.addressableType != kAddressableField || position.addressableType != kAddressableFieldOffset)
-        return false;
-    *fieldName = field.value;
-    *offset = position.value;
-    return true;
-}
+struct InlineImage {
+    QByteArray fieldName;
+    ImageOffset offset;
+    QString extension;
+};
 
-quint32 HexValue(QStringView digits)
+// An inline image reference names its field in the next-to-last component and
+// the field offset in the last one; the format argument gives the image's kind.
+std::optional<InlineImage> InlineImageOf(const notesapi::HtmlReference &reference)
 {
-    quint32 value = 0;
-    for (QChar c : digits)
-        value = value * 16 + quint32(HexDigitValue(c));
-    return value;
+    const std::uint32_t count = reference.componentCount;
+    if (reference.type != notesapi::HTML_REFERENCE_IMAGE || count < 2)
+        return std::nullopt;
+    const notesapi::HtmlReferenceComponent &field = reference.components[count - 2];
+    const notesapi::HtmlReferenceComponent &position = reference.components[count - 1];
+    if (field.addressableType != notesapi::UAT_FIELD || !field.text
+        || position.addressableType != notesapi::UAT_FIELD_OFFSET || !position.text)
+        return std::nullopt;
+    InlineImage image;
+    image.fieldName = QByteArray(field.text);
+    if (!ParseImageOffset(QString::fromUtf8(position.text), &image.offset))
+        return std::nullopt;
+    QString format;
+    for (std::uint32_t k = 0; k < reference.argumentCount; ++k) {
+        const notesapi::HtmlUrlArgument &argument = reference.arguments[k];
+        if (argument.argumentId == notesapi::HTML_ARGUMENT_FIELD_ELEMENT_FORMAT
+            && argument.valueType == notesapi::HTML_ARGUMENT_VALUE_TEXT && argument.text) {
+            format = QString::fromUtf8(argument.text);
+            break;
+        }
+    }
+    image.extension = ImageFileExtension(format);
+    return image;
 }
 
 // "VZT" + item number + "_" + offset + "_" + note id: the separators keep item 1
 // offset 2F3 apart from item 12 offset F3, and the note id keeps the images of
 // different documents apart in the shared work folder.
-QString ImageFileName(const QString &itemNumber, const QString &offset, NOTEID noteId, const QString &format)
+QString ImageFileName(const InlineImage &image, NOTEID noteId)
 {
-    const QString extension = format == QLatin1String("png") || format == QLatin1String("gif") ? format
-                                                                                              : QStringLiteral("jpeg");
-    return QStringLiteral("VZT%1_%2_%3.%4").arg(itemNumber, offset, QString::number(noteId, 16).toUpper(), extension);
+    return QStringLiteral("VZT%1_%2_%3.%4")
+        .arg(image.offset.itemText, image.offset.offsetText, QString::number(noteId, 16).toUpper(), image.extension);
 }
 
 bool WriteWholeFile(const QString &path, const QByteArray &bytes)
@@ -151,42 +219,80 @@ bool WriteWholeFile(const QString &path, const QByteArray &bytes)
     return written;
 }
 
-// Extracts the images of the rendering into the work folder, points the
-// references at their files and lists the files. A status on the first image
-// that cannot be extracted.
-LNSTATUS ProcessReferenceList(HtmlConversionLog &log, richtext::HtmlRendering &rendering,
-                              const richtext::Document &body, const QString &folder, NOTEID noteId)
+// Reads the image's bytes through a converter of its own, writes them into the
+// work folder, points reference `index` at the file and lists the file. A file
+// that cannot be written leaves the reference as it is.
+STATUS ExtractImage(Conversion &c, std::uint32_t index, const InlineImage &image)
 {
-    const QList<richtext::ImageReference> images = rendering.references();
-    log.Line(QStringLiteral("<HAPI:RefList count=%1").arg(images.size()));
-    for (qsizetype i = 0; i < images.size(); ++i) {
-        const ConverterReference reference = DescribeImageReference(images[i]);
-        LogReference(log, i, reference);
-
-        QString fieldName;
-        QString offset;
-        if (ImageAddress(reference, &fieldName, &offset)) {
-            const qsizetype dot = offset.indexOf(QLatin1Char('.'));
-            const QString itemNumber = dot < 0 ? offset : offset.left(dot);
-            const QString position = dot < 0 ? QString() : offset.mid(dot + 1);
-            const std::optional<richtext::ImageRun> image =
-                fieldName == kBodyItem && itemNumber.toInt() == kBodyItemNumber
-                ? richtext::imageAt(body, HexValue(position))
-                : std::nullopt;
-            if (!image) {
-                log.Line(QStringLiteral("Error: Convert Element fail"));
-                return LNERR_RICHTEXT_DAMAGED;
-            }
-            const QString name = ImageFileName(itemNumber, position, noteId, image->format);
-            if (WriteWholeFile(folder + name, image->bytes)) {
-                rendering.setReferenceText(i, name);
-                ferry::writeUtf16File(folder + shared::kConverterImageListFile.toString(),
-                                      QString(name + QStringLiteral("\r\n")), ferry::WriteMode::Append);
-            }
+    QByteArray bytes;
+    {
+        Converter element;
+        if (const STATUS status = element.Create()) {
+            c.log.Line(QStringLiteral("Converter creation fail"));
+            return status;
         }
-        LogArguments(log, reference);
+        if (const STATUS status = notesapi::ConvertHtmlElement(element.Handle(), c.db, c.note,
+                                                               image.fieldName.constData(),
+                                                               image.offset.itemNumber, image.offset.offset)) {
+            c.log.Line(QStringLiteral("Error: Convert Element fail"));
+            return status;
+        }
+        std::uint32_t length = 0;
+        if (const STATUS status =
+                notesapi::GetHtmlNumberProperty(element.Handle(), notesapi::HTML_PROPERTY_TEXT_LENGTH, &length)) {
+            c.log.Line(QStringLiteral("HTML Get Image Binary Length fail"));
+            return status;
+        }
+        bytes.resize(qsizetype(length));
+        std::uint32_t copied = length;
+        if (const STATUS status = notesapi::GetHtmlText(element.Handle(), 0, &copied, bytes.data())) {
+            c.log.Line(QStringLiteral("HTML Get Image Binary text fail"));
+            return status;
+        }
+        bytes.truncate(qsizetype(copied));
     }
-    return LNNOERROR;
+
+    const QString name = ImageFileName(image, c.noteId);
+    const QString path = c.folder + name;
+    if (!WriteWholeFile(path, bytes))
+        return notesapi::NOERROR;
+    if (const STATUS status = notesapi::SetHtmlReferenceText(c.converter, index, name.toUtf8().constData())) {
+        c.log.Line(QStringLiteral("Error: HTML Set Reference Text Fail"));
+        // The page does not show it and the list does not name it: no file is left behind.
+        QFile::remove(path);
+        return status;
+    }
+    ferry::writeUtf16File(c.folder + shared::kConverterImageListFile.toString(),
+                          QString(name + QStringLiteral("\r\n")), ferry::WriteMode::Append);
+    return notesapi::NOERROR;
+}
+
+STATUS ProcessReferenceList(Conversion &c)
+{
+    std::uint32_t count = 0;
+    if (const STATUS status =
+            notesapi::GetHtmlNumberProperty(c.converter, notesapi::HTML_PROPERTY_REFERENCE_COUNT, &count))
+        return status;
+    c.log.Line(QStringLiteral("<HAPI:RefList count=%1").arg(count));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Reference reference;
+        if (const STATUS status = reference.Get(c.converter, i)) {
+            c.log.Line(QStringLiteral("Error in Getting Reference"));
+            return status;
+        }
+        const notesapi::HtmlReference *record = nullptr;
+        if (const STATUS status = reference.Lock(&record)) {
+            c.log.Line(QStringLiteral("Error in Lock And Fixup Reference"));
+            return status;
+        }
+        LogReference(c.log, i, *record);
+        if (const std::optional<InlineImage> image = InlineImageOf(*record)) {
+            if (const STATUS status = ExtractImage(c, i, *image))
+                return status;
+        }
+        LogArguments(c.log, *record);
+    }
+    return notesapi::NOERROR;
 }
 
 qsizetype LongestLine(const QByteArray &text)
@@ -197,39 +303,108 @@ qsizetype LongestLine(const QByteArray &text)
     return longest;
 }
 
-void WriteConvertedText(HtmlConversionLog &log, const richtext::HtmlRendering &rendering)
+STATUS WriteConvertedText(Conversion &c)
 {
-    const QByteArray text = rendering.text();
-    log.Line(QStringLiteral("<HAPI:HTMLText length=%1").arg(text.size()));
-    log.Line(QStringLiteral(" MIMEMaxLineLenSeen=%1").arg(LongestLine(text)));
-    log.Line(QStringLiteral(">"));
-    log.RawLine(text);
-    log.Line(QStringLiteral("</HAPI:HTMLText>"));
+    std::uint32_t length = 0;
+    if (const STATUS status = notesapi::GetHtmlNumberProperty(c.converter, notesapi::HTML_PROPERTY_TEXT_LENGTH, &length)) {
+        c.log.Line(QStringLiteral("Error: When getting text Property From converter, error occur"));
+        return status;
+    }
+    QByteArray text(qsizetype(length) + 1, '\0');
+    std::uint32_t copied = length;
+    if (const STATUS status = notesapi::GetHtmlText(c.converter, 0, &copied, text.data())) {
+        c.log.Line(QStringLiteral("Error: When getting text From converter, error occur"));
+        return status;
+    }
+    if (copied != length) {
+        const QString message = QStringLiteral("Error: The text length Got is not equal to the expected");
+        c.log.Line(message);
+        std::fprintf(stdout, "%s\n", qPrintable(message));
+    }
+    text.truncate(qsizetype(std::min(copied, length)));
+    c.log.Line(QStringLiteral("<HAPI:HTMLText length=%1").arg(length));
+    c.log.Line(QStringLiteral(" MIMEMaxLineLenSeen=%1").arg(LongestLine(text)));
+    c.log.Line(QStringLiteral(">"));
+    c.log.RawLine(text);
+    c.log.Line(QStringLiteral("</HAPI:HTMLText>"));
+    return notesapi::NOERROR;
 }
 
-// The "Body" rich text of the open document; an empty document when it has none.
-LNSTATUS ReadBody(const LNDocument &document, richtext::Document *body)
+// A failure here is logged; the page written next tells whether anything was
+// converted.
+void CreateAndRunHtmlConverter(Conversion &c, Converter &converter)
 {
-    if (!document.HasItem(ToLNString(kBodyItem)))
-        return LNNOERROR;
-    LNItem item;
-    ThrowIfNotesError(document.GetItem(ToLNString(kBodyItem), &item));
-    if (item.GetType() != LNITEMTYPE_RICHTEXT)
-        return LNERR_ITEM_TYPE_MISMATCH;
-    QByteArray bytes(item.GetValueSize(), '\0');
-    LNINT read = 0;
-    ThrowIfNotesError(item.Read(0, LNINT(bytes.size()), bytes.data(), &read));
-    // The value starts with its two-byte type word.
-    const std::optional<richtext::Document> decoded = richtext::decode(bytes.mid(2, read - 2));
-    if (!decoded)
-        return LNERR_RICHTEXT_DAMAGED;
-    *body = *decoded;
-    return LNNOERROR;
+    c.log.Separator();
+    c.log.Line(QStringLiteral("Creating HTMLConverter"));
+    if (converter.Create() != notesapi::NOERROR) {
+        c.log.Line(QStringLiteral("Error in Creating HTMLConverter"));
+        return;
+    }
+    c.converter = converter.Handle();
+    static const char *const kOptions[] = {"ForceSectionExpand=1", "RowAtATimeTableAlt=1", "ForceOutlineExpand=1",
+                                           ""};
+    if (notesapi::SetHtmlOptions(c.converter, kOptions) != notesapi::NOERROR) {
+        c.log.Line(QStringLiteral("Error in Setting HTMLOption"));
+        return;
+    }
+    c.log.Separator();
+    c.log.Line(QStringLiteral("Begin to Convert Note"));
+    if (notesapi::ConvertNoteToHtml(c.converter, c.db, c.note, 0, nullptr) != notesapi::NOERROR)
+        c.log.Line(QStringLiteral("Error in Convertting Note"));
 }
 
-void PrintNotesError(LNSTATUS status)
+STATUS WriteConvertedPage(Conversion &c)
 {
-    std::fprintf(stderr, "\n%s\n", NotesErrorText(status).toLocal8Bit().constData());
+    c.log.Separator();
+    c.log.Line(QStringLiteral("</pre>"));
+    c.log.Line(QStringLiteral("<!--"));
+    if (const STATUS status = ProcessReferenceList(c)) {
+        c.log.Separator();
+        c.log.Line(QStringLiteral("Error when put out the reference in the document"));
+        return status;
+    }
+    c.log.Line(QStringLiteral("-->"));
+    c.log.Line(QStringLiteral("<hr>"));
+    if (const STATUS status = WriteConvertedText(c)) {
+        c.log.Separator();
+        c.log.Line(QStringLiteral("Error when put out the translated HTML text"));
+        return status;
+    }
+    c.log.Line(QStringLiteral("<hr>"));
+    return notesapi::NOERROR;
+}
+
+// Opens the database and the note, converts the note and writes the page and the
+// images. The status of the conversion.
+STATUS ConvertNote(HtmlConversionLog &log, const QString &folder, NOTEID noteId, const QByteArray &databasePath)
+{
+    notesapi::DBHANDLE db = 0;
+    STATUS status = notesapi::OpenDatabase(databasePath.constData(), &db);
+    if (status != notesapi::NOERROR || db == 0) {
+        log.Line(QStringLiteral("** Error on Open database : ") + QString::fromUtf8(databasePath));
+        return status != notesapi::NOERROR ? status : notesapi::ERR_DATABASE_OPEN;
+    }
+
+    log.Separator();
+    log.Line(QStringLiteral("Open the document to convert"));
+    notesapi::NOTEHANDLE note = 0;
+    status = notesapi::OpenNote(db, noteId, kOpenNoteFlags, &note);
+    if (status != notesapi::NOERROR || note == 0) {
+        // Without its note there is nothing to convert: the conversion fails.
+        log.Line(QStringLiteral("** Error in opening note : %1").arg(status));
+        notesapi::CloseDatabase(db);
+        return status != notesapi::NOERROR ? status : notesapi::ERR_NOTE_NOT_FOUND;
+    }
+
+    Conversion conversion{log, folder, noteId, db, note, 0};
+    {
+        Converter converter;
+        CreateAndRunHtmlConverter(conversion, converter);
+        status = WriteConvertedPage(conversion);
+    }
+    notesapi::CloseNote(note);
+    notesapi::CloseDatabase(db);
+    return status;
 }
 
 } // namespace
@@ -246,66 +421,27 @@ quint8 CNotesSource::ConvertDocumentToHtml(NOTEID noteId, const QString &folder)
             return 1;
         }
     }
+
+    // The database of the class library, server included; none when it is not open.
+    const QByteArray databasePath =
+        m_bDatabaseOpen ? CApiDatabasePath(m_strDatabasePath, m_strDatabaseServer) : QByteArray();
+    char *arguments[] = {const_cast<char *>(databasePath.constData()), nullptr};
+    const bool processStarted = notesapi::InitProcess(1, arguments) == notesapi::NOERROR;
+    if (!processStarted)
+        log.Separator();
     log.Line(QStringLiteral("Hi from HAPI"));
 
-    LNSTATUS status = LNNOERROR;
-    if (!m_bDatabaseOpen) {
-        const QString label = m_strDatabaseServer.isEmpty() ? m_strDatabasePath
-                                                            : m_strDatabaseServer + QStringLiteral("!!") + m_strDatabasePath;
-        log.Line(QStringLiteral("** Error on Open database : ") + label);
-        status = LNERR_DATABASE_NOT_OPEN;
+    STATUS status = notesapi::HtmlProcessInit();
+    if (status != notesapi::NOERROR) {
+        log.Line(QStringLiteral("** Error on HTML-process init"));
     } else {
-        log.Separator();
-        log.Line(QStringLiteral("Open the document to convert"));
-        LNDocument document;
-        try {
-            ThrowIfNotesError(m_database.GetDocument(noteId, &document));
-            ThrowIfNotesError(document.Open(0));
-        } catch (const LNStatusError &error) {
-            status = error.GetStatus();
-            log.Line(QStringLiteral("** Error in opening note : %1").arg(status));
-        }
-
-        log.Separator();
-        log.Line(QStringLiteral("Creating HTMLConverter"));
-        log.Separator();
-        log.Line(QStringLiteral("Begin to Convert Note"));
-        richtext::Document body;
-        if (status == LNNOERROR) {
-            try {
-                status = ReadBody(document, &body);
-            } catch (const LNStatusError &error) {
-                status = error.GetStatus();
-            }
-            try {
-                document.Close();
-            } catch (const LNStatusError &) {
-                // The document was only read.
-            }
-        }
-        if (status != LNNOERROR)
-            log.Line(QStringLiteral("Error in Convertting Note"));
-
-        // A note that could not be read renders as an empty page but the
-        // conversion counts as failed.
-        richtext::HtmlRendering rendering = richtext::toHtml(body, kBodyItem, kBodyItemNumber);
-        log.Separator();
-        log.Line(QStringLiteral("</pre>"));
-        log.Line(QStringLiteral("<!--"));
-        const LNSTATUS referenceStatus = ProcessReferenceList(log, rendering, body, folder, noteId);
-        if (referenceStatus != LNNOERROR) {
-            log.Separator();
-            log.Line(QStringLiteral("Error when put out the reference in the document"));
-            status = referenceStatus;
-        } else {
-            log.Line(QStringLiteral("-->"));
-            log.Line(QStringLiteral("<hr>"));
-            WriteConvertedText(log, rendering);
-            log.Line(QStringLiteral("<hr>"));
-        }
+        status = ConvertNote(log, folder, noteId, databasePath);
+        notesapi::HtmlProcessTerm();
     }
+    if (processStarted)
+        notesapi::TermProcess();
 
-    if (status != LNNOERROR) {
+    if (status != notesapi::NOERROR) {
         PrintNotesError(status);
         std::fputs("error occur, check the log file", stdout);
         log.Close();
