@@ -27,10 +27,10 @@
 #include "export/folder_saver.h"
 #include "export/target_session.h"
 #include "notes/main_frame_link.h"
+#include "notes/notes_source.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_handler.h"
 #include "platform/window/window_messages.h"
-#include "wizard/frame_notes_source.h"
 #include "wizard/job_settings.h"
 
 #include <QString>
@@ -81,14 +81,15 @@ public:
     void ClearStop() override;
     // A new source file: the Notes source starts its per-file state afresh.
     void SetNsfPath(const QString &path) override;
+    // The job's saving mode and read mark, also handed to the Notes source.
+    void SetSavingMode(int mode) override;
+    void SetMarkUnread(int unread) override;
 
     // The engine's replies: 1131 names the session log; every message is answered 1.
     qint64 OnCopyData(quint64 dwData, const QByteArray &data);
 
     // ---- Wiring ----
 
-    // What saves a folder's documents (the Notes source's save loop).
-    void SetFolderItemsSaver(IFolderItemsSaver *saver) { m_pItemsSaver = saver; }
     void SetWaitDialog(IWaitDialog *dialog) { m_pWaitDlg = dialog; }
     CTargetSession *GetTargetSession() const;
     // Why the reply window could not be opened ("" when it is open).
@@ -119,7 +120,7 @@ public:
     const ferry::window::WindowEndpoint *GetFrameWindow() const override { return m_frameWindow.get(); }
 
 protected:
-    CFrameNotesSource m_notesSource;
+    CNotesSource m_notesSource;
     CFolderSaver m_folderSaver;
     IWaitDialog *m_pWaitDlg = nullptr;
 
@@ -131,7 +132,6 @@ private:
 
     mutable std::mutex m_sessionMutex;           // guards the pointer, not the session
     std::unique_ptr<CTargetSession> m_pTargetSession;
-    IFolderItemsSaver *m_pItemsSaver = nullptr;
     QString m_strProgramFolder;
     ferry::window::Sleeper *m_pEngineSleeper = nullptr;
     std::unique_ptr<ferry::window::WindowEndpoint> m_frameWindow;

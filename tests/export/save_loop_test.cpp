@@ -5,9 +5,8 @@
 #include "engine_test_frame.h"
 #include "export/engine_client.h"
 #include "export_test_util.h"
-#include "notes/main_frame_link.h"
+#include "notes_test_frame.h"
 #include "notes/notes_source.h"
-#include "notes/wizard_controls.h"
 #include "platform/notes/database_builder.h"
 #include "test_env.h"
 
@@ -20,32 +19,7 @@ using namespace ferrytest::engine;
 
 namespace {
 
-class Frame : public INotesMainFrame {
-public:
-    QString GetNsfPath() const override { return path; }
-    QString GetSourcePath() const override { return path; }
-    const QStringList *GetRangeStartDates() const override { return &starts; }
-    const QStringList *GetRangeEndDates() const override { return &ends; }
-    int IsSaveMails() const override { return 1; }
-    int IsSaveContacts() const override { return 0; }
-    int IsSaveCalendars() const override { return 1; }
-    int IsSaveTasks() const override { return 1; }
-    QString path;
-    QStringList starts, ends;
-};
-
-class Bar : public IProgressBar {
-public:
-    void SetPos(int position) override { positions << position; }
-    void SetText(const QString &text) override { texts << text; }
-    QList<int> positions;
-    QStringList texts;
-};
-
-notesrt::ItemSpec Text(const char *name, const QString &value)
-{
-    return notesrt::ItemSpec::text(QString::fromLatin1(name), value);
-}
+using exporttest::Text;
 
 QByteArray FileOf(const QJsonObject &command, const QString &name)
 {
@@ -101,9 +75,10 @@ TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
 
     CNotesSource source;
     ASSERT_EQ(source.InitNotes(), 1);
-    Frame frame;
+    exporttest::NotesFrame frame;
+    frame.saveContacts = 0;
     frame.path = dbPath;
-    Bar itemBar, stepBar;
+    exporttest::NotedBar itemBar, stepBar;
     source.SetMainFrame(&frame);
     source.SetSaveProgress(&itemBar, &stepBar);
     source.SetSavingMode(1);

@@ -19,18 +19,7 @@ namespace {
 class FrameProbe : public CMainFrameCore
 {
 public:
-    CFrameNotesSource &notes() { return m_notesSource; }
-};
-
-class NotedItems : public IFolderItemsSaver
-{
-public:
-    int SaveFolderItems(const QString &folderPath) override
-    {
-        folders.append(folderPath);
-        return 1;
-    }
-    QStringList folders;
+    CNotesSource &notes() { return m_notesSource; }
 };
 
 class MainFrameCoreTest : public ::testing::Test
@@ -160,12 +149,9 @@ TEST_F(MainFrameCoreTest, FailedMailboxLogonIsNotRememberedAndItsEngineIsNotWait
 TEST_F(MainFrameCoreTest, SaveFolderLogsLinksTheNotesSourceAndSavesIntoTheMappedFolder)
 {
     TestEngineControl control(recordPath);
-    NotedItems items;
-    frame.SetFolderItemsSaver(&items);
     ASSERT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("u"), QStringLiteral("pw"), 0), 1);
     EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
     EXPECT_EQ(frame.SaveFolder(QStringLiteral("Task\\")), 1);
-    EXPECT_EQ(items.folders, (QStringList { QStringLiteral("($Inbox)\\"), QStringLiteral("Task\\") }));
     EXPECT_EQ(frame.notes().m_pEngineClient, &frame.GetTargetSession()->GetEngineClient());
 
     const std::vector<QJsonObject> sent = commands(recorded());
@@ -201,23 +187,4 @@ TEST_F(MainFrameCoreTest, RepliesNameTheLogAndAreAllAnswered)
     EXPECT_EQ(frame.OnCopyData(1130, QByteArray()), 1);
     EXPECT_EQ(frame.OnCopyData(1131, QByteArray("short")), 1);  // not a reply record: ignored
     EXPECT_EQ(frame.GetEngineLogPath(), "/logs/a_01_02_2024_10_11_12.txt");
-}
-
-namespace {
-
-class SavedMarksProbe : public CFrameNotesSource
-{
-public:
-    void markAllSaved() { m_bContactsSaved = m_bCalendarSaved = m_bTasksSaved = 1; }
-    int marks() const { return m_bContactsSaved + m_bCalendarSaved + m_bTasksSaved; }
-};
-
-} // namespace
-
-TEST(FrameNotesSource, SavedFolderMarksStartAfreshForEverySourceFile)
-{
-    SavedMarksProbe notes;
-    notes.markAllSaved();
-    notes.ClearSavedFolderKinds();
-    EXPECT_EQ(notes.marks(), 0);
 }
