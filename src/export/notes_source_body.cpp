@@ -52,8 +52,11 @@ QString HtmlItemText(const LNItem &item)
     return text;
 }
 
-// The plain text of a rich text: one read from a cursor; when it is cut, read
-// piece by piece until a piece repeats (the reader moves no further).
+// The plain text of a rich text: one read from a cursor; when that read is cut
+// short, the text is read piece by piece up to the end cursor. Only an empty
+// piece or the end cursor ends the reading: pieces of a repetitive text can be
+// equal and still be followed by more text. When no text comes out, the raw
+// 8-bit text of the item is taken through the system code page.
 QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNRichText &richText)
 {
     QString text;
@@ -68,15 +71,13 @@ QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNR
             LNRTCursor start, end;
             again.GetCursor(&start);
             again.GetEndCursor(&end);
-            QString previous;
-            for (;;) {
+            while (start < end) {
                 LNString piece;
                 again.GetText(start, end, &piece, &start);
                 const QString converted = ToCString(piece);
-                if (converted == previous)
+                if (converted.isEmpty())
                     break;
                 text += converted;
-                previous = converted;
             }
         } else {
             text = ToCString(first);
@@ -190,10 +191,12 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         }
         const qint64 size = exported ? (m_fileSizeOf ? m_fileSizeOf(exportPath) : QFileInfo(exportPath).size()) : -1;
         if (exported && size >= 0) {
-            // A larger export is left for the HTML rendering, which this build does not have yet:
-            // the item then keeps its plain text only.
+            // An export this large is not copied: the document goes to the engine
+            // as the HTML rendering instead.
             if (size < kRtfCopyLimit)
                 QFile::copy(exportPath, rtfPath);
+            else
+                ConvertDocumentToHtml(noteId, w);
         } else {
             try {
                 richText.Export(ToLNString(rtfPath), start, end, "TXT");
