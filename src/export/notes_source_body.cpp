@@ -3,6 +3,7 @@
 // "ch333.html" with a stored HTML body, "ch2111.rtf" and its copy "ch111.rtf"
 // with the RTF export of a rich-text body.
 
+#include "export/body_items.h"
 #include "export/folder_tool.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -28,7 +29,8 @@ void RemoveFiles(const QString &w, std::initializer_list<const char16_t *> names
         QFile::remove(w + QString::fromUtf16(name));
 }
 
-// A stored HTML value: a leading type word 21 is dropped; UTF-16LE up to the first 0 unit.
+} // namespace
+
 QString HtmlItemText(const LNItem &item)
 {
     const LNINT size = item.GetValueSize();
@@ -51,6 +53,15 @@ QString HtmlItemText(const LNItem &item)
     }
     return text;
 }
+
+QString TextListText(const LNText &list)
+{
+    LNString joined;
+    list.GetText(&joined, LNString(";"));
+    return ToCString(joined);
+}
+
+namespace {
 
 // The plain text of a rich text: one read from a cursor; when that read is cut
 // short, the text is read piece by piece up to the end cursor. Only an empty
@@ -149,9 +160,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                 LNText list;
                 if (document.GetItem(body, &list) != 0 && document.GetItem(comment, &list) != 0)
                     throw LNStatusError(LNERR_ITEM_NOT_FOUND);
-                LNString joined;
-                list.GetText(&joined, LNString(";"));
-                const QString listText = ToCString(joined);
+                const QString listText = TextListText(list);
                 if (text)
                     *text = listText;
                 if (!ferry::writeUtf16File(w + shared::kTextBodyFile.toString(), listText))

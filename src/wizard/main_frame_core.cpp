@@ -52,6 +52,12 @@ QString CMainFrameCore::GetNotesErrorText() const
     return m_notesSource.GetErrorText();
 }
 
+QString CMainFrameCore::ShowItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
+                                        QStringList *attachmentSizes, const QString &reserved)
+{
+    return m_notesSource.BuildItemPreview(noteId, previewCode, isHtml, attachmentNames, attachmentSizes, reserved);
+}
+
 // ---- Target and saving ----
 
 CTargetSession *CMainFrameCore::GetTargetSession() const

@@ -61,6 +61,10 @@ public:
     int ListDominoServers(QStringList &servers);
     int ListServerNsfFiles(const QString &server, QStringList &paths, QStringList &names);
     QString GetNotesErrorText() const;
+    // The preview of one document of the listed source file; see
+    // CNotesSource::BuildItemPreview. Works before any saving run.
+    QString ShowItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
+                            QStringList *attachmentSizes, const QString &reserved);
 
     // ---- Target and saving ----
 
@@ -91,6 +95,8 @@ public:
     // ---- Wiring ----
 
     void SetWaitDialog(IWaitDialog *dialog) { m_pWaitDlg = dialog; }
+    // The question asked before a large item is previewed.
+    void SetPreviewSizeQuestion(IPreviewSizeQuestion *question) { m_notesSource.SetPreviewSizeQuestion(question); }
     CTargetSession *GetTargetSession() const;
     // Why the reply window could not be opened ("" when it is open).
     QString GetFrameWindowError() const { return m_strFrameWindowError; }

@@ -3,6 +3,7 @@
 #include "engine_recording.h"
 #include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
+#include "platform/notes/database_builder.h"
 #include "shared/engine_records.h"
 #include "test_env.h"
 
@@ -187,4 +188,33 @@ TEST_F(MainFrameCoreTest, RepliesNameTheLogAndAreAllAnswered)
     EXPECT_EQ(frame.OnCopyData(1130, QByteArray()), 1);
     EXPECT_EQ(frame.OnCopyData(1131, QByteArray("short")), 1);  // not a reply record: ignored
     EXPECT_EQ(frame.GetEngineLogPath(), "/logs/a_01_02_2024_10_11_12.txt");
+}
+
+TEST_F(MainFrameCoreTest, PreviewBeforeAnySavingRunShowsTheItemWithoutAMainFrameLink)
+{
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/preview.nsf");
+    NOTEID id = 0;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        richtext::Document body;
+        body.blocks.append(richtext::Paragraph { { richtext::TextRun { QStringLiteral("Body text"), {} } } });
+        notesrt::DocumentSpec mail;
+        mail.items = { notesrt::ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Hi")),
+                       notesrt::ItemSpec::text(QStringLiteral("SendTo"), QStringLiteral("bob@example.com")),
+                       notesrt::ItemSpec::richText(QStringLiteral("Body"), body) };
+        id = builder.addDocument(mail);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, { notesrt::EntrySpec::document(id) });
+        builder.finish();
+    }
+    ASSERT_EQ(frame.notes().InitNotes(), 1);
+    frame.SetSourcePath(dbPath);
+    QStringList folders;
+    ASSERT_EQ(frame.GetFolderList(folders, 1), 1);
+
+    int code = -1, isHtml = -1;
+    QStringList names, sizes;
+    EXPECT_EQ(frame.ShowItemPreview(id, &code, &isHtml, &names, &sizes, QString()),
+              QStringLiteral("Email Item \r\nSubject:Hi\r\nSendTo:bob@example.com;\r\nBody text\r\n"));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(isHtml, 0);
 }
