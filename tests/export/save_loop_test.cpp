@@ -8,6 +8,7 @@
 #include "notes_test_frame.h"
 #include "notes/notes_source.h"
 #include "platform/notes/database_builder.h"
+#include "platform/text/utf16_file.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -129,4 +130,76 @@ TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
     // After the run the work folder holds no item file.
     EXPECT_EQ(QDir(saves[0].value("fields").toObject().value("workFolder").toString()).entryList(QDir::Files),
               QStringList());
+}
+
+namespace {
+
+// An item bar that asks the source to stop when it is told about one item.
+class StoppingBar : public exporttest::NotedBar
+{
+public:
+    StoppingBar(CNotesSource &source, QString stopAt) : m_source(source), m_stopAt(std::move(stopAt)) {}
+    void SetText(const QString &text) override
+    {
+        NotedBar::SetText(text);
+        if (text == m_stopAt)
+            m_source.RequestStop();
+    }
+
+private:
+    CNotesSource &m_source;
+    QString m_stopAt;
+};
+
+} // namespace
+
+TEST(SaveLoop, AStopMidFolderLetsTheItemInProgressFinishAndSendsNoMore)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/stop-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/stop-loop.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        QList<notesrt::EntrySpec> entries;
+        for (int i = 1; i <= 4; ++i)
+            entries << notesrt::EntrySpec::document(builder.addDocument(
+                exporttest::Document({Text("Subject", QStringLiteral("Mail %1").arg(i))})));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries);
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    TestFrame engineFrame;
+    CEngineClient client(engineFrame);
+    client.SetProgramFolder(testEngineFolder());
+    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
+                                 QStringLiteral("job"), 0, 0), 1);
+
+    CNotesSource source;
+    ASSERT_EQ(source.InitNotes(), 1);
+    exporttest::NotesFrame frame;
+    frame.path = dbPath;
+    StoppingBar itemBar(source, QStringLiteral("Saving Item 2 of 4 ..."));
+    exporttest::NotedBar stepBar;
+    source.SetMainFrame(&frame);
+    source.SetSaveProgress(&itemBar, &stepBar);
+    source.SetSavingMode(1);
+    source.m_pEngineClient = &client;
+    QStringList folders;
+    ASSERT_EQ(source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1);
+    EXPECT_EQ(source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    client.CloseEngine();
+    source.CloseNotes();
+
+    EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ...")}));
+    EXPECT_EQ(source.m_nItemsSaved, 2);
+    QStringList subjects;
+    QString workFolder;
+    for (const QJsonObject &event : readRecording(recordPath)) {
+        if (event.value("command").toInt() != 1126)
+            continue;
+        workFolder = event.value("fields").toObject().value("workFolder").toString();
+        subjects << ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")).value(9);
+    }
+    EXPECT_EQ(subjects, (QStringList{QStringLiteral("Mail 1"), QStringLiteral("Mail 2")}));
+    // The item in progress was cleaned up as well.
+    EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
 }
