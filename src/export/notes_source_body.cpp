@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr LNITEMTYPE kRichTextType = 1;
-constexpr LNITEMTYPE kHtmlType = 21;
-constexpr LNITEMTYPE kTextListType = 1281;
 // An RTF export of this size or more is not copied to "ch111.rtf".
 constexpr qint64 kRtfCopyLimit = 53477376;
 
@@ -40,7 +37,7 @@ QString HtmlItemText(const LNItem &item)
     } catch (const LNStatusError &) {
     }
     qsizetype start = 0, length = size;
-    if (size > 0 && quint8(bytes.at(0)) == kHtmlType) {
+    if (size > 0 && quint8(bytes.at(0)) == LNITEMTYPE_HTML) {
         start = 2;
         length = size - 2;
     }
@@ -140,11 +137,11 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         if (document.RefreshObjectFromNoteHandle() != 0)
             return 0;
         const LNString body("Body"), comment("Comment");
-        if (document.GetItemType(body) == kRichTextType) {
+        if (document.GetItemType(body) == LNITEMTYPE_RICHTEXT) {
             richTextItem = QStringLiteral("Body");
-        } else if (document.GetItemType(comment) == kRichTextType) {
+        } else if (document.GetItemType(comment) == LNITEMTYPE_RICHTEXT) {
             richTextItem = QStringLiteral("Comment");
-        } else if (document.GetItemType(body) == kHtmlType) {
+        } else if (document.GetItemType(body) == LNITEMTYPE_HTML) {
             try {
                 LNItem item;
                 document.GetItem(body, &item);
@@ -155,7 +152,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                     return 0;
             } catch (const LNStatusError &) {
             }
-        } else if (document.GetItemType(body) == kTextListType || document.GetItemType(comment) == kTextListType) {
+        } else if (document.GetItemType(body) == LNITEMTYPE_TEXT || document.GetItemType(comment) == LNITEMTYPE_TEXT) {
             try {
                 LNText list;
                 if (document.GetItem(body, &list) != 0 && document.GetItem(comment, &list) != 0)

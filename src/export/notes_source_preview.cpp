@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr LNITEMTYPE kRichTextType = 1;
-constexpr LNITEMTYPE kHtmlType = 21;
-constexpr LNITEMTYPE kTextListType = 1281;
 // A rich-text body larger than this is converted only after the user agreed.
 constexpr LNINT kLargePreviewSize = 61440;
 constexpr LNNOTEOPENFLAGS kSecondOpenFlags = 0x2000201;
@@ -116,9 +113,9 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
         if (document.HasItem(comment)) {
             const LNITEMTYPE type = document.GetItemType(comment);
             LNRichText richText;
-            if (type == kRichTextType && readRichText(comment, &richText))
+            if (type == LNITEMTYPE_RICHTEXT && readRichText(comment, &richText))
                 readWholeText(richText);
-            else if (type == kTextListType)
+            else if (type == LNITEMTYPE_TEXT)
                 readTextList(comment);
         }
     } catch (const LNStatusError &) {
@@ -128,7 +125,7 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
         if (document.HasItem(body)) {
             const LNITEMTYPE type = document.GetItemType(body);
             LNRichText richText;
-            if (type == kRichTextType && readRichText(body, &richText)) {
+            if (type == LNITEMTYPE_RICHTEXT && readRichText(body, &richText)) {
                 readWholeText(richText);
                 // A large body takes long to convert: the user is asked first,
                 // unless the question was turned off.
@@ -144,12 +141,12 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
                     ConvertBody(noteId, document, &flags, &reserved, &text, &htmlOut, 1);
                     convertedText = text;
                 }
-            } else if (type == kHtmlType) {
+            } else if (type == LNITEMTYPE_HTML) {
                 html = 1;
                 LNItem item;
                 if (document.GetItem(body, &item) == 0)
                     htmlText = HtmlItemText(item);
-            } else if (type == kTextListType) {
+            } else if (type == LNITEMTYPE_TEXT) {
                 readTextList(body);
             }
         }

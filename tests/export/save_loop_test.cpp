@@ -39,6 +39,36 @@ QStringList NamesOf(const QJsonObject &command)
     return names;
 }
 
+// An engine started through the real client and a Notes source over the
+// database, linked as the main frame links them before a folder is saved.
+struct SavingRun {
+    TestFrame engineFrame;
+    CEngineClient client{engineFrame};
+    CNotesSource source;
+    exporttest::NotesFrame frame;
+
+    // True when the engine runs and the database is open.
+    bool Start(const QString &dbPath, IProgressBar *itemBar, IProgressBar *stepBar)
+    {
+        client.SetProgramFolder(testEngineFolder());
+        if (client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
+                               QStringLiteral("job"), 0, 0) != 1 || source.InitNotes() != 1)
+            return false;
+        frame.path = dbPath;
+        source.SetMainFrame(&frame);
+        source.SetSaveProgress(itemBar, stepBar);
+        source.SetSavingMode(1);
+        source.m_pEngineClient = &client;
+        QStringList folders;
+        return source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0) == 1;
+    }
+    void End()
+    {
+        client.CloseEngine();
+        source.CloseNotes();
+    }
+};
+
 } // namespace
 
 TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
@@ -68,27 +98,13 @@ TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
         builder.finish();
     }
 
-    TestFrame engineFrame;
-    CEngineClient client(engineFrame);
-    client.SetProgramFolder(testEngineFolder());
-    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
-                                 QStringLiteral("job"), 0, 0), 1);
-
-    CNotesSource source;
-    ASSERT_EQ(source.InitNotes(), 1);
-    exporttest::NotesFrame frame;
-    frame.saveContacts = 0;
-    frame.path = dbPath;
+    SavingRun run;
+    run.frame.saveContacts = 0;
     exporttest::NotedBar itemBar, stepBar;
-    source.SetMainFrame(&frame);
-    source.SetSaveProgress(&itemBar, &stepBar);
-    source.SetSavingMode(1);
-    source.m_pEngineClient = &client;
-    QStringList folders;
-    ASSERT_EQ(source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1) << source.GetErrorText().toStdString();
-    EXPECT_EQ(source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
-    client.CloseEngine();
-    source.CloseNotes();
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+    const CNotesSource &source = run.source;
 
     EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ..."),
                                           QStringLiteral("Saving Item 3 of 4 ..."), QStringLiteral("Saving Item 4 of 4 ...")}));
@@ -167,27 +183,13 @@ TEST(SaveLoop, AStopMidFolderLetsTheItemInProgressFinishAndSendsNoMore)
         builder.finish();
     }
     TestEngineControl control(recordPath);
-    TestFrame engineFrame;
-    CEngineClient client(engineFrame);
-    client.SetProgramFolder(testEngineFolder());
-    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
-                                 QStringLiteral("job"), 0, 0), 1);
-
-    CNotesSource source;
-    ASSERT_EQ(source.InitNotes(), 1);
-    exporttest::NotesFrame frame;
-    frame.path = dbPath;
-    StoppingBar itemBar(source, QStringLiteral("Saving Item 2 of 4 ..."));
+    SavingRun run;
+    StoppingBar itemBar(run.source, QStringLiteral("Saving Item 2 of 4 ..."));
     exporttest::NotedBar stepBar;
-    source.SetMainFrame(&frame);
-    source.SetSaveProgress(&itemBar, &stepBar);
-    source.SetSavingMode(1);
-    source.m_pEngineClient = &client;
-    QStringList folders;
-    ASSERT_EQ(source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1);
-    EXPECT_EQ(source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
-    client.CloseEngine();
-    source.CloseNotes();
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+    const CNotesSource &source = run.source;
 
     EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ...")}));
     EXPECT_EQ(source.m_nItemsSaved, 2);
