@@ -1,6 +1,7 @@
 #include "export/folder_saver.h"
 
 #include "export/target_session.h"
+#include "notes/notes_source.h"
 #include "platform/folders/program_folder.h"
 #include "shared/work_files.h"
 

@@ -10,16 +10,8 @@
 
 #include <QString>
 
+class CNotesSource;
 class CTargetSession;
-
-// What the folder saver needs of the Notes source: saving the documents of one
-// folder into the engine's current folder.
-class IFolderItemsSaver
-{
-public:
-    virtual ~IFolderItemsSaver() = default;
-    virtual int SaveFolderItems(const QString &folderPath) = 0;
-};
 
 class CFolderSaver
 {
@@ -40,7 +32,7 @@ public:
     // The folder that holds "DuplicateFolder.txt"; by default the program's own.
     void SetProgramFolder(const QString &folder) { m_strProgramFolder = folder; }
 
-    IFolderItemsSaver *m_pNotes = nullptr; // not owned
+    CNotesSource *m_pNotes = nullptr;    // not owned
     CTargetSession *m_pTarget = nullptr;   // not owned
 
 private:

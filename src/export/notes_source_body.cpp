@@ -3,6 +3,7 @@
 // "ch333.html" with a stored HTML body, "ch2111.rtf" and its copy "ch111.rtf"
 // with the RTF export of a rich-text body.
 
+#include "export/body_items.h"
 #include "export/folder_tool.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr LNITEMTYPE kRichTextType = 1;
-constexpr LNITEMTYPE kHtmlType = 21;
-constexpr LNITEMTYPE kTextListType = 1281;
 // An RTF export of this size or more is not copied to "ch111.rtf".
 constexpr qint64 kRtfCopyLimit = 53477376;
 
@@ -28,7 +26,8 @@ void RemoveFiles(const QString &w, std::initializer_list<const char16_t *> names
         QFile::remove(w + QString::fromUtf16(name));
 }
 
-// A stored HTML value: a leading type word 21 is dropped; UTF-16LE up to the first 0 unit.
+} // namespace
+
 QString HtmlItemText(const LNItem &item)
 {
     const LNINT size = item.GetValueSize();
@@ -38,7 +37,7 @@ QString HtmlItemText(const LNItem &item)
     } catch (const LNStatusError &) {
     }
     qsizetype start = 0, length = size;
-    if (size > 0 && quint8(bytes.at(0)) == kHtmlType) {
+    if (size > 0 && quint8(bytes.at(0)) == LNITEMTYPE_HTML) {
         start = 2;
         length = size - 2;
     }
@@ -52,8 +51,20 @@ QString HtmlItemText(const LNItem &item)
     return text;
 }
 
-// The plain text of a rich text: one read from a cursor; when it is cut, read
-// piece by piece until a piece repeats (the reader moves no further).
+QString TextListText(const LNText &list)
+{
+    LNString joined;
+    list.GetText(&joined, LNString(";"));
+    return ToCString(joined);
+}
+
+namespace {
+
+// The plain text of a rich text: one read from a cursor; when that read is cut
+// short, the text is read piece by piece up to the end cursor. Only an empty
+// piece or the end cursor ends the reading: pieces of a repetitive text can be
+// equal and still be followed by more text. When no text comes out, the raw
+// 8-bit text of the item is taken through the system code page.
 QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNRichText &richText)
 {
     QString text;
@@ -68,15 +79,13 @@ QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNR
             LNRTCursor start, end;
             again.GetCursor(&start);
             again.GetEndCursor(&end);
-            QString previous;
-            for (;;) {
+            while (start < end) {
                 LNString piece;
                 again.GetText(start, end, &piece, &start);
                 const QString converted = ToCString(piece);
-                if (converted == previous)
+                if (converted.isEmpty())
                     break;
                 text += converted;
-                previous = converted;
             }
         } else {
             text = ToCString(first);
@@ -128,11 +137,11 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         if (document.RefreshObjectFromNoteHandle() != 0)
             return 0;
         const LNString body("Body"), comment("Comment");
-        if (document.GetItemType(body) == kRichTextType) {
+        if (document.GetItemType(body) == LNITEMTYPE_RICHTEXT) {
             richTextItem = QStringLiteral("Body");
-        } else if (document.GetItemType(comment) == kRichTextType) {
+        } else if (document.GetItemType(comment) == LNITEMTYPE_RICHTEXT) {
             richTextItem = QStringLiteral("Comment");
-        } else if (document.GetItemType(body) == kHtmlType) {
+        } else if (document.GetItemType(body) == LNITEMTYPE_HTML) {
             try {
                 LNItem item;
                 document.GetItem(body, &item);
@@ -143,14 +152,12 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                     return 0;
             } catch (const LNStatusError &) {
             }
-        } else if (document.GetItemType(body) == kTextListType || document.GetItemType(comment) == kTextListType) {
+        } else if (document.GetItemType(body) == LNITEMTYPE_TEXT || document.GetItemType(comment) == LNITEMTYPE_TEXT) {
             try {
                 LNText list;
                 if (document.GetItem(body, &list) != 0 && document.GetItem(comment, &list) != 0)
                     throw LNStatusError(LNERR_ITEM_NOT_FOUND);
-                LNString joined;
-                list.GetText(&joined, LNString(";"));
-                const QString listText = ToCString(joined);
+                const QString listText = TextListText(list);
                 if (text)
                     *text = listText;
                 if (!ferry::writeUtf16File(w + shared::kTextBodyFile.toString(), listText))
@@ -190,10 +197,12 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         }
         const qint64 size = exported ? (m_fileSizeOf ? m_fileSizeOf(exportPath) : QFileInfo(exportPath).size()) : -1;
         if (exported && size >= 0) {
-            // A larger export is left for the HTML rendering, which this build does not have yet:
-            // the item then keeps its plain text only.
+            // An export this large is not copied: the document goes to the engine
+            // as the HTML rendering instead.
             if (size < kRtfCopyLimit)
                 QFile::copy(exportPath, rtfPath);
+            else
+                ConvertDocumentToHtml(noteId, w);
         } else {
             try {
                 richText.Export(ToLNString(rtfPath), start, end, "TXT");

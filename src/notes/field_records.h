@@ -6,6 +6,10 @@
 
 #include <QString>
 
+// One line of an item preview page: label, value and CR LF; "" when the value is
+// "" or "." (no value).
+QString PreviewLine(const QString &label, const QString &value);
+
 // Subject, sender, recipients (addresses and display names), sent date,
 // attachment summary and message id of any document. Address and display-name
 // lists have ";" after every entry.
@@ -23,6 +27,9 @@ struct AddressFields
     QString m_strBccNames;
     QString m_strFromName;
     QString m_strMessageId;
+
+    // The item preview page of these fields.
+    QString GetPreviewText() const;
 };
 
 // What the preview shows of a calendar entry or meeting.
@@ -37,6 +44,9 @@ struct CalendarFields
     QString m_strAttachments;
     QString m_strRepeatDates;
     QString m_strCategories;
+
+    // The item preview page of these fields.
+    QString GetPreviewText() const;
 };
 
 // A group document (distribution list).
@@ -50,6 +60,9 @@ struct GroupFields
     QString m_strCategories;
     QString m_strDescription;
     QString m_strAttachments;
+
+    // The item preview page of these fields.
+    QString GetPreviewText() const;
 };
 
 // What the preview shows of a task.
@@ -64,6 +77,9 @@ struct TaskFields
     QString m_strCc;
     QString m_strBcc;
     QString m_strImportance;
+
+    // The item preview page of these fields.
+    QString GetPreviewText() const;
 };
 
 // What the preview shows of a journal entry.
@@ -78,6 +94,9 @@ struct JournalFields
     QString m_strCategories;
     QString m_strCc;
     QString m_strBcc;
+
+    // The item preview page of these fields.
+    QString GetPreviewText() const;
 };
 
 // A contact (person document): 68 fields.
@@ -157,4 +176,6 @@ struct ContactFields
     QString MakeContactSummary() const;
     QString MakeContactSummary2() const;
     QString MakeContactSummary3() const;
+    // The item preview page of these fields.
+    QString GetPreviewText() const;
 };

@@ -32,6 +32,7 @@ struct ItemWriteResult;
 class IFolderTree;
 class IItemList;
 class INotesMainFrame;
+class IPreviewSizeQuestion;
 class IProgressBar;
 class IWaitDialog;
 
@@ -165,6 +166,23 @@ public:
     void StartSourceFile();
     // Size of a file in bytes, -1 when it cannot be read; replaceable by tests.
     std::function<qint64(const QString &path)> m_fileSizeOf;
+    // The preview of one document of the open database: the page of its main
+    // fields followed by its body text, or for a body stored as HTML the HTML
+    // itself (then also written as "ch111.html" into the system temporary folder
+    // for the browser control). *previewCode receives the kind shown (0 mail,
+    // 1 calendar, 2 task, 3 contact, 4 journal, 5 group or other); *isHtml 1 for
+    // an HTML body. The kind's field reader appends the attachments' names and
+    // sizes. "" when stopped or when the document cannot be opened.
+    QString BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
+                             QStringList *attachmentSizes, const QString &reserved);
+    // The question asked before a large rich-text body is converted for the
+    // preview (not owned); without one the body is converted unasked.
+    void SetPreviewSizeQuestion(IPreviewSizeQuestion *question) { m_pPreviewSizeQuestion = question; }
+
+protected:
+    IPreviewSizeQuestion *m_pPreviewSizeQuestion = nullptr;
+
+public:
     // ==== End of conversion and saving ====
 
 protected:

@@ -52,6 +52,12 @@ QString CMainFrameCore::GetNotesErrorText() const
     return m_notesSource.GetErrorText();
 }
 
+QString CMainFrameCore::ShowItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
+                                        QStringList *attachmentSizes, const QString &reserved)
+{
+    return m_notesSource.BuildItemPreview(noteId, previewCode, isHtml, attachmentNames, attachmentSizes, reserved);
+}
+
 // ---- Target and saving ----
 
 CTargetSession *CMainFrameCore::GetTargetSession() const
@@ -123,7 +129,7 @@ int CMainFrameCore::SaveFolder(const QString &folder)
     WriteProgramLog(QStringLiteral("CMainFrame::SaveFolder"));
     CTargetSession *session = GetTargetSession();
     m_notesSource.m_pEngineClient = session ? &session->GetEngineClient() : nullptr;
-    m_folderSaver.m_pNotes = m_pItemsSaver;
+    m_folderSaver.m_pNotes = &m_notesSource;
     m_folderSaver.m_pTarget = session;
     m_notesSource.SetMainFrame(this);
     return m_folderSaver.SaveNotesFolder(folder);
@@ -161,7 +167,19 @@ void CMainFrameCore::ClearStop()
 void CMainFrameCore::SetNsfPath(const QString &path)
 {
     CJobSettings::SetNsfPath(path);
-    m_notesSource.ClearSavedFolderKinds();
+    m_notesSource.StartSourceFile();
+}
+
+void CMainFrameCore::SetSavingMode(int mode)
+{
+    CJobSettings::SetSavingMode(mode);
+    m_notesSource.SetSavingMode(mode);
+}
+
+void CMainFrameCore::SetMarkUnread(int unread)
+{
+    CJobSettings::SetMarkUnread(unread);
+    m_notesSource.SetMarkUnread(unread);
 }
 
 // ---- Replies ----

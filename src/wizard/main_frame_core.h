@@ -27,10 +27,10 @@
 #include "export/folder_saver.h"
 #include "export/target_session.h"
 #include "notes/main_frame_link.h"
+#include "notes/notes_source.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_handler.h"
 #include "platform/window/window_messages.h"
-#include "wizard/frame_notes_source.h"
 #include "wizard/job_settings.h"
 
 #include <QString>
@@ -61,6 +61,10 @@ public:
     int ListDominoServers(QStringList &servers);
     int ListServerNsfFiles(const QString &server, QStringList &paths, QStringList &names);
     QString GetNotesErrorText() const;
+    // The preview of one document of the listed source file; see
+    // CNotesSource::BuildItemPreview. Works before any saving run.
+    QString ShowItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
+                            QStringList *attachmentSizes, const QString &reserved);
 
     // ---- Target and saving ----
 
@@ -81,15 +85,18 @@ public:
     void ClearStop() override;
     // A new source file: the Notes source starts its per-file state afresh.
     void SetNsfPath(const QString &path) override;
+    // The job's saving mode and read mark, also handed to the Notes source.
+    void SetSavingMode(int mode) override;
+    void SetMarkUnread(int unread) override;
 
     // The engine's replies: 1131 names the session log; every message is answered 1.
     qint64 OnCopyData(quint64 dwData, const QByteArray &data);
 
     // ---- Wiring ----
 
-    // What saves a folder's documents (the Notes source's save loop).
-    void SetFolderItemsSaver(IFolderItemsSaver *saver) { m_pItemsSaver = saver; }
     void SetWaitDialog(IWaitDialog *dialog) { m_pWaitDlg = dialog; }
+    // The question asked before a large item is previewed.
+    void SetPreviewSizeQuestion(IPreviewSizeQuestion *question) { m_notesSource.SetPreviewSizeQuestion(question); }
     CTargetSession *GetTargetSession() const;
     // Why the reply window could not be opened ("" when it is open).
     QString GetFrameWindowError() const { return m_strFrameWindowError; }
@@ -119,7 +126,7 @@ public:
     const ferry::window::WindowEndpoint *GetFrameWindow() const override { return m_frameWindow.get(); }
 
 protected:
-    CFrameNotesSource m_notesSource;
+    CNotesSource m_notesSource;
     CFolderSaver m_folderSaver;
     IWaitDialog *m_pWaitDlg = nullptr;
 
@@ -131,7 +138,6 @@ private:
 
     mutable std::mutex m_sessionMutex;           // guards the pointer, not the session
     std::unique_ptr<CTargetSession> m_pTargetSession;
-    IFolderItemsSaver *m_pItemsSaver = nullptr;
     QString m_strProgramFolder;
     ferry::window::Sleeper *m_pEngineSleeper = nullptr;
     std::unique_ptr<ferry::window::WindowEndpoint> m_frameWindow;

@@ -4,6 +4,9 @@
 
 #include "engine_recording.h"
 #include "engine_test_frame.h"
+#include "notes/notes_source.h"
+#include "notes_test_frame.h"
+#include "platform/text/utf16_file.h"
 #include "platform/settings/profile_settings.h"
 #include "test_env.h"
 
@@ -120,24 +123,18 @@ TEST(FolderNameMapping, SaverReadsTheProfileAndTheMarkerFileForEveryFolder)
     EXPECT_EQ(saver.TargetFolderPath(QStringLiteral("(My Contacts)\\")), "Contacts\\");
 }
 
-namespace {
-
-class NotedItems : public IFolderItemsSaver
-{
-public:
-    int SaveFolderItems(const QString &folderPath) override
-    {
-        folders.append(folderPath);
-        return 1;
-    }
-    QStringList folders;
-};
-
-} // namespace
-
 TEST(FolderSaver, CreatesTheMappedFolderAndSavesItsItemsOnlyWhenTheEngineCreatedIt)
 {
     const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/saver-record.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/saver.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        for (const char *name : { "($ToDo)", "(To Do)", "($Meetings)" }) {
+            const NOTEID id = builder.addDocument(exporttest::Document({ exporttest::Text("Subject", QString::fromLatin1(name)) }));
+            builder.addViewFolder(QString::fromLatin1(name), true, { notesrt::EntrySpec::document(id) });
+        }
+        builder.finish();
+    }
     TestEngineControl control(recordPath, QStringLiteral("1125:2"));
     TestFrame frame;
     EngineStartSleeper sleeper(recordPath);
@@ -147,23 +144,40 @@ TEST(FolderSaver, CreatesTheMappedFolderAndSavesItsItemsOnlyWhenTheEngineCreated
     ASSERT_EQ(session.OpenMailboxTarget(QStringLiteral("u"), QStringLiteral("s"), QString(), QStringLiteral("p"), 0),
               1);
 
-    NotedItems items;
+    CNotesSource notes;
+    ASSERT_EQ(notes.InitNotes(), 1);
+    exporttest::NotesFrame notesFrame;
+    notesFrame.path = dbPath;
+    notes.SetMainFrame(&notesFrame);
+    notes.SetSavingMode(1);
+    notes.m_pEngineClient = &session.GetEngineClient();
+    QStringList folders;
+    ASSERT_EQ(notes.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1);
+
     CFolderSaver saver;
     saver.SetFolderKindLists(&kContacts, &kCalendar, &kTasks);
-    saver.m_pNotes = &items;
+    saver.m_pNotes = &notes;
     saver.m_pTarget = &session;
     EXPECT_EQ(saver.SaveNotesFolder(QStringLiteral("($ToDo)\\")), 1);
     EXPECT_EQ(saver.SaveNotesFolder(QStringLiteral("(To Do)\\")), 1);   // the engine answers 0
     EXPECT_EQ(saver.SaveNotesFolder(QStringLiteral("($Meetings)\\")), 1);
-    EXPECT_EQ(items.folders, (QStringList { QStringLiteral("($ToDo)\\"), QStringLiteral("($Meetings)\\") }));
+    notes.CloseNotes();
 
     std::vector<std::pair<QString, int>> created;
-    for (const QJsonObject &command : commands(readRecording(recordPath)))
+    QStringList subjects;
+    for (const QJsonObject &command : commands(readRecording(recordPath))) {
         if (command.value("command").toInt() == 1125)
             created.emplace_back(command.value("fields").toObject().value("folderPath").toString(),
                                  command.value("fields").toObject().value("folderKind").toInt());
+        if (command.value("command").toInt() == 1126) {
+            const QString record = ferry::fromUtf16Le(fileBytes(command, QStringLiteral("11comtextjj.txt")).value_or(QByteArray()));
+            subjects << record.split(QStringLiteral("\r\n")).value(9);
+        }
+    }
     EXPECT_EQ(created, (std::vector<std::pair<QString, int>> {
                            { "To Do\\", 2 }, { "Task\\", 0 }, { "Calendar\\", 4 } }));
+    // The folder the engine did not create gets none of its documents.
+    EXPECT_EQ(subjects, (QStringList { QStringLiteral("($ToDo)"), QStringLiteral("($Meetings)") }));
 }
 
 TEST(TargetSession, StopRequestedBeforeThePstJobStartsNoEngine)

@@ -5,10 +5,10 @@
 #include "engine_test_frame.h"
 #include "export/engine_client.h"
 #include "export_test_util.h"
-#include "notes/main_frame_link.h"
+#include "notes_test_frame.h"
 #include "notes/notes_source.h"
-#include "notes/wizard_controls.h"
 #include "platform/notes/database_builder.h"
+#include "platform/text/utf16_file.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -20,32 +20,7 @@ using namespace ferrytest::engine;
 
 namespace {
 
-class Frame : public INotesMainFrame {
-public:
-    QString GetNsfPath() const override { return path; }
-    QString GetSourcePath() const override { return path; }
-    const QStringList *GetRangeStartDates() const override { return &starts; }
-    const QStringList *GetRangeEndDates() const override { return &ends; }
-    int IsSaveMails() const override { return 1; }
-    int IsSaveContacts() const override { return 0; }
-    int IsSaveCalendars() const override { return 1; }
-    int IsSaveTasks() const override { return 1; }
-    QString path;
-    QStringList starts, ends;
-};
-
-class Bar : public IProgressBar {
-public:
-    void SetPos(int position) override { positions << position; }
-    void SetText(const QString &text) override { texts << text; }
-    QList<int> positions;
-    QStringList texts;
-};
-
-notesrt::ItemSpec Text(const char *name, const QString &value)
-{
-    return notesrt::ItemSpec::text(QString::fromLatin1(name), value);
-}
+using exporttest::Text;
 
 QByteArray FileOf(const QJsonObject &command, const QString &name)
 {
@@ -63,6 +38,36 @@ QStringList NamesOf(const QJsonObject &command)
     names.sort();
     return names;
 }
+
+// An engine started through the real client and a Notes source over the
+// database, linked as the main frame links them before a folder is saved.
+struct SavingRun {
+    TestFrame engineFrame;
+    CEngineClient client{engineFrame};
+    CNotesSource source;
+    exporttest::NotesFrame frame;
+
+    // True when the engine runs and the database is open.
+    bool Start(const QString &dbPath, IProgressBar *itemBar, IProgressBar *stepBar)
+    {
+        client.SetProgramFolder(testEngineFolder());
+        if (client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
+                               QStringLiteral("job"), 0, 0) != 1 || source.InitNotes() != 1)
+            return false;
+        frame.path = dbPath;
+        source.SetMainFrame(&frame);
+        source.SetSaveProgress(itemBar, stepBar);
+        source.SetSavingMode(1);
+        source.m_pEngineClient = &client;
+        QStringList folders;
+        return source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0) == 1;
+    }
+    void End()
+    {
+        client.CloseEngine();
+        source.CloseNotes();
+    }
+};
 
 } // namespace
 
@@ -93,26 +98,13 @@ TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
         builder.finish();
     }
 
-    TestFrame engineFrame;
-    CEngineClient client(engineFrame);
-    client.SetProgramFolder(testEngineFolder());
-    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
-                                 QStringLiteral("job"), 0, 0), 1);
-
-    CNotesSource source;
-    ASSERT_EQ(source.InitNotes(), 1);
-    Frame frame;
-    frame.path = dbPath;
-    Bar itemBar, stepBar;
-    source.SetMainFrame(&frame);
-    source.SetSaveProgress(&itemBar, &stepBar);
-    source.SetSavingMode(1);
-    source.m_pEngineClient = &client;
-    QStringList folders;
-    ASSERT_EQ(source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1) << source.GetErrorText().toStdString();
-    EXPECT_EQ(source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
-    client.CloseEngine();
-    source.CloseNotes();
+    SavingRun run;
+    run.frame.saveContacts = 0;
+    exporttest::NotedBar itemBar, stepBar;
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+    const CNotesSource &source = run.source;
 
     EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ..."),
                                           QStringLiteral("Saving Item 3 of 4 ..."), QStringLiteral("Saving Item 4 of 4 ...")}));
@@ -154,4 +146,62 @@ TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
     // After the run the work folder holds no item file.
     EXPECT_EQ(QDir(saves[0].value("fields").toObject().value("workFolder").toString()).entryList(QDir::Files),
               QStringList());
+}
+
+namespace {
+
+// An item bar that asks the source to stop when it is told about one item.
+class StoppingBar : public exporttest::NotedBar
+{
+public:
+    StoppingBar(CNotesSource &source, QString stopAt) : m_source(source), m_stopAt(std::move(stopAt)) {}
+    void SetText(const QString &text) override
+    {
+        NotedBar::SetText(text);
+        if (text == m_stopAt)
+            m_source.RequestStop();
+    }
+
+private:
+    CNotesSource &m_source;
+    QString m_stopAt;
+};
+
+} // namespace
+
+TEST(SaveLoop, AStopMidFolderLetsTheItemInProgressFinishAndSendsNoMore)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/stop-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/stop-loop.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        QList<notesrt::EntrySpec> entries;
+        for (int i = 1; i <= 4; ++i)
+            entries << notesrt::EntrySpec::document(builder.addDocument(
+                exporttest::Document({Text("Subject", QStringLiteral("Mail %1").arg(i))})));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries);
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    StoppingBar itemBar(run.source, QStringLiteral("Saving Item 2 of 4 ..."));
+    exporttest::NotedBar stepBar;
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+    const CNotesSource &source = run.source;
+
+    EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ...")}));
+    EXPECT_EQ(source.m_nItemsSaved, 2);
+    QStringList subjects;
+    QString workFolder;
+    for (const QJsonObject &event : readRecording(recordPath)) {
+        if (event.value("command").toInt() != 1126)
+            continue;
+        workFolder = event.value("fields").toObject().value("workFolder").toString();
+        subjects << ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")).value(9);
+    }
+    EXPECT_EQ(subjects, (QStringList{QStringLiteral("Mail 1"), QStringLiteral("Mail 2")}));
+    // The item in progress was cleaned up as well.
+    EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
 }

@@ -3,6 +3,8 @@
 #include "engine_recording.h"
 #include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
+#include "platform/notes/database_builder.h"
+#include "platform/text/utf16_file.h"
 #include "shared/engine_records.h"
 #include "test_env.h"
 
@@ -19,18 +21,7 @@ namespace {
 class FrameProbe : public CMainFrameCore
 {
 public:
-    CFrameNotesSource &notes() { return m_notesSource; }
-};
-
-class NotedItems : public IFolderItemsSaver
-{
-public:
-    int SaveFolderItems(const QString &folderPath) override
-    {
-        folders.append(folderPath);
-        return 1;
-    }
-    QStringList folders;
+    CNotesSource &notes() { return m_notesSource; }
 };
 
 class MainFrameCoreTest : public ::testing::Test
@@ -160,12 +151,9 @@ TEST_F(MainFrameCoreTest, FailedMailboxLogonIsNotRememberedAndItsEngineIsNotWait
 TEST_F(MainFrameCoreTest, SaveFolderLogsLinksTheNotesSourceAndSavesIntoTheMappedFolder)
 {
     TestEngineControl control(recordPath);
-    NotedItems items;
-    frame.SetFolderItemsSaver(&items);
     ASSERT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("u"), QStringLiteral("pw"), 0), 1);
     EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
     EXPECT_EQ(frame.SaveFolder(QStringLiteral("Task\\")), 1);
-    EXPECT_EQ(items.folders, (QStringList { QStringLiteral("($Inbox)\\"), QStringLiteral("Task\\") }));
     EXPECT_EQ(frame.notes().m_pEngineClient, &frame.GetTargetSession()->GetEngineClient());
 
     const std::vector<QJsonObject> sent = commands(recorded());
@@ -203,21 +191,176 @@ TEST_F(MainFrameCoreTest, RepliesNameTheLogAndAreAllAnswered)
     EXPECT_EQ(frame.GetEngineLogPath(), "/logs/a_01_02_2024_10_11_12.txt");
 }
 
+TEST_F(MainFrameCoreTest, PreviewBeforeAnySavingRunShowsTheItemWithoutAMainFrameLink)
+{
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/preview.nsf");
+    NOTEID id = 0;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        richtext::Document body;
+        body.blocks.append(richtext::Paragraph { { richtext::TextRun { QStringLiteral("Body text"), {} } } });
+        notesrt::DocumentSpec mail;
+        mail.items = { notesrt::ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Hi")),
+                       notesrt::ItemSpec::text(QStringLiteral("SendTo"), QStringLiteral("bob@example.com")),
+                       notesrt::ItemSpec::richText(QStringLiteral("Body"), body) };
+        id = builder.addDocument(mail);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, { notesrt::EntrySpec::document(id) });
+        builder.finish();
+    }
+    ASSERT_EQ(frame.notes().InitNotes(), 1);
+    frame.SetSourcePath(dbPath);
+    QStringList folders;
+    ASSERT_EQ(frame.GetFolderList(folders, 1), 1);
+
+    int code = -1, isHtml = -1;
+    QStringList names, sizes;
+    EXPECT_EQ(frame.ShowItemPreview(id, &code, &isHtml, &names, &sizes, QString()),
+              QStringLiteral("Email Item \r\nSubject:Hi\r\nSendTo:bob@example.com;\r\nBody text\r\n"));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(isHtml, 0);
+}
+
 namespace {
 
-class SavedMarksProbe : public CFrameNotesSource
+QString RecordText(const QJsonObject &saveItem)
 {
-public:
-    void markAllSaved() { m_bContactsSaved = m_bCalendarSaved = m_bTasksSaved = 1; }
-    int marks() const { return m_bContactsSaved + m_bCalendarSaved + m_bTasksSaved; }
-};
+    return ferry::fromUtf16Le(fileBytes(saveItem, QStringLiteral("11comtextjj.txt")).value_or(QByteArray()));
+}
+
+QStringList FileNames(const QJsonObject &saveItem)
+{
+    QStringList names;
+    for (const QJsonValue &file : saveItem.value("files").toArray())
+        names << file.toObject().value("name").toString();
+    names.sort();
+    return names;
+}
 
 } // namespace
 
-TEST(FrameNotesSource, SavedFolderMarksStartAfreshForEverySourceFile)
+TEST_F(MainFrameCoreTest, AWholeSourceFileIsSavedFolderByFolderIntoThePstEngine)
 {
-    SavedMarksProbe notes;
-    notes.markAllSaved();
-    notes.ClearSavedFolderKinds();
-    EXPECT_EQ(notes.marks(), 0);
+    using notesrt::ItemSpec;
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/whole.nsf");
+    const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0));
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        notesrt::DocumentSpec mail;
+        mail.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Hello")),
+                       ItemSpec::text(QStringLiteral("From"), QStringLiteral("CN=Ann Lee/O=Acme")),
+                       ItemSpec::text(QStringLiteral("SendTo"), QStringLiteral("bob@example.com")) };
+        mail.attachments = { { QByteArray("report.txt"), QByteArray("report") },
+                             { QByteArray("../../evil.sh"), QByteArray("evil") },
+                             { QByteArray("11comtextjj.txt"), QByteArray("inject") } };
+        notesrt::DocumentSpec calendar;
+        calendar.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Meet")),
+                           ItemSpec::text(QStringLiteral("Location"), QStringLiteral("Room 1")),
+                           ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), { when }),
+                           ItemSpec::datetimes(QStringLiteral("EndDateTime"), { when }) };
+        notesrt::DocumentSpec contact;
+        contact.items = { ItemSpec::text(QStringLiteral("FirstName"), QStringLiteral("Ann")),
+                          ItemSpec::text(QStringLiteral("LastName"), QStringLiteral("Lee")) };
+        notesrt::DocumentSpec task;
+        task.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Do")),
+                       ItemSpec::datetimes(QStringLiteral("DueDate"), { when }) };
+        notesrt::DocumentSpec journal;
+        journal.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Day")),
+                          ItemSpec::datetimes(QStringLiteral("DiaryDate"), { when }),
+                          ItemSpec::text(QStringLiteral("Categories"), QStringLiteral("Diary")) };
+        notesrt::DocumentSpec group;
+        group.items = { ItemSpec::text(QStringLiteral("ListName"), QStringLiteral("Team")),
+                        ItemSpec::text(QStringLiteral("Members"),
+                                       QStringList { QStringLiteral("a@x.org"), QStringLiteral("b@y.org") }) };
+        const std::vector<std::pair<QString, notesrt::DocumentSpec>> folders = {
+            { QStringLiteral("($Inbox)"), mail },       { QStringLiteral("($Calendar)"), calendar },
+            { QStringLiteral("($Contacts)"), contact }, { QStringLiteral("(To Do)"), task },
+            { QStringLiteral("($Journal)"), journal },  { QStringLiteral("Groups"), group },
+        };
+        for (const auto &[name, document] : folders)
+            builder.addViewFolder(name, true, { notesrt::EntrySpec::document(builder.addDocument(document)) });
+        builder.finish();
+    }
+
+    TestEngineControl control(recordPath);
+    const QString pstFolder = ferrytest::sandboxFolder() + QStringLiteral("/whole-pst");
+    QDir().mkpath(pstFolder);
+    ASSERT_EQ(frame.notes().InitNotes(), 1);
+    frame.SetSourcePath(dbPath);
+    frame.SetPstFolder(pstFolder);
+    frame.SetPstFileName(QStringLiteral("whole"));
+    frame.SetSavingMode(1);
+    frame.SetMarkUnread(0);
+    frame.SetSaveMails(1);
+    frame.SetSaveContacts(1);
+    frame.SetSaveCalendars(1);
+    frame.SetSaveTasks(1);
+
+    // What the saving worker does for each source file; the file is run twice,
+    // and its contact, calendar and task folders are saved both times.
+    const QStringList selected = { QStringLiteral("($Inbox)\\"),   QStringLiteral("($Calendar)\\"),
+                                   QStringLiteral("($Contacts)\\"), QStringLiteral("(To Do)\\"),
+                                   QStringLiteral("($Journal)\\"),  QStringLiteral("Groups\\") };
+    for (int run = 0; run < 2; ++run) {
+        frame.SetNsfPath(dbPath);
+        ASSERT_EQ(frame.CreatePstTarget(), 1);
+        QStringList listed;
+        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
+        for (const QString &folder : selected)
+            EXPECT_EQ(frame.SaveFolder(folder), 1);
+    }
+    frame.DeleteTargetSession();
+    frame.notes().CloseNotes();
+    EXPECT_TRUE(boxes->shown().isEmpty());
+
+    const QStringList titles = startedTitles();
+    ASSERT_EQ(titles.size(), 2);
+    const QStringList oneFile = { "start", "1124", "1125", "1126", "1125", "1126", "1125", "1126",
+                                  "1125", "1126", "1125", "1126", "1125", "1126", "close" };
+    EXPECT_EQ(eventsOf(titles[0]), oneFile);
+    EXPECT_EQ(eventsOf(titles[1]), oneFile);
+
+    std::vector<QJsonObject> saves;
+    QStringList createdFolders;
+    for (const QJsonObject &command : commands(recorded())) {
+        if (command.value("title").toString() != titles[1])
+            continue;
+        if (command.value("command").toInt() == 1125)
+            createdFolders << command.value("fields").toObject().value("folderPath").toString()
+                                  + QStringLiteral(" %1").arg(command.value("fields").toObject().value("folderKind").toInt());
+        if (command.value("command").toInt() == 1126)
+            saves.push_back(command);
+    }
+    EXPECT_EQ(createdFolders, (QStringList { "Inbox\\ 0", "Calendar\\ 4", "Contacts\\ 3", "Task\\ 0", "Journal\\ 6",
+                                             "Groups\\ 3" }));
+    ASSERT_EQ(saves.size(), 6u);
+    const QStringList keywords = { "EMAIL", "CALENDER", "CONTACT", "TASK", "JOURNAL", "DIST_LIST" };
+    for (std::size_t i = 0; i < saves.size(); ++i) {
+        SCOPED_TRACE(keywords[int(i)].toStdString());
+        const QString record = RecordText(saves[i]);
+        EXPECT_TRUE(record.startsWith(keywords[int(i)] + QStringLiteral("\r\n")));
+        EXPECT_TRUE(record.endsWith(QStringLiteral("\r\n")));
+        EXPECT_EQ(saves[i].value("fields").toObject().value("noDuplicates").toInt(), 1);
+    }
+
+    // The mail: its attachments are detached under safe names beside the record;
+    // the list keeps the names the user sees.
+    const QJsonObject &mail = saves[0];
+    EXPECT_EQ(RecordText(mail).split(QStringLiteral("\r\n")).value(9), "Hello");
+    EXPECT_EQ(FileNames(mail), (QStringList { "11comtextjj (2).txt", "11comtextjj.txt", "Attchment.txt", "_.._evil.sh", "report.txt" }));
+    EXPECT_EQ(fileBytes(mail, QStringLiteral("Attchment.txt")),
+              ferry::toUtf16Le(u"report.txt\treport.txt\r\n_.._evil.sh\t../../evil.sh\r\n"
+                               u"11comtextjj (2).txt\t11comtextjj.txt\r\n"));
+    EXPECT_EQ(fileBytes(mail, QStringLiteral("_.._evil.sh")), QByteArray("evil"));
+    EXPECT_EQ(fileBytes(mail, QStringLiteral("11comtextjj (2).txt")), QByteArray("inject"));
+    EXPECT_TRUE(RecordText(saves[2]).contains(QStringLiteral("Ann")));
+    EXPECT_TRUE(RecordText(saves[5]).contains(QStringLiteral("a@x.org")));
+    EXPECT_TRUE(RecordText(saves[4]).endsWith(QStringLiteral("<ITEM>Categories : Diary</ITEM>\r\n")));
+    // Kinds with item lines come with their header file.
+    for (std::size_t i : { 2u, 3u, 4u })
+        EXPECT_TRUE(fileBytes(saves[i], QStringLiteral("aasesedd.eml")).has_value()) << keywords[int(i)].toStdString();
+
+    // Nothing is left in the work folder, and nothing was written outside it.
+    const QString workFolder = mail.value("fields").toObject().value("workFolder").toString();
+    EXPECT_EQ(QDir(workFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    EXPECT_FALSE(QFile::exists(QDir(workFolder).absoluteFilePath(QStringLiteral("../../evil.sh"))));
 }

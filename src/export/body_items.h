@@ -1,0 +1,15 @@
+#pragma once
+
+// Body values read the same way by the body conversion and the item preview.
+
+#include "platform/notes/lncpp.h"
+
+#include <QString>
+
+// A stored HTML value ("Body" of type HTML): the value bytes without a leading
+// type word 21, as UTF-16LE text up to the first zero unit. A read error leaves
+// the text empty.
+QString HtmlItemText(const LNItem &item);
+
+// The values of a text list joined with ";". Notes errors are raised.
+QString TextListText(const LNText &list);

@@ -1,0 +1,174 @@
+// CNotesSource::BuildItemPreview: what the folder page shows of one document.
+
+#include "export/body_items.h"
+#include "notes/field_records.h"
+#include "notes/item_classification.h"
+#include "notes/notes_source.h"
+#include "notes/notes_strings.h"
+#include "notes/wizard_controls.h"
+#include "platform/folders/user_folders.h"
+#include "platform/text/text_mode_file.h"
+
+#include <QFile>
+
+namespace {
+
+// A rich-text body larger than this is converted only after the user agreed.
+constexpr LNINT kLargePreviewSize = 61440;
+constexpr LNNOTEOPENFLAGS kSecondOpenFlags = 0x2000201;
+const QString kHtmlPreviewFile = QStringLiteral("ch111.html");
+
+// The page of the document's kind and its preview code.
+QString PreviewPage(const LNDocument &document, int *previewCode, QStringList *names, QStringList *sizes)
+{
+    switch (ClassifyItem(document)) {
+    case shared::ItemKindMail:
+        *previewCode = 0;
+        return CNotesSource::ConvertAddresses(document, names, sizes).GetPreviewText();
+    case shared::ItemKindCalendar:
+        *previewCode = 1;
+        return CNotesSource::ReadCalendarFields(document, names, sizes).GetPreviewText();
+    case shared::ItemKindContact:
+        *previewCode = 3;
+        return CNotesSource::ReadContactFields(document, names, sizes).GetPreviewText();
+    case shared::ItemKindTask:
+        *previewCode = 2;
+        return CNotesSource::ReadTaskFields(document, names, sizes).GetPreviewText();
+    case shared::ItemKindJournal:
+        *previewCode = 4;
+        return CNotesSource::ReadJournalFields(document, names, sizes).GetPreviewText();
+    case shared::ItemKindDistributionList:
+        *previewCode = 5;
+        return CNotesSource::ReadGroupFields(document, names, sizes).GetPreviewText();
+    }
+    *previewCode = 5;
+    return QStringLiteral("This File Does not contain any content!!!");
+}
+
+// The HTML page for the browser control, one byte per character with CR LF line
+// ends. A character beyond U+00FF has no byte of its own and is written as a
+// numeric character reference, which the browser shows as that character.
+void WriteHtmlPreviewFile(const QString &path, const QString &html)
+{
+    QString text;
+    text.reserve(html.size());
+    for (const char32_t c : html.toUcs4()) {
+        if (c <= 0xFF)
+            text += QChar(char16_t(c));
+        else
+            text += QStringLiteral("&#%1;").arg(quint32(c));
+    }
+    ferry::writeOneBytePerCharFile(path, text);
+}
+
+} // namespace
+
+QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
+                                       QStringList *attachmentSizes, const QString & /*reserved*/)
+{
+    if (StopRequested())
+        return QString();
+    const QString tempFolder = ferry::systemTempFolder().path;
+
+    LNDocument document;
+    try {
+        if (m_database.GetDocument(noteId, &document) != 0)
+            return QString();
+        LNSTATUS status = 0;
+        try {
+            status = document.Open();
+        } catch (const LNStatusError &) {
+            status = document.Open(kSecondOpenFlags);
+        }
+        if (status != 0)
+            return QString();
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+
+    int html = 0;
+    QString bodyText;      // read from the document
+    QString convertedText; // given by the body conversion
+    QString htmlText;
+    const LNString body("Body"), comment("Comment");
+    const auto readRichText = [&document](const LNString &name, LNRichText *richText) {
+        document.RefreshObjectFromNoteHandle();
+        return document.GetItem(name, richText) == 0;
+    };
+    const auto readWholeText = [&bodyText](const LNRichText &richText) {
+        try {
+            LNString text;
+            richText.GetText(&text);
+            bodyText = ToCString(text);
+        } catch (const LNStatusError &) {
+        }
+    };
+    const auto readTextList = [&document, &bodyText](const LNString &name) {
+        LNText list;
+        if (document.GetItem(name, &list) == 0)
+            bodyText = TextListText(list);
+    };
+
+    try {
+        if (document.HasItem(comment)) {
+            const LNITEMTYPE type = document.GetItemType(comment);
+            LNRichText richText;
+            if (type == LNITEMTYPE_RICHTEXT && readRichText(comment, &richText))
+                readWholeText(richText);
+            else if (type == LNITEMTYPE_TEXT)
+                readTextList(comment);
+        }
+    } catch (const LNStatusError &) {
+    }
+
+    try {
+        if (document.HasItem(body)) {
+            const LNITEMTYPE type = document.GetItemType(body);
+            LNRichText richText;
+            if (type == LNITEMTYPE_RICHTEXT && readRichText(body, &richText)) {
+                readWholeText(richText);
+                // A large body takes long to convert: the user is asked first,
+                // unless the question was turned off.
+                if (richText.GetValueSize() > kLargePreviewSize && m_bAskLargePreview && m_pPreviewSizeQuestion) {
+                    bool dontShowAgain = false;
+                    m_bShowLargePreview = m_pPreviewSizeQuestion->Ask(&dontShowAgain) ? 1 : 0;
+                    m_bAskLargePreview = dontShowAgain ? 0 : 1;
+                }
+                const bool convert = richText.GetValueSize() <= kLargePreviewSize || m_bShowLargePreview;
+                if (convert) {
+                    int flags = 0;
+                    QString reserved, text, htmlOut;
+                    ConvertBody(noteId, document, &flags, &reserved, &text, &htmlOut, 1);
+                    convertedText = text;
+                }
+            } else if (type == LNITEMTYPE_HTML) {
+                html = 1;
+                LNItem item;
+                if (document.GetItem(body, &item) == 0)
+                    htmlText = HtmlItemText(item);
+            } else if (type == LNITEMTYPE_TEXT) {
+                readTextList(body);
+            }
+        }
+    } catch (const LNStatusError &) {
+        // The preview shows what was read.
+    }
+
+    *isHtml = html;
+    m_strItemSummary.clear();
+    const QString page = PreviewPage(document, previewCode, attachmentNames, attachmentSizes);
+    m_strItemSummary = page;
+    try {
+        document.Close();
+    } catch (const LNStatusError &) {
+    }
+
+    if (!tempFolder.isEmpty())
+        QFile::remove(tempFolder + kHtmlPreviewFile);
+    if (html) {
+        if (!tempFolder.isEmpty())
+            WriteHtmlPreviewFile(tempFolder + kHtmlPreviewFile, htmlText);
+        return htmlText;
+    }
+    return page + (bodyText.isEmpty() ? convertedText : bodyText);
+}

@@ -1,0 +1,197 @@
+// The body of one document as work-folder files: which files each kind of body
+// and saving mode gives, what they hold, and what the caller gets back.
+
+#include "export_test_util.h"
+#include "notes_source_fixture.h"
+#include "platform/text/utf16_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using namespace exporttest;
+
+namespace {
+
+richtext::Document Paragraphs(const QStringList &lines)
+{
+    richtext::Document document;
+    for (const QString &line : lines)
+        document.blocks.append(richtext::Paragraph{{richtext::TextRun{line, {}}}, richtext::Alignment::Left});
+    return document;
+}
+
+notesrt::ItemSpec RichText(const char *name, const QStringList &lines)
+{
+    return notesrt::ItemSpec::richText(QString::fromLatin1(name), Paragraphs(lines));
+}
+
+// An HTML item holding exactly these value bytes.
+notesrt::ItemSpec HtmlBytes(const QByteArray &bytes)
+{
+    return notesrt::ItemSpec{QByteArray("Body"), LNITEMTYPE_HTML, bytes};
+}
+
+notesrt::DocumentSpec Mime()
+{
+    notesrt::DocumentSpec spec = Document({Text("Subject", QStringLiteral("MIME"))});
+    spec.mimeStream = QByteArray("MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nHello MIME\r\n");
+    return spec;
+}
+
+const QString kKept = QStringLiteral("kept");
+
+struct BodyCase {
+    const char *name;
+    notesrt::DocumentSpec document;
+    int savingMode;
+    int force;
+    QStringList files;
+    QString text;  // the text output (kKept: left as the caller had it)
+    QString html;  // the html output
+};
+
+class BodyConversion : public NotesSourceFixture
+{
+protected:
+    int Convert(NOTEID id, QString *text, QString *html, int force = 0)
+    {
+        int flags = 7;
+        QString reserved = QStringLiteral("reserved");
+        const int result = source.ConvertBody(id, source.OpenDocument(id), &flags, &reserved, text, html, force);
+        EXPECT_EQ(flags, 0);
+        EXPECT_EQ(reserved, "reserved");
+        return result;
+    }
+    QByteArray Work(const QString &name) const { return ReadBytes(workFolder + name); }
+};
+
+} // namespace
+
+TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
+{
+    const QStringList rtfFiles{QStringLiteral("TextFile1.txt"), QStringLiteral("ch111.rtf"), QStringLiteral("ch2111.rtf")};
+    const std::vector<BodyCase> cases = {
+        {"no body", Document({Text("Subject", QStringLiteral("x"))}), 2, 0, {}, kKept, kKept},
+        {"MIME, mode 2", Mime(), 2, 0, {QStringLiteral("EmlFile.Eml")}, kKept, kKept},
+        {"MIME, mode 3", Mime(), 3, 0, {QStringLiteral("EmlFile.Eml")}, kKept, kKept},
+        {"MIME, mode 1: converted as any other", Mime(), 1, 0, {QStringLiteral("TextFile1.txt")},
+         QStringLiteral("Hello MIME\r\n"), kKept},
+        {"rich text, mode 1", Document({RichText("Body", {QStringLiteral("Hello"), QStringLiteral("World")})}), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("Hello\r\nWorld\r\n"), kKept},
+        {"rich text, mode 2", Document({RichText("Body", {QStringLiteral("Hello")})}), 2, 0, rtfFiles,
+         QStringLiteral("Hello\r\n"), kKept},
+        {"rich text, mode 3", Document({RichText("Body", {QStringLiteral("Hello")})}), 3, 0, rtfFiles,
+         QStringLiteral("Hello\r\n"), kKept},
+        {"rich text, mode 1 forced", Document({RichText("Body", {QStringLiteral("Hello")})}), 1, 1, rtfFiles,
+         QStringLiteral("Hello\r\n"), kKept},
+        {"rich-text Comment", Document({RichText("Comment", {QStringLiteral("Note")})}), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("Note\r\n"), kKept},
+        // The value is read with its type word in front, which is dropped.
+        {"HTML", Document({notesrt::ItemSpec::html(QStringLiteral("Body"), QStringLiteral("<p>Hi</p>"))}), 2, 0,
+         {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<p>Hi</p>")},
+        {"HTML up to a zero unit", Document({HtmlBytes(Utf16Le(QStringLiteral("<b>x</b>")) + QByteArray(2, '\0') + "zz")}),
+         2, 0, {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<b>x</b>")},
+        {"text list", Document({notesrt::ItemSpec::text(QStringLiteral("Body"), {QStringLiteral("a"), QStringLiteral("b")})}),
+         2, 0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("a;b"), kKept},
+    };
+    QList<notesrt::DocumentSpec> documents;
+    for (const BodyCase &c : cases)
+        documents << c.document;
+    const QList<NOTEID> ids = OpenDatabase(documents);
+    source.SetMainFrame(&frame);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const BodyCase &c = cases[i];
+        SCOPED_TRACE(c.name);
+        source.SetSavingMode(c.savingMode);
+        QString text = kKept, html = kKept;
+        EXPECT_EQ(Convert(ids[i], &text, &html, c.force), 1);
+        EXPECT_EQ(WorkFiles(), c.files);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(html, c.html);
+        if (c.files.contains(QStringLiteral("TextFile1.txt"))) {
+            EXPECT_EQ(Work(QStringLiteral("TextFile1.txt")), Utf16Le(c.text));
+        }
+        if (c.files.contains(QStringLiteral("ch333.html"))) {
+            EXPECT_EQ(Work(QStringLiteral("ch333.html")), Utf16Le(c.html));
+        }
+        if (c.files.contains(QStringLiteral("ch111.rtf"))) {
+            EXPECT_TRUE(Work(QStringLiteral("ch111.rtf")).startsWith("{\\rtf"));
+            EXPECT_EQ(Work(QStringLiteral("ch111.rtf")), Work(QStringLiteral("ch2111.rtf")));
+        }
+        if (c.files.contains(QStringLiteral("EmlFile.Eml"))) {
+            EXPECT_TRUE(Work(QStringLiteral("EmlFile.Eml")).contains("Hello MIME"));
+        }
+        // Every conversion starts from a clean set; the save loop's clean-up is not needed here.
+        for (const QString &name : WorkFiles())
+            QFile::remove(workFolder + name);
+    }
+}
+
+TEST_F(BodyConversion, ALongRepetitiveRichTextIsReadPieceByPieceToItsEnd)
+{
+    // Two full pieces of the same text, then more: equal pieces must not end the reading.
+    const QString repeated(2 * LNRichText::kMaxReadBytes, u'x');
+    const QList<NOTEID> ids = OpenDatabase({Document({RichText("Body", {repeated, QStringLiteral("end")})})});
+    source.SetMainFrame(&frame);
+    source.SetSavingMode(1);
+
+    // The one read from the cursor is cut short, which is what starts the piecewise read.
+    LNDocument document = source.OpenDocument(ids[0]);
+    LNRichText richText;
+    ASSERT_EQ(document.GetItem(LNString("Body"), &richText), LNNOERROR);
+    LNRTCursor cursor;
+    ASSERT_EQ(richText.GetCursor(&cursor), LNNOERROR);
+    LNString first;
+    EXPECT_EQ(richText.GetText(&first, cursor), LNWARN_TOO_MUCH_TEXT);
+
+    QString text, html;
+    EXPECT_EQ(Convert(ids[0], &text, &html), 1);
+    const QString whole = repeated + QStringLiteral("\r\nend\r\n");
+    EXPECT_EQ(text.size(), whole.size());
+    EXPECT_EQ(text, whole);
+    EXPECT_EQ(Work(QStringLiteral("TextFile1.txt")), Utf16Le(whole));
+}
+
+TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
+{
+    const QList<NOTEID> ids = OpenDatabase({Document({RichText("Body", {QStringLiteral("Big")})})});
+    source.SetMainFrame(&frame);
+    source.SetSavingMode(3);
+    const std::vector<std::pair<qint64, QStringList>> cases = {
+        {53477375, {QStringLiteral("TextFile1.txt"), QStringLiteral("ch111.rtf"), QStringLiteral("ch2111.rtf")}},
+        {53477376, {QStringLiteral("2Imagech111.html"), QStringLiteral("TextFile1.txt"), QStringLiteral("ch2111.rtf"),
+                    QStringLiteral("output.log")}},
+    };
+    for (const auto &[size, files] : cases) {
+        SCOPED_TRACE(size);
+        QStringList measured;
+        source.m_fileSizeOf = [&measured, size = size](const QString &path) {
+            measured << QFileInfo(path).fileName();
+            return size;
+        };
+        QString text, html;
+        EXPECT_EQ(Convert(ids[0], &text, &html), 1);
+        EXPECT_EQ(measured, QStringList{QStringLiteral("ch2111.rtf")});
+        EXPECT_EQ(WorkFiles(), files);
+    }
+    // The rendering's log holds the converted text.
+    EXPECT_TRUE(Work(QStringLiteral("output.log")).contains("Big"));
+}
+
+TEST_F(BodyConversion, ALeftOverReadOnlyRtfIsRemovedAndNoMainFrameConvertsNothing)
+{
+    const QList<NOTEID> ids = OpenDatabase({Document({RichText("Body", {QStringLiteral("Text")})})});
+    source.SetSavingMode(1);
+    QString text = kKept, html = kKept;
+    EXPECT_EQ(Convert(ids[0], &text, &html), 0);
+    EXPECT_EQ(WorkFiles(), QStringList());
+    EXPECT_EQ(text, kKept);
+
+    source.SetMainFrame(&frame);
+    const QString rtf = workFolder + QStringLiteral("ch111.rtf");
+    ASSERT_TRUE(ferry::writeUtf16File(rtf, u"stale"));
+    ASSERT_TRUE(QFile::setPermissions(rtf, QFile::ReadOwner));
+    EXPECT_EQ(Convert(ids[0], &text, &html), 1);
+    EXPECT_EQ(WorkFiles(), QStringList{QStringLiteral("TextFile1.txt")});
+}

@@ -1,0 +1,181 @@
+// The item preview: the page of each kind, the HTML body, the question before a
+// large body, a stop.
+
+#include "export_test_util.h"
+#include "notes/wizard_controls.h"
+#include "notes_source_fixture.h"
+
+#include <QFile>
+
+using namespace exporttest;
+
+namespace {
+
+notesrt::ItemSpec RichBody(const QString &text)
+{
+    richtext::Document document;
+    document.blocks.append(richtext::Paragraph{{richtext::TextRun{text, {}}}, richtext::Alignment::Left});
+    return notesrt::ItemSpec::richText(QStringLiteral("Body"), document);
+}
+
+struct PreviewResult {
+    QString text;
+    int code = -1;
+    int isHtml = -1;
+    QStringList names, sizes;
+};
+
+class ItemPreview : public NotesSourceFixture
+{
+protected:
+    PreviewResult Preview(NOTEID id)
+    {
+        PreviewResult result;
+        result.text = source.BuildItemPreview(id, &result.code, &result.isHtml, &result.names, &result.sizes, QString());
+        return result;
+    }
+    const QString htmlFile = ferry::systemTempFolder().path + QStringLiteral("ch111.html");
+};
+
+class ScriptedQuestion : public IPreviewSizeQuestion
+{
+public:
+    bool Ask(bool *dontShowAgain) override
+    {
+        const auto [ok, dontShow] = answers.at(asked++);
+        *dontShowAgain = dontShow;
+        return ok;
+    }
+    std::vector<std::pair<bool, bool>> answers;
+    std::size_t asked = 0;
+};
+
+} // namespace
+
+TEST_F(ItemPreview, EachKindShowsItsPageFollowedByTheBody)
+{
+    struct Case {
+        const char *name;
+        notesrt::DocumentSpec document;
+        int code;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"mail", Document({Text("Subject", QStringLiteral("Hi")), Text("SendTo", QStringLiteral("bob@example.com"))}), 0,
+         QStringLiteral("Email Item \r\nSubject:Hi\r\nSendTo:bob@example.com;\r\n")},
+        {"mail with a body",
+         Document({Text("Subject", QStringLiteral("Hi")), Text("SendTo", QStringLiteral("bob@example.com")),
+                   RichBody(QStringLiteral("Hello"))}), 0,
+         QStringLiteral("Email Item \r\nSubject:Hi\r\nSendTo:bob@example.com;\r\nHello\r\n")},
+        {"calendar: a \".\" gives no line",
+         Document({Text("Subject", QStringLiteral("Meet")), Text("Location", QStringLiteral("Room 1")),
+                   Text("Categories", QStringLiteral("."))}), 1,
+         QStringLiteral("Calendar Item \nSubject:Meet\r\nLocation:Room 1\r\n")},
+        {"task", Document({Text("Subject", QStringLiteral("Do")), Text("DueDate", QStringLiteral("x")),
+                           Text("Importance", QStringLiteral("1"))}), 2,
+         QStringLiteral("Task Item \nSubject:Do\r\nPriority:1\r\n")},
+        {"journal", Document({Text("Subject", QStringLiteral("Day")), Text("DiaryDate", QStringLiteral("x"))}), 4,
+         QStringLiteral("Journal Item \r\n\r\nSubject:Day\r\n")},
+        {"group", Document({Text("ListName", QStringLiteral("Team")), notesrt::ItemSpec::text(QStringLiteral("Members"), QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")})}), 5,
+         QStringLiteral("Group Item \nGroup Members: Ann;Bob\r\nList Name: Team\r\n")},
+        {"contact without a primary address shows the business phone",
+         Document({Text("FirstName", QStringLiteral("Ann")), Text("OfficePhoneNumber", QStringLiteral("123"))}), 3,
+         QStringLiteral("Contact Item \nFirst Name: Ann\r\n\nE-mail\n\nPhone Numbers \nBusiness: 123\r\n"
+                        "\nOther Information\n\nAddresses\n\n")},
+        {"contact with a primary address does not",
+         Document({Text("FirstName", QStringLiteral("Ann")), Text("OfficePhoneNumber", QStringLiteral("123")),
+                   Text("primaryAddress", QStringLiteral("1"))}), 3,
+         QStringLiteral("Contact Item \nFirst Name: Ann\r\nPrimary Address: 1\r\n\nE-mail\n\nPhone Numbers \n"
+                        "\nOther Information\n\nAddresses\n\n")},
+    };
+    QList<notesrt::DocumentSpec> documents;
+    for (const Case &c : cases)
+        documents << c.document;
+    const QList<NOTEID> ids = OpenDatabase(documents);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const PreviewResult result = Preview(ids[i]);
+        EXPECT_EQ(result.text.toStdString(), cases[i].text.toStdString());
+        EXPECT_EQ(result.code, cases[i].code);
+        EXPECT_EQ(result.isHtml, 0);
+        EXPECT_FALSE(QFile::exists(htmlFile));
+    }
+    EXPECT_EQ(source.m_strItemSummary, cases.back().text);
+}
+
+TEST_F(ItemPreview, AttachmentsAreListedForTheCaller)
+{
+    const QList<NOTEID> ids = OpenDatabase(
+        {Document({Text("Subject", QStringLiteral("Files"))}, {{QByteArray("a.txt"), QByteArray("12345")}})});
+    const PreviewResult result = Preview(ids[0]);
+    EXPECT_EQ(result.names, QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(result.sizes.size(), 1);
+    EXPECT_TRUE(result.text.startsWith(QStringLiteral("Email Item \r\nSubject:Files\r\n")));
+    EXPECT_TRUE(result.text.contains(QStringLiteral("Attachment:")));
+}
+
+TEST_F(ItemPreview, AnHtmlBodyIsReturnedAloneAndWrittenForTheBrowser)
+{
+    const QString html = QStringLiteral("<p>Hi\n\u00e9 \u20ac</p>");
+    const QList<NOTEID> ids = OpenDatabase({Document({Text("Subject", QStringLiteral("Web")),
+                                                      notesrt::ItemSpec::html(QStringLiteral("Body"), html)})});
+    const PreviewResult result = Preview(ids[0]);
+    EXPECT_EQ(result.text, html);
+    EXPECT_EQ(result.isHtml, 1);
+    EXPECT_EQ(result.code, 0);
+    // One byte per character, CR LF line ends; the euro sign as a character reference.
+    EXPECT_EQ(ReadBytes(htmlFile), QByteArray("<p>Hi\r\n\xe9 &#8364;</p>"));
+
+    // The next preview of another kind removes the page.
+    const QList<NOTEID> plain = OpenDatabase({Document({Text("Subject", QStringLiteral("Plain"))})});
+    Preview(plain[0]);
+    EXPECT_FALSE(QFile::exists(htmlFile));
+}
+
+TEST_F(ItemPreview, StopOrAMissingDocumentGivesNothingAndTouchesNoFile)
+{
+    const QList<NOTEID> ids = OpenDatabase({Document({Text("Subject", QStringLiteral("x"))})});
+    QFile marker(htmlFile);
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    source.RequestStop();
+    PreviewResult result = Preview(ids[0]);
+    EXPECT_EQ(result.text, QString());
+    EXPECT_EQ(result.code, -1);
+    EXPECT_EQ(result.isHtml, -1);
+    source.ClearStop();
+    result = Preview(ids[0] + 400);
+    EXPECT_EQ(result.text, QString());
+    EXPECT_EQ(result.isHtml, -1);
+    EXPECT_TRUE(QFile::exists(htmlFile));
+}
+
+TEST_F(ItemPreview, ALargeBodyIsConvertedOnlyAfterTheUserAgrees)
+{
+    const QString large(70000, u'y');
+    const QList<NOTEID> ids = OpenDatabase({Document({Text("Subject", QStringLiteral("Big")), Text("SendTo", QStringLiteral("b@x.org")), RichBody(large)}),
+                                            Document({Text("Subject", QStringLiteral("Small")), RichBody(QStringLiteral("s"))})});
+    source.SetMainFrame(&frame);
+    ScriptedQuestion question;
+    source.SetPreviewSizeQuestion(&question);
+    // No; yes; yes and do not ask again; then not asked, and the last answer holds.
+    question.answers = {{false, false}, {true, false}, {true, true}};
+    const std::vector<std::pair<std::size_t, bool>> expected = {{1, false}, {2, true}, {3, true}, {3, true}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        QFile::remove(workFolder + QStringLiteral("TextFile1.txt"));
+        const PreviewResult result = Preview(ids[0]);
+        EXPECT_EQ(question.asked, expected[i].first);
+        // The body conversion ran (its files are in the work folder) only after a yes.
+        EXPECT_EQ(QFile::exists(workFolder + QStringLiteral("TextFile1.txt")), expected[i].second);
+        // The text read from the document is shown either way.
+        EXPECT_EQ(result.text, QStringLiteral("Email Item \r\nSubject:Big\r\nSendTo:b@x.org;\r\n") + large + QStringLiteral("\r\n"));
+    }
+    EXPECT_EQ(source.m_bAskLargePreview, 0);
+
+    // A small body is not asked about.
+    source.m_bAskLargePreview = 1;
+    Preview(ids[1]);
+    EXPECT_EQ(question.asked, 3u);
+    EXPECT_TRUE(QFile::exists(workFolder + QStringLiteral("TextFile1.txt")));
+}

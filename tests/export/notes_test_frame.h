@@ -1,0 +1,56 @@
+#pragma once
+
+// What the save-loop tests hand the Notes source: a main frame with the job's
+// source file, date ranges and category switches, and progress bars that note
+// what they were told.
+
+#include "notes/main_frame_link.h"
+#include "notes/wizard_controls.h"
+#include "platform/notes/database_builder.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace exporttest {
+
+class NotesFrame : public INotesMainFrame
+{
+public:
+    QString GetNsfPath() const override { return path; }
+    QString GetSourcePath() const override { return path; }
+    const QStringList *GetRangeStartDates() const override { return &starts; }
+    const QStringList *GetRangeEndDates() const override { return &ends; }
+    int IsSaveMails() const override { return saveMails; }
+    int IsSaveContacts() const override { return saveContacts; }
+    int IsSaveCalendars() const override { return saveCalendars; }
+    int IsSaveTasks() const override { return saveTasks; }
+
+    QString path;
+    QStringList starts, ends;
+    int saveMails = 1, saveContacts = 1, saveCalendars = 1, saveTasks = 1;
+};
+
+class NotedBar : public IProgressBar
+{
+public:
+    void SetPos(int position) override { positions << position; }
+    void SetText(const QString &text) override { texts << text; }
+    QList<int> positions;
+    QStringList texts;
+};
+
+inline notesrt::ItemSpec Text(const char *name, const QString &value)
+{
+    return notesrt::ItemSpec::text(QString::fromLatin1(name), value);
+}
+
+inline notesrt::DocumentSpec Document(const QList<notesrt::ItemSpec> &items,
+                                      const QList<notesrt::AttachmentSpec> &attachments = {})
+{
+    notesrt::DocumentSpec spec;
+    spec.items = items;
+    spec.attachments = attachments;
+    return spec;
+}
+
+} // namespace exporttest
