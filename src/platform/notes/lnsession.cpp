@@ -36,6 +36,17 @@ LNSTATUS openConnection(const std::shared_ptr<DatabaseImpl> &db, std::shared_ptr
     return db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT;
 }
 
+// The site for a session call that lists what it holds: the runtime must be started
+// and no fault injected for `call`.
+LNSTATUS loadSite(const char *call, Site *site)
+{
+    if (!runtimeStarted())
+        return LNERR_NOT_INITIALIZED;
+    if (const LNSTATUS f = faults::check(call))
+        return f;
+    return Site::load(site);
+}
+
 } // namespace
 
 LNSTATUS loadDocument(const std::shared_ptr<DatabaseImpl> &db, const std::shared_ptr<Connection> &connection,
@@ -153,12 +164,8 @@ LNSTATUS LNNotesSession::GetServerNames(LNText *serverNames) const
 {
     if (!serverNames)
         return finish(LNERR_INVALID_ARGUMENT);
-    if (!runtimeStarted())
-        return finish(LNERR_NOT_INITIALIZED);
-    if (const LNSTATUS f = faults::check("LNNotesSession::GetServerNames"))
-        return finish(f);
     Site site;
-    if (const LNSTATUS status = Site::load(&site))
+    if (const LNSTATUS status = loadSite("LNNotesSession::GetServerNames", &site))
         return finish(status);
     *serverNames = LNText();
     for (const SiteServer &s : site.servers())
@@ -171,12 +178,8 @@ LNSTATUS LNNotesSession::GetDatabases(LNDatabaseArray *databases, const LNString
 {
     if (!databases)
         return finish(LNERR_INVALID_ARGUMENT);
-    if (!runtimeStarted())
-        return finish(LNERR_NOT_INITIALIZED);
-    if (const LNSTATUS f = faults::check("LNNotesSession::GetDatabases"))
-        return finish(f);
     Site site;
-    if (const LNSTATUS status = Site::load(&site))
+    if (const LNSTATUS status = loadSite("LNNotesSession::GetDatabases", &site))
         return finish(status);
     const SiteServer *s = site.findServer(toQString(server));
     if (!s)
