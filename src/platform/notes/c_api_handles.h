@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -22,6 +23,17 @@ struct Note {
     std::shared_ptr<Database> db;
     notesrt::NoteHeader header;
 };
+
+// Counts down by one unless the count is already 0; false when it was.
+inline bool decrementAboveZero(std::atomic<int> &count)
+{
+    int current = count.load();
+    do {
+        if (current == 0)
+            return false;
+    } while (!count.compare_exchange_weak(current, current - 1));
+    return true;
+}
 
 // A new handle number, unique among all handles of every kind (never 0).
 std::uint32_t newHandleNumber();

@@ -2,6 +2,7 @@
 
 // The shared state behind the handle classes of this layer; not part of its interface.
 
+#include "platform/notes/fault_injection.h"
 #include "platform/notes/store.h"
 #include "platform/richtext/document.h"
 
@@ -18,7 +19,6 @@ struct DatabaseImpl {
     QString path;        // as given: local file path, or server path with "\"
     QString server;      // "" for a local database
     QString filePath;    // the file
-    LNSTATUS resolveStatus = 0;
 
     std::mutex mutex;
     std::shared_ptr<Connection> connection;  // while open
@@ -35,7 +35,6 @@ struct DatabaseImpl {
 struct RichTextData {
     richtext::Document document;
     QString plain;         // the plain-text rendering
-    bool wholeDocument = true;
 };
 
 struct ItemData {
@@ -54,6 +53,7 @@ struct ItemData {
     LNSTATUS value(QByteArray *out);
     // The decoded rich text of a rich-text item.
     LNSTATUS richText(std::shared_ptr<const RichTextData> *out);
+    LNSTATUS fault(const char *call) const { return faults::check(call, databasePath, filePath, noteId); }
 
 private:
     std::mutex m_mutex;
@@ -95,6 +95,10 @@ struct AttachmentImpl {
     NOTEID noteId = 0;
     StoredAttachment stored;
 };
+
+// The document with note id `id` of an open database, its header read (not opened).
+LNSTATUS loadDocument(const std::shared_ptr<DatabaseImpl> &db, const std::shared_ptr<Connection> &connection,
+                      NOTEID id, std::shared_ptr<NoteImpl> *document);
 
 // The process-wide handler for damaged rich text (see LNNotesSession).
 LNSTATUS handleRichTextError(LNSTATUS error, bool *ignore);

@@ -14,4 +14,16 @@ inline LNSTATUS finish(LNSTATUS status)
     return status;
 }
 
+// Element `index` of a list as T; out of range raises LNERR_INDEX_OUT_OF_RANGE and
+// gives an empty T.
+template <typename T, typename List>
+T elementAt(const List &list, LNINT index)
+{
+    if (index < 0 || index >= list.size()) {
+        finish(LNERR_INDEX_OUT_OF_RANGE);
+        return {};
+    }
+    return T(list.at(index));
+}
+
 } // namespace notesrt

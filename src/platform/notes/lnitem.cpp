@@ -1,6 +1,5 @@
 #include "platform/notes/lnitem.h"
 
-#include "platform/notes/fault_injection.h"
 #include "platform/notes/impl.h"
 #include "platform/notes/internal.h"
 #include "platform/richtext/rtf.h"
@@ -122,11 +121,7 @@ LNSTATUS LNItem::Read(LNINT offset, LNINT count, void *buffer, LNINT *bytesRead)
 
 LNString LNText::operator[](LNINT index) const
 {
-    if (index < 0 || index >= m_values.size()) {
-        finish(LNERR_INDEX_OUT_OF_RANGE);
-        return {};
-    }
-    return LNString(m_values.at(index));
+    return elementAt<LNString>(m_values, index);
 }
 
 LNSTATUS LNText::GetText(LNString *text, const LNString &separator) const
@@ -139,11 +134,7 @@ LNSTATUS LNText::GetText(LNString *text, const LNString &separator) const
 
 LNDatetime LNDatetimes::operator[](LNINT index) const
 {
-    if (index < 0 || index >= m_values.size()) {
-        finish(LNERR_INDEX_OUT_OF_RANGE);
-        return {};
-    }
-    return m_values.at(index);
+    return elementAt<LNDatetime>(m_values, index);
 }
 
 LNSTATUS LNDatetimes::GetText(LNString *text, const LNString &separator) const
@@ -186,24 +177,21 @@ LNSTATUS LNRichText::GetCursor(LNRTCursor *cursor) const
 
 LNSTATUS LNRichText::GetEndCursor(LNRTCursor *cursor) const
 {
-    if (!cursor)
-        return finish(LNERR_INVALID_ARGUMENT);
-    if (!m_text)
-        return finish(LNERR_NULL_OBJECT);
-    cursor->m_text = m_text;
+    if (const LNSTATUS status = GetCursor(cursor))
+        return status;
     cursor->m_position = LNINT(m_text->plain.size());
     return LNNOERROR;
 }
 
-LNSTATUS LNRichText::checkCursors(const LNRTCursor &a, const LNRTCursor &b) const
+LNSTATUS LNRichText::checkRange(const LNRTCursor &start, const LNRTCursor &end, const char *call) const
 {
-    if (!m_text)
+    if (!m_text || start.IsNull() || end.IsNull())
         return LNERR_NULL_OBJECT;
     // Every object over one item shares that item's text, so cursors of another
     // object over the same item are accepted.
-    if (a.m_text != m_text || b.m_text != m_text)
+    if (start.m_text != m_text || end.m_text != m_text)
         return LNERR_CURSOR_INVALID;
-    return LNNOERROR;
+    return m_item ? m_item->fault(call) : LNNOERROR;
 }
 
 LNSTATUS LNRichText::GetText(LNString *text) const
@@ -213,7 +201,7 @@ LNSTATUS LNRichText::GetText(LNString *text) const
     if (!m_text)
         return finish(LNERR_NULL_OBJECT);
     if (m_item)
-        if (const LNSTATUS f = faults::check("LNRichText::GetText", m_item->databasePath, m_item->filePath, m_item->noteId))
+        if (const LNSTATUS f = m_item->fault("LNRichText::GetText"))
             return finish(f);
     *text = LNString(m_text->plain.toUtf8());
     return LNNOERROR;
@@ -235,13 +223,8 @@ LNSTATUS LNRichText::GetText(const LNRTCursor &start, const LNRTCursor &end, LNS
 {
     if (!text)
         return finish(LNERR_INVALID_ARGUMENT);
-    if (!m_text || start.IsNull() || end.IsNull())
-        return finish(LNERR_NULL_OBJECT);
-    if (const LNSTATUS status = checkCursors(start, end))
+    if (const LNSTATUS status = checkRange(start, end, "LNRichText::GetText"))
         return finish(status);
-    if (m_item)
-        if (const LNSTATUS f = faults::check("LNRichText::GetText", m_item->databasePath, m_item->filePath, m_item->noteId))
-            return finish(f);
     const QString &plain = m_text->plain;
     const qsizetype from = start.m_position;
     const qsizetype to = std::max<qsizetype>(from, end.m_position);
@@ -263,13 +246,8 @@ LNSTATUS LNRichText::Export(const LNString &path, const LNString &, const LNRTCu
 LNSTATUS LNRichText::Export(const LNString &path, const LNRTCursor &start, const LNRTCursor &end,
                             const LNString &format) const
 {
-    if (!m_text || start.IsNull() || end.IsNull())
-        return finish(LNERR_NULL_OBJECT);
-    if (const LNSTATUS status = checkCursors(start, end))
+    if (const LNSTATUS status = checkRange(start, end, "LNRichText::Export"))
         return finish(status);
-    if (m_item)
-        if (const LNSTATUS f = faults::check("LNRichText::Export", m_item->databasePath, m_item->filePath, m_item->noteId))
-            return finish(f);
     const QByteArray kind = format.bytes().toUpper();
     if (kind != "RTF" && kind != "TXT")
         return finish(LNERR_EXPORT_FORMAT);

@@ -118,6 +118,7 @@ public:
 
 private:
     friend class LNNote;
-    LNSTATUS checkCursors(const LNRTCursor &a, const LNRTCursor &b) const;
+    // Null text or cursor, cursors of another item, or a fault injected for `call`.
+    LNSTATUS checkRange(const LNRTCursor &start, const LNRTCursor &end, const char *call) const;
     std::shared_ptr<const notesrt::RichTextData> m_text;
 };

@@ -132,11 +132,7 @@ LNSTATUS LNAttachment::Detach(const LNString &path) const
 
 LNAttachment LNAttachmentArray::operator[](LNINT index) const
 {
-    if (index < 0 || index >= m_items.size()) {
-        finish(LNERR_INDEX_OUT_OF_RANGE);
-        return {};
-    }
-    return m_items.at(index);
+    return elementAt<LNAttachment>(m_items, index);
 }
 
 // ---- LNNote ---------------------------------------------------------------
@@ -277,30 +273,24 @@ LNSTATUS LNNote::findItem(const LNString &name, std::shared_ptr<ItemData> *item)
     return LNERR_ITEM_NOT_FOUND;
 }
 
-LNBOOL LNNote::HasItem(const LNString &name) const
+std::shared_ptr<ItemData> LNNote::itemIfPresent(const LNString &name) const
 {
     std::shared_ptr<ItemData> item;
     const LNSTATUS status = findItem(name, &item);
-    if (status == LNERR_ITEM_NOT_FOUND)
-        return 0;
-    if (status) {
+    if (status && status != LNERR_ITEM_NOT_FOUND)
         finish(status);
-        return 0;
-    }
-    return 1;
+    return item;
+}
+
+LNBOOL LNNote::HasItem(const LNString &name) const
+{
+    return itemIfPresent(name) ? 1 : 0;
 }
 
 LNITEMTYPE LNNote::GetItemType(const LNString &name) const
 {
-    std::shared_ptr<ItemData> item;
-    const LNSTATUS status = findItem(name, &item);
-    if (status == LNERR_ITEM_NOT_FOUND)
-        return LNITEMTYPE_ERROR;
-    if (status) {
-        finish(status);
-        return LNITEMTYPE_ERROR;
-    }
-    return item->type;
+    const auto item = itemIfPresent(name);
+    return item ? item->type : LNITEMTYPE_ERROR;
 }
 
 LNSTATUS LNNote::GetItem(const LNString &name, LNItem *item) const

@@ -74,6 +74,8 @@ protected:
     friend class LNVFEntry;
     LNSTATUS openNote(LNNOTEOPENFLAGS flags, const char *call);
     LNSTATUS findItem(const LNString &name, std::shared_ptr<notesrt::ItemData> *item) const;
+    // The item, or null when the note has none; any other failure is raised.
+    std::shared_ptr<notesrt::ItemData> itemIfPresent(const LNString &name) const;
     std::shared_ptr<notesrt::NoteImpl> m_note;
 };
 

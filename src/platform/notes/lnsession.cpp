@@ -27,7 +27,41 @@ QString toQString(const LNString &s)
     return QString::fromUtf8(s.bytes());
 }
 
+// The connection of an open database, or the status that says why there is none.
+LNSTATUS openConnection(const std::shared_ptr<DatabaseImpl> &db, std::shared_ptr<Connection> *connection)
+{
+    *connection = db ? db->current() : nullptr;
+    if (*connection)
+        return LNNOERROR;
+    return db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT;
+}
+
+// The site for a session call that lists what it holds: the runtime must be started
+// and no fault injected for `call`.
+LNSTATUS loadSite(const char *call, Site *site)
+{
+    if (!runtimeStarted())
+        return LNERR_NOT_INITIALIZED;
+    if (const LNSTATUS f = faults::check(call))
+        return f;
+    return Site::load(site);
+}
+
 } // namespace
+
+LNSTATUS loadDocument(const std::shared_ptr<DatabaseImpl> &db, const std::shared_ptr<Connection> &connection,
+                      NOTEID id, std::shared_ptr<NoteImpl> *document)
+{
+    auto note = std::make_shared<NoteImpl>();
+    note->db = db;
+    note->connection = connection;
+    if (const LNSTATUS status = connection->noteHeader(id, &note->header))
+        return status;
+    if (note->header.noteClass != kNoteClassDocument)
+        return LNERR_NOT_A_DOCUMENT;
+    *document = std::move(note);
+    return LNNOERROR;
+}
 
 LNSTATUS DatabaseImpl::fault(const char *call, NOTEID noteId) const
 {
@@ -130,12 +164,8 @@ LNSTATUS LNNotesSession::GetServerNames(LNText *serverNames) const
 {
     if (!serverNames)
         return finish(LNERR_INVALID_ARGUMENT);
-    if (!runtimeStarted())
-        return finish(LNERR_NOT_INITIALIZED);
-    if (const LNSTATUS f = faults::check("LNNotesSession::GetServerNames"))
-        return finish(f);
     Site site;
-    if (const LNSTATUS status = Site::load(&site))
+    if (const LNSTATUS status = loadSite("LNNotesSession::GetServerNames", &site))
         return finish(status);
     *serverNames = LNText();
     for (const SiteServer &s : site.servers())
@@ -148,12 +178,8 @@ LNSTATUS LNNotesSession::GetDatabases(LNDatabaseArray *databases, const LNString
 {
     if (!databases)
         return finish(LNERR_INVALID_ARGUMENT);
-    if (!runtimeStarted())
-        return finish(LNERR_NOT_INITIALIZED);
-    if (const LNSTATUS f = faults::check("LNNotesSession::GetDatabases"))
-        return finish(f);
     Site site;
-    if (const LNSTATUS status = Site::load(&site))
+    if (const LNSTATUS status = loadSite("LNNotesSession::GetDatabases", &site))
         return finish(status);
     const SiteServer *s = site.findServer(toQString(server));
     if (!s)
@@ -228,9 +254,9 @@ LNString LNDatabase::GetServer() const
 
 LNString LNDatabase::GetTitle() const
 {
-    const auto connection = m_db ? m_db->current() : nullptr;
-    if (!connection) {
-        finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+    std::shared_ptr<Connection> connection;
+    if (const LNSTATUS status = openConnection(m_db, &connection)) {
+        finish(status);
         return {};
     }
     QByteArray title;
@@ -245,9 +271,9 @@ LNSTATUS LNDatabase::GetViewFolders(LNViewFolderArray *viewFolders, LNBOOL inclu
 {
     if (!viewFolders)
         return finish(LNERR_INVALID_ARGUMENT);
-    const auto connection = m_db ? m_db->current() : nullptr;
-    if (!connection)
-        return finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+    std::shared_ptr<Connection> connection;
+    if (const LNSTATUS status = openConnection(m_db, &connection))
+        return finish(status);
     if (const LNSTATUS f = m_db->fault("LNDatabase::GetViewFolders"))
         return finish(f);
     QList<StoredViewFolder> stored;
@@ -274,9 +300,9 @@ LNSTATUS LNDatabase::GetViewFolders(LNViewFolderArray *viewFolders, LNBOOL inclu
 
 LNBOOL LNDatabase::ViewFolderExists(const LNString &name) const
 {
-    const auto connection = m_db ? m_db->current() : nullptr;
-    if (!connection) {
-        finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+    std::shared_ptr<Connection> connection;
+    if (const LNSTATUS status = openConnection(m_db, &connection)) {
+        finish(status);
         return 0;
     }
     bool exists = false;
@@ -291,27 +317,17 @@ LNSTATUS LNDatabase::GetDocument(NOTEID noteId, LNDocument *document) const
 {
     if (!document)
         return finish(LNERR_INVALID_ARGUMENT);
-    const auto connection = m_db ? m_db->current() : nullptr;
-    if (!connection)
-        return finish(m_db ? LNERR_DATABASE_NOT_OPEN : LNERR_NULL_OBJECT);
+    std::shared_ptr<Connection> connection;
+    if (const LNSTATUS status = openConnection(m_db, &connection))
+        return finish(status);
     if (const LNSTATUS f = m_db->fault("LNDatabase::GetDocument", noteId))
         return finish(f);
-    auto note = std::make_shared<NoteImpl>();
-    note->db = m_db;
-    note->connection = connection;
-    if (const LNSTATUS status = connection->noteHeader(noteId, &note->header))
+    if (const LNSTATUS status = loadDocument(m_db, connection, noteId, &document->m_note))
         return finish(status);
-    if (note->header.noteClass != kNoteClassDocument)
-        return finish(LNERR_NOT_A_DOCUMENT);
-    document->m_note = std::move(note);
     return LNNOERROR;
 }
 
 LNDatabase LNDatabaseArray::operator[](LNINT index) const
 {
-    if (index < 0 || index >= m_items.size()) {
-        finish(LNERR_INDEX_OUT_OF_RANGE);
-        return {};
-    }
-    return m_items.at(index);
+    return elementAt<LNDatabase>(m_items, index);
 }

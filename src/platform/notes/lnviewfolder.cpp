@@ -15,14 +15,8 @@ LNSTATUS LNVFEntry::GetDocument(LNDocument *document) const
         return finish(f);
     if (m_noteId & NOTEID_CATEGORY)
         return finish(LNERR_ENTRY_NOT_DOCUMENT);
-    auto note = std::make_shared<NoteImpl>();
-    note->db = m_view->db;
-    note->connection = m_view->connection;
-    if (const LNSTATUS status = m_view->connection->noteHeader(m_noteId, &note->header))
+    if (const LNSTATUS status = loadDocument(m_view->db, m_view->connection, m_noteId, &document->m_note))
         return finish(status);
-    if (note->header.noteClass != kNoteClassDocument)
-        return finish(LNERR_NOT_A_DOCUMENT);
-    document->m_note = std::move(note);
     return LNNOERROR;
 }
 
@@ -83,9 +77,5 @@ LNVFEntry LNViewFolder::operator[](LNINT index) const
 
 LNViewFolder LNViewFolderArray::operator[](LNINT index) const
 {
-    if (index < 0 || index >= m_items.size()) {
-        finish(LNERR_INDEX_OUT_OF_RANGE);
-        return {};
-    }
-    return m_items.at(index);
+    return elementAt<LNViewFolder>(m_items, index);
 }

@@ -115,9 +115,7 @@ STATUS InitProcess(int, char **)
 
 void TermProcess()
 {
-    int current = g_processInits.load();
-    while (current > 0 && !g_processInits.compare_exchange_weak(current, current - 1)) {
-    }
+    decrementAboveZero(g_processInits);
 }
 
 STATUS OpenDatabase(const char *path, DBHANDLE *db)

@@ -163,6 +163,15 @@ STATUS findConversion(HTMLHANDLE handle, DBHANDLE db, NOTEHANDLE note, std::shar
     return NOERROR;
 }
 
+// Ties the converter to the note it converts now, for injected faults, and checks
+// the fault injected for the call.
+STATUS startConversion(Converter &converter, const Note &note, const char *call)
+{
+    converter.databasePath = note.db->path;
+    converter.noteId = note.header.id;
+    return injected(call, note.db->path, note.header.id);
+}
+
 // The converter with a result, checked, and the fault injected for the call.
 STATUS findConverted(HTMLHANDLE handle, const char *call, std::shared_ptr<Converter> *converter)
 {
@@ -186,9 +195,7 @@ STATUS HtmlProcessInit()
 
 void HtmlProcessTerm()
 {
-    int current = g_htmlInits.load();
-    while (current > 0 && !g_htmlInits.compare_exchange_weak(current, current - 1)) {
-    }
+    decrementAboveZero(g_htmlInits);
 }
 
 STATUS CreateHtmlConverter(HTMLHANDLE *converter)
@@ -239,9 +246,7 @@ STATUS ConvertNoteToHtml(HTMLHANDLE handle, DBHANDLE db, NOTEHANDLE note, std::u
         return status;
     if (argumentCount != 0 || arguments)
         return ERR_INVALID_ARGUMENT;
-    converter->databasePath = opened->db->path;
-    converter->noteId = opened->header.id;
-    if (const STATUS f = injected("ConvertNoteToHtml", opened->db->path, opened->header.id))
+    if (const STATUS f = startConversion(*converter, *opened, "ConvertNoteToHtml"))
         return f;
     notesrt::Connection &connection = *opened->db->connection;
     notesrt::HtmlBody body;
@@ -271,9 +276,7 @@ STATUS ConvertHtmlElement(HTMLHANDLE handle, DBHANDLE db, NOTEHANDLE note, const
         return status;
     if (!fieldName)
         return ERR_INVALID_ARGUMENT;
-    converter->databasePath = opened->db->path;
-    converter->noteId = opened->header.id;
-    if (const STATUS f = injected("ConvertHtmlElement", opened->db->path, opened->header.id))
+    if (const STATUS f = startConversion(*converter, *opened, "ConvertHtmlElement"))
         return f;
     QByteArray bytes;
     switch (notesrt::imageElement(*opened->db->connection, opened->header.id, QByteArray(fieldName), itemNumber,
@@ -359,12 +362,7 @@ STATUS UnlockHtmlReference(REFHANDLE handle)
     const auto reference = g_references.find(handle);
     if (!reference)
         return ERR_INVALID_HANDLE;
-    int current = reference->locks.load();
-    do {
-        if (current == 0)
-            return ERR_HTML_REFERENCE_NOT_LOCKED;
-    } while (!reference->locks.compare_exchange_weak(current, current - 1));
-    return NOERROR;
+    return decrementAboveZero(reference->locks) ? NOERROR : ERR_HTML_REFERENCE_NOT_LOCKED;
 }
 
 STATUS FreeHtmlReference(REFHANDLE handle)

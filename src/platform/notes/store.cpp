@@ -151,148 +151,138 @@ sqlite3_stmt *Connection::statement(int index, const char *sql, LNSTATUS *status
     return m_statements[index];
 }
 
-LNSTATUS Connection::info(const char *key, QByteArray *value)
+template <typename Bind, typename Read>
+LNSTATUS Connection::queryRow(int index, const char *sql, Bind bind, LNSTATUS notFound, Read read)
 {
     std::lock_guard lock(m_mutex);
     LNSTATUS status;
-    sqlite3_stmt *s = statement(kInfo, "SELECT value FROM nsf_info WHERE key = ?1", &status);
+    sqlite3_stmt *s = statement(index, sql, &status);
     if (!s)
         return status;
     Reset reset{s};
-    sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
+    bind(s);
     const int rc = sqlite3_step(s);
     if (rc == SQLITE_DONE)
-        return LNERR_NOTE_NOT_FOUND;
+        return notFound;
     if (rc != SQLITE_ROW)
         return statusFromSqlite(rc);
-    *value = columnBytes(s, 0);
-    return LNNOERROR;
+    return read(s);
+}
+
+template <typename Bind, typename Read>
+LNSTATUS Connection::queryRows(int index, const char *sql, Bind bind, Read read)
+{
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(index, sql, &status);
+    if (!s)
+        return status;
+    Reset reset{s};
+    bind(s);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        read(s);
+    return statusFromSqlite(rc);
+}
+
+namespace {
+
+auto bindId(qint64 id)
+{
+    return [id](sqlite3_stmt *s) { sqlite3_bind_int64(s, 1, id); };
+}
+
+void bindNothing(sqlite3_stmt *) {}
+
+} // namespace
+
+LNSTATUS Connection::info(const char *key, QByteArray *value)
+{
+    return queryRow(
+        kInfo, "SELECT value FROM nsf_info WHERE key = ?1",
+        [key](sqlite3_stmt *s) { sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC); }, LNERR_NOTE_NOT_FOUND,
+        [value](sqlite3_stmt *s) {
+            *value = columnBytes(s, 0);
+            return LNNOERROR;
+        });
 }
 
 LNSTATUS Connection::noteHeader(NOTEID id, NoteHeader *header)
 {
-    std::lock_guard lock(m_mutex);
-    LNSTATUS status;
-    sqlite3_stmt *s = statement(
-        kHeader, "SELECT unid, class, created, modified, size, has_mime FROM notes WHERE note_id = ?1", &status);
-    if (!s)
-        return status;
-    Reset reset{s};
-    sqlite3_bind_int64(s, 1, id);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE)
-        return LNERR_NOTE_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return statusFromSqlite(rc);
-    bool ok = true;
-    header->id = id;
-    header->unid = columnBytes(s, 0);
-    header->noteClass = sqlite3_column_int(s, 1);
-    header->created = columnDatetime(s, 2, &ok);
-    header->modified = columnDatetime(s, 3, &ok);
-    header->size = sqlite3_column_int64(s, 4);
-    header->hasMime = sqlite3_column_int(s, 5) != 0;
-    return ok ? LNNOERROR : LNERR_DATABASE_DAMAGED;
+    return queryRow(kHeader, "SELECT unid, class, created, modified, size, has_mime FROM notes WHERE note_id = ?1",
+                    bindId(id), LNERR_NOTE_NOT_FOUND, [id, header](sqlite3_stmt *s) {
+                        bool ok = true;
+                        header->id = id;
+                        header->unid = columnBytes(s, 0);
+                        header->noteClass = sqlite3_column_int(s, 1);
+                        header->created = columnDatetime(s, 2, &ok);
+                        header->modified = columnDatetime(s, 3, &ok);
+                        header->size = sqlite3_column_int64(s, 4);
+                        header->hasMime = sqlite3_column_int(s, 5) != 0;
+                        return ok ? LNNOERROR : LNERR_DATABASE_DAMAGED;
+                    });
 }
 
 LNSTATUS Connection::items(NOTEID id, QList<StoredItem> *items)
 {
-    std::lock_guard lock(m_mutex);
-    LNSTATUS status;
-    sqlite3_stmt *s = statement(kItems, "SELECT name, type, value FROM items WHERE note_id = ?1 ORDER BY seq", &status);
-    if (!s)
-        return status;
-    Reset reset{s};
-    sqlite3_bind_int64(s, 1, id);
     items->clear();
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        items->append(StoredItem{columnBytes(s, 0), LNITEMTYPE(sqlite3_column_int(s, 1)), columnBytes(s, 2)});
-    return statusFromSqlite(rc);
+    return queryRows(kItems, "SELECT name, type, value FROM items WHERE note_id = ?1 ORDER BY seq", bindId(id),
+                     [items](sqlite3_stmt *s) {
+                         items->append(StoredItem{columnBytes(s, 0), LNITEMTYPE(sqlite3_column_int(s, 1)),
+                                                  columnBytes(s, 2)});
+                     });
 }
 
 LNSTATUS Connection::attachments(NOTEID id, QList<StoredAttachment> *attachments)
 {
-    std::lock_guard lock(m_mutex);
-    LNSTATUS status;
-    sqlite3_stmt *s = statement(
-        kAttachments, "SELECT attachment_id, name, size FROM attachments WHERE note_id = ?1 ORDER BY seq", &status);
-    if (!s)
-        return status;
-    Reset reset{s};
-    sqlite3_bind_int64(s, 1, id);
     attachments->clear();
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        attachments->append(StoredAttachment{sqlite3_column_int64(s, 0), columnBytes(s, 1), sqlite3_column_int64(s, 2)});
-    return statusFromSqlite(rc);
+    return queryRows(kAttachments, "SELECT attachment_id, name, size FROM attachments WHERE note_id = ?1 ORDER BY seq",
+                     bindId(id), [attachments](sqlite3_stmt *s) {
+                         attachments->append(StoredAttachment{sqlite3_column_int64(s, 0), columnBytes(s, 1),
+                                                              sqlite3_column_int64(s, 2)});
+                     });
 }
 
 LNSTATUS Connection::viewFolders(QList<StoredViewFolder> *viewFolders)
 {
-    std::lock_guard lock(m_mutex);
-    LNSTATUS status;
-    sqlite3_stmt *s = statement(kViewFolders, "SELECT note_id, name, is_folder FROM view_folders ORDER BY position",
-                                &status);
-    if (!s)
-        return status;
-    Reset reset{s};
     viewFolders->clear();
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        viewFolders->append(StoredViewFolder{NOTEID(sqlite3_column_int64(s, 0)), columnBytes(s, 1),
-                                             sqlite3_column_int(s, 2) != 0});
-    return statusFromSqlite(rc);
+    return queryRows(kViewFolders, "SELECT note_id, name, is_folder FROM view_folders ORDER BY position", bindNothing,
+                     [viewFolders](sqlite3_stmt *s) {
+                         viewFolders->append(StoredViewFolder{NOTEID(sqlite3_column_int64(s, 0)), columnBytes(s, 1),
+                                                              sqlite3_column_int(s, 2) != 0});
+                     });
 }
 
 LNSTATUS Connection::viewFolderNameExists(const QByteArray &name, bool *exists)
 {
-    std::lock_guard lock(m_mutex);
-    LNSTATUS status;
-    sqlite3_stmt *s = statement(kViewFolderName, "SELECT 1 FROM view_folders WHERE name = ?1 LIMIT 1", &status);
-    if (!s)
-        return status;
-    Reset reset{s};
-    sqlite3_bind_blob(s, 1, name.constData(), int(name.size()), SQLITE_STATIC);
-    const int rc = sqlite3_step(s);
-    *exists = rc == SQLITE_ROW;
-    return statusFromSqlite(rc);
+    *exists = false;
+    return queryRow(
+        kViewFolderName, "SELECT 1 FROM view_folders WHERE name = ?1 LIMIT 1",
+        [&name](sqlite3_stmt *s) { sqlite3_bind_blob(s, 1, name.constData(), int(name.size()), SQLITE_STATIC); },
+        LNNOERROR, [exists](sqlite3_stmt *) {
+            *exists = true;
+            return LNNOERROR;
+        });
 }
 
 LNSTATUS Connection::entries(NOTEID viewId, QList<StoredEntry> *entries)
 {
-    std::lock_guard lock(m_mutex);
-    LNSTATUS status;
-    sqlite3_stmt *s = statement(kEntries, "SELECT note_id, category FROM entries WHERE view_id = ?1 ORDER BY position",
-                                &status);
-    if (!s)
-        return status;
-    Reset reset{s};
-    sqlite3_bind_int64(s, 1, viewId);
     entries->clear();
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        entries->append(StoredEntry{sqlite3_column_type(s, 0) == SQLITE_NULL ? 0 : NOTEID(sqlite3_column_int64(s, 0)),
-                                    columnBytes(s, 1)});
-    return statusFromSqlite(rc);
+    return queryRows(kEntries, "SELECT note_id, category FROM entries WHERE view_id = ?1 ORDER BY position",
+                     bindId(viewId), [entries](sqlite3_stmt *s) {
+                         const bool document = sqlite3_column_type(s, 0) != SQLITE_NULL;
+                         entries->append(
+                             StoredEntry{document ? NOTEID(sqlite3_column_int64(s, 0)) : 0, columnBytes(s, 1)});
+                     });
 }
 
 LNSTATUS Connection::mimeStream(NOTEID id, QByteArray *stream)
 {
-    std::lock_guard lock(m_mutex);
-    LNSTATUS status;
-    sqlite3_stmt *s = statement(kMime, "SELECT stream FROM mime_streams WHERE note_id = ?1", &status);
-    if (!s)
-        return status;
-    Reset reset{s};
-    sqlite3_bind_int64(s, 1, id);
-    const int rc = sqlite3_step(s);
-    if (rc == SQLITE_DONE)
-        return LNERR_MIME_DAMAGED;
-    if (rc != SQLITE_ROW)
-        return statusFromSqlite(rc);
-    *stream = columnBytes(s, 0);
-    return LNNOERROR;
+    return queryRow(kMime, "SELECT stream FROM mime_streams WHERE note_id = ?1", bindId(id), LNERR_MIME_DAMAGED,
+                    [stream](sqlite3_stmt *s) {
+                        *stream = columnBytes(s, 0);
+                        return LNNOERROR;
+                    });
 }
 
 LNSTATUS Connection::openBlob(const char *table, const char *column, qint64 rowid, std::unique_ptr<BlobReader> *reader)

@@ -106,6 +106,13 @@ public:
 private:
     Connection() = default;
     sqlite3_stmt *statement(int index, const char *sql, LNSTATUS *status);
+    // Runs cached statement `index` under the connection's lock after bind() has set
+    // its parameters. queryRow steps once: no row gives notFound, a row goes to
+    // read(), which returns the status. queryRows hands every row to read().
+    template <typename Bind, typename Read>
+    LNSTATUS queryRow(int index, const char *sql, Bind bind, LNSTATUS notFound, Read read);
+    template <typename Bind, typename Read>
+    LNSTATUS queryRows(int index, const char *sql, Bind bind, Read read);
     LNSTATUS openBlob(const char *table, const char *column, qint64 rowid, std::unique_ptr<BlobReader> *reader);
 
     sqlite3 *m_db = nullptr;

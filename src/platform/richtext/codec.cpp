@@ -12,6 +12,33 @@ enum Key : int { kKind, kText, kBold, kItalic, kUnderline, kFont, kSize, kColour
                  kBytes, kWidth, kHeight, kName, kRuns, kAlign, kRows, kBlocks, kVersion };
 enum Kind : int { kTextRun, kImageRun, kAttachmentRun, kParagraph, kTable };
 
+// Every element of a list, encoded by encodeOne.
+template <typename List, typename Encode>
+QCborArray encodeList(const List &list, Encode encodeOne)
+{
+    QCborArray array;
+    for (const auto &element : list)
+        array.append(encodeOne(element));
+    return array;
+}
+
+// Every element of a CBOR array, decoded by decodeOne; nothing when the value is no
+// array or one element cannot be decoded.
+template <typename T, typename Decode>
+std::optional<QList<T>> decodeList(const QCborValue &value, Decode decodeOne)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<T> list;
+    for (const QCborValue &element : value.toArray()) {
+        auto decoded = decodeOne(element);
+        if (!decoded)
+            return std::nullopt;
+        list.append(*decoded);
+    }
+    return list;
+}
+
 QCborValue encodeRun(const Run &run)
 {
     QCborMap m;
@@ -39,12 +66,9 @@ QCborValue encodeRun(const Run &run)
 
 QCborValue encodeParagraph(const Paragraph &p)
 {
-    QCborArray runs;
-    for (const Run &r : p.runs)
-        runs.append(encodeRun(r));
     QCborMap m;
     m[kKind] = kParagraph;
-    m[kRuns] = runs;
+    m[kRuns] = encodeList(p.runs, encodeRun);
     if (p.alignment != Alignment::Left)
         m[kAlign] = int(p.alignment);
     return m;
@@ -54,20 +78,12 @@ QCborValue encodeBlock(const Block &block)
 {
     if (const auto *p = std::get_if<Paragraph>(&block))
         return encodeParagraph(*p);
-    QCborArray rows;
-    for (const auto &row : std::get<Table>(block).rows) {
-        QCborArray cells;
-        for (const TableCell &cell : row) {
-            QCborArray paragraphs;
-            for (const Paragraph &p : cell.paragraphs)
-                paragraphs.append(encodeParagraph(p));
-            cells.append(paragraphs);
-        }
-        rows.append(cells);
-    }
+    const auto encodeRow = [](const QList<TableCell> &row) {
+        return encodeList(row, [](const TableCell &cell) { return encodeList(cell.paragraphs, encodeParagraph); });
+    };
     QCborMap m;
     m[kKind] = kTable;
-    m[kRows] = rows;
+    m[kRows] = encodeList(std::get<Table>(block).rows, encodeRow);
     return m;
 }
 
@@ -116,19 +132,17 @@ std::optional<Paragraph> decodeParagraph(const QCborValue &v)
     if (!v.isMap())
         return std::nullopt;
     const QCborMap m = v.toMap();
-    if (m.value(kKind).toInteger(-1) != kParagraph || !m.value(kRuns).isArray())
+    if (m.value(kKind).toInteger(-1) != kParagraph)
         return std::nullopt;
-    Paragraph p;
     const qint64 align = m.value(kAlign).toInteger(0);
     if (align < 0 || align > int(Alignment::Right))
         return std::nullopt;
+    auto runs = decodeList<Run>(m.value(kRuns), decodeRun);
+    if (!runs)
+        return std::nullopt;
+    Paragraph p;
     p.alignment = Alignment(align);
-    for (const QCborValue &r : m.value(kRuns).toArray()) {
-        auto run = decodeRun(r);
-        if (!run)
-            return std::nullopt;
-        p.runs.append(*run);
-    }
+    p.runs = std::move(*runs);
     return p;
 }
 
@@ -139,27 +153,20 @@ std::optional<Block> decodeBlock(const QCborValue &v)
     const QCborMap m = v.toMap();
     if (m.value(kKind).toInteger(-1) != kTable)
         return decodeParagraph(v);
-    if (!m.value(kRows).isArray())
+    const auto decodeCell = [](const QCborValue &cell) -> std::optional<TableCell> {
+        auto paragraphs = decodeList<Paragraph>(cell, decodeParagraph);
+        if (!paragraphs)
+            return std::nullopt;
+        TableCell c;
+        c.paragraphs = std::move(*paragraphs);
+        return c;
+    };
+    auto rows = decodeList<QList<TableCell>>(
+        m.value(kRows), [&decodeCell](const QCborValue &row) { return decodeList<TableCell>(row, decodeCell); });
+    if (!rows)
         return std::nullopt;
     Table table;
-    for (const QCborValue &row : m.value(kRows).toArray()) {
-        if (!row.isArray())
-            return std::nullopt;
-        QList<TableCell> cells;
-        for (const QCborValue &cell : row.toArray()) {
-            if (!cell.isArray())
-                return std::nullopt;
-            TableCell c;
-            for (const QCborValue &p : cell.toArray()) {
-                auto paragraph = decodeParagraph(p);
-                if (!paragraph)
-                    return std::nullopt;
-                c.paragraphs.append(*paragraph);
-            }
-            cells.append(c);
-        }
-        table.rows.append(cells);
-    }
+    table.rows = std::move(*rows);
     return table;
 }
 
@@ -169,12 +176,9 @@ constexpr int kCurrentVersion = 1;
 
 QByteArray encode(const Document &document)
 {
-    QCborArray blocks;
-    for (const Block &b : document.blocks)
-        blocks.append(encodeBlock(b));
     QCborMap root;
     root[kVersion] = kCurrentVersion;
-    root[kBlocks] = blocks;
+    root[kBlocks] = encodeList(document.blocks, encodeBlock);
     return QCborValue(root).toCbor();
 }
 
@@ -185,15 +189,13 @@ std::optional<Document> decode(const QByteArray &bytes)
     if (error.error != QCborError::NoError || !root.isMap())
         return std::nullopt;
     const QCborMap m = root.toMap();
-    if (m.value(kVersion).toInteger() != kCurrentVersion || !m.value(kBlocks).isArray())
+    if (m.value(kVersion).toInteger() != kCurrentVersion)
+        return std::nullopt;
+    auto blocks = decodeList<Block>(m.value(kBlocks), decodeBlock);
+    if (!blocks)
         return std::nullopt;
     Document document;
-    for (const QCborValue &b : m.value(kBlocks).toArray()) {
-        auto block = decodeBlock(b);
-        if (!block)
-            return std::nullopt;
-        document.blocks.append(*block);
-    }
+    document.blocks = std::move(*blocks);
     return document;
 }
 
