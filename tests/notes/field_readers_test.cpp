@@ -142,3 +142,94 @@ TEST_F(FieldReaders, ContactItemsAreMatchedExactly)
         OneDocument(Doc({TextItem("email_1", "ann@corp.example"), TextItem("dspEmail1", "Ann Lee")})), nullptr, nullptr);
     EXPECT_EQ(both.m_strEmail1, QStringLiteral("ann@corp.example"));
 }
+
+TEST_F(FieldReaders, EveryContactFieldReadsItsOwnItem)
+{
+    // Each item holds its own name, so a field that reads the wrong item shows it.
+    static const struct {
+        const char *item;
+        QString ContactFields::*field;
+    } kRows[] = {
+        {"FullNameInput", &ContactFields::m_strFullNameInput},
+        {"NameHelperInput", &ContactFields::m_strNameHelperInput},
+        {"CompanyName", &ContactFields::m_strCompanyName},
+        {"JobTitle", &ContactFields::m_strJobTitle},
+        {"AltFullName", &ContactFields::m_strAltFullName},
+        {"FirstName", &ContactFields::m_strFirstName},
+        {"MiddleInitial", &ContactFields::m_strMiddleInitial},
+        {"LastName", &ContactFields::m_strLastName},
+        {"Title", &ContactFields::m_strTitle},
+        {"Suffix", &ContactFields::m_strSuffix},
+        {"MailAddress", &ContactFields::m_strMailAddress},
+        {"InternetAddress", &ContactFields::m_strInternetAddress},
+        {"primaryPhoneNumber", &ContactFields::m_strPrimaryPhoneNumber},
+        {"primaryAddress", &ContactFields::m_strPrimaryAddress},
+        {"email_1", &ContactFields::m_strEmail1},
+        {"MiscPhone1", &ContactFields::m_strMiscPhone1},
+        {"MiscPhone2", &ContactFields::m_strMiscPhone2},
+        {"MiscPhone3", &ContactFields::m_strMiscPhone3},
+        {"email_5", &ContactFields::m_strEmail5},
+        {"OfficePhoneNumber", &ContactFields::m_strOfficePhoneNumber},
+        {"PhoneNumber", &ContactFields::m_strPhoneNumber},
+        {"CellPhoneNumber", &ContactFields::m_strCellPhoneNumber},
+        {"OfficeFAXPhoneNumber", &ContactFields::m_strOfficeFaxPhoneNumber},
+        {"PhoneNumber_6", &ContactFields::m_strPhoneNumber6},
+        {"PhoneNumber_8", &ContactFields::m_strPhoneNumber8},
+        {"HomeFAXPhoneNumber", &ContactFields::m_strHomeFaxPhoneNumber},
+        {"PhoneNumber_9", &ContactFields::m_strPhoneNumber9},
+        {"PhoneNumber_10", &ContactFields::m_strPhoneNumber10},
+        {"SametimeLogin", &ContactFields::m_strSametimeLogin},
+        {"Department", &ContactFields::m_strDepartment},
+        {"Location", &ContactFields::m_strLocation},
+        {"Manager", &ContactFields::m_strManager},
+        {"Assistant", &ContactFields::m_strAssistant},
+        {"WebSite", &ContactFields::m_strWebSite},
+        {"Blogsite", &ContactFields::m_strBlogSite},
+        {"Spouse", &ContactFields::m_strSpouse},
+        {"Children", &ContactFields::m_strChildren},
+        {"Birthday", &ContactFields::m_strBirthday},
+        {"Anniversary", &ContactFields::m_strAnniversary},
+        {"OfficeStreetAddress", &ContactFields::m_strOfficeStreetAddress},
+        {"OfficeCity", &ContactFields::m_strOfficeCity},
+        {"OfficeState", &ContactFields::m_strOfficeState},
+        {"OfficeZIP", &ContactFields::m_strOfficeZip},
+        {"OfficeCountry", &ContactFields::m_strOfficeCountry},
+        {"StreetAddress", &ContactFields::m_strStreetAddress},
+        {"City", &ContactFields::m_strCity},
+        {"State", &ContactFields::m_strState},
+        {"Zip", &ContactFields::m_strZip},
+        {"country", &ContactFields::m_strCountry},
+        {"OtherStreetAddress", &ContactFields::m_strOtherStreetAddress},
+        {"OtherCity", &ContactFields::m_strOtherCity},
+        {"OtherState", &ContactFields::m_strOtherState},
+        {"OtherZip", &ContactFields::m_strOtherZip},
+        {"OtherCountry", &ContactFields::m_strOtherCountry},
+        {"Categories", &ContactFields::m_strCategories},
+        {"FullName", &ContactFields::m_strFullName},
+        {"ShortName", &ContactFields::m_strShortName},
+        {"AltFullNameSort", &ContactFields::m_strAltFullNameSort},
+        {"MailDomain", &ContactFields::m_strMailDomain},
+        {"MailSystem", &ContactFields::m_strMailSystem},
+        {"Type", &ContactFields::m_strType},
+        {"InternetAddress1", &ContactFields::m_strInternetAddress1},
+        {"HomeAddress", &ContactFields::m_strHomeAddress},
+        {"BusinessAddress", &ContactFields::m_strBusinessAddress},
+        {"Photo", &ContactFields::m_strPhoto},
+        {"Groups", &ContactFields::m_strGroups},
+    };
+    QList<notesrt::ItemSpec> items;
+    for (const auto &row : kRows)
+        items.append(TextItem(row.item, QStringLiteral("v-") + QString::fromLatin1(row.item)));
+    items.append(TextItem("From", "CN=Ann Lee/OU=Sales/O=Corp"));
+    const ContactFields f = CNotesSource::ReadContactFields(OneDocument(Doc(items, {{"a.txt", QByteArray(5, 'a')}})),
+                                                            nullptr, nullptr);
+    for (const auto &row : kRows)
+        EXPECT_EQ(f.*row.field, QStringLiteral("v-") + QString::fromLatin1(row.item)) << row.item;
+    EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(f.m_strAttachments, QStringLiteral("a.txt Size :5 "));
+
+    // Item names are matched with their case: "Country" is not "country".
+    const ContactFields capital =
+        CNotesSource::ReadContactFields(OneDocument(Doc({TextItem("Country", "Wrong")})), nullptr, nullptr);
+    EXPECT_EQ(capital.m_strCountry, QString());
+}
