@@ -233,3 +233,64 @@ TEST_F(FieldReaders, EveryContactFieldReadsItsOwnItem)
         CNotesSource::ReadContactFields(OneDocument(Doc({TextItem("Country", "Wrong")})), nullptr, nullptr);
     EXPECT_EQ(capital.m_strCountry, QString());
 }
+
+TEST_F(FieldReaders, ItemNamesOfTheOtherReaders)
+{
+    const auto day = [](int d) { return LNDatetime::fromParts(QDate(2021, 3, d), std::nullopt); };
+
+    const CalendarFields c = CNotesSource::ReadCalendarFields(
+        OneDocument(Doc({TextItem("Subject", "s"), ItemSpec::datetimes("STARTDATETIME", {day(1)}),
+                         ItemSpec::datetimes("EndDateTime", {day(2)}), TextItem("EnterSendTo", "Bo Li")})),
+        nullptr, nullptr);
+    EXPECT_EQ(c.m_strSubject, QStringLiteral("s"));
+    EXPECT_EQ(c.m_strStartDate, QStringLiteral("03/01/2021"));
+    EXPECT_EQ(c.m_strEndDate, QStringLiteral("03/02/2021"));
+    EXPECT_EQ(c.m_strTo, QStringLiteral("Bo Li"));
+
+    const GroupFields g = CNotesSource::ReadGroupFields(
+        OneDocument(Doc({TextItem("Categories", "c"), TextItem("ListAdmin", "a"), TextItem("ListOwner", "o"),
+                         TextItem("ListDescription", "d")})),
+        nullptr, nullptr);
+    EXPECT_EQ(g.m_strCategories, QStringLiteral("c"));
+    EXPECT_EQ(g.m_strListAdmin, QStringLiteral("a"));
+    EXPECT_EQ(g.m_strListOwner, QStringLiteral("o"));
+    EXPECT_EQ(g.m_strDescription, QStringLiteral("d"));
+
+    const TaskFields t = CNotesSource::ReadTaskFields(
+        OneDocument(Doc({TextItem("Subject", "s"), ItemSpec::datetimes("STARTDATETIME", {day(3)}),
+                         TextItem("InetCopyTo", "cc@corp.example"), TextItem("BlindCopyTo", "B"),
+                         TextItem("InetBlindCopyTo", "bcc@corp.example"), TextItem("EnterBlindCopyTo", "E")})),
+        nullptr, nullptr);
+    EXPECT_EQ(t.m_strSubject, QStringLiteral("s"));
+    EXPECT_EQ(t.m_strStartDate, QStringLiteral("03/03/2021"));
+    EXPECT_EQ(t.m_strCc, QStringLiteral("cc@corp.example"));
+    EXPECT_EQ(t.m_strBcc, QStringLiteral("bcc@corp.example"));
+
+    const JournalFields j = CNotesSource::ReadJournalFields(
+        OneDocument(Doc({TextItem("From", "CN=Ann Lee/O=Corp"), ItemSpec::datetimes("DiaryDate", {day(4)}),
+                         TextItem("EnterCopyTo", "Cy Wu")})),
+        nullptr, nullptr);
+    EXPECT_EQ(j.m_strFrom, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(j.m_strDiaryDate, QStringLiteral("03/04/2021"));
+    EXPECT_EQ(j.m_strCreated, QString());
+    EXPECT_EQ(j.m_strCc, QStringLiteral("Cy Wu"));
+
+    // Mail: the entered main recipients when neither "InetSendTo" nor "SendTo"
+    // holds any, the copy names of "AltCopyTo", and the blind-copy list and names.
+    const AddressFields a = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItem("EnterSendTo", "Bo Li"), TextItem("AltCopyTo", "CN=Cy Wu/O=Corp"),
+                         TextItem("BlindCopyTo", "CN=Di Po/O=Corp"), TextItem("AltBlindCopyTo", "Ed Ma/Corp")})),
+        nullptr, nullptr);
+    EXPECT_EQ(a.m_strTo, QStringLiteral("Bo Li;"));
+    EXPECT_EQ(a.m_strToNames, QString());
+    EXPECT_EQ(a.m_strCcNames, QStringLiteral("Cy Wu;"));
+    EXPECT_EQ(a.m_strBcc, QStringLiteral("Di Po;"));
+    EXPECT_EQ(a.m_strBccNames, QStringLiteral("Ed Ma;"));
+
+    const AddressFields entered = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItem("EnterBlindCopyTo", "Fa Ng"), TextItem("AltBlindCopyTo", "Ed Ma"),
+                         TextItem("InetBlindCopyTo", "fa@corp.example"), TextItem("BlindCopyTo", "Fa Ng")})),
+        nullptr, nullptr);
+    EXPECT_EQ(entered.m_strBcc, QStringLiteral("fa@corp.example;"));
+    EXPECT_EQ(entered.m_strBccNames, QStringLiteral("Fa Ng;"));
+}
