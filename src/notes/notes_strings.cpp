@@ -15,10 +15,15 @@ QString ToCString(const LNString &text)
         LNINT length = 0;
         const LNSTATUS status = LNStringTranslate(text, LNCHARSET_UNICODE, LNINT(buffer.size() * sizeof(char16_t)),
                                                   buffer.data(), &length);
-        if (status == LNNOERROR)
-            return QString::fromUtf16(buffer.data(), qsizetype(length));
+        if (status == LNNOERROR) {
+            // Like a Notes text, the result ends at its first zero.
+            const QStringView translated(buffer.data(), qsizetype(length));
+            const qsizetype zero = translated.indexOf(QChar(u'\0'));
+            return (zero >= 0 ? translated.left(zero) : translated).toString();
+        }
     }
-    return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf(), text.GetByteLength()));
+    // The raw bytes up to the first zero.
+    return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf()));
 }
 
 LNString ToLNString(const QString &text)

@@ -142,3 +142,155 @@ TEST_F(FieldReaders, ContactItemsAreMatchedExactly)
         OneDocument(Doc({TextItem("email_1", "ann@corp.example"), TextItem("dspEmail1", "Ann Lee")})), nullptr, nullptr);
     EXPECT_EQ(both.m_strEmail1, QStringLiteral("ann@corp.example"));
 }
+
+TEST_F(FieldReaders, EveryContactFieldReadsItsOwnItem)
+{
+    // Each item holds its own name, so a field that reads the wrong item shows it.
+    static const struct {
+        const char *item;
+        QString ContactFields::*field;
+    } kRows[] = {
+        {"FullNameInput", &ContactFields::m_strFullNameInput},
+        {"NameHelperInput", &ContactFields::m_strNameHelperInput},
+        {"CompanyName", &ContactFields::m_strCompanyName},
+        {"JobTitle", &ContactFields::m_strJobTitle},
+        {"AltFullName", &ContactFields::m_strAltFullName},
+        {"FirstName", &ContactFields::m_strFirstName},
+        {"MiddleInitial", &ContactFields::m_strMiddleInitial},
+        {"LastName", &ContactFields::m_strLastName},
+        {"Title", &ContactFields::m_strTitle},
+        {"Suffix", &ContactFields::m_strSuffix},
+        {"MailAddress", &ContactFields::m_strMailAddress},
+        {"InternetAddress", &ContactFields::m_strInternetAddress},
+        {"primaryPhoneNumber", &ContactFields::m_strPrimaryPhoneNumber},
+        {"primaryAddress", &ContactFields::m_strPrimaryAddress},
+        {"email_1", &ContactFields::m_strEmail1},
+        {"MiscPhone1", &ContactFields::m_strMiscPhone1},
+        {"MiscPhone2", &ContactFields::m_strMiscPhone2},
+        {"MiscPhone3", &ContactFields::m_strMiscPhone3},
+        {"email_5", &ContactFields::m_strEmail5},
+        {"OfficePhoneNumber", &ContactFields::m_strOfficePhoneNumber},
+        {"PhoneNumber", &ContactFields::m_strPhoneNumber},
+        {"CellPhoneNumber", &ContactFields::m_strCellPhoneNumber},
+        {"OfficeFAXPhoneNumber", &ContactFields::m_strOfficeFaxPhoneNumber},
+        {"PhoneNumber_6", &ContactFields::m_strPhoneNumber6},
+        {"PhoneNumber_8", &ContactFields::m_strPhoneNumber8},
+        {"HomeFAXPhoneNumber", &ContactFields::m_strHomeFaxPhoneNumber},
+        {"PhoneNumber_9", &ContactFields::m_strPhoneNumber9},
+        {"PhoneNumber_10", &ContactFields::m_strPhoneNumber10},
+        {"SametimeLogin", &ContactFields::m_strSametimeLogin},
+        {"Department", &ContactFields::m_strDepartment},
+        {"Location", &ContactFields::m_strLocation},
+        {"Manager", &ContactFields::m_strManager},
+        {"Assistant", &ContactFields::m_strAssistant},
+        {"WebSite", &ContactFields::m_strWebSite},
+        {"Blogsite", &ContactFields::m_strBlogSite},
+        {"Spouse", &ContactFields::m_strSpouse},
+        {"Children", &ContactFields::m_strChildren},
+        {"Birthday", &ContactFields::m_strBirthday},
+        {"Anniversary", &ContactFields::m_strAnniversary},
+        {"OfficeStreetAddress", &ContactFields::m_strOfficeStreetAddress},
+        {"OfficeCity", &ContactFields::m_strOfficeCity},
+        {"OfficeState", &ContactFields::m_strOfficeState},
+        {"OfficeZIP", &ContactFields::m_strOfficeZip},
+        {"OfficeCountry", &ContactFields::m_strOfficeCountry},
+        {"StreetAddress", &ContactFields::m_strStreetAddress},
+        {"City", &ContactFields::m_strCity},
+        {"State", &ContactFields::m_strState},
+        {"Zip", &ContactFields::m_strZip},
+        {"country", &ContactFields::m_strCountry},
+        {"OtherStreetAddress", &ContactFields::m_strOtherStreetAddress},
+        {"OtherCity", &ContactFields::m_strOtherCity},
+        {"OtherState", &ContactFields::m_strOtherState},
+        {"OtherZip", &ContactFields::m_strOtherZip},
+        {"OtherCountry", &ContactFields::m_strOtherCountry},
+        {"Categories", &ContactFields::m_strCategories},
+        {"FullName", &ContactFields::m_strFullName},
+        {"ShortName", &ContactFields::m_strShortName},
+        {"AltFullNameSort", &ContactFields::m_strAltFullNameSort},
+        {"MailDomain", &ContactFields::m_strMailDomain},
+        {"MailSystem", &ContactFields::m_strMailSystem},
+        {"Type", &ContactFields::m_strType},
+        {"InternetAddress1", &ContactFields::m_strInternetAddress1},
+        {"HomeAddress", &ContactFields::m_strHomeAddress},
+        {"BusinessAddress", &ContactFields::m_strBusinessAddress},
+        {"Photo", &ContactFields::m_strPhoto},
+        {"Groups", &ContactFields::m_strGroups},
+    };
+    QList<notesrt::ItemSpec> items;
+    for (const auto &row : kRows)
+        items.append(TextItem(row.item, QStringLiteral("v-") + QString::fromLatin1(row.item)));
+    items.append(TextItem("From", "CN=Ann Lee/OU=Sales/O=Corp"));
+    const ContactFields f = CNotesSource::ReadContactFields(OneDocument(Doc(items, {{"a.txt", QByteArray(5, 'a')}})),
+                                                            nullptr, nullptr);
+    for (const auto &row : kRows)
+        EXPECT_EQ(f.*row.field, QStringLiteral("v-") + QString::fromLatin1(row.item)) << row.item;
+    EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(f.m_strAttachments, QStringLiteral("a.txt Size :5 "));
+
+    // Item names are matched with their case: "Country" is not "country".
+    const ContactFields capital =
+        CNotesSource::ReadContactFields(OneDocument(Doc({TextItem("Country", "Wrong")})), nullptr, nullptr);
+    EXPECT_EQ(capital.m_strCountry, QString());
+}
+
+TEST_F(FieldReaders, ItemNamesOfTheOtherReaders)
+{
+    const auto day = [](int d) { return LNDatetime::fromParts(QDate(2021, 3, d), std::nullopt); };
+
+    const CalendarFields c = CNotesSource::ReadCalendarFields(
+        OneDocument(Doc({TextItem("Subject", "s"), ItemSpec::datetimes("STARTDATETIME", {day(1)}),
+                         ItemSpec::datetimes("EndDateTime", {day(2)}), TextItem("EnterSendTo", "Bo Li")})),
+        nullptr, nullptr);
+    EXPECT_EQ(c.m_strSubject, QStringLiteral("s"));
+    EXPECT_EQ(c.m_strStartDate, QStringLiteral("03/01/2021"));
+    EXPECT_EQ(c.m_strEndDate, QStringLiteral("03/02/2021"));
+    EXPECT_EQ(c.m_strTo, QStringLiteral("Bo Li"));
+
+    const GroupFields g = CNotesSource::ReadGroupFields(
+        OneDocument(Doc({TextItem("Categories", "c"), TextItem("ListAdmin", "a"), TextItem("ListOwner", "o"),
+                         TextItem("ListDescription", "d")})),
+        nullptr, nullptr);
+    EXPECT_EQ(g.m_strCategories, QStringLiteral("c"));
+    EXPECT_EQ(g.m_strListAdmin, QStringLiteral("a"));
+    EXPECT_EQ(g.m_strListOwner, QStringLiteral("o"));
+    EXPECT_EQ(g.m_strDescription, QStringLiteral("d"));
+
+    const TaskFields t = CNotesSource::ReadTaskFields(
+        OneDocument(Doc({TextItem("Subject", "s"), ItemSpec::datetimes("STARTDATETIME", {day(3)}),
+                         TextItem("InetCopyTo", "cc@corp.example"), TextItem("BlindCopyTo", "B"),
+                         TextItem("InetBlindCopyTo", "bcc@corp.example"), TextItem("EnterBlindCopyTo", "E")})),
+        nullptr, nullptr);
+    EXPECT_EQ(t.m_strSubject, QStringLiteral("s"));
+    EXPECT_EQ(t.m_strStartDate, QStringLiteral("03/03/2021"));
+    EXPECT_EQ(t.m_strCc, QStringLiteral("cc@corp.example"));
+    EXPECT_EQ(t.m_strBcc, QStringLiteral("bcc@corp.example"));
+
+    const JournalFields j = CNotesSource::ReadJournalFields(
+        OneDocument(Doc({TextItem("From", "CN=Ann Lee/O=Corp"), ItemSpec::datetimes("DiaryDate", {day(4)}),
+                         TextItem("EnterCopyTo", "Cy Wu")})),
+        nullptr, nullptr);
+    EXPECT_EQ(j.m_strFrom, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(j.m_strDiaryDate, QStringLiteral("03/04/2021"));
+    EXPECT_EQ(j.m_strCreated, QString());
+    EXPECT_EQ(j.m_strCc, QStringLiteral("Cy Wu"));
+
+    // Mail: the entered main recipients when neither "InetSendTo" nor "SendTo"
+    // holds any, the copy names of "AltCopyTo", and the blind-copy list and names.
+    const AddressFields a = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItem("EnterSendTo", "Bo Li"), TextItem("AltCopyTo", "CN=Cy Wu/O=Corp"),
+                         TextItem("BlindCopyTo", "CN=Di Po/O=Corp"), TextItem("AltBlindCopyTo", "Ed Ma/Corp")})),
+        nullptr, nullptr);
+    EXPECT_EQ(a.m_strTo, QStringLiteral("Bo Li;"));
+    EXPECT_EQ(a.m_strToNames, QString());
+    EXPECT_EQ(a.m_strCcNames, QStringLiteral("Cy Wu;"));
+    EXPECT_EQ(a.m_strBcc, QStringLiteral("Di Po;"));
+    EXPECT_EQ(a.m_strBccNames, QStringLiteral("Ed Ma;"));
+
+    const AddressFields entered = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItem("EnterBlindCopyTo", "Fa Ng"), TextItem("AltBlindCopyTo", "Ed Ma"),
+                         TextItem("InetBlindCopyTo", "fa@corp.example"), TextItem("BlindCopyTo", "Fa Ng")})),
+        nullptr, nullptr);
+    EXPECT_EQ(entered.m_strBcc, QStringLiteral("fa@corp.example;"));
+    EXPECT_EQ(entered.m_strBccNames, QStringLiteral("Fa Ng;"));
+}

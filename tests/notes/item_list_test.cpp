@@ -39,13 +39,20 @@ protected:
         builder.addViewFolder(QStringLiteral("Six"), true,
                               {EntrySpec::document(mail), EntrySpec::document(mail), EntrySpec::document(mail),
                                EntrySpec::document(mail), EntrySpec::document(mail), EntrySpec::document(mail)});
+        task = builder.addDocument(Doc({TextItem("Subject", "Do"), TextItem("From", "CN=Di Po/O=Corp"),
+                                        ItemSpec::datetimes("STARTDATETIME", {Date(2021, 9, 1)}),
+                                        ItemSpec::datetimes("DueDate", {Date(2021, 9, 9)})}));
+        created = builder.addDocument(Doc({ItemSpec::datetimes("TimeCreated", {Date(2021, 10, 1)}),
+                                           ItemSpec::datetimes("DiaryDate", {Date(2021, 10, 2)})}));
+        builder.addViewFolder(QStringLiteral("Dated"), true,
+                              {EntrySpec::document(task), EntrySpec::document(created), EntrySpec::document(group)});
         builder.finish();
         QStringList folders;
         ASSERT_EQ(source.OpenNsfAndListFolders(path, QString(), folders, 1, 2), 1);
     }
 
     QString path;
-    NOTEID mail = 0, unsent = 0, meeting = 0, journal = 0, contact = 0, group = 0;
+    NOTEID mail = 0, unsent = 0, meeting = 0, journal = 0, contact = 0, group = 0, task = 0, created = 0;
 };
 
 TEST_F(ItemList, OneRowPerDocumentByKind)
@@ -84,6 +91,21 @@ TEST_F(ItemList, OneRowPerDocumentByKind)
     EXPECT_EQ(c.data, contact);
 
     EXPECT_EQ(list.m_rows[5].kind, 11);
+}
+
+TEST_F(ItemList, DateColumnByKind)
+{
+    RecordingItemList list;
+    source.ListFolderItems(list, QStringLiteral("Dated"));
+    ASSERT_EQ(list.m_rows.size(), 3);
+    EXPECT_EQ(list.m_rows[0].kind, 5);
+    EXPECT_EQ(list.m_rows[0].columns[0], QStringLiteral("Di Po"));
+    EXPECT_EQ(list.m_rows[0].columns[2], QStringLiteral("09/01/2021")); // start, not due
+    EXPECT_EQ(list.m_rows[1].kind, 9);
+    EXPECT_EQ(list.m_rows[1].columns[2], QStringLiteral("10/01/2021")); // created before diary date
+    EXPECT_EQ(list.m_rows[2].kind, 11);
+    EXPECT_EQ(list.m_rows[2].columns[1], QStringLiteral("G"));
+    EXPECT_EQ(list.m_rows[2].columns[2], QStringLiteral("01/01/2020 09:00:00 AM")); // no sent date: created
 }
 
 TEST_F(ItemList, ProgressOfSixEntriesAndExactNames)
