@@ -154,8 +154,16 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             }
         } else if (document.GetItemType(body) == LNITEMTYPE_TEXT || document.GetItemType(comment) == LNITEMTYPE_TEXT) {
             try {
+                // A failed "Body" (returned or raised) falls back to "Comment".
+                const auto getList = [&document](const LNString &name, LNText *list) {
+                    try {
+                        return document.GetItem(name, list) == 0;
+                    } catch (const LNStatusError &) {
+                        return false;
+                    }
+                };
                 LNText list;
-                if (document.GetItem(body, &list) != 0 && document.GetItem(comment, &list) != 0)
+                if (!getList(body, &list) && !getList(comment, &list))
                     throw LNStatusError(LNERR_ITEM_NOT_FOUND);
                 const QString listText = TextListText(list);
                 if (text)

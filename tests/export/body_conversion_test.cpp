@@ -93,6 +93,10 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
          2, 0, {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<b>x</b>")},
         {"text list", Document({notesrt::ItemSpec::text(QStringLiteral("Body"), {QStringLiteral("a"), QStringLiteral("b")})}),
          2, 0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("a;b"), kKept},
+        // Without a "Body" the text list of "Comment" is the body.
+        {"text-list Comment",
+         Document({notesrt::ItemSpec::text(QStringLiteral("Comment"), {QStringLiteral("c"), QStringLiteral("d")})}), 2,
+         0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("c;d"), kKept},
     };
     QList<notesrt::DocumentSpec> documents;
     for (const BodyCase &c : cases)
