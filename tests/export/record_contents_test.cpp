@@ -139,6 +139,7 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
     v.timeZoneStartDisplay = QStringLiteral("06/01/2021 03:00:00 PM");
     v.timeZoneEndDisplay = v.end;
     v.categories = QStringLiteral("Team");
+    v.recurrence = QStringLiteral("W,Tue;09:00:00 AM;1;5;06/01/2021;12/31/2021;W;");
     v.filterDate = QStringLiteral("05/30/2021");
     const RecordContent content = CalendarRecordContent(v);
     EXPECT_EQ(RecordBytes(content),
@@ -151,7 +152,8 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
                   "<ITEM>AppointmentType : 2</ITEM>\r\n"
                   "<ITEM>AppointmentTimeZoneDefinitionStartDisplay : 06/01/2021 03:00:00 PM</ITEM>\r\n"
                   "<ITEM>AppointmentTimeZoneDefinitionEndDisplay : 06/01/2021 10:00:00 AM</ITEM>\r\n"
-                  "<ITEM>Categories : Team</ITEM>\r\n")));
+                  "<ITEM>Categories : Team</ITEM>\r\n"
+                  "<ITEM>RecurrencePattern : W,Tue;09:00:00 AM;1;5;06/01/2021;12/31/2021;W;</ITEM>\r\n")));
     EXPECT_EQ(content.filterDate, v.filterDate);
     EXPECT_FALSE(content.writesHeader);
 }

@@ -90,3 +90,14 @@ TEST_F(RecordValues, TaskAndJournalDates)
     EXPECT_EQ(undated.date, TodaysDateText());
     EXPECT_EQ(undated.created, TodaysDateText());
 }
+
+TEST_F(RecordValues, MailSenderFollowUpLineAndCreationDate)
+{
+    const QList<NOTEID> ids = OpenDatabase({
+        Document({Text("From", QStringLiteral("CN=Ann Lee/O=Acme")), Date("FollowUpDate", 3, 9, 2021), Text("FollowUpText", QStringLiteral("Call"))}),
+    });
+    const MailRecordValues mail = ReadMailRecordValues(source.OpenDocument(ids[0]), 0, QStringLiteral("created"));
+    EXPECT_EQ(mail.common.sender, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(mail.mailDate, QStringLiteral("created"));      // no sent date, no "OriginalModTime"
+    EXPECT_EQ(MailRecordContent(mail).fixedLines.at(1), QStringLiteral(";") + DateText(3, 9, 2021) + QStringLiteral(" ;Call"));
+}
