@@ -13,7 +13,6 @@
 #include "shared/work_files.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -154,8 +153,16 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             }
         } else if (document.GetItemType(body) == LNITEMTYPE_TEXT || document.GetItemType(comment) == LNITEMTYPE_TEXT) {
             try {
+                // A failed "Body" (returned or raised) falls back to "Comment".
+                const auto getList = [&document](const LNString &name, LNText *list) {
+                    try {
+                        return document.GetItem(name, list) == 0;
+                    } catch (const LNStatusError &) {
+                        return false;
+                    }
+                };
                 LNText list;
-                if (document.GetItem(body, &list) != 0 && document.GetItem(comment, &list) != 0)
+                if (!getList(body, &list) && !getList(comment, &list))
                     throw LNStatusError(LNERR_ITEM_NOT_FOUND);
                 const QString listText = TextListText(list);
                 if (text)
@@ -195,7 +202,13 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             exported = richText.Export(ToLNString(exportPath), "nxrtf2.dll", start, end, "RTF") == 0;
         } catch (const LNStatusError &) {
         }
-        const qint64 size = exported ? (m_fileSizeOf ? m_fileSizeOf(exportPath) : QFileInfo(exportPath).size()) : -1;
+        qint64 size = -1;
+        if (exported) {
+            // An export that cannot be opened and measured counts as failed.
+            QFile exportFile(exportPath);
+            size = m_fileSizeOf ? m_fileSizeOf(exportPath)
+                                : (exportFile.open(QIODevice::ReadOnly) ? exportFile.size() : -1);
+        }
         if (exported && size >= 0) {
             // An export this large is not copied: the document goes to the engine
             // as the HTML rendering instead.

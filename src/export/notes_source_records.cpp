@@ -99,7 +99,14 @@ ItemWriteResult CNotesSource::WriteContactRecord(LNDocument document)
     const ItemWriteContext context = MakeItemWriteContext(document);
     if (context.workFolder.isEmpty())
         return NoWorkFolder();
-    return WriteItem(ContactRecordContent(ReadContactRecordValues(document, m_bMarkUnread)), context);
+    const ContactRecordValues values = ReadContactRecordValues(document, m_bMarkUnread);
+    // A contact is dated by the day of the run; without that date it is not written.
+    if (values.date.isEmpty()) {
+        ItemWriteResult skipped;
+        skipped.status = ItemWriteStatus::Skipped;
+        return skipped;
+    }
+    return WriteItem(ContactRecordContent(values), context);
 }
 
 ItemWriteResult CNotesSource::WriteTaskRecord(LNDocument document)

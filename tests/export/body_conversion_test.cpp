@@ -93,6 +93,10 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
          2, 0, {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<b>x</b>")},
         {"text list", Document({notesrt::ItemSpec::text(QStringLiteral("Body"), {QStringLiteral("a"), QStringLiteral("b")})}),
          2, 0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("a;b"), kKept},
+        // Without a "Body" the text list of "Comment" is the body.
+        {"text-list Comment",
+         Document({notesrt::ItemSpec::text(QStringLiteral("Comment"), {QStringLiteral("c"), QStringLiteral("d")})}), 2,
+         0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("c;d"), kKept},
     };
     QList<notesrt::DocumentSpec> documents;
     for (const BodyCase &c : cases)
@@ -177,6 +181,15 @@ TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
     }
     // The rendering's log holds the converted text.
     EXPECT_TRUE(Work(QStringLiteral("output.log")).contains("Big"));
+
+    // An export that cannot be measured counts as failed: "ch111.rtf" gets the text export.
+    source.m_fileSizeOf = [](const QString &) { return qint64(-1); };
+    QString text, html;
+    EXPECT_EQ(Convert(ids[0], &text, &html), 1);
+    EXPECT_EQ(WorkFiles(), (QStringList{QStringLiteral("TextFile1.txt"), QStringLiteral("ch111.rtf"),
+                                        QStringLiteral("ch2111.rtf")}));
+    EXPECT_FALSE(Work(QStringLiteral("ch111.rtf")).startsWith("{\\rtf"));
+    EXPECT_TRUE(Work(QStringLiteral("ch111.rtf")).contains("Big"));
 }
 
 TEST_F(BodyConversion, ALeftOverReadOnlyRtfIsRemovedAndNoMainFrameConvertsNothing)

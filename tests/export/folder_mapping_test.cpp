@@ -68,6 +68,13 @@ TEST(FolderNameMapping, SystemTablePairsMarkerAndKindLists)
         { "($ToDo)\\", "", 0, false, "To Do\\" },
         { "($JunkMail)\\", "", 0, false, "Junk Mails\\" },
         { "($Follow-Up)\\", "", 0, false, "Follow Up\\" },
+        { "($All)\\", "", 0, false, "All\\" },
+        { "($Sent)\\", "", 0, false, "Sent\\" },
+        { "($Trash)\\", "", 0, false, "Trash\\" },
+        { "($Alarms)\\", "", 0, false, "Alarms\\" },
+        { "($Drafts)\\", "", 0, false, "Drafts\\" },
+        { "($Journal)\\", "", 0, false, "Journal\\" },
+        { "($People)\\", "", 0, false, "People\\" },
         { "($Calendar)\\", "", 0, false, "Calendar\\" },      // from the calendar list only
         { "($Inbox)\\Sub\\", "", 0, false, "($Inbox)\\Sub\\" }, // nested: unchanged
         { "($inbox)\\", "", 0, false, "($inbox)\\" },         // table is case-sensitive

@@ -139,6 +139,7 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
     v.timeZoneStartDisplay = QStringLiteral("06/01/2021 03:00:00 PM");
     v.timeZoneEndDisplay = v.end;
     v.categories = QStringLiteral("Team");
+    v.recurrence = QStringLiteral("W,Tue;09:00:00 AM;1;5;06/01/2021;12/31/2021;W;");
     v.filterDate = QStringLiteral("05/30/2021");
     const RecordContent content = CalendarRecordContent(v);
     EXPECT_EQ(RecordBytes(content),
@@ -151,7 +152,8 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
                   "<ITEM>AppointmentType : 2</ITEM>\r\n"
                   "<ITEM>AppointmentTimeZoneDefinitionStartDisplay : 06/01/2021 03:00:00 PM</ITEM>\r\n"
                   "<ITEM>AppointmentTimeZoneDefinitionEndDisplay : 06/01/2021 10:00:00 AM</ITEM>\r\n"
-                  "<ITEM>Categories : Team</ITEM>\r\n")));
+                  "<ITEM>Categories : Team</ITEM>\r\n"
+                  "<ITEM>RecurrencePattern : W,Tue;09:00:00 AM;1;5;06/01/2021;12/31/2021;W;</ITEM>\r\n")));
     EXPECT_EQ(content.filterDate, v.filterDate);
     EXPECT_FALSE(content.writesHeader);
 }
@@ -261,4 +263,115 @@ TEST(RecordContents, ContactWithComposedValues)
     EXPECT_EQ(content.fixedLines.at(3), v.date);
     EXPECT_TRUE(content.writesHeader);
     EXPECT_EQ(content.filterDate, v.date);
+}
+
+TEST(RecordContents, ContactKeysInOrderWithEveryValueSet)
+{
+    // Every value set, each to its field's name: the keys with their padding and
+    // tab, in order; a fallback is not written when its first choice has a value.
+    ContactRecordValues v;
+    v.common = Common();
+    v.date = QStringLiteral("07/04/2024");
+    ContactFields &f = v.fields;
+    f.m_strFirstName = QStringLiteral("FirstName");
+    f.m_strLastName = QStringLiteral("LastName");
+    f.m_strCompanyName = QStringLiteral("CompanyName");
+    f.m_strJobTitle = QStringLiteral("JobTitle");
+    f.m_strMiddleInitial = QStringLiteral("MiddleInitial");
+    f.m_strFullName = QStringLiteral("FullName");
+    f.m_strPrimaryPhoneNumber = QStringLiteral("PrimaryPhoneNumber");
+    f.m_strPhoneNumber10 = QStringLiteral("PhoneNumber10");
+    f.m_strPhoneNumber9 = QStringLiteral("PhoneNumber9");
+    f.m_strPhoneNumber8 = QStringLiteral("PhoneNumber8");
+    f.m_strPhoneNumber6 = QStringLiteral("PhoneNumber6");
+    f.m_strOfficeFaxPhoneNumber = QStringLiteral("OfficeFaxPhoneNumber");
+    f.m_strHomeFaxPhoneNumber = QStringLiteral("HomeFaxPhoneNumber");
+    f.m_strMiscPhone2 = QStringLiteral("MiscPhone2");
+    f.m_strOfficePhoneNumber = QStringLiteral("OfficePhoneNumber");
+    f.m_strPhoneNumber = QStringLiteral("PhoneNumber");
+    f.m_strCellPhoneNumber = QStringLiteral("CellPhoneNumber");
+    f.m_strOtherCountry = QStringLiteral("OtherCountry");
+    f.m_strOfficeCountry = QStringLiteral("OfficeCountry");
+    f.m_strOtherCity = QStringLiteral("OtherCity");
+    f.m_strOfficeCity = QStringLiteral("OfficeCity");
+    f.m_strOtherState = QStringLiteral("OtherState");
+    f.m_strOfficeState = QStringLiteral("OfficeState");
+    f.m_strOtherStreetAddress = QStringLiteral("OtherStreetAddress");
+    f.m_strOfficeStreetAddress = QStringLiteral("OfficeStreetAddress");
+    f.m_strOtherZip = QStringLiteral("OtherZip");
+    f.m_strOfficeZip = QStringLiteral("OfficeZip");
+    f.m_strBusinessAddress = QStringLiteral("BusinessAddress");
+    f.m_strStreetAddress = QStringLiteral("StreetAddress");
+    f.m_strCity = QStringLiteral("City");
+    f.m_strCountry = QStringLiteral("Country");
+    f.m_strZip = QStringLiteral("Zip");
+    f.m_strState = QStringLiteral("State");
+    f.m_strHomeAddress = QStringLiteral("HomeAddress");
+    f.m_strEmail1 = QStringLiteral("Email1");
+    f.m_strMailAddress = QStringLiteral("MailAddress");
+    f.m_strSametimeLogin = QStringLiteral("SametimeLogin");
+    f.m_strBlogSite = QStringLiteral("BlogSite");
+    f.m_strWebSite = QStringLiteral("WebSite");
+    f.m_strCategories = QStringLiteral("Categories");
+    f.m_strDepartment = QStringLiteral("Department");
+    f.m_strLocation = QStringLiteral("Location");
+    f.m_strManager = QStringLiteral("Manager");
+    f.m_strAssistant = QStringLiteral("Assistant");
+    f.m_strShortName = QStringLiteral("ShortName");
+    f.m_strSpouse = QStringLiteral("Spouse");
+    f.m_strGroups = QStringLiteral("Groups");
+    v.dspEmail2 = QStringLiteral("d_dspEmail2");
+    v.miscPhone1 = QStringLiteral("d_miscPhone1");
+    v.dspSametimeLogin = QStringLiteral("d_dspSametimeLogin");
+    v.dspEmail3 = QStringLiteral("d_dspEmail3");
+    v.dspEmail4 = QStringLiteral("d_dspEmail4");
+    const QString expected = QStringLiteral(
+        "<ITEM>First Name : FirstName</ITEM>\r\n"
+        "<ITEM>Last Name : LastName</ITEM>\r\n"
+        "<ITEM>Company : CompanyName</ITEM>\r\n"
+        "<ITEM>Job Title : JobTitle</ITEM>\r\n"
+        "<ITEM>Middle Name : MiddleInitial</ITEM>\r\n"
+        "<ITEM>File As 1 : LastName\nFirstName\nMiddleInitial</ITEM>\r\n"
+        "<ITEM>File As 2 : FirstName\nMiddleInitial\nLastName\nShortName</ITEM>\r\n"
+        "<ITEM>Full Name : FullName</ITEM>\r\n"
+        "<ITEM>Phone Number Primary      : PrimaryPhoneNumber</ITEM>\r\n"
+        "<ITEM>Phone Number Busness 2    : PhoneNumber10</ITEM>\r\n"
+        "<ITEM>Phone Number Radio        : PhoneNumber9</ITEM>\r\n"
+        "<ITEM>Phone Number Car          : PhoneNumber8</ITEM>\r\n"
+        "<ITEM>Phone Number Pager        : PhoneNumber6</ITEM>\r\n"
+        "<ITEM>Phone Number Other fax    : OfficeFaxPhoneNumber</ITEM>\r\n"
+        "<ITEM>Phone Number Home fax     : HomeFaxPhoneNumber</ITEM>\r\n"
+        "<ITEM>Phone Number Assistent    : MiscPhone2</ITEM>\r\n"
+        "<ITEM>Phone Number Busness      : OfficePhoneNumber</ITEM>\r\n"
+        "<ITEM>Phone Number Home         : PhoneNumber</ITEM>\r\n"
+        "<ITEM>Phone Number Mobile       : CellPhoneNumber</ITEM>\r\n"
+        "<ITEM>Busness Address contry/region  : OtherCountry</ITEM>\r\n"
+        "<ITEM>Busness Address city           : OtherCity</ITEM>\r\n"
+        "<ITEM>Busness Address state/province  : OtherState</ITEM>\r\n"
+        "<ITEM>Busness Address street         : OtherStreetAddress</ITEM>\r\n"
+        "<ITEM>Busness Address zip/postal code        : OtherZip</ITEM>\r\n"
+        "<ITEM>Busness Full Address 1 : BusinessAddress</ITEM>\r\n"
+        "<ITEM>Home Address street          : StreetAddress</ITEM>\r\n"
+        "<ITEM>Home Address city          : City</ITEM>\r\n"
+        "<ITEM>Home Address contry/region   : Country</ITEM>\r\n"
+        "<ITEM>Home Address zip/postal code     : Zip</ITEM>\r\n"
+        "<ITEM>Home Address state/province  : State</ITEM>\r\n"
+        "<ITEM>Home Address Full : HomeAddress</ITEM>\r\n"
+        "<ITEM>Home Address location\t : HomeAddress</ITEM>\r\n"
+        "<ITEM>Email Address 1    : Email1</ITEM>\r\n"
+        "<ITEM>Email Address 2    : d_dspEmail2</ITEM>\r\n"
+        "<ITEM>Email Address 3  : SametimeLogin</ITEM>\r\n"
+        "<ITEM>Email Address 2 display as  : d_dspEmail3</ITEM>\r\n"
+        "<ITEM>Email Address 3 display as  : d_dspEmail4</ITEM>\r\n"
+        "<ITEM>Webpage Address 1  : BlogSite</ITEM>\r\n"
+        "<ITEM>Webpage Address 2 : WebSite</ITEM>\r\n"
+        "<ITEM>Categories          : Categories</ITEM>\r\n"
+        "<ITEM>Department      : Department</ITEM>\r\n"
+        "<ITEM>Office          : Location</ITEM>\r\n"
+        "<ITEM>Manager's Name   : Manager</ITEM>\r\n"
+        "<ITEM>Assistent Name   : Assistant</ITEM>\r\n"
+        "<ITEM>Nicek Name          : ShortName</ITEM>\r\n"
+        "<ITEM>Spouse Name         : Spouse</ITEM>\r\n"
+        "<ITEM>GROUPS : Groups</ITEM>\r\n");
+    EXPECT_EQ(Utf16Le(ContactRecordContent(v).itemLines), Utf16Le(expected));
 }

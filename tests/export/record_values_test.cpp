@@ -1,0 +1,103 @@
+// Which Notes items feed which value of each record writer, read from documents
+// of a small database.
+
+#include "export/notes_source_record_values.h"
+#include "notes/notes_strings.h"
+#include "notes_source_fixture.h"
+
+using namespace exporttest;
+
+namespace {
+
+notesrt::ItemSpec Date(const char *name, int month, int day, int year)
+{
+    LNDatetime date;
+    date.SetDate(month, day, year);
+    return notesrt::ItemSpec::datetimes(QString::fromLatin1(name), {date});
+}
+
+// The date text the Notes runtime gives for a date without time.
+QString DateText(int month, int day, int year)
+{
+    LNDatetime date;
+    date.SetDate(month, day, year);
+    LNString text;
+    date.GetText(&text);
+    return ToCString(text);
+}
+
+class RecordValues : public NotesSourceFixture {};
+
+} // namespace
+
+TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
+{
+    const QList<NOTEID> ids = OpenDatabase({
+        // "StartDate" and "StartTime" run together; type 2 takes "tmpStartDateTZText";
+        // the filter date is "CalendarDateTime"; "CN=" and "O=" leave the recipients.
+        Document({Date("StartDate", 6, 1, 2021), Date("StartTime", 6, 2, 2021), Date("EndDateTime", 6, 3, 2021),
+                  Text("AppointmentType", QStringLiteral("2")), Date("tmpStartDateTZText", 6, 4, 2021),
+                  Date("CalendarDateTime", 5, 30, 2021), Date("DateCreated", 5, 1, 2021),
+                  Text("SendTo", QStringLiteral("CN=Bob Roe/O=Acme")), Text("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+                  Text("INetFrom", QStringLiteral("ann@example.com"))}),
+        // "STARTDATETIME" wins; a type other than 2 has no display values; "DateCreated" filters.
+        Document({Date("STARTDATETIME", 7, 1, 2021), Date("StartDate", 7, 2, 2021), Date("EndDateTime", 7, 3, 2021),
+                  Text("AppointmentType", QStringLiteral("3")), Date("OriginalStartDate", 7, 4, 2021),
+                  Date("DateCreated", 6, 1, 2021), Text("InetSendTo", QStringLiteral("bob@example.com"))}),
+    });
+    const CalendarRecordValues a = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
+    EXPECT_EQ(a.start, DateText(6, 1, 2021) + DateText(6, 2, 2021));
+    EXPECT_EQ(a.end, DateText(6, 3, 2021));
+    EXPECT_EQ(a.timeZoneStartDisplay, DateText(6, 4, 2021));
+    EXPECT_EQ(a.timeZoneEndDisplay, DateText(6, 3, 2021));
+    EXPECT_EQ(a.filterDate, DateText(5, 30, 2021));
+    EXPECT_EQ(a.common.recipients, QStringLiteral("Bob Roe/Acme"));
+    EXPECT_EQ(a.common.sender, QStringLiteral("ann@example.com"));
+
+    const CalendarRecordValues b = ReadCalendarRecordValues(source.OpenDocument(ids[1]), 0);
+    EXPECT_EQ(b.start, DateText(7, 1, 2021));
+    EXPECT_TRUE(b.timeZoneStartDisplay.isEmpty());
+    EXPECT_TRUE(b.timeZoneEndDisplay.isEmpty());
+    EXPECT_EQ(b.filterDate, DateText(6, 1, 2021));
+    EXPECT_EQ(b.common.recipients, QStringLiteral("bob@example.com"));
+}
+
+TEST_F(RecordValues, TaskAndJournalDates)
+{
+    const QList<NOTEID> ids = OpenDatabase({
+        Document({Date("OriginalModTime", 1, 2, 2020), Text("Chair", QStringLiteral("Ann")),
+                  Text("Categories", QStringLiteral("Work")), Date("STARTDATETIME", 1, 3, 2020),
+                  Date("DueDate", 1, 9, 2020), Text("SendTo", QStringLiteral("Bob"))}),
+        Document({Date("OriginalModTime", 5, 5, 2019), Date("TimeCreated", 4, 4, 2019),
+                  Text("Categories", QStringLiteral("Diary"))}),
+        Document({Text("Subject", QStringLiteral("undated"))}),
+    });
+    const TaskRecordValues task = ReadTaskRecordValues(source.OpenDocument(ids[0]), 1);
+    EXPECT_EQ(task.date, DateText(1, 2, 2020));
+    EXPECT_EQ(task.owner, QStringLiteral("Ann"));
+    EXPECT_EQ(task.categories, QStringLiteral("Work"));
+    EXPECT_EQ(task.startDateTime, DateText(1, 3, 2020));
+    EXPECT_EQ(task.dueDateTime, DateText(1, 9, 2020));
+    EXPECT_EQ(task.common.recipients, QStringLiteral("Bob"));
+
+    const JournalRecordValues journal = ReadJournalRecordValues(source.OpenDocument(ids[1]), 1);
+    EXPECT_EQ(journal.date, DateText(5, 5, 2019));     // the filter date
+    EXPECT_EQ(journal.created, DateText(4, 4, 2019));  // line 4
+    EXPECT_EQ(journal.categories, QStringLiteral("Diary"));
+
+    // Without "TimeCreated" and "OriginalModTime": today's date on line 4 and as filter date.
+    const JournalRecordValues undated = ReadJournalRecordValues(source.OpenDocument(ids[2]), 1);
+    EXPECT_EQ(undated.date, TodaysDateText());
+    EXPECT_EQ(undated.created, TodaysDateText());
+}
+
+TEST_F(RecordValues, MailSenderFollowUpLineAndCreationDate)
+{
+    const QList<NOTEID> ids = OpenDatabase({
+        Document({Text("From", QStringLiteral("CN=Ann Lee/O=Acme")), Date("FollowUpDate", 3, 9, 2021), Text("FollowUpText", QStringLiteral("Call"))}),
+    });
+    const MailRecordValues mail = ReadMailRecordValues(source.OpenDocument(ids[0]), 0, QStringLiteral("created"));
+    EXPECT_EQ(mail.common.sender, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(mail.mailDate, QStringLiteral("created"));      // no sent date, no "OriginalModTime"
+    EXPECT_EQ(MailRecordContent(mail).fixedLines.at(1), QStringLiteral(";") + DateText(3, 9, 2021) + QStringLiteral(" ;Call"));
+}
