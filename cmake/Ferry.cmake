@@ -24,6 +24,6 @@ function(ferry_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FERRY_SOURCE_DIR=${CMAKE_SOURCE_DIR};FERRY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;FERRY_FIXTURES_DIR=${CMAKE_SOURCE_DIR}/../shared/fixtures"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()

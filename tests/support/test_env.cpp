@@ -12,7 +12,7 @@ QString sandboxFolder()
 
 QString fixturesFolder()
 {
-    const QString dir = qEnvironmentVariable("FERRY_FIXTURES_DIR");
+    const QString dir = qEnvironmentVariable("FERRY_FIXTURES_DIR", QStringLiteral(FERRY_DEFAULT_FIXTURES_DIR));
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         return QString();
     return QDir(dir).canonicalPath();
