@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/pst/bytes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pst {
+
+// A file opened for positioned reads and writes with 64-bit offsets.
+class FileIo {
+public:
+    enum class Mode { Read, ReadWrite, CreateNew };
+
+    FileIo(const std::string& path, Mode mode);
+    ~FileIo();
+    FileIo(const FileIo&) = delete;
+    FileIo& operator=(const FileIo&) = delete;
+
+    void read(uint64_t offset, void* data, size_t size) const;
+    Bytes read(uint64_t offset, size_t size) const;
+    void write(uint64_t offset, const void* data, size_t size);
+    void resize(uint64_t size);
+    void sync();
+    uint64_t size() const;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+} // namespace pst
