@@ -224,8 +224,11 @@ void NameToIdMap::flush()
     props[kGuidStreamId] = PropValue::binary(guids);
     props[kEntryStreamId] = PropValue::binary(entries.bytes());
     props[kStringStreamId] = PropValue::binary(strings);
-    for (uint32_t b = 0; b < m_bucketCount; ++b)
-        props[uint16_t(kFirstBucketId + b)] = PropValue::binary(buckets[b]);
+    // Like Outlook, only buckets that hold entries are stored.
+    for (uint32_t b = 0; b < m_bucketCount; ++b) {
+        if (!buckets[b].empty())
+            props[uint16_t(kFirstBucketId + b)] = PropValue::binary(buckets[b]);
+    }
     NodeData data = writePropertyContext(m_db, props);
     if (node) {
         m_db.release(node->bidData);

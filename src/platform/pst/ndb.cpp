@@ -144,6 +144,8 @@ void NodeDatabase::readHeader()
     m_crypt = CryptMethod(h[513]);
     if (h[513] > 2)
         throw Error("\"" + path() + "\" uses an unknown encoding " + std::to_string(h[513]));
+    if (m_crypt == CryptMethod::Cyclic)
+        throw Error("\"" + path() + "\" uses high encryption, which is not supported");
     m_nextPageBid = get64(&h[32]);
     m_unique = get32(&h[40]);
     for (int i = 0; i < 32; ++i)

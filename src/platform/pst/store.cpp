@@ -18,20 +18,29 @@ constexpr uint32_t kSearchRootNid = makeNid(NidTypeNormalFolder, 0x402);
 constexpr uint32_t kDeletedItemsNid = makeNid(NidTypeNormalFolder, 0x403);
 constexpr size_t kMaxCachedTables = 160;
 
+// Columns of the tables a new store starts with: the ones Outlook's templates carry.
 const std::vector<PropTag> kHierarchyColumns = {
-    tag::DisplayName, tag::ContentCount, tag::ContentUnreadCount, tag::Subfolders, tag::ContainerClass,
-    0x66350003, 0x66360003,
+    0x0E300102, 0x0E330014, 0x0E340102, 0x0E380003, tag::DisplayName, tag::ContentCount,
+    tag::ContentUnreadCount, tag::Subfolders, tag::ContainerClass, 0x66350003, 0x66360003,
 };
 
 const std::vector<PropTag> kContentsColumns = {
     tag::Importance, tag::MessageClass, tag::Sensitivity, tag::Subject, tag::ClientSubmitTime,
     tag::SentRepresentingName, tag::MessageToMe, tag::MessageCcMe, tag::ConversationTopic, 0x00710102,
     tag::DisplayCc, tag::DisplayTo, tag::MessageDeliveryTime, tag::MessageFlags, tag::MessageSize,
-    tag::MessageStatus, tag::LastModificationTime,
+    tag::MessageStatus, 0x0E300102, 0x0E330014, 0x0E340102, 0x0E380003, 0x0E3C0102, 0x0E3D0102, 0x10970003,
+    tag::LastModificationTime, 0x30130102, 0x65C60003,
 };
 
 const std::vector<PropTag> kAssocContentsColumns = {
-    tag::MessageClass, tag::MessageFlags, tag::MessageStatus, tag::DisplayName,
+    tag::MessageClass, tag::MessageFlags, tag::MessageStatus, tag::DisplayName, 0x6800001F, 0x6803000B,
+    0x68051003, 0x682F001F, 0x70030003, 0x70040102, 0x70050102, 0x7006001F, 0x70070003,
+};
+
+const std::vector<PropTag> kSearchContentsColumns = {
+    tag::Importance, tag::MessageClass, tag::Sensitivity, tag::Subject, tag::SentRepresentingName,
+    tag::MessageToMe, tag::MessageCcMe, tag::DisplayCc, tag::DisplayTo, tag::DisplayBcc, tag::MessageDeliveryTime,
+    tag::MessageFlags, tag::MessageSize, tag::MessageStatus, 0x0E2A000B, tag::LastModificationTime, 0x67F10003,
 };
 
 const std::vector<PropTag> kRecipientColumns = {
@@ -40,7 +49,7 @@ const std::vector<PropTag> kRecipientColumns = {
 };
 
 const std::vector<PropTag> kAttachmentColumns = {
-    tag::AttachSize, tag::AttachFilename, tag::AttachMethod, tag::RenderingPosition, tag::AttachLongFilename,
+    tag::AttachSize, tag::AttachFilename, tag::AttachMethod, tag::RenderingPosition,
 };
 
 uint32_t tableNid(uint32_t folderNid, uint32_t type) { return makeNid(type, nidIndex(folderNid)); }
@@ -406,7 +415,7 @@ void StoreImpl::initialiseNew(const CreateOptions& options)
     for (auto [nid, columns] : {std::pair{uint32_t(NidHierarchyTableTemplate), &kHierarchyColumns},
                                 std::pair{uint32_t(NidContentsTableTemplate), &kContentsColumns},
                                 std::pair{uint32_t(NidAssocContentsTableTemplate), &kAssocContentsColumns},
-                                std::pair{uint32_t(NidSearchContentsTableTemplate), &kContentsColumns},
+                                std::pair{uint32_t(NidSearchContentsTableTemplate), &kSearchContentsColumns},
                                 std::pair{uint32_t(NidAttachmentTable), &kAttachmentColumns},
                                 std::pair{uint32_t(NidRecipientTable), &kRecipientColumns}}) {
         TableWriter t(*db, *columns);
