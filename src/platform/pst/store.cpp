@@ -214,6 +214,14 @@ std::u16string StoredMessage::getString(PropTag t) const
     return v ? v->asString() : std::u16string();
 }
 
+std::u16string StoredMessage::subject() const
+{
+    std::u16string s = getString(tag::Subject);
+    if (s.size() >= 2 && s[0] == u'\x01')
+        s.erase(0, 2);
+    return s;
+}
+
 Bytes StoredMessage::html() const
 {
     std::optional<PropValue> v = get(makeTag(tagId(tag::Html), 0));

@@ -53,7 +53,8 @@ public:
     std::optional<PropValue> getNamed(const NamedProperty& name) const;
     std::u16string getString(PropTag tag) const;       // "" when absent
     std::u16string messageClass() const { return getString(tag::MessageClass); }
-    std::u16string subject() const { return getString(tag::Subject); }
+    // The subject without the prefix marker Outlook may store in front of it.
+    std::u16string subject() const;
     std::u16string body() const { return getString(tag::Body); }
     Bytes html() const;
     std::string rtf() const; // decompressed RTF, "" when absent
