@@ -1,33 +1,22 @@
 #include "platform/pst/crc.h"
 
-#include <array>
+#include <zlib.h>
 
 namespace pst {
 
-namespace {
-
-std::array<uint32_t, 256> makeTable()
-{
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? (0xEDB88320u ^ (c >> 1)) : (c >> 1);
-        table[i] = c;
-    }
-    return table;
-}
-
-} // namespace
-
+// zlib computes the same polynomial but inverts the value before and after;
+// inverting around its call gives the file format's plain form.
 uint32_t crc32(const void* data, size_t size, uint32_t start)
 {
-    static const std::array<uint32_t, 256> table = makeTable();
-    const auto* p = static_cast<const uint8_t*>(data);
-    uint32_t crc = start;
-    for (size_t i = 0; i < size; ++i)
-        crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    uLong crc = ~start & 0xFFFFFFFFu;
+    const auto* p = static_cast<const Bytef*>(data);
+    while (size > 0) {
+        const uInt chunk = size > 0x40000000 ? 0x40000000 : uInt(size);
+        crc = ::crc32(crc, p, chunk);
+        p += chunk;
+        size -= chunk;
+    }
+    return ~uint32_t(crc);
 }
 
 } // namespace pst

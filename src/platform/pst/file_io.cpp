@@ -35,12 +35,16 @@ FileIo::FileIo(const std::string& path, Mode mode)
 
 FileIo::~FileIo()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        if (!m_pending.empty())
+            ::pwrite(m_fd, m_pending.data(), m_pending.size(), off_t(m_pendingOffset));
         ::close(m_fd);
+    }
 }
 
 void FileIo::read(uint64_t offset, void* data, size_t size) const
 {
+    const_cast<FileIo*>(this)->flush();
     auto* p = static_cast<uint8_t*>(data);
     while (size > 0) {
         const ssize_t n = ::pread(m_fd, p, size, off_t(offset));
@@ -65,6 +69,33 @@ Bytes FileIo::read(uint64_t offset, size_t size) const
 
 void FileIo::write(uint64_t offset, const void* data, size_t size)
 {
+    constexpr size_t kGather = 1 << 20;
+    if (!m_pending.empty() && offset == m_pendingOffset + m_pending.size() && m_pending.size() + size <= kGather) {
+        const auto* c = static_cast<const uint8_t*>(data);
+        m_pending.insert(m_pending.end(), c, c + size);
+        return;
+    }
+    flush();
+    if (size >= kGather) {
+        writeNow(offset, data, size);
+        return;
+    }
+    const auto* c = static_cast<const uint8_t*>(data);
+    m_pending.assign(c, c + size);
+    m_pendingOffset = offset;
+}
+
+void FileIo::flush()
+{
+    if (m_pending.empty())
+        return;
+    Bytes pending;
+    pending.swap(m_pending);
+    writeNow(m_pendingOffset, pending.data(), pending.size());
+}
+
+void FileIo::writeNow(uint64_t offset, const void* data, size_t size)
+{
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         const ssize_t n = ::pwrite(m_fd, p, size, off_t(offset));
@@ -80,18 +111,21 @@ void FileIo::write(uint64_t offset, const void* data, size_t size)
 
 void FileIo::resize(uint64_t size)
 {
+    flush();
     if (::ftruncate(m_fd, off_t(size)) != 0)
         throw Error(systemError("Cannot extend", m_path));
 }
 
 void FileIo::sync()
 {
+    flush();
     if (::fdatasync(m_fd) != 0)
         throw Error(systemError("Cannot flush", m_path));
 }
 
 uint64_t FileIo::size() const
 {
+    const_cast<FileIo*>(this)->flush();
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         throw Error(systemError("Cannot query", m_path));

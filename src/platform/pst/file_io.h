@@ -19,15 +19,22 @@ public:
 
     void read(uint64_t offset, void* data, size_t size) const;
     Bytes read(uint64_t offset, size_t size) const;
+    // Writes are gathered while they are contiguous; reads, sync() and
+    // flush() send them on.
     void write(uint64_t offset, const void* data, size_t size);
+    void flush();
     void resize(uint64_t size);
     void sync();
     uint64_t size() const;
     const std::string& path() const { return m_path; }
 
 private:
+    void writeNow(uint64_t offset, const void* data, size_t size);
+
     std::string m_path;
     int m_fd = -1;
+    Bytes m_pending;
+    uint64_t m_pendingOffset = 0;
 };
 
 } // namespace pst

@@ -182,12 +182,12 @@ void NodeDatabase::readHeader()
                 runStart = off;
                 inRun = true;
             } else if (used && inRun) {
-                m_free[runStart] = off - runStart;
+                addFree(runStart, off - runStart);
                 inRun = false;
             }
         }
         if (inRun)
-            m_free[runStart] = m_amapLast + 496 * 8 * 64 - runStart;
+            addFree(runStart, m_amapLast + 496 * 8 * 64 - runStart);
     }
 }
 
@@ -843,34 +843,91 @@ void NodeDatabase::addRegion()
         writeMapPage(ib, PageFPMap, body.data());
         ib += kPageSize;
     }
-    m_free[ib] = start + kAMapCoverage - ib;
+    addFree(ib, start + kAMapCoverage - ib);
     m_amapLast = start;
     m_fileEof = start + kAMapCoverage;
     m_amapFree += start + kAMapCoverage - ib;
 }
 
+void NodeDatabase::addFree(uint64_t ib, uint64_t size)
+{
+    // Join with free neighbours so runs stay long.
+    auto next = m_free.lower_bound(ib);
+    if (next != m_free.begin()) {
+        auto prev = std::prev(next);
+        if (prev->first + prev->second == ib) {
+            const uint64_t prevIb = prev->first, prevSize = prev->second;
+            removeFree(prevIb, prevSize);
+            ib = prevIb;
+            size += prevSize;
+        }
+    }
+    next = m_free.find(ib + size);
+    if (next != m_free.end()) {
+        const uint64_t nextSize = next->second;
+        removeFree(ib + size, nextSize);
+        size += nextSize;
+    }
+    if (m_cursor < m_cursorEnd && m_cursorEnd == ib) {
+        m_cursorEnd += size; // extends the run being filled
+        return;
+    }
+    m_free[ib] = size;
+    m_freeBySize.emplace(size, ib);
+}
+
+void NodeDatabase::removeFree(uint64_t ib, uint64_t size)
+{
+    m_free.erase(ib);
+    auto range = m_freeBySize.equal_range(size);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == ib) {
+            m_freeBySize.erase(it);
+            return;
+        }
+    }
+}
+
 uint64_t NodeDatabase::allocate(uint64_t size, uint64_t alignment)
 {
+    // Space is handed out sequentially from one run, so consecutive blocks and
+    // pages land next to each other and reach the disk in few writes; when the
+    // run is used up the smallest free extent of a useful length (or, failing
+    // that, the smallest that fits) becomes the next run, so space given up by
+    // earlier commits is filled before the file grows.
     for (;;) {
-        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
-            const uint64_t start = align(it->first, alignment);
-            const uint64_t end = it->first + it->second;
-            if (start + size > end)
-                continue;
-            const uint64_t before = start - it->first;
-            const uint64_t after = end - start - size;
-            const uint64_t extentStart = it->first;
-            m_free.erase(it);
-            if (before)
-                m_free[extentStart] = before;
-            if (after)
-                m_free[start + size] = after;
+        const uint64_t start = align(m_cursor, alignment);
+        if (m_cursor < m_cursorEnd && start + size <= m_cursorEnd) {
+            if (start > m_cursor) {
+                const uint64_t gapIb = m_cursor, gapSize = start - m_cursor;
+                m_cursor = start;
+                addFree(gapIb, gapSize);
+            }
+            m_cursor = start + size;
             setBits(start, size, true);
             m_txnAllocated[start] = size;
             m_amapFree -= std::min(m_amapFree, size);
             return start;
         }
-        addRegion();
+        if (m_cursor < m_cursorEnd) {
+            const uint64_t restIb = m_cursor, restSize = m_cursorEnd - m_cursor;
+            m_cursor = m_cursorEnd = 0;
+            addFree(restIb, restSize);
+        }
+        constexpr uint64_t kUsefulRun = 32 * 1024;
+        auto fit = m_freeBySize.lower_bound(std::max(size, kUsefulRun));
+        if (fit == m_freeBySize.end())
+            fit = m_freeBySize.lower_bound(size);
+        while (fit != m_freeBySize.end() && align(fit->second, alignment) + size > fit->second + fit->first)
+            ++fit;
+        if (fit == m_freeBySize.end()) {
+            addRegion();
+            continue;
+        }
+        const uint64_t ib = fit->second, extent = fit->first;
+        removeFree(ib, extent);
+        m_cursor = ib;
+        m_cursorEnd = ib + extent;
     }
 }
 
@@ -881,7 +938,7 @@ void NodeDatabase::freeLater(uint64_t ib, uint64_t size)
         // Never referenced by a committed header: reusable at once.
         m_txnAllocated.erase(it);
         setBits(ib, size, false);
-        m_free[ib] = size;
+        addFree(ib, size);
         m_amapFree += size;
         return;
     }
@@ -910,11 +967,13 @@ void NodeDatabase::commit()
     writeHeader();
     if (m_durable)
         m_file->sync();
+    else
+        m_file->flush();
 
     // The new header no longer references what this transaction gave up.
     for (auto& [ib, size] : m_pendingFree) {
         setBits(ib, size, false);
-        m_free[ib] = size;
+        addFree(ib, size);
         m_amapFree += size;
     }
     m_pendingFree.clear();
@@ -922,16 +981,6 @@ void NodeDatabase::commit()
     m_txnMapPages.clear();
     m_changed = false;
     m_committed = {m_nextBid, m_nextPageBid, m_fileEof, m_amapLast, m_amapFree, m_rgnid};
-    // Merge neighbouring free extents so large runs stay usable.
-    for (auto it = m_free.begin(); it != m_free.end();) {
-        auto next = std::next(it);
-        if (next != m_free.end() && it->first + it->second == next->first) {
-            it->second += next->second;
-            m_free.erase(next);
-        } else {
-            it = next;
-        }
-    }
     if (m_amaps.size() > 64) {
         for (auto it = m_amaps.begin(); it != m_amaps.end();)
             it = it->second.dirty ? std::next(it) : m_amaps.erase(it);
@@ -946,7 +995,7 @@ void NodeDatabase::rollback()
     // Space taken in the transaction becomes free again; what it gave up stays in use.
     for (auto& [ib, size] : m_txnAllocated) {
         setBits(ib, size, false);
-        m_free[ib] = size;
+        addFree(ib, size);
     }
     m_txnAllocated.clear();
     m_pendingFree.clear();

@@ -115,6 +115,8 @@ private:
 
     // Space.
     uint64_t allocate(uint64_t size, uint64_t align);
+    void addFree(uint64_t ib, uint64_t size);
+    void removeFree(uint64_t ib, uint64_t size);
     void freeLater(uint64_t ib, uint64_t size);
     void addRegion();
     AMapPage& amap(uint64_t region);
@@ -151,6 +153,9 @@ private:
 
     std::map<uint64_t, AMapPage> m_amaps;
     std::map<uint64_t, uint64_t> m_free;          // reusable space: offset -> size
+    std::multimap<uint64_t, uint64_t> m_freeBySize; // the same extents: size -> offset
+    uint64_t m_cursor = 0;                         // the free run being filled
+    uint64_t m_cursorEnd = 0;
     std::vector<std::pair<uint64_t, uint64_t>> m_pendingFree; // freed once the next header is written
     std::map<uint64_t, uint64_t> m_txnAllocated;  // space taken in this transaction
     std::map<uint64_t, Bytes> m_txnMapPages;       // map pages created in this transaction

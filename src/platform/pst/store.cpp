@@ -356,7 +356,7 @@ std::vector<uint32_t> StoreImpl::tableRowIds(uint32_t nid)
     std::optional<NodeEntry> n = db->node(nid);
     if (!n)
         return {};
-    return readTableContext(*db, NodeData{n->bidData, n->bidSub}).rowIds;
+    return readTableContext(*db, NodeData{n->bidData, n->bidSub}, true).rowIds;
 }
 
 void StoreImpl::updateHierarchyRow(uint32_t folderNid, const PropertyMap& props)

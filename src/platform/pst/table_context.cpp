@@ -30,7 +30,7 @@ bool cellBit(const uint8_t* row, size_t cebOffset, uint8_t iBit)
 
 // ------------------------------------------------------------------ reading
 
-TableRows readTableContext(NodeDatabase& db, const NodeData& node)
+TableRows readTableContext(NodeDatabase& db, const NodeData& node, bool idsOnly)
 {
     TableRows out;
     if (node.bidData == 0)
@@ -67,10 +67,12 @@ TableRows readTableContext(NodeDatabase& db, const NodeData& node)
         rowBlocks = db.readDataBlocks(it->second.bidData);
     }
     for (const Bytes& block : rowBlocks) {
-        for (size_t off = 0; off + rowSize <= block.size() && out.rows.size() < count; off += rowSize) {
+        for (size_t off = 0; off + rowSize <= block.size() && out.rowIds.size() < count; off += rowSize) {
             const uint8_t* row = block.data() + off;
             PropertyMap values;
             for (const TableColumn& c : out.columns) {
+                if (idsOnly)
+                    break;
                 if (!cellBit(row, cebOffset, c.iBit) || c.ib + c.cb > rowSize)
                     continue;
                 const uint16_t type = tagType(c.tag);
@@ -82,7 +84,8 @@ TableRows readTableContext(NodeDatabase& db, const NodeData& node)
                 }
             }
             out.rowIds.push_back(get32(row));
-            out.rows.push_back(std::move(values));
+            if (!idsOnly)
+                out.rows.push_back(std::move(values));
         }
     }
     return out;

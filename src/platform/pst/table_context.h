@@ -27,7 +27,8 @@ struct TableRows {
     std::vector<PropertyMap> rows;
 };
 
-TableRows readTableContext(NodeDatabase& db, const NodeData& node);
+// idsOnly leaves the cells out (a folder with many messages reads quickly).
+TableRows readTableContext(NodeDatabase& db, const NodeData& node, bool idsOnly = false);
 
 // Writes a table context and keeps it up to date as rows are added.
 //
