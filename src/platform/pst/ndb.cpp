@@ -945,6 +945,20 @@ void NodeDatabase::freeLater(uint64_t ib, uint64_t size)
     m_pendingFree.emplace_back(ib, size);
 }
 
+void NodeDatabase::extendTo(uint64_t size)
+{
+    while (m_fileEof < size)
+        addRegion();
+    if (m_cursor < m_amapLast)
+        m_cursor = m_cursorEnd = 0;
+    while (!m_free.empty() && m_free.begin()->first < m_amapLast) {
+        const uint64_t ib = m_free.begin()->first, extent = m_free.begin()->second;
+        removeFree(ib, extent);
+        m_amapFree -= std::min(m_amapFree, extent);
+    }
+    m_changed = true;
+}
+
 // ------------------------------------------------------------------- commit
 
 void NodeDatabase::commit()

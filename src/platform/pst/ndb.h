@@ -83,6 +83,10 @@ public:
     // Releases a subnode tree and every node data in it.
     void releaseSubnodes(uint64_t bidSub);
 
+    // Adds empty allocation regions up to size and allocates only beyond
+    // them from then on (places data past 4 GB without writing 4 GB).
+    void extendTo(uint64_t size);
+
     void commit();
     void rollback();
     bool hasChanges() const { return m_changed; }
