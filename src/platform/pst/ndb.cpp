@@ -879,13 +879,7 @@ void NodeDatabase::addFree(uint64_t ib, uint64_t size)
 void NodeDatabase::removeFree(uint64_t ib, uint64_t size)
 {
     m_free.erase(ib);
-    auto range = m_freeBySize.equal_range(size);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == ib) {
-            m_freeBySize.erase(it);
-            return;
-        }
-    }
+    m_freeBySize.erase({size, ib});
 }
 
 uint64_t NodeDatabase::allocate(uint64_t size, uint64_t alignment)
@@ -914,12 +908,13 @@ uint64_t NodeDatabase::allocate(uint64_t size, uint64_t alignment)
             m_cursor = m_cursorEnd = 0;
             addFree(restIb, restSize);
         }
+        // Extents start on 64-byte boundaries, so one of this size always has
+        // room for the request after aligning its start.
         constexpr uint64_t kUsefulRun = 32 * 1024;
-        auto fit = m_freeBySize.lower_bound(std::max(size, kUsefulRun));
+        const uint64_t needed = size + alignment - 64;
+        auto fit = m_freeBySize.lower_bound({std::max(needed, kUsefulRun), 0});
         if (fit == m_freeBySize.end())
-            fit = m_freeBySize.lower_bound(size);
-        while (fit != m_freeBySize.end() && align(fit->second, alignment) + size > fit->second + fit->first)
-            ++fit;
+            fit = m_freeBySize.lower_bound({needed, 0});
         if (fit == m_freeBySize.end()) {
             addRegion();
             continue;

@@ -157,7 +157,7 @@ private:
 
     std::map<uint64_t, AMapPage> m_amaps;
     std::map<uint64_t, uint64_t> m_free;          // reusable space: offset -> size
-    std::multimap<uint64_t, uint64_t> m_freeBySize; // the same extents: size -> offset
+    std::set<std::pair<uint64_t, uint64_t>> m_freeBySize; // the same extents: (size, offset)
     uint64_t m_cursor = 0;                         // the free run being filled
     uint64_t m_cursorEnd = 0;
     std::vector<std::pair<uint64_t, uint64_t>> m_pendingFree; // freed once the next header is written
