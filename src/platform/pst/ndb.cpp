@@ -595,25 +595,25 @@ void NodeDatabase::storeBlockEntry(const BlockEntry& e)
     upsert(*m_bbt, e.bid, raw);
 }
 
-uint64_t NodeDatabase::writeBlock(const Bytes& payload, bool internal)
+uint64_t NodeDatabase::writeBlock(const uint8_t* data, size_t cb, bool internal)
 {
-    if (payload.size() > kMaxBlockData)
+    if (cb > kMaxBlockData)
         throw Error("internal error: block too large");
     const uint64_t bid = m_nextBid | (internal ? 2 : 0);
     m_nextBid += 4;
-    const uint64_t size = blockDiskSize(payload.size());
+    const uint64_t size = blockDiskSize(cb);
     const uint64_t ib = allocate(size, 64);
     Bytes b(size, 0);
-    std::memcpy(b.data(), payload.data(), payload.size());
+    std::memcpy(b.data(), data, cb);
     if (!internal)
-        encodeBlock(m_crypt, b.data(), payload.size(), uint32_t(bid));
+        encodeBlock(m_crypt, b.data(), cb, uint32_t(bid));
     uint8_t* t = b.data() + size - kBlockTrailerSize;
-    put16(t, uint16_t(payload.size()));
+    put16(t, uint16_t(cb));
     put16(t + 2, computeSig(ib, bid));
-    put32(t + 4, crc32(b.data(), payload.size()));
+    put32(t + 4, crc32(b.data(), cb));
     put64(t + 8, bid);
     m_file->write(ib, b.data(), b.size());
-    storeBlockEntry(BlockEntry{bid, ib, uint16_t(payload.size()), 2});
+    storeBlockEntry(BlockEntry{bid, ib, uint16_t(cb), 2});
     return bid;
 }
 
@@ -665,7 +665,7 @@ uint64_t NodeDatabase::writeData(const uint8_t* data, size_t size)
     size_t off = 0;
     do {
         const size_t n = std::min<size_t>(kMaxBlockData, size - off);
-        bids.push_back(writeBlock(Bytes(data + off, data + off + n), false));
+        bids.push_back(writeBlock(data + off, n, false));
         sizes.push_back(uint32_t(n));
         off += n;
     } while (off < size);

@@ -64,7 +64,8 @@ public:
     std::map<uint64_t, NodeEntry> readSubnodes(uint64_t bidSub);
     std::optional<BlockEntry> block(uint64_t bid);
 
-    uint64_t writeBlock(const Bytes& payload, bool internal);
+    uint64_t writeBlock(const Bytes& payload, bool internal) { return writeBlock(payload.data(), payload.size(), internal); }
+    uint64_t writeBlock(const uint8_t* data, size_t size, bool internal);
     // Splits data into blocks under an XBLOCK/XXBLOCK tree; returns the top block id.
     uint64_t writeData(const uint8_t* data, size_t size);
     uint64_t writeData(const Bytes& data) { return writeData(data.data(), data.size()); }
