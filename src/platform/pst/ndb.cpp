@@ -403,23 +403,6 @@ bool NodeDatabase::erase(Tree& tree, uint64_t key)
     return found;
 }
 
-void NodeDatabase::walk(Tree& tree, BtNode* node, const std::function<void(const uint8_t*)>& fn)
-{
-    if (node->level == 0) {
-        for (auto& r : node->raw)
-            fn(r.data());
-        return;
-    }
-    for (size_t i = 0; i < node->keys.size(); ++i) {
-        const bool wasLoaded = node->kids[i] != nullptr;
-        walk(tree, child(node, i, tree.type), fn);
-        if (!wasLoaded && !node->kids[i]->dirty && node->kids[i]->level == 0) {
-            node->kids[i].reset();
-            --m_loadedNodes;
-        }
-    }
-}
-
 void NodeDatabase::writeDirty(Tree& tree, BtNode* node)
 {
     if (!node->dirty)
@@ -495,13 +478,6 @@ uint32_t NodeDatabase::newNid(uint32_t type)
     const uint32_t index = m_rgnid[type]++;
     m_changed = true;
     return makeNid(type, index);
-}
-
-void NodeDatabase::forEachNode(const std::function<void(const NodeEntry&)>& fn)
-{
-    walk(*m_nbt, m_nbt->root.get(), [&](const uint8_t* r) {
-        fn(NodeEntry{get64(r), get64(r + 8), get64(r + 16), get32(r + 24)});
-    });
 }
 
 // ------------------------------------------------------------------- blocks

@@ -6,7 +6,6 @@
 #include "platform/pst/ndb_format.h"
 
 #include <array>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,7 +54,6 @@ public:
     void setNode(const NodeEntry& entry);
     void removeNode(uint64_t nid);
     uint32_t newNid(uint32_t type);
-    void forEachNode(const std::function<void(const NodeEntry&)>& fn);
 
     // Blocks and node data.
     Bytes readBlock(uint64_t bid);
@@ -90,7 +88,6 @@ public:
 
     void commit();
     void rollback();
-    bool hasChanges() const { return m_changed; }
 
 private:
     struct BtNode;
@@ -115,7 +112,6 @@ private:
     bool eraseRec(Tree& tree, BtNode* node, uint64_t key, bool& emptied);
     void markDirty(BtNode* node);
     void writeDirty(Tree& tree, BtNode* node);
-    void walk(Tree& tree, BtNode* node, const std::function<void(const uint8_t*)>& fn);
     void trimCache();
 
     // Space.
