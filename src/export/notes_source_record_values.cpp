@@ -1,6 +1,7 @@
 #include "export/notes_source_record_values.h"
 
 #include "export/item_record.h"
+#include "notes/correspondents.h"
 #include "notes/item_readers.h"
 #include "notes/name_cleanup.h"
 #include "notes/notes_source.h"
@@ -24,11 +25,6 @@ QString DateText(const char *item, const LNDocument &document)
 QString FirstNonEmpty(const QString &a, const QString &b)
 {
     return a.isEmpty() ? b : a;
-}
-
-bool HasValue(const QString &text)
-{
-    return !text.isEmpty() && text != u".";
 }
 
 // Lines 5 to 14 common to the kinds; sender and recipients as each kind reads them.
@@ -65,20 +61,6 @@ QString RecordDateText(const LNDocument &document)
     return FirstNonEmpty(DateText("OriginalModTime", document), TodaysDateText());
 }
 
-QString SenderText(const LNDocument &document)
-{
-    const QString inetFrom = NotesNameToCommonName(Text("INetFrom", document));
-    if (HasValue(inetFrom))
-        return inetFrom;
-    return NotesNameToCommonName(Text("From", document));
-}
-
-QString WithInternetRecipients(const QString &recipients, const LNDocument &document)
-{
-    const QString inet = NotesNameToAddress(Text("InetSendTo", document));
-    return HasValue(inet) ? inet : recipients;
-}
-
 MailRecordValues ReadMailRecordValues(const LNDocument &document, int markUnread, const QString &createdDate)
 {
     const AddressFields af = CNotesSource::ConvertAddresses(document, nullptr, nullptr);
@@ -103,7 +85,7 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     recipients.remove(QStringLiteral("CN="));
     recipients.remove(QStringLiteral("O="));
     CalendarRecordValues v;
-    v.common = Common(document, markUnread, SenderText(document), WithInternetRecipients(recipients, document));
+    v.common = Common(document, markUnread, ReadSenderCommonName(document), PreferInternetRecipients(recipients, document));
     v.start = DateText("STARTDATETIME", document);
     if (v.start.isEmpty()) {
         v.start = DateText("StartDate", document);
@@ -147,8 +129,8 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
 TaskRecordValues ReadTaskRecordValues(const LNDocument &document, int markUnread)
 {
     TaskRecordValues v;
-    v.common = Common(document, markUnread, SenderText(document),
-                      WithInternetRecipients(Text("SendTo", document), document));
+    v.common = Common(document, markUnread, ReadSenderCommonName(document),
+                      PreferInternetRecipients(Text("SendTo", document), document));
     v.date = RecordDateText(document);
     v.owner = Text("Chair", document);
     v.categories = Text("Categories", document);
@@ -160,7 +142,7 @@ TaskRecordValues ReadTaskRecordValues(const LNDocument &document, int markUnread
 JournalRecordValues ReadJournalRecordValues(const LNDocument &document, int markUnread)
 {
     JournalRecordValues v;
-    v.common = Common(document, markUnread, SenderText(document), QString());
+    v.common = Common(document, markUnread, ReadSenderCommonName(document), QString());
     v.date = RecordDateText(document);
     v.created = FirstNonEmpty(DateText("TimeCreated", document), v.date);
     v.categories = Text("Categories", document);
@@ -185,8 +167,8 @@ DistListRecordValues ReadDistListRecordValues(const LNDocument &document, int ma
 ContactRecordValues ReadContactRecordValues(const LNDocument &document, int markUnread)
 {
     ContactRecordValues v;
-    v.common = Common(document, markUnread, SenderText(document),
-                      WithInternetRecipients(NotesNameToCommonName(Text("SendTo", document)), document));
+    v.common = Common(document, markUnread, ReadSenderCommonName(document),
+                      PreferInternetRecipients(NotesNameToCommonName(Text("SendTo", document)), document));
     v.date = TodaysDateText();
     v.fields = CNotesSource::ReadContactFields(document, nullptr, nullptr);
     v.dspEmail2 = Text("dspEmail2", document);

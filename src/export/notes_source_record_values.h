@@ -12,10 +12,6 @@
 QString TodaysDateText();
 // "OriginalModTime", or today's date when the document has none.
 QString RecordDateText(const LNDocument &document);
-// The common name of "From", replaced by that of "INetFrom" when it has one.
-QString SenderText(const LNDocument &document);
-// The recipients, replaced by the address of "InetSendTo" when it has one.
-QString WithInternetRecipients(const QString &recipients, const LNDocument &document);
 
 MailRecordValues ReadMailRecordValues(const LNDocument &document, int markUnread, const QString &createdDate);
 CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int markUnread);

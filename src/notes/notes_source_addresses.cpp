@@ -1,6 +1,7 @@
 #include "notes/notes_source.h"
 
 #include "notes/address_list.h"
+#include "notes/correspondents.h"
 #include "notes/display_names.h"
 #include "notes/item_readers.h"
 #include "notes/name_cleanup.h"
@@ -17,12 +18,6 @@ QString Terminated(const char *itemName, const LNDocument &document)
     return TerminateList(Text(itemName, document));
 }
 
-bool IsUsable(const QString &text)
-{
-    return !text.isEmpty() && text != QLatin1String(".");
-}
-
-
 } // namespace
 
 AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QStringList *attachmentNames,
@@ -31,10 +26,7 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
     AddressFields f;
     f.m_strSubject = Text("Subject", document);
 
-    f.m_strFrom = NotesNameToCommonName(Text("From", document));
-    const QString internetSender = NotesNameToCommonName(Text("INetFrom", document));
-    if (IsUsable(internetSender))
-        f.m_strFrom = internetSender;
+    f.m_strFrom = ReadSenderCommonName(document);
 
     f.m_strTo = MakeAddressList(Terminated("InetSendTo", document));
     if (f.m_strTo.isEmpty()) {
@@ -43,7 +35,7 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
     }
     if (f.m_strTo.isEmpty()) {
         const QString internetTo = Text("InetSendTo", document);
-        if (IsUsable(internetTo))
+        if (IsUsableText(internetTo))
             f.m_strTo = NotesNameToAddress(internetTo);
     }
 

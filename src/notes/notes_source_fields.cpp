@@ -1,5 +1,6 @@
 #include "notes/notes_source.h"
 
+#include "notes/correspondents.h"
 #include "notes/item_readers.h"
 #include "notes/name_cleanup.h"
 
@@ -15,46 +16,21 @@ QString Dates(const char *itemName, const LNDocument &document)
     return ReadDateListItem(QString::fromLatin1(itemName), document);
 }
 
-// Neither empty nor the Notes placeholder ".".
-bool IsUsable(const QString &text)
+// Subject, sender and recipients of tasks and journal entries. The recipients
+// are the longest of the Notes, internet and entered forms, with the bracketed
+// internet address taking precedence for the main recipients.
+template <typename Fields>
+void ReadCorrespondence(Fields &fields, const LNDocument &document)
 {
-    return !text.isEmpty() && text != QLatin1String(".");
-}
-
-// The sender of tasks and journal entries: the common name of "From", or of
-// "INetFrom" when that gives one.
-QString ChooseSender(const LNDocument &document)
-{
-    QString sender = NotesNameToCommonName(Text("From", document));
-    const QString internetSender = NotesNameToCommonName(Text("INetFrom", document));
-    if (IsUsable(internetSender))
-        sender = internetSender;
-    return sender;
-}
-
-struct Recipients
-{
-    QString to;
-    QString cc;
-    QString bcc;
-};
-
-// The recipients of tasks and journal entries: the longest of the Notes, internet
-// and entered forms, with the bracketed internet address taking precedence for
-// the main recipients.
-Recipients ChooseRecipients(const LNDocument &document)
-{
-    Recipients result;
-    result.to = PickLongestAddress(Text("SendTo", document), Text("InetSendTo", document),
-                                   Text("EnterSendTo", document));
-    const QString internetTo = NotesNameToAddress(Text("InetSendTo", document));
-    if (IsUsable(internetTo))
-        result.to = internetTo;
-    result.cc = PickLongestAddress(Text("CopyTo", document), Text("InetCopyTo", document),
-                                   Text("EnterCopyTo", document));
-    result.bcc = PickLongestAddress(Text("BlindCopyTo", document), Text("InetBlindCopyTo", document),
-                                    Text("EnterBlindCopyTo", document));
-    return result;
+    fields.m_strSubject = Text("Subject", document);
+    fields.m_strFrom = ReadSenderCommonName(document);
+    fields.m_strTo = PreferInternetRecipients(
+        PickLongestAddress(Text("SendTo", document), Text("InetSendTo", document), Text("EnterSendTo", document)),
+        document);
+    fields.m_strCc = PickLongestAddress(Text("CopyTo", document), Text("InetCopyTo", document),
+                                        Text("EnterCopyTo", document));
+    fields.m_strBcc = PickLongestAddress(Text("BlindCopyTo", document), Text("InetBlindCopyTo", document),
+                                         Text("EnterBlindCopyTo", document));
 }
 
 } // namespace
@@ -64,7 +40,7 @@ CalendarFields CNotesSource::ReadCalendarFields(const LNDocument &document, QStr
 {
     CalendarFields fields;
     fields.m_strSubject = Text("Subject", document);
-    fields.m_strFrom = NotesNameToCommonName(Text("From", document));
+    fields.m_strFrom = ReadSenderCommonName(document);
     fields.m_strLocation = Text("Location", document);
     fields.m_strStartDate = Dates("STARTDATETIME", document);
     fields.m_strEndDate = Dates("EndDateTime", document);
@@ -75,15 +51,10 @@ CalendarFields CNotesSource::ReadCalendarFields(const LNDocument &document, QStr
     const QString sendTo = Text("SendTo", document);
     const QString inetSendTo = Text("InetSendTo", document);
     const QString enterSendTo = Text("EnterSendTo", document);
-    if (IsUsable(sendTo) || IsUsable(inetSendTo) || IsUsable(enterSendTo))
-        fields.m_strTo = PickLongestAddress(sendTo, inetSendTo, enterSendTo);
-
-    const QString internetSender = NotesNameToCommonName(BlankControlChars(Text("INetFrom", document)));
-    if (IsUsable(internetSender))
-        fields.m_strFrom = internetSender;
-    const QString internetTo = NotesNameToAddress(inetSendTo);
-    if (IsUsable(internetTo))
-        fields.m_strTo = internetTo;
+    const bool hasRecipients = IsUsableText(sendTo) || IsUsableText(inetSendTo) || IsUsableText(enterSendTo);
+    fields.m_strTo =
+        PreferInternetRecipients(hasRecipients ? PickLongestAddress(sendTo, inetSendTo, enterSendTo) : QString(),
+                                 document);
     return fields;
 }
 
@@ -106,12 +77,7 @@ TaskFields CNotesSource::ReadTaskFields(const LNDocument &document, QStringList 
                                         QStringList *attachmentSizes)
 {
     TaskFields fields;
-    fields.m_strSubject = Text("Subject", document);
-    fields.m_strFrom = ChooseSender(document);
-    const Recipients recipients = ChooseRecipients(document);
-    fields.m_strTo = recipients.to;
-    fields.m_strCc = recipients.cc;
-    fields.m_strBcc = recipients.bcc;
+    ReadCorrespondence(fields, document);
     fields.m_strStartDate = Dates("STARTDATETIME", document);
     fields.m_strDueDate = Dates("DueDate", document);
     fields.m_strAttachments = ListAttachments(document, attachmentNames, attachmentSizes);
@@ -123,12 +89,7 @@ JournalFields CNotesSource::ReadJournalFields(const LNDocument &document, QStrin
                                               QStringList *attachmentSizes)
 {
     JournalFields fields;
-    fields.m_strSubject = Text("Subject", document);
-    fields.m_strFrom = ChooseSender(document);
-    const Recipients recipients = ChooseRecipients(document);
-    fields.m_strTo = recipients.to;
-    fields.m_strCc = recipients.cc;
-    fields.m_strBcc = recipients.bcc;
+    ReadCorrespondence(fields, document);
     fields.m_strCreated = Dates("TimeCreated", document);
     fields.m_strDiaryDate = Dates("DiaryDate", document);
     fields.m_strAttachments = ListAttachments(document, attachmentNames, attachmentSizes);
