@@ -184,11 +184,9 @@ RecordContent ContactRecordContent(const ContactRecordValues &v)
     const ContactFields &f = v.fields;
     const QChar lf = u'\n';
     RecordContent content;
-    content.fixedLines = QStringList{shared::itemRecordKeyword(shared::ItemRecordContact), QString(), QString(), v.date,
-                                     ReadMarkText(v.common.markUnread), v.common.sender, v.common.recipients,
-                                     QString(), QString(), v.common.subject, v.common.toNames, v.common.ccNames,
-                                     v.common.bccNames, v.common.fromName};
-    const std::pair<const char *, QString> lines[] = {
+    content.fixedLines = FourteenFixedLines(shared::ItemRecordContact, v.date, v.common, v.common.recipients,
+                                            v.common.subject);
+    content.itemLines = ItemLines({
         {"First Name", f.m_strFirstName},
         {"Last Name", f.m_strLastName},
         {"Company", f.m_strCompanyName},
@@ -239,15 +237,8 @@ RecordContent ContactRecordContent(const ContactRecordValues &v)
         {"Nicek Name         ", f.m_strShortName},
         {"Spouse Name        ", f.m_strSpouse},
         {"GROUPS", f.m_strGroups},
-    };
-    QString itemLines;
-    for (const auto &[key, value] : lines)
-        itemLines = MakeItemLine(itemLines, value, QString::fromLatin1(key));
-    content.itemLines = itemLines;
+    });
     content.filterDate = v.date;
-    content.writesHeader = true;
-    content.headerDate = v.date;
-    content.headerFrom = v.common.sender;
-    content.headerTo = v.common.recipients;
+    SetHeader(content, v.date, v.common.sender, v.common.recipients);
     return content;
 }

@@ -3,18 +3,29 @@
 #include "export/item_record.h"
 #include "shared/item_kinds.h"
 
-namespace {
-
-// The fourteen lines that every kind but mail has: line 2, 3, 8 and 9 empty.
-QStringList FourteenLines(shared::ItemRecordType type, const QString &line4, const CommonRecordValues &common,
-                          const QString &line7, const QString &line10)
+QStringList FourteenFixedLines(shared::ItemRecordType type, const QString &line4, const CommonRecordValues &common,
+                               const QString &line7, const QString &line10)
 {
     return QStringList{shared::itemRecordKeyword(type), QString(), QString(), line4,
                        ReadMarkText(common.markUnread), common.sender, line7, QString(), QString(), line10,
                        common.toNames, common.ccNames, common.bccNames, common.fromName};
 }
 
-} // namespace
+QString ItemLines(std::initializer_list<std::pair<const char *, QString>> lines)
+{
+    QString text;
+    for (const auto &[key, value] : lines)
+        text = MakeItemLine(text, value, QString::fromLatin1(key));
+    return text;
+}
+
+void SetHeader(RecordContent &content, const QString &date, const QString &from, const QString &to)
+{
+    content.writesHeader = true;
+    content.headerDate = date;
+    content.headerFrom = from;
+    content.headerTo = to;
+}
 
 RecordContent MailRecordContent(const MailRecordValues &v)
 {
@@ -71,18 +82,18 @@ QString RecurrenceText(const RecurrenceValues &v)
 RecordContent CalendarRecordContent(const CalendarRecordValues &v)
 {
     RecordContent content;
-    content.fixedLines = FourteenLines(shared::ItemRecordCalendar, v.start, v.common, v.common.recipients,
+    content.fixedLines = FourteenFixedLines(shared::ItemRecordCalendar, v.start, v.common, v.common.recipients,
                                        v.common.subject);
-    QString lines;
-    lines = MakeItemLine(lines, v.start, QStringLiteral("Start Date"));
-    lines = MakeItemLine(lines, v.end, QStringLiteral("End Date"));
-    lines = MakeItemLine(lines, v.location, QStringLiteral("Location"));
-    lines = MakeItemLine(lines, v.appointmentType, QStringLiteral("AppointmentType"));
-    lines = MakeItemLine(lines, v.timeZoneStartDisplay, QStringLiteral("AppointmentTimeZoneDefinitionStartDisplay"));
-    lines = MakeItemLine(lines, v.timeZoneEndDisplay, QStringLiteral("AppointmentTimeZoneDefinitionEndDisplay"));
-    lines = MakeItemLine(lines, v.categories, QStringLiteral("Categories"));
-    lines = MakeItemLine(lines, v.recurrence, QStringLiteral("RecurrencePattern"));
-    content.itemLines = lines;
+    content.itemLines = ItemLines({
+        {"Start Date", v.start},
+        {"End Date", v.end},
+        {"Location", v.location},
+        {"AppointmentType", v.appointmentType},
+        {"AppointmentTimeZoneDefinitionStartDisplay", v.timeZoneStartDisplay},
+        {"AppointmentTimeZoneDefinitionEndDisplay", v.timeZoneEndDisplay},
+        {"Categories", v.categories},
+        {"RecurrencePattern", v.recurrence},
+    });
     content.filterDate = v.filterDate;
     return content;
 }
@@ -90,45 +101,41 @@ RecordContent CalendarRecordContent(const CalendarRecordValues &v)
 RecordContent TaskRecordContent(const TaskRecordValues &v)
 {
     RecordContent content;
-    content.fixedLines = FourteenLines(shared::ItemRecordTask, v.date, v.common, v.common.recipients,
+    content.fixedLines = FourteenFixedLines(shared::ItemRecordTask, v.date, v.common, v.common.recipients,
                                        v.common.subject);
-    QString lines;
-    lines = MakeItemLine(lines, v.owner, QStringLiteral("Owner"));
-    lines = MakeItemLine(lines, v.categories, QStringLiteral("Catagories"));
-    lines = MakeItemLine(lines, v.startDateTime, QStringLiteral("Start Date time"));
-    lines = MakeItemLine(lines, v.dueDateTime, QStringLiteral("Due Date Time"));
-    content.itemLines = lines;
+    content.itemLines = ItemLines({
+        {"Owner", v.owner},
+        {"Catagories", v.categories},
+        {"Start Date time", v.startDateTime},
+        {"Due Date Time", v.dueDateTime},
+    });
     content.filterDate = v.date;
-    content.writesHeader = true;
-    content.headerDate = v.date;
-    content.headerFrom = v.common.sender;
-    content.headerTo = v.common.recipients;
+    SetHeader(content, v.date, v.common.sender, v.common.recipients);
     return content;
 }
 
 RecordContent JournalRecordContent(const JournalRecordValues &v)
 {
     RecordContent content;
-    content.fixedLines = FourteenLines(shared::ItemRecordJournal, v.created, v.common, QString(), v.common.subject);
-    content.itemLines = MakeItemLine(QString(), v.categories, QStringLiteral("Categories"));
+    content.fixedLines = FourteenFixedLines(shared::ItemRecordJournal, v.created, v.common, QString(), v.common.subject);
+    content.itemLines = ItemLines({{"Categories", v.categories}});
     content.filterDate = v.date;
-    content.writesHeader = true;
-    content.headerDate = v.created;
-    content.headerFrom = v.common.sender;
+    SetHeader(content, v.created, v.common.sender);
     return content;
 }
 
 RecordContent DistListRecordContent(const DistListRecordValues &v, QString (*nameToAbbreviated)(const QString &))
 {
     RecordContent content;
-    content.fixedLines = FourteenLines(shared::ItemRecordDistList, v.date, v.common, QString(), QString());
-    QString lines;
-    lines = MakeItemLine(lines, v.listName, QStringLiteral("ListName"));
-    lines = MakeItemLine(lines, v.categories, QStringLiteral("Categories"));
-    lines = MakeItemLine(lines, v.description, QStringLiteral("Description"));
-    lines = MakeItemLine(lines, v.listAdmin, QStringLiteral("ListAdmin"));
-    lines = MakeItemLine(lines, v.listOwner, QStringLiteral("ListOwner"));
-    lines = MakeItemLine(lines, QStringLiteral("Group"), QStringLiteral("Distribution List"));
+    content.fixedLines = FourteenFixedLines(shared::ItemRecordDistList, v.date, v.common, QString(), QString());
+    QString lines = ItemLines({
+        {"ListName", v.listName},
+        {"Categories", v.categories},
+        {"Description", v.description},
+        {"ListAdmin", v.listAdmin},
+        {"ListOwner", v.listOwner},
+        {"Distribution List", QStringLiteral("Group")},
+    });
     QString members = v.members;
     while (!members.isEmpty()) {
         const qsizetype semicolon = members.indexOf(u';');

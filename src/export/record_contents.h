@@ -4,8 +4,13 @@
 // read from the Notes document. Reading the values is the writers' business
 // (notes_source_records_*.cpp); the layout of the record is fixed here.
 
+#include "shared/item_kinds.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <initializer_list>
+#include <utility>
 
 // What the item-writing steps need of one record.
 struct RecordContent {
@@ -25,6 +30,17 @@ struct CommonRecordValues {
     // Display-name lines of the recipients and the sender.
     QString toNames, ccNames, bccNames, fromName;
 };
+
+// The fourteen fixed lines of every kind but mail: the keyword, line 4, lines 5, 6
+// and 11 to 14 from common, line 7 and line 10; lines 2, 3, 8 and 9 empty.
+QStringList FourteenFixedLines(shared::ItemRecordType type, const QString &line4, const CommonRecordValues &common,
+                               const QString &line7, const QString &line10);
+
+// The "<ITEM>" lines of (key, value) pairs, in order (see MakeItemLine).
+QString ItemLines(std::initializer_list<std::pair<const char *, QString>> lines);
+
+// Makes the kind leave its header file with this date, sender and recipients.
+void SetHeader(RecordContent &content, const QString &date, const QString &from, const QString &to = QString());
 
 struct MailRecordValues {
     CommonRecordValues common;    // sender: common name of "From"; recipients: of the To list
