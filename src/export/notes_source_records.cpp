@@ -13,6 +13,8 @@
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
 
+#include <optional>
+
 bool CNotesSource::IsInDateRanges(const QString &date) const
 {
     return IsDateInAnyRange(m_pRangeStartDates, m_pRangeEndDates, date);
@@ -70,66 +72,69 @@ ItemWriteResult NoWorkFolder()
     return result;
 }
 
+// Writes the record made by makeContent, which reads the document only once the
+// work folder is known to be usable and gives nothing for a record that is skipped.
+template <typename MakeContent>
+ItemWriteResult WriteRecord(const ItemWriteContext &context, MakeContent makeContent)
+{
+    if (context.workFolder.isEmpty())
+        return NoWorkFolder();
+    const std::optional<RecordContent> content = makeContent();
+    if (!content) {
+        ItemWriteResult skipped;
+        skipped.status = ItemWriteStatus::Skipped;
+        return skipped;
+    }
+    return WriteItem(*content, context);
+}
+
 } // namespace
 
 ItemWriteResult CNotesSource::WriteMailRecord(LNDocument document)
 {
-    const ItemWriteContext context = MakeItemWriteContext(document);
-    if (context.workFolder.isEmpty())
-        return NoWorkFolder();
-    return WriteItem(MailRecordContent(ReadMailRecordValues(document, m_bMarkUnread, m_strCreatedDate)), context);
+    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+        return MailRecordContent(ReadMailRecordValues(document, m_bMarkUnread, m_strCreatedDate));
+    });
 }
 
 ItemWriteResult CNotesSource::WriteCalendarRecord(LNDocument document)
 {
-    const ItemWriteContext context = MakeItemWriteContext(document);
-    if (context.workFolder.isEmpty())
-        return NoWorkFolder();
-    const CalendarRecordValues values = ReadCalendarRecordValues(document, m_bMarkUnread);
-    if (values.start.isEmpty()) {
-        ItemWriteResult skipped;
-        skipped.status = ItemWriteStatus::Skipped;
-        return skipped;
-    }
-    return WriteItem(CalendarRecordContent(values), context);
+    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+        const CalendarRecordValues values = ReadCalendarRecordValues(document, m_bMarkUnread);
+        if (values.start.isEmpty())
+            return std::nullopt;
+        return CalendarRecordContent(values);
+    });
 }
 
 ItemWriteResult CNotesSource::WriteContactRecord(LNDocument document)
 {
-    const ItemWriteContext context = MakeItemWriteContext(document);
-    if (context.workFolder.isEmpty())
-        return NoWorkFolder();
-    const ContactRecordValues values = ReadContactRecordValues(document, m_bMarkUnread);
-    // A contact is dated by the day of the run; without that date it is not written.
-    if (values.date.isEmpty()) {
-        ItemWriteResult skipped;
-        skipped.status = ItemWriteStatus::Skipped;
-        return skipped;
-    }
-    return WriteItem(ContactRecordContent(values), context);
+    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+        const ContactRecordValues values = ReadContactRecordValues(document, m_bMarkUnread);
+        // A contact is dated by the day of the run; without that date it is not written.
+        if (values.date.isEmpty())
+            return std::nullopt;
+        return ContactRecordContent(values);
+    });
 }
 
 ItemWriteResult CNotesSource::WriteTaskRecord(LNDocument document)
 {
-    const ItemWriteContext context = MakeItemWriteContext(document);
-    if (context.workFolder.isEmpty())
-        return NoWorkFolder();
-    return WriteItem(TaskRecordContent(ReadTaskRecordValues(document, m_bMarkUnread)), context);
+    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+        return TaskRecordContent(ReadTaskRecordValues(document, m_bMarkUnread));
+    });
 }
 
 ItemWriteResult CNotesSource::WriteJournalRecord(LNDocument document)
 {
-    const ItemWriteContext context = MakeItemWriteContext(document);
-    if (context.workFolder.isEmpty())
-        return NoWorkFolder();
-    return WriteItem(JournalRecordContent(ReadJournalRecordValues(document, m_bMarkUnread)), context);
+    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+        return JournalRecordContent(ReadJournalRecordValues(document, m_bMarkUnread));
+    });
 }
 
 ItemWriteResult CNotesSource::WriteDistListRecord(LNDocument document)
 {
-    const ItemWriteContext context = MakeItemWriteContext(document);
-    if (context.workFolder.isEmpty())
-        return NoWorkFolder();
-    return WriteItem(DistListRecordContent(ReadDistListRecordValues(document, m_bMarkUnread), NotesNameToAbbreviated),
-                     context);
+    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+        return DistListRecordContent(ReadDistListRecordValues(document, m_bMarkUnread), NotesNameToAbbreviated);
+    });
 }
