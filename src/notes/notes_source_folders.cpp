@@ -1,29 +1,10 @@
 #include "notes/notes_source.h"
 
+#include "notes/closed_on_exit.h"
 #include "notes/notes_strings.h"
 #include "notes/wizard_controls.h"
 
 namespace {
-
-// Closes an opened folder or view on every way out of the block that opened it.
-class OpenedViewFolder
-{
-public:
-    explicit OpenedViewFolder(LNViewFolder &viewFolder) : m_viewFolder(viewFolder) {}
-    ~OpenedViewFolder()
-    {
-        try {
-            m_viewFolder.Close();
-        } catch (const LNStatusError &) {
-            // Nothing was changed through it; closing cannot lose anything.
-        }
-    }
-    OpenedViewFolder(const OpenedViewFolder &) = delete;
-    OpenedViewFolder &operator=(const OpenedViewFolder &) = delete;
-
-private:
-    LNViewFolder &m_viewFolder;
-};
 
 // Opens the element; false when it cannot be opened.
 bool TryOpen(LNViewFolder &viewFolder)
@@ -121,7 +102,7 @@ int CNotesSource::OpenNsfAndListFolders(const QString &path, const QString &serv
             LNViewFolder element = m_viewFolders[i];
             if (!TryOpen(element))
                 continue;
-            OpenedViewFolder opened(element);
+            ClosedOnExit<LNViewFolder> opened(element);
 
             const QString name = ToCString(element.GetName());
             if (!element.IsFolder() && !showViews && !IsKnownView(name))
@@ -162,7 +143,7 @@ void CNotesSource::ListFolderItems(IItemList &itemList, const QString &folderNam
             LNViewFolder element = m_viewFolders[i];
             if (!TryOpen(element))
                 continue;
-            OpenedViewFolder opened(element);
+            ClosedOnExit<LNViewFolder> opened(element);
             if (ToCString(element.GetName()) != name)
                 continue;
             m_viewFolder = element;

@@ -1,5 +1,6 @@
 #include "notes/notes_source.h"
 
+#include "notes/closed_on_exit.h"
 #include "notes/item_classification.h"
 #include "notes/item_readers.h"
 #include "notes/name_cleanup.h"
@@ -7,26 +8,6 @@
 #include "notes/wizard_controls.h"
 
 namespace {
-
-// Closes an opened document on every way out of the block that opened it.
-class OpenedDocument
-{
-public:
-    explicit OpenedDocument(LNDocument &document) : m_document(document) {}
-    ~OpenedDocument()
-    {
-        try {
-            m_document.Close();
-        } catch (const LNStatusError &) {
-            // Nothing was changed through it; closing cannot lose anything.
-        }
-    }
-    OpenedDocument(const OpenedDocument &) = delete;
-    OpenedDocument &operator=(const OpenedDocument &) = delete;
-
-private:
-    LNDocument &m_document;
-};
 
 // Opens the document; a document that cannot be opened as it is stored is tried
 // once more with its MIME content raw. False when neither works.
@@ -76,7 +57,7 @@ void CNotesSource::FillItemList(IItemList &itemList)
         const QString created = CreationDateText(document);
         if (!OpenForListing(document))
             continue;
-        OpenedDocument opened(document);
+        ClosedOnExit<LNDocument> opened(document);
 
         QString subject = ReadTextItem(QStringLiteral("Subject"), document);
         QString sender = NotesNameToCommonName(ReadTextItem(QStringLiteral("From"), document));
