@@ -33,7 +33,7 @@ notesrt::ItemSpec HtmlBytes(const QByteArray &bytes)
 
 notesrt::DocumentSpec Mime()
 {
-    notesrt::DocumentSpec spec = Document({Text("Subject", QStringLiteral("MIME"))});
+    notesrt::DocumentSpec spec = Doc({TextItem("Subject", QStringLiteral("MIME"))});
     spec.mimeStream = QByteArray("MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nHello MIME\r\n");
     return spec;
 }
@@ -71,31 +71,31 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
 {
     const QStringList rtfFiles{QStringLiteral("TextFile1.txt"), QStringLiteral("ch111.rtf"), QStringLiteral("ch2111.rtf")};
     const std::vector<BodyCase> cases = {
-        {"no body", Document({Text("Subject", QStringLiteral("x"))}), 2, 0, {}, kKept, kKept},
+        {"no body", Doc({TextItem("Subject", QStringLiteral("x"))}), 2, 0, {}, kKept, kKept},
         {"MIME, mode 2", Mime(), 2, 0, {QStringLiteral("EmlFile.Eml")}, kKept, kKept},
         {"MIME, mode 3", Mime(), 3, 0, {QStringLiteral("EmlFile.Eml")}, kKept, kKept},
         {"MIME, mode 1: converted as any other", Mime(), 1, 0, {QStringLiteral("TextFile1.txt")},
          QStringLiteral("Hello MIME\r\n"), kKept},
-        {"rich text, mode 1", Document({RichText("Body", {QStringLiteral("Hello"), QStringLiteral("World")})}), 1, 0,
+        {"rich text, mode 1", Doc({RichText("Body", {QStringLiteral("Hello"), QStringLiteral("World")})}), 1, 0,
          {QStringLiteral("TextFile1.txt")}, QStringLiteral("Hello\r\nWorld\r\n"), kKept},
-        {"rich text, mode 2", Document({RichText("Body", {QStringLiteral("Hello")})}), 2, 0, rtfFiles,
+        {"rich text, mode 2", Doc({RichText("Body", {QStringLiteral("Hello")})}), 2, 0, rtfFiles,
          QStringLiteral("Hello\r\n"), kKept},
-        {"rich text, mode 3", Document({RichText("Body", {QStringLiteral("Hello")})}), 3, 0, rtfFiles,
+        {"rich text, mode 3", Doc({RichText("Body", {QStringLiteral("Hello")})}), 3, 0, rtfFiles,
          QStringLiteral("Hello\r\n"), kKept},
-        {"rich text, mode 1 forced", Document({RichText("Body", {QStringLiteral("Hello")})}), 1, 1, rtfFiles,
+        {"rich text, mode 1 forced", Doc({RichText("Body", {QStringLiteral("Hello")})}), 1, 1, rtfFiles,
          QStringLiteral("Hello\r\n"), kKept},
-        {"rich-text Comment", Document({RichText("Comment", {QStringLiteral("Note")})}), 1, 0,
+        {"rich-text Comment", Doc({RichText("Comment", {QStringLiteral("Note")})}), 1, 0,
          {QStringLiteral("TextFile1.txt")}, QStringLiteral("Note\r\n"), kKept},
         // The value is read with its type word in front, which is dropped.
-        {"HTML", Document({notesrt::ItemSpec::html(QStringLiteral("Body"), QStringLiteral("<p>Hi</p>"))}), 2, 0,
+        {"HTML", Doc({notesrt::ItemSpec::html(QStringLiteral("Body"), QStringLiteral("<p>Hi</p>"))}), 2, 0,
          {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<p>Hi</p>")},
-        {"HTML up to a zero unit", Document({HtmlBytes(Utf16Le(QStringLiteral("<b>x</b>")) + QByteArray(2, '\0') + "zz")}),
+        {"HTML up to a zero unit", Doc({HtmlBytes(Utf16Le(QStringLiteral("<b>x</b>")) + QByteArray(2, '\0') + "zz")}),
          2, 0, {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<b>x</b>")},
-        {"text list", Document({notesrt::ItemSpec::text(QStringLiteral("Body"), {QStringLiteral("a"), QStringLiteral("b")})}),
+        {"text list", Doc({notesrt::ItemSpec::text(QStringLiteral("Body"), {QStringLiteral("a"), QStringLiteral("b")})}),
          2, 0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("a;b"), kKept},
         // Without a "Body" the text list of "Comment" is the body.
         {"text-list Comment",
-         Document({notesrt::ItemSpec::text(QStringLiteral("Comment"), {QStringLiteral("c"), QStringLiteral("d")})}), 2,
+         Doc({notesrt::ItemSpec::text(QStringLiteral("Comment"), {QStringLiteral("c"), QStringLiteral("d")})}), 2,
          0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("c;d"), kKept},
     };
     QList<notesrt::DocumentSpec> documents;
@@ -136,7 +136,7 @@ TEST_F(BodyConversion, ALongRepetitiveRichTextIsReadPieceByPieceToItsEnd)
 {
     // Two full pieces of the same text, then more: equal pieces must not end the reading.
     const QString repeated(2 * LNRichText::kMaxReadBytes, u'x');
-    const QList<NOTEID> ids = OpenDatabase({Document({RichText("Body", {repeated, QStringLiteral("end")})})});
+    const QList<NOTEID> ids = OpenDatabase({Doc({RichText("Body", {repeated, QStringLiteral("end")})})});
     source.SetMainFrame(&frame);
     source.SetSavingMode(1);
 
@@ -159,7 +159,7 @@ TEST_F(BodyConversion, ALongRepetitiveRichTextIsReadPieceByPieceToItsEnd)
 
 TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
 {
-    const QList<NOTEID> ids = OpenDatabase({Document({RichText("Body", {QStringLiteral("Big")})})});
+    const QList<NOTEID> ids = OpenDatabase({Doc({RichText("Body", {QStringLiteral("Big")})})});
     source.SetMainFrame(&frame);
     source.SetSavingMode(3);
     const std::vector<std::pair<qint64, QStringList>> cases = {
@@ -194,7 +194,7 @@ TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
 
 TEST_F(BodyConversion, ALeftOverReadOnlyRtfIsRemovedAndNoMainFrameConvertsNothing)
 {
-    const QList<NOTEID> ids = OpenDatabase({Document({RichText("Body", {QStringLiteral("Text")})})});
+    const QList<NOTEID> ids = OpenDatabase({Doc({RichText("Body", {QStringLiteral("Text")})})});
     source.SetSavingMode(1);
     QString text = kKept, html = kKept;
     EXPECT_EQ(Convert(ids[0], &text, &html), 0);

@@ -137,7 +137,7 @@ TEST(FolderSaver, CreatesTheMappedFolderAndSavesItsItemsOnlyWhenTheEngineCreated
     {
         notesrt::DatabaseBuilder builder(dbPath);
         for (const char *name : { "($ToDo)", "(To Do)", "($Meetings)" }) {
-            const NOTEID id = builder.addDocument(exporttest::Document({ exporttest::Text("Subject", QString::fromLatin1(name)) }));
+            const NOTEID id = builder.addDocument(exporttest::Doc({ exporttest::TextItem("Subject", QString::fromLatin1(name)) }));
             builder.addViewFolder(QString::fromLatin1(name), true, { notesrt::EntrySpec::document(id) });
         }
         builder.finish();

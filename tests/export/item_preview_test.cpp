@@ -61,30 +61,30 @@ TEST_F(ItemPreview, EachKindShowsItsPageFollowedByTheBody)
         QString text;
     };
     const std::vector<Case> cases = {
-        {"mail", Document({Text("Subject", QStringLiteral("Hi")), Text("SendTo", QStringLiteral("bob@example.com"))}), 0,
+        {"mail", Doc({TextItem("Subject", QStringLiteral("Hi")), TextItem("SendTo", QStringLiteral("bob@example.com"))}), 0,
          QStringLiteral("Email Item \r\nSubject:Hi\r\nSendTo:bob@example.com;\r\n")},
         {"mail with a body",
-         Document({Text("Subject", QStringLiteral("Hi")), Text("SendTo", QStringLiteral("bob@example.com")),
+         Doc({TextItem("Subject", QStringLiteral("Hi")), TextItem("SendTo", QStringLiteral("bob@example.com")),
                    RichBody(QStringLiteral("Hello"))}), 0,
          QStringLiteral("Email Item \r\nSubject:Hi\r\nSendTo:bob@example.com;\r\nHello\r\n")},
         {"calendar: a \".\" gives no line",
-         Document({Text("Subject", QStringLiteral("Meet")), Text("Location", QStringLiteral("Room 1")),
-                   Text("Categories", QStringLiteral("."))}), 1,
+         Doc({TextItem("Subject", QStringLiteral("Meet")), TextItem("Location", QStringLiteral("Room 1")),
+                   TextItem("Categories", QStringLiteral("."))}), 1,
          QStringLiteral("Calendar Item \nSubject:Meet\r\nLocation:Room 1\r\n")},
-        {"task", Document({Text("Subject", QStringLiteral("Do")), Text("DueDate", QStringLiteral("x")),
-                           Text("Importance", QStringLiteral("1"))}), 2,
+        {"task", Doc({TextItem("Subject", QStringLiteral("Do")), TextItem("DueDate", QStringLiteral("x")),
+                           TextItem("Importance", QStringLiteral("1"))}), 2,
          QStringLiteral("Task Item \nSubject:Do\r\nPriority:1\r\n")},
-        {"journal", Document({Text("Subject", QStringLiteral("Day")), Text("DiaryDate", QStringLiteral("x"))}), 4,
+        {"journal", Doc({TextItem("Subject", QStringLiteral("Day")), TextItem("DiaryDate", QStringLiteral("x"))}), 4,
          QStringLiteral("Journal Item \r\n\r\nSubject:Day\r\n")},
-        {"group", Document({Text("ListName", QStringLiteral("Team")), notesrt::ItemSpec::text(QStringLiteral("Members"), QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")})}), 5,
+        {"group", Doc({TextItem("ListName", QStringLiteral("Team")), notesrt::ItemSpec::text(QStringLiteral("Members"), QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")})}), 5,
          QStringLiteral("Group Item \nGroup Members: Ann;Bob\r\nList Name: Team\r\n")},
         {"contact without a primary address shows the business phone",
-         Document({Text("FirstName", QStringLiteral("Ann")), Text("OfficePhoneNumber", QStringLiteral("123"))}), 3,
+         Doc({TextItem("FirstName", QStringLiteral("Ann")), TextItem("OfficePhoneNumber", QStringLiteral("123"))}), 3,
          QStringLiteral("Contact Item \nFirst Name: Ann\r\n\nE-mail\n\nPhone Numbers \nBusiness: 123\r\n"
                         "\nOther Information\n\nAddresses\n\n")},
         {"contact with a primary address does not",
-         Document({Text("FirstName", QStringLiteral("Ann")), Text("OfficePhoneNumber", QStringLiteral("123")),
-                   Text("primaryAddress", QStringLiteral("1"))}), 3,
+         Doc({TextItem("FirstName", QStringLiteral("Ann")), TextItem("OfficePhoneNumber", QStringLiteral("123")),
+                   TextItem("primaryAddress", QStringLiteral("1"))}), 3,
          QStringLiteral("Contact Item \nFirst Name: Ann\r\nPrimary Address: 1\r\n\nE-mail\n\nPhone Numbers \n"
                         "\nOther Information\n\nAddresses\n\n")},
     };
@@ -106,7 +106,7 @@ TEST_F(ItemPreview, EachKindShowsItsPageFollowedByTheBody)
 TEST_F(ItemPreview, AttachmentsAreListedForTheCaller)
 {
     const QList<NOTEID> ids = OpenDatabase(
-        {Document({Text("Subject", QStringLiteral("Files"))}, {{QByteArray("a.txt"), QByteArray("12345")}})});
+        {Doc({TextItem("Subject", QStringLiteral("Files"))}, {{QByteArray("a.txt"), QByteArray("12345")}})});
     const PreviewResult result = Preview(ids[0]);
     EXPECT_EQ(result.names, QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(result.sizes.size(), 1);
@@ -117,7 +117,7 @@ TEST_F(ItemPreview, AttachmentsAreListedForTheCaller)
 TEST_F(ItemPreview, AnHtmlBodyIsReturnedAloneAndWrittenForTheBrowser)
 {
     const QString html = QStringLiteral("<p>Hi\n\u00e9 \u20ac</p>");
-    const QList<NOTEID> ids = OpenDatabase({Document({Text("Subject", QStringLiteral("Web")),
+    const QList<NOTEID> ids = OpenDatabase({Doc({TextItem("Subject", QStringLiteral("Web")),
                                                       notesrt::ItemSpec::html(QStringLiteral("Body"), html)})});
     const PreviewResult result = Preview(ids[0]);
     EXPECT_EQ(result.text, html);
@@ -127,14 +127,14 @@ TEST_F(ItemPreview, AnHtmlBodyIsReturnedAloneAndWrittenForTheBrowser)
     EXPECT_EQ(ReadBytes(htmlFile), QByteArray("<p>Hi\r\n\xe9 &#8364;</p>"));
 
     // The next preview of another kind removes the page.
-    const QList<NOTEID> plain = OpenDatabase({Document({Text("Subject", QStringLiteral("Plain"))})});
+    const QList<NOTEID> plain = OpenDatabase({Doc({TextItem("Subject", QStringLiteral("Plain"))})});
     Preview(plain[0]);
     EXPECT_FALSE(QFile::exists(htmlFile));
 }
 
 TEST_F(ItemPreview, StopOrAMissingDocumentGivesNothingAndTouchesNoFile)
 {
-    const QList<NOTEID> ids = OpenDatabase({Document({Text("Subject", QStringLiteral("x"))})});
+    const QList<NOTEID> ids = OpenDatabase({Doc({TextItem("Subject", QStringLiteral("x"))})});
     QFile marker(htmlFile);
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
@@ -153,8 +153,8 @@ TEST_F(ItemPreview, StopOrAMissingDocumentGivesNothingAndTouchesNoFile)
 TEST_F(ItemPreview, ALargeBodyIsConvertedOnlyAfterTheUserAgrees)
 {
     const QString large(70000, u'y');
-    const QList<NOTEID> ids = OpenDatabase({Document({Text("Subject", QStringLiteral("Big")), Text("SendTo", QStringLiteral("b@x.org")), RichBody(large)}),
-                                            Document({Text("Subject", QStringLiteral("Small")), RichBody(QStringLiteral("s"))})});
+    const QList<NOTEID> ids = OpenDatabase({Doc({TextItem("Subject", QStringLiteral("Big")), TextItem("SendTo", QStringLiteral("b@x.org")), RichBody(large)}),
+                                            Doc({TextItem("Subject", QStringLiteral("Small")), RichBody(QStringLiteral("s"))})});
     source.SetMainFrame(&frame);
     ScriptedQuestion question;
     source.SetPreviewSizeQuestion(&question);

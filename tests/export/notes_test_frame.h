@@ -6,6 +6,7 @@
 
 #include "notes/main_frame_link.h"
 #include "notes/wizard_controls.h"
+#include "notes_document_specs.h"
 #include "platform/notes/database_builder.h"
 
 #include <QList>
@@ -39,18 +40,7 @@ public:
     QStringList texts;
 };
 
-inline notesrt::ItemSpec Text(const char *name, const QString &value)
-{
-    return notesrt::ItemSpec::text(QString::fromLatin1(name), value);
-}
-
-inline notesrt::DocumentSpec Document(const QList<notesrt::ItemSpec> &items,
-                                      const QList<notesrt::AttachmentSpec> &attachments = {})
-{
-    notesrt::DocumentSpec spec;
-    spec.items = items;
-    spec.attachments = attachments;
-    return spec;
-}
+using ferrytest::Doc;
+using ferrytest::TextItem;
 
 } // namespace exporttest

@@ -35,15 +35,15 @@ TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
     const QList<NOTEID> ids = OpenDatabase({
         // "StartDate" and "StartTime" run together; type 2 takes "tmpStartDateTZText";
         // the filter date is "CalendarDateTime"; "CN=" and "O=" leave the recipients.
-        Document({Date("StartDate", 6, 1, 2021), Date("StartTime", 6, 2, 2021), Date("EndDateTime", 6, 3, 2021),
-                  Text("AppointmentType", QStringLiteral("2")), Date("tmpStartDateTZText", 6, 4, 2021),
+        Doc({Date("StartDate", 6, 1, 2021), Date("StartTime", 6, 2, 2021), Date("EndDateTime", 6, 3, 2021),
+                  TextItem("AppointmentType", QStringLiteral("2")), Date("tmpStartDateTZText", 6, 4, 2021),
                   Date("CalendarDateTime", 5, 30, 2021), Date("DateCreated", 5, 1, 2021),
-                  Text("SendTo", QStringLiteral("CN=Bob Roe/O=Acme")), Text("From", QStringLiteral("CN=Ann Lee/O=Acme")),
-                  Text("INetFrom", QStringLiteral("ann@example.com"))}),
+                  TextItem("SendTo", QStringLiteral("CN=Bob Roe/O=Acme")), TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+                  TextItem("INetFrom", QStringLiteral("ann@example.com"))}),
         // "STARTDATETIME" wins; a type other than 2 has no display values; "DateCreated" filters.
-        Document({Date("STARTDATETIME", 7, 1, 2021), Date("StartDate", 7, 2, 2021), Date("EndDateTime", 7, 3, 2021),
-                  Text("AppointmentType", QStringLiteral("3")), Date("OriginalStartDate", 7, 4, 2021),
-                  Date("DateCreated", 6, 1, 2021), Text("InetSendTo", QStringLiteral("bob@example.com"))}),
+        Doc({Date("STARTDATETIME", 7, 1, 2021), Date("StartDate", 7, 2, 2021), Date("EndDateTime", 7, 3, 2021),
+                  TextItem("AppointmentType", QStringLiteral("3")), Date("OriginalStartDate", 7, 4, 2021),
+                  Date("DateCreated", 6, 1, 2021), TextItem("InetSendTo", QStringLiteral("bob@example.com"))}),
     });
     const CalendarRecordValues a = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
     EXPECT_EQ(a.start, DateText(6, 1, 2021) + DateText(6, 2, 2021));
@@ -65,12 +65,12 @@ TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
 TEST_F(RecordValues, TaskAndJournalDates)
 {
     const QList<NOTEID> ids = OpenDatabase({
-        Document({Date("OriginalModTime", 1, 2, 2020), Text("Chair", QStringLiteral("Ann")),
-                  Text("Categories", QStringLiteral("Work")), Date("STARTDATETIME", 1, 3, 2020),
-                  Date("DueDate", 1, 9, 2020), Text("SendTo", QStringLiteral("Bob"))}),
-        Document({Date("OriginalModTime", 5, 5, 2019), Date("TimeCreated", 4, 4, 2019),
-                  Text("Categories", QStringLiteral("Diary"))}),
-        Document({Text("Subject", QStringLiteral("undated"))}),
+        Doc({Date("OriginalModTime", 1, 2, 2020), TextItem("Chair", QStringLiteral("Ann")),
+                  TextItem("Categories", QStringLiteral("Work")), Date("STARTDATETIME", 1, 3, 2020),
+                  Date("DueDate", 1, 9, 2020), TextItem("SendTo", QStringLiteral("Bob"))}),
+        Doc({Date("OriginalModTime", 5, 5, 2019), Date("TimeCreated", 4, 4, 2019),
+                  TextItem("Categories", QStringLiteral("Diary"))}),
+        Doc({TextItem("Subject", QStringLiteral("undated"))}),
     });
     const TaskRecordValues task = ReadTaskRecordValues(source.OpenDocument(ids[0]), 1);
     EXPECT_EQ(task.date, DateText(1, 2, 2020));
@@ -94,7 +94,7 @@ TEST_F(RecordValues, TaskAndJournalDates)
 TEST_F(RecordValues, MailSenderFollowUpLineAndCreationDate)
 {
     const QList<NOTEID> ids = OpenDatabase({
-        Document({Text("From", QStringLiteral("CN=Ann Lee/O=Acme")), Date("FollowUpDate", 3, 9, 2021), Text("FollowUpText", QStringLiteral("Call"))}),
+        Doc({TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), Date("FollowUpDate", 3, 9, 2021), TextItem("FollowUpText", QStringLiteral("Call"))}),
     });
     const MailRecordValues mail = ReadMailRecordValues(source.OpenDocument(ids[0]), 0, QStringLiteral("created"));
     EXPECT_EQ(mail.common.sender, QStringLiteral("Ann Lee"));

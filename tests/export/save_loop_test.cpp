@@ -20,7 +20,7 @@ using namespace ferrytest::engine;
 
 namespace {
 
-using exporttest::Text;
+using exporttest::TextItem;
 
 QByteArray FileOf(const QJsonObject &command, const QString &name)
 {
@@ -79,17 +79,17 @@ TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
     {
         notesrt::DatabaseBuilder builder(dbPath);
         notesrt::DocumentSpec mail;
-        mail.items = {Text("Subject", QStringLiteral("Hello")), Text("From", QStringLiteral("CN=Ann Lee/O=Acme")),
-                      Text("SendTo", QStringLiteral("bob@example.com"))};
+        mail.items = {TextItem("Subject", QStringLiteral("Hello")), TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+                      TextItem("SendTo", QStringLiteral("bob@example.com"))};
         mail.attachments = {{QByteArray("TextFile1.txt"), QByteArray("attached")},
                             {QByteArray("../escape.txt"), QByteArray("x")}};
         notesrt::DocumentSpec task;
-        task.items = {Text("Subject", QStringLiteral("Do")), Text("DueDate", QStringLiteral("x")),
-                      Text("Chair", QStringLiteral("Ann"))};
+        task.items = {TextItem("Subject", QStringLiteral("Do")), TextItem("DueDate", QStringLiteral("x")),
+                      TextItem("Chair", QStringLiteral("Ann"))};
         notesrt::DocumentSpec contact;
-        contact.items = {Text("FirstName", QStringLiteral("Ann")), Text("LastName", QStringLiteral("Lee"))};
+        contact.items = {TextItem("FirstName", QStringLiteral("Ann")), TextItem("LastName", QStringLiteral("Lee"))};
         notesrt::DocumentSpec journal;
-        journal.items = {Text("Subject", QStringLiteral("Day")), Text("DiaryDate", QStringLiteral("x"))};
+        journal.items = {TextItem("Subject", QStringLiteral("Day")), TextItem("DiaryDate", QStringLiteral("x"))};
         const NOTEID a = builder.addDocument(mail), b = builder.addDocument(task), c = builder.addDocument(contact),
                      d = builder.addDocument(journal);
         builder.addViewFolder(QStringLiteral("($Inbox)"), true,
@@ -178,7 +178,7 @@ TEST(SaveLoop, AStopMidFolderLetsTheItemInProgressFinishAndSendsNoMore)
         QList<notesrt::EntrySpec> entries;
         for (int i = 1; i <= 4; ++i)
             entries << notesrt::EntrySpec::document(builder.addDocument(
-                exporttest::Document({Text("Subject", QStringLiteral("Mail %1").arg(i))})));
+                exporttest::Doc({TextItem("Subject", QStringLiteral("Mail %1").arg(i))})));
         builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries);
         builder.finish();
     }

@@ -6,6 +6,7 @@
 #include "notes/notes_source.h"
 #include "platform/notes/database_builder.h"
 #include "platform/notes/fault_injection.h"
+#include "notes_document_specs.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -32,24 +33,9 @@ public:
     using CNotesSource::m_bShowLargePreview;
 };
 
-inline notesrt::ItemSpec TextItem(const char *name, const QString &value)
-{
-    return notesrt::ItemSpec::text(QString::fromLatin1(name), value);
-}
-
-inline notesrt::ItemSpec TextItems(const char *name, const QStringList &values)
-{
-    return notesrt::ItemSpec::text(QString::fromLatin1(name), values);
-}
-
-inline notesrt::DocumentSpec Doc(const QList<notesrt::ItemSpec> &items,
-                                 const QList<notesrt::AttachmentSpec> &attachments = {})
-{
-    notesrt::DocumentSpec spec;
-    spec.items = items;
-    spec.attachments = attachments;
-    return spec;
-}
+using ferrytest::Doc;
+using ferrytest::TextItem;
+using ferrytest::TextItems;
 
 class NotesFixture : public ::testing::Test
 {
