@@ -1,4 +1,5 @@
 #include "notes/html_conversion_log.h"
+#include "file_bytes.h"
 #include "notes_fixture.h"
 #include "platform/notes/notes_c_api.h"
 #include "platform/richtext/html.h"
@@ -8,19 +9,6 @@
 #include <QFile>
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 QByteArray CrLf(QByteArray text)
 {

@@ -1,3 +1,4 @@
+#include "file_bytes.h"
 #include "notes_fixture.h"
 #include "test_site.h"
 
@@ -12,19 +13,6 @@ QByteArray MimeMessage(int size)
         message += char('a' + message.size() % 26);
     message.truncate(size);
     return message;
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 } // namespace
