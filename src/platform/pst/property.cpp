@@ -3,6 +3,7 @@
 #include "platform/pst/pst_error.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace pst {
 
@@ -37,6 +38,22 @@ template <typename T> Bytes pod(T v)
     return b;
 }
 
+// The values one after another, each in its fixed-size form.
+template <typename T> Bytes podArray(const std::vector<T>& values)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    Bytes b;
+    b.reserve(values.size() * sizeof(T));
+    for (const T& x : values) {
+        const Bytes p = pod(x);
+        b.insert(b.end(), p.begin(), p.end());
+    }
+    return b;
+}
+
+// A FileTime is stored as its 64-bit value alone.
+static_assert(sizeof(FileTime) == sizeof(uint64_t));
+
 Bytes packVariable(const std::vector<Bytes>& items)
 {
     ByteWriter w;
@@ -67,36 +84,11 @@ PropValue PropValue::string(const std::u16string& s) { return PropValue(PtypStri
 PropValue PropValue::binary(const Bytes& b) { return PropValue(PtypBinary, b); }
 PropValue PropValue::guid(const Guid& g) { return PropValue(PtypGuid, Bytes(g.begin(), g.end())); }
 
-PropValue PropValue::multiInt16(const std::vector<int16_t>& v)
-{
-    Bytes b;
-    for (int16_t x : v) { Bytes p = pod(x); b.insert(b.end(), p.begin(), p.end()); }
-    return PropValue(PtypMultipleInteger16, b);
-}
-PropValue PropValue::multiInt32(const std::vector<int32_t>& v)
-{
-    Bytes b;
-    for (int32_t x : v) { Bytes p = pod(x); b.insert(b.end(), p.begin(), p.end()); }
-    return PropValue(PtypMultipleInteger32, b);
-}
-PropValue PropValue::multiInt64(const std::vector<int64_t>& v)
-{
-    Bytes b;
-    for (int64_t x : v) { Bytes p = pod(x); b.insert(b.end(), p.begin(), p.end()); }
-    return PropValue(PtypMultipleInteger64, b);
-}
-PropValue PropValue::multiFloat64(const std::vector<double>& v)
-{
-    Bytes b;
-    for (double x : v) { Bytes p = pod(x); b.insert(b.end(), p.begin(), p.end()); }
-    return PropValue(PtypMultipleFloating64, b);
-}
-PropValue PropValue::multiTime(const std::vector<FileTime>& v)
-{
-    Bytes b;
-    for (FileTime x : v) { Bytes p = pod(x.value); b.insert(b.end(), p.begin(), p.end()); }
-    return PropValue(PtypMultipleTime, b);
-}
+PropValue PropValue::multiInt16(const std::vector<int16_t>& v) { return PropValue(PtypMultipleInteger16, podArray(v)); }
+PropValue PropValue::multiInt32(const std::vector<int32_t>& v) { return PropValue(PtypMultipleInteger32, podArray(v)); }
+PropValue PropValue::multiInt64(const std::vector<int64_t>& v) { return PropValue(PtypMultipleInteger64, podArray(v)); }
+PropValue PropValue::multiFloat64(const std::vector<double>& v) { return PropValue(PtypMultipleFloating64, podArray(v)); }
+PropValue PropValue::multiTime(const std::vector<FileTime>& v) { return PropValue(PtypMultipleTime, podArray(v)); }
 PropValue PropValue::multiString(const std::vector<std::u16string>& v)
 {
     std::vector<Bytes> items;
@@ -105,13 +97,7 @@ PropValue PropValue::multiString(const std::vector<std::u16string>& v)
     return PropValue(PtypMultipleString, packVariable(items));
 }
 PropValue PropValue::multiBinary(const std::vector<Bytes>& v) { return PropValue(PtypMultipleBinary, packVariable(v)); }
-PropValue PropValue::multiGuid(const std::vector<Guid>& v)
-{
-    Bytes b;
-    for (const Guid& g : v)
-        b.insert(b.end(), g.begin(), g.end());
-    return PropValue(PtypMultipleGuid, b);
-}
+PropValue PropValue::multiGuid(const std::vector<Guid>& v) { return PropValue(PtypMultipleGuid, podArray(v)); }
 
 int32_t PropValue::asInt32() const
 {
