@@ -29,11 +29,9 @@ private:
 
 void CNotesSource::DetachAttachments(const LNDocument &document)
 {
-    QString w = GetWorkFolder();
+    const QString w = GetWorkFolder();
     if (w.isEmpty())
         return;
-    if (!w.endsWith(u'/'))
-        w += u'/';
     LNAttachmentArray attachments;
     if (document.GetAttachments(&attachments) != 0)
         return;

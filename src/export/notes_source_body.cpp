@@ -110,11 +110,9 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
 {
     if (flags)
         *flags = 0;
-    QString w = GetWorkFolder();
+    const QString w = GetWorkFolder();
     if (w.isEmpty())
         return 0;
-    if (!w.endsWith(u'/'))
-        w += u'/';
     RemoveFiles(w, {u"ch111.rtf", u"ch1110.rtf", u"ch1111.rtf", u"TextFile1.txt", u"ch111.html", u"ImageAttchment.txt",
                     u"Imagech111.html", u"2Imagech111.html", u"2ImageAttchment.txt", u"output.log", u"ch333.html",
                     u"ch2111.rtf", u"EmlFile.Eml"});

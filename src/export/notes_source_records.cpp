@@ -34,23 +34,10 @@ void CNotesSource::ClearSaveCounts()
     m_nItemsFailed = 0;
 }
 
-namespace {
-
-// The work folder with its "/"; "" when it cannot be used.
-QString WorkFolderPath()
-{
-    QString w = GetWorkFolder();
-    if (!w.isEmpty() && !w.endsWith(u'/'))
-        w += u'/';
-    return w;
-}
-
-} // namespace
-
 ItemWriteContext CNotesSource::MakeItemWriteContext(const LNDocument &document)
 {
     ItemWriteContext context;
-    context.workFolder = WorkFolderPath();
+    context.workFolder = GetWorkFolder();
     context.inDateRanges = [this](const QString &date) { return IsInDateRanges(date); };
     context.detachAttachments = [this, &document](const QString &) {
         m_strAttachmentList.clear();

@@ -81,9 +81,7 @@ void CNotesSource::SaveEmail()
         return;
     if (m_pStepProgress)
         m_pStepProgress->SetPos(0);
-    QString w = GetWorkFolder();
-    if (!w.isEmpty() && !w.endsWith(u'/'))
-        w += u'/';
+    const QString w = GetWorkFolder();
     const LNINT n = m_viewFolder.GetEntryCount();
     for (LNINT i = 0; i < n; ++i) {
         if (StopRequested())
