@@ -138,51 +138,8 @@ void CNotesSource::SaveEmail()
                 m_pRangeStartDates = m_pMainFrame->GetRangeStartDates();
                 m_pRangeEndDates = m_pMainFrame->GetRangeEndDates();
             }
-            const auto allowed = [this](int (INotesMainFrame::*isSave)() const) {
-                return m_pMainFrame && (m_pMainFrame->*isSave)() != 0;
-            };
-            std::optional<ItemWriteResult> result;
-            switch (ClassifyItem(document)) {
-            case shared::ItemKindMail:
-                if (allowed(&INotesMainFrame::IsSaveMails))
-                    result = WriteMailRecord(document);
-                break;
-            case shared::ItemKindCalendar:
-                if (allowed(&INotesMainFrame::IsSaveCalendars))
-                    result = WriteCalendarRecord(document);
-                break;
-            case shared::ItemKindContact:
-                if (allowed(&INotesMainFrame::IsSaveContacts))
-                    result = WriteContactRecord(document);
-                break;
-            case shared::ItemKindTask:
-                if (allowed(&INotesMainFrame::IsSaveTasks))
-                    result = WriteTaskRecord(document);
-                break;
-            case shared::ItemKindJournal:
-                result = WriteJournalRecord(document);
-                break;
-            case shared::ItemKindDistributionList:
-                result = WriteDistListRecord(document);
-                break;
-            }
-            if (result) {
-                switch (result->status) {
-                case ItemWriteStatus::Saved:
-                    ++m_nItemsSaved;
-                    break;
-                case ItemWriteStatus::Skipped:
-                    break;
-                case ItemWriteStatus::NotSaved:
-                    ++m_nItemsNotSaved;
-                    WriteProgramLog(failurePrefix + result->error);
-                    break;
-                case ItemWriteStatus::Failed:
-                    ++m_nItemsFailed;
-                    WriteProgramLog(failurePrefix + result->error);
-                    break;
-                }
-            }
+            if (const std::optional<ItemWriteResult> result = WriteRecordOfKind(document))
+                CountItemResult(*result, failurePrefix);
         } catch (const std::exception &error) {
             // One document that cannot be written does not end the folder.
             ++m_nItemsFailed;
@@ -196,5 +153,54 @@ void CNotesSource::SaveEmail()
             QFile::remove(w + QString::fromUtf16(name));
         if (m_pStepProgress)
             m_pStepProgress->SetPos(100);
+    }
+}
+
+std::optional<ItemWriteResult> CNotesSource::WriteRecordOfKind(LNDocument document)
+{
+    const auto allowed = [this](int (INotesMainFrame::*isSave)() const) {
+        return m_pMainFrame && (m_pMainFrame->*isSave)() != 0;
+    };
+    switch (ClassifyItem(document)) {
+    case shared::ItemKindMail:
+        if (allowed(&INotesMainFrame::IsSaveMails))
+            return WriteMailRecord(document);
+        break;
+    case shared::ItemKindCalendar:
+        if (allowed(&INotesMainFrame::IsSaveCalendars))
+            return WriteCalendarRecord(document);
+        break;
+    case shared::ItemKindContact:
+        if (allowed(&INotesMainFrame::IsSaveContacts))
+            return WriteContactRecord(document);
+        break;
+    case shared::ItemKindTask:
+        if (allowed(&INotesMainFrame::IsSaveTasks))
+            return WriteTaskRecord(document);
+        break;
+    case shared::ItemKindJournal:
+        return WriteJournalRecord(document);
+    case shared::ItemKindDistributionList:
+        return WriteDistListRecord(document);
+    }
+    return std::nullopt;
+}
+
+void CNotesSource::CountItemResult(const ItemWriteResult &result, const QString &failurePrefix)
+{
+    switch (result.status) {
+    case ItemWriteStatus::Saved:
+        ++m_nItemsSaved;
+        break;
+    case ItemWriteStatus::Skipped:
+        break;
+    case ItemWriteStatus::NotSaved:
+        ++m_nItemsNotSaved;
+        WriteProgramLog(failurePrefix + result.error);
+        break;
+    case ItemWriteStatus::Failed:
+        ++m_nItemsFailed;
+        WriteProgramLog(failurePrefix + result.error);
+        break;
     }
 }

@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class CEngineClient;
 struct ItemWriteContext;
@@ -152,6 +153,10 @@ public:
     ItemWriteResult WriteTaskRecord(LNDocument document);
     ItemWriteResult WriteJournalRecord(LNDocument document);
     ItemWriteResult WriteDistListRecord(LNDocument document);
+    // Writes the document's record when the job saves its kind; nothing when it does not.
+    std::optional<ItemWriteResult> WriteRecordOfKind(LNDocument document);
+    // Counts the outcome of one item and logs why it was not saved.
+    void CountItemResult(const ItemWriteResult &result, const QString &failurePrefix);
     // What the item-writing steps need for this document: the work folder, the
     // date ranges, the attachments and the engine client.
     ItemWriteContext MakeItemWriteContext(const LNDocument &document);
