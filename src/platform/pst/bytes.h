@@ -35,8 +35,11 @@ public:
     void u64(uint64_t v) { uint8_t b[8]; put64(b, v); raw(b, 8); }
     void raw(const void* p, size_t n)
     {
-        const auto* c = static_cast<const uint8_t*>(p);
-        m_bytes.insert(m_bytes.end(), c, c + n);
+        if (n == 0)
+            return;
+        const size_t at = m_bytes.size();
+        m_bytes.resize(at + n);
+        std::memcpy(m_bytes.data() + at, p, n);
     }
     void raw(const Bytes& b) { m_bytes.insert(m_bytes.end(), b.begin(), b.end()); }
     void zeros(size_t n) { m_bytes.insert(m_bytes.end(), n, 0); }
