@@ -128,7 +128,8 @@ void CSavingRun::ListRun()
     else if (m_frame.HasJobServers())
         servers = *m_frame.GetJobServers();
     m_nRowCount = int(sources.size());
-    if (m_nRowCount > 1)
+    m_bRowsShown = m_nRowCount > 1;
+    if (m_bRowsShown)
         m_view.ShowFileRows(sources, servers);
     m_view.ShowStopButton();
     for (int i = 0; i < m_nRowCount; ++i) {
@@ -184,7 +185,8 @@ CSavingRun::FileOutcome CSavingRun::SaveListedFile(int row)
             outcome.result = SaveFile(path, pstRow, outcome);
         }
     }
-    m_view.SetRowStatus(row, StatusText(outcome.result, outcome.itemsSaved, outcome.itemsLost, folderListError));
+    m_strLastStatus = StatusText(outcome.result, outcome.itemsSaved, outcome.itemsLost, folderListError);
+    m_view.SetRowStatus(row, m_strLastStatus);
     return outcome;
 }
 
@@ -198,8 +200,17 @@ void CSavingRun::SingleRun()
         UsePstPath(target);
     m_frame.SetJobLocation(target);
     m_view.ShowLogLink();
+    // The file is opened afresh: what the folder page left open is not relied on.
     FileOutcome outcome;
-    outcome.result = SaveFile(path, false, outcome);
+    QStringList listed;
+    QString folderListError;
+    if (m_frame.GetFolderList(listed, 1) != 1) {
+        outcome.result = FileResult::FolderListFailed;
+        folderListError = m_frame.GetNotesErrorText();
+    } else {
+        outcome.result = SaveFile(path, false, outcome);
+    }
+    m_strLastStatus = StatusText(outcome.result, outcome.itemsSaved, outcome.itemsLost, folderListError);
     Record(outcome);
 }
 
@@ -249,7 +260,6 @@ FileResult CSavingRun::SaveFile(const QString &path, bool pstRow, FileOutcome &o
         else
             result = FileResult::PstDone;
     } else {
-        outcome.mailbox = true;
         result = SaveMailboxFile(m_frame.IsAdvancedMode() && m_frame.GetSourceMode() == 2, outcome);
     }
     const CMainFrame::SaveCounts counts = m_frame.GetSaveCounts();
@@ -267,6 +277,7 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
             return FileResult::NotOpened;
         }
         const JobLogon logon = SplitJobLocation(m_frame.GetJobLocations()->value(m_nRow));
+        outcome.mailbox = true;
         if (!m_frame.OpenMailboxTarget(logon.server, logon.user, logon.password, 0))
             return FileResult::ConnectionFailed;
         outcome.connected = true;
@@ -279,6 +290,7 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
     if (!m_bEngineStarted) {
         m_frame.DeleteTargetSession();
         if (!server.isEmpty()) {
+            outcome.mailbox = true;
             m_bTargetOpened = m_frame.OpenMailboxTarget(server, m_frame.GetExchangeUser(),
                                                         m_frame.GetExchangePassword(), 0) != 0;
             if (!m_bTargetOpened)
@@ -287,6 +299,7 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
         m_bEngineStarted = true;
     } else if (!server.isEmpty()) {
         // The running engine is pointed at this file's target mailbox.
+        outcome.mailbox = true;
         m_bTargetOpened = m_frame.OpenMailboxTarget(server, m_frame.GetExchangeUser(),
                                                     m_frame.GetExchangePassword(), 1) != 0;
         if (!m_bTargetOpened)
@@ -346,8 +359,12 @@ SavingRunOutcome CSavingRun::Finish()
     const bool stopped = m_stop.load();
     const bool allGood = m_nFilesFailed == 0 && m_nFilesPartly == 0;
     const bool noneSaved = m_nFilesGood == 0 && m_nFilesPartly == 0;
-    const QString lostLine =
-        m_nItemsLost > 0 ? QStringLiteral("\r\n%1 item(s) could not be saved.").arg(m_nItemsLost) : QString();
+    // Without a file list the one file's status goes into the end text.
+    QString lostLine;
+    if (!m_bRowsShown && !m_strLastStatus.isEmpty())
+        lostLine = QStringLiteral("\r\n") + m_strLastStatus;
+    else if (m_nItemsLost > 0)
+        lostLine = QStringLiteral("\r\n%1 item(s) could not be saved.").arg(m_nItemsLost);
     if (stopped)
         outcome.caption = kAbortedCaption;
     else if (allGood)

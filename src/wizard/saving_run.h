@@ -119,6 +119,8 @@ private:
     bool m_bEngineStarted = false; // a Standard Mode mailbox run has opened its engine
     bool m_bTargetOpened = false;  // result of that run's last mailbox open
     QSet<QString> m_usedPstPaths;  // PST files of this run so far
+    bool m_bRowsShown = false;     // the files are listed with their statuses
+    QString m_strLastStatus;       // status of the last file saved
 
     // Tallies for the end of the run.
     int m_nFilesGood = 0;     // saved whole

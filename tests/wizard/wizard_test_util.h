@@ -1,0 +1,146 @@
+#pragma once
+
+// Helpers of the wizard window tests: small mail databases, a shell opener that
+// only records, and scripted answers to the wizard's dialogs and file pickers.
+
+#include "notes_document_specs.h"
+#include "platform/notes/database_builder.h"
+#include "test_env.h"
+#include "wizard/modal_runner.h"
+#include "wizard/shell_opener.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <ostream>
+#include <functional>
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace wizardtest {
+
+// A database with the folders given, each holding that many mails.
+inline void WriteMailDatabase(const QString &path, const QList<QPair<QString, int>> &folders)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    notesrt::DatabaseBuilder builder(path);
+    int number = 0;
+    for (const auto &[name, count] : folders) {
+        QList<notesrt::EntrySpec> entries;
+        for (int i = 0; i < count; ++i) {
+            ++number;
+            entries << notesrt::EntrySpec::document(builder.addDocument(ferrytest::Doc(
+                {ferrytest::TextItem("Subject", QStringLiteral("Mail %1").arg(number)),
+                 ferrytest::TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+                 ferrytest::TextItem("SendTo", QStringLiteral("bob@example.com"))})));
+        }
+        builder.addViewFolder(name, true, entries);
+    }
+    builder.finish();
+}
+
+// A folder below the test's sandbox, emptied.
+inline QString FreshFolder(const QString &name)
+{
+    const QString path = ferrytest::sandboxFolder() + u'/' + name + u'/';
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+// Records what would have been opened; answers as told.
+class RecordingOpener : public ferry::wizard::ShellOpener
+{
+public:
+    QList<QUrl> opened;
+    bool answer = true;
+
+protected:
+    bool open(const QUrl &url) override
+    {
+        opened << url;
+        return answer;
+    }
+};
+
+// Answers the wizard's dialogs in order: each handler gets the next dialog, works
+// it as a user would and returns its result. A dialog nobody expected fails the
+// test and is rejected. The titles of all dialogs seen are kept.
+class DialogScript
+{
+public:
+    using Handler = std::function<int(QDialog &)>;
+
+    DialogScript()
+    {
+        ferry::wizard::SetDialogScript([this](QDialog &dialog) {
+            titles << dialog.windowTitle();
+            if (handlers.empty()) {
+                ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString() << " ("
+                              << dialog.metaObject()->className() << ")";
+                return int(QDialog::Rejected);
+            }
+            Handler handler = std::move(handlers.front());
+            handlers.pop_front();
+            return handler(dialog);
+        });
+        ferry::wizard::SetFileScript([this](const ferry::wizard::FileRequest &request) {
+            fileRequests << request.title;
+            if (files.empty()) {
+                ADD_FAILURE() << "unexpected file picker " << request.title.toStdString();
+                return QStringList();
+            }
+            QStringList chosen = files.front();
+            files.pop_front();
+            return chosen;
+        });
+    }
+    ~DialogScript()
+    {
+        ferry::wizard::SetDialogScript({});
+        ferry::wizard::SetFileScript({});
+    }
+    DialogScript(const DialogScript &) = delete;
+    DialogScript &operator=(const DialogScript &) = delete;
+
+    // The next dialog is to be of type T; the handler works it.
+    template <typename T>
+    void Expect(std::function<int(T &)> handler)
+    {
+        handlers.push_back([handler](QDialog &dialog) {
+            T *typed = qobject_cast<T *>(&dialog);
+            if (!typed) {
+                ADD_FAILURE() << "expected " << T::staticMetaObject.className() << ", got "
+                              << dialog.metaObject()->className();
+                return int(QDialog::Rejected);
+            }
+            return handler(*typed);
+        });
+    }
+    // The next dialog is accepted as it stands.
+    void Accept()
+    {
+        handlers.push_back([](QDialog &dialog) {
+            dialog.accept();
+            return int(QDialog::Accepted);
+        });
+    }
+
+    std::deque<Handler> handlers;
+    std::deque<QStringList> files;
+    QStringList titles;
+    QStringList fileRequests;
+};
+
+} // namespace wizardtest
