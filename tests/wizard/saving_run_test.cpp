@@ -182,9 +182,10 @@ TEST_F(SavingRunTest, PstListRunGivesEachFileItsStatusAndTheRunItsEnd)
         EXPECT_EQ(outcome.savedDialogCaption, c.savedCaption);
         EXPECT_TRUE(outcome.boxText.isEmpty());
         // Skipped and unreadable files start no engine.
-        if (!c.statuses.isEmpty())
+        if (!c.statuses.isEmpty()) {
             EXPECT_EQ(Commands(1124).size(), size_t(c.statuses.count("Process Completed")
                                                     + c.statuses.filter("Partly").size()));
+        }
     }
     EXPECT_TRUE(boxes->shown().isEmpty());
 }
