@@ -301,6 +301,11 @@ void CMainFrame::WaitWhileHeld()
     m_notesSource.Stop().Poll();
 }
 
+int CMainFrame::HeldWorkerCount()
+{
+    return m_notesSource.Stop().WaitingCount();
+}
+
 CMainFrame::SaveCounts CMainFrame::GetSaveCounts() const
 {
     return {m_notesSource.m_nItemsSaved, m_notesSource.m_nItemsNotSaved, m_notesSource.m_nItemsFailed};
@@ -335,6 +340,11 @@ bool CMainFrame::OnClose()
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
+    // While the window waits for a check it takes no input; it does not close either.
+    if (m_bCreated && !isEnabled()) {
+        event->ignore();
+        return;
+    }
     if (!m_bCreated || OnClose()) {
         if (m_pHelpWindow)
             m_pHelpWindow->close();

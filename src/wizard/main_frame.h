@@ -85,6 +85,8 @@ public:
     void ReleaseWorkers();
     // The saving run's test: waits here while the workers are held.
     void WaitWhileHeld();
+    // How many workers wait at the hold now.
+    int HeldWorkerCount();
     // The Notes source's outcome counts of the current source file.
     struct SaveCounts {
         int saved = 0;

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 void Tell(const QString &text)
@@ -149,13 +151,17 @@ void C1FenraWelcomeView::PlaceControls()
     place(m_btnSmartCloud, cx - 461, 10, cx - 294, 51);
     place(m_btnRemove, cx - 283, 10, cx - 160, 51);
     place(m_lstSources, 235, 58, cx - 35, cy - 110);
-    place(m_lblSource, 230, cy - 97, 330, cy - 80);
-    place(m_lblSourceText, 296, cy - 97, 830, cy - 80);
-    place(m_lblTarget, 230, cy - 73, 340, cy - 55);
-    place(m_lblTargetText, 296, cy - 73, 530, cy - 56);
-    place(m_lblMapping, 230, cy - 51, 565, cy - 31);
-    place(m_lblMappingText, 296, cy - 49, 505, cy - 32);
-    place(m_lblMappingCsvText, 296, cy - 29, 780, cy - 12);
+    // The texts start after the widest heading, whatever the font.
+    const int headings = std::max({m_lblSource->sizeHint().width(), m_lblTarget->sizeHint().width(),
+                                   m_lblMapping->sizeHint().width()});
+    const int text = std::max(296, 230 + headings + 8);
+    place(m_lblSource, 230, cy - 99, text, cy - 78);
+    place(m_lblSourceText, text, cy - 99, cx - 35, cy - 78);
+    place(m_lblTarget, 230, cy - 75, text, cy - 54);
+    place(m_lblTargetText, text, cy - 75, cx - 35, cy - 54);
+    place(m_lblMapping, 230, cy - 51, text, cy - 30);
+    place(m_lblMappingText, text, cy - 51, cx - 35, cy - 30);
+    place(m_lblMappingCsvText, text, cy - 29, cx - 200, cy - 8);
     // The Advanced Mode's controls: the mode choice and the CSV row above the job list.
     const int h = cy - cy / 2;
     place(m_grpStandard, 230, 58, cx - 30, h - 60);

@@ -4,6 +4,7 @@
 // only records, and scripted answers to the wizard's dialogs and file pickers.
 
 #include "notes_document_specs.h"
+#include "platform/msgbox/message_box.h"
 #include "platform/notes/database_builder.h"
 #include "test_env.h"
 #include "wizard/modal_runner.h"
@@ -58,6 +59,50 @@ inline QString FreshFolder(const QString &name)
     QDir().mkpath(path);
     return path;
 }
+
+// Message boxes answered by the test: Ok for an OK box; a Yes/No question gets
+// what `answer` says (No without one). Every box is kept. The answer runs on the
+// thread that asked, while the asker waits, as with a real box.
+class AnsweringBoxes : public ferry::MessageBoxService
+{
+public:
+    std::function<ferry::MessageAnswer(const ferry::MessageBoxRequest &)> answer;
+
+    QStringList Texts() const
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList texts;
+        for (const ferry::MessageBoxRequest &request : m_shown)
+            texts << request.text;
+        return texts;
+    }
+    QList<ferry::MessageBoxRequest> Shown() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_shown;
+    }
+    void Clear()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_shown.clear();
+    }
+
+protected:
+    ferry::MessageAnswer present(const ferry::MessageBoxRequest &request) override
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            m_shown << request;
+        }
+        if (request.buttons == ferry::MessageButtons::Ok)
+            return ferry::MessageAnswer::Ok;
+        return answer ? answer(request) : ferry::MessageAnswer::No;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<ferry::MessageBoxRequest> m_shown;
+};
 
 // Records what would have been opened; answers as told.
 class RecordingOpener : public ferry::wizard::ShellOpener
