@@ -1,4 +1,5 @@
 #include "wizard/main_frame_core.h"
+#include "qt_printers.h"
 
 #include "engine_recording.h"
 #include "platform/folders/user_folders.h"

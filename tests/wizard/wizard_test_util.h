@@ -4,6 +4,7 @@
 // only records, and scripted answers to the wizard's dialogs and file pickers.
 
 #include "notes_document_specs.h"
+#include "qt_printers.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/notes/database_builder.h"
 #include "test_env.h"
@@ -22,11 +23,6 @@
 #include <deque>
 #include <ostream>
 #include <functional>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace wizardtest {
 
