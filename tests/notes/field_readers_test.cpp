@@ -22,8 +22,9 @@ TEST_F(FieldReaders, AddressesOfAMail)
     EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann Lee"));
     EXPECT_EQ(f.m_strFromName, QStringLiteral("Ann Lee;"));
     EXPECT_EQ(f.m_strTo, QStringLiteral("ann@corp.example;bo@corp.example;"));
-    // "SendTo" reads as its internet item, so the names come from the addresses.
-    EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;.;bo;"));
+    // "SendTo" reads as its internet item, so the names come from the same entries;
+    // the "." entry goes from both lists.
+    EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;bo;"));
     EXPECT_EQ(f.m_strCc, QStringLiteral("Cy Wu;"));          // the internet item wins
     EXPECT_EQ(f.m_strCcNames, QStringLiteral("Cy Wu;"));     // the Notes item gives the names
     EXPECT_EQ(f.m_strBcc, QString());
@@ -31,10 +32,47 @@ TEST_F(FieldReaders, AddressesOfAMail)
     EXPECT_EQ(f.m_strSentDate, QString());
 }
 
+// The engine pairs the k-th address of each list with the k-th name of its name
+// list, so every name must stay with its own address.
+TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
+{
+    // Names from the Notes item, which holds the internet forms itself.
+    const AddressFields to = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItems("SendTo", {"Ann Lee <ann@corp.org>", "CN=Bo Li/O=Corp", "Cy Wu <cy@corp.org>"}),
+                         TextItems("InetSendTo", {"ann@corp.org", ".", "cy@corp.org"})})),
+        nullptr, nullptr);
+    EXPECT_EQ(to.m_strTo, QStringLiteral("ann@corp.org;cy@corp.org;"));
+    EXPECT_EQ(to.m_strToNames, QStringLiteral("Ann Lee ;Cy Wu ;"));
+
+    // Copy recipients: the internet item against the Notes item, a placeholder between.
+    const AddressFields cc = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItems("CopyTo", {"Di Po <di@corp.org>", "CN=Ed Ma/O=Corp", "Fa Ng <fa@corp.org>"}),
+                         TextItems("InetCopyTo", {"di@corp.org", ".", "fa@corp.org"})})),
+        nullptr, nullptr);
+    EXPECT_EQ(cc.m_strCc, QStringLiteral("di@corp.org;fa@corp.org;"));
+    EXPECT_EQ(cc.m_strCcNames, QStringLiteral("Di Po ;Fa Ng ;"));
+
+    // Blind copies: the typed names against the internet item; names that cannot
+    // be paired with the addresses are not given at all.
+    const AddressFields bcc = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItems("EnterBlindCopyTo", {"Gus", "Hal"}),
+                         TextItems("InetBlindCopyTo", {".", "hal@corp.org"})})),
+        nullptr, nullptr);
+    EXPECT_EQ(bcc.m_strBcc, QStringLiteral("hal@corp.org;"));
+    EXPECT_EQ(bcc.m_strBccNames, QStringLiteral("Hal;"));
+    const AddressFields unpaired = CNotesSource::ConvertAddresses(
+        OneDocument(Doc({TextItems("EnterBlindCopyTo", {"Team"}),
+                         TextItems("InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"})})),
+        nullptr, nullptr);
+    EXPECT_EQ(unpaired.m_strBcc, QStringLiteral("gus@corp.org;hal@corp.org;"));
+    EXPECT_EQ(unpaired.m_strBccNames, QString());
+}
+
 TEST_F(FieldReaders, RecipientFallbacksOfAMail)
 {
+    // No recipient is an empty list, not an empty entry.
     const AddressFields none = CNotesSource::ConvertAddresses(OneDocument(Doc({TextItem("Subject", "x")})), nullptr, nullptr);
-    EXPECT_EQ(none.m_strTo, QStringLiteral(";"));
+    EXPECT_EQ(none.m_strTo, QString());
     EXPECT_EQ(none.m_strToNames, QString());
 
     const AddressFields dot = CNotesSource::ConvertAddresses(OneDocument(Doc({TextItem("SendTo", ".")})), nullptr, nullptr);
@@ -278,11 +316,13 @@ TEST_F(FieldReaders, ItemNamesOfTheOtherReaders)
     // Mail: the entered main recipients when neither "InetSendTo" nor "SendTo"
     // holds any, the copy names of "AltCopyTo", and the blind-copy list and names.
     const AddressFields a = CNotesSource::ConvertAddresses(
-        OneDocument(Doc({TextItem("EnterSendTo", "Bo Li"), TextItem("AltCopyTo", "CN=Cy Wu/O=Corp"),
-                         TextItem("BlindCopyTo", "CN=Di Po/O=Corp"), TextItem("AltBlindCopyTo", "Ed Ma/Corp")})),
+        OneDocument(Doc({TextItem("EnterSendTo", "Bo Li"), TextItem("InetCopyTo", "cy@corp.example"),
+                         TextItem("AltCopyTo", "CN=Cy Wu/O=Corp"), TextItem("BlindCopyTo", "CN=Di Po/O=Corp"),
+                         TextItem("AltBlindCopyTo", "Ed Ma/Corp")})),
         nullptr, nullptr);
     EXPECT_EQ(a.m_strTo, QStringLiteral("Bo Li;"));
     EXPECT_EQ(a.m_strToNames, QString());
+    EXPECT_EQ(a.m_strCc, QStringLiteral("cy@corp.example;"));
     EXPECT_EQ(a.m_strCcNames, QStringLiteral("Cy Wu;"));
     EXPECT_EQ(a.m_strBcc, QStringLiteral("Di Po;"));
     EXPECT_EQ(a.m_strBccNames, QStringLiteral("Ed Ma;"));
