@@ -36,36 +36,37 @@ TEST_F(FieldReaders, AddressesOfAMail)
 // list, so every name must stay with its own address.
 TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
 {
-    // Names from the Notes item, which holds the internet forms itself.
-    const AddressFields to = CNotesSource::ConvertAddresses(
-        OneDocument(Doc({TextItems("SendTo", {"Ann Lee <ann@corp.org>", "CN=Bo Li/O=Corp", "Cy Wu <cy@corp.org>"}),
-                         TextItems("InetSendTo", {"ann@corp.org", ".", "cy@corp.org"})})),
-        nullptr, nullptr);
-    EXPECT_EQ(to.m_strTo, QStringLiteral("ann@corp.org;cy@corp.org;"));
-    EXPECT_EQ(to.m_strToNames, QStringLiteral("Ann Lee ;Cy Wu ;"));
-
-    // Copy recipients: the internet item against the Notes item, a placeholder between.
-    const AddressFields cc = CNotesSource::ConvertAddresses(
-        OneDocument(Doc({TextItems("CopyTo", {"Di Po <di@corp.org>", "CN=Ed Ma/O=Corp", "Fa Ng <fa@corp.org>"}),
-                         TextItems("InetCopyTo", {"di@corp.org", ".", "fa@corp.org"})})),
-        nullptr, nullptr);
-    EXPECT_EQ(cc.m_strCc, QStringLiteral("di@corp.org;fa@corp.org;"));
-    EXPECT_EQ(cc.m_strCcNames, QStringLiteral("Di Po ;Fa Ng ;"));
-
-    // Blind copies: the typed names against the internet item; names that cannot
-    // be paired with the addresses are not given at all.
-    const AddressFields bcc = CNotesSource::ConvertAddresses(
-        OneDocument(Doc({TextItems("EnterBlindCopyTo", {"Gus", "Hal"}),
-                         TextItems("InetBlindCopyTo", {".", "hal@corp.org"})})),
-        nullptr, nullptr);
-    EXPECT_EQ(bcc.m_strBcc, QStringLiteral("hal@corp.org;"));
-    EXPECT_EQ(bcc.m_strBccNames, QStringLiteral("Hal;"));
-    const AddressFields unpaired = CNotesSource::ConvertAddresses(
-        OneDocument(Doc({TextItems("EnterBlindCopyTo", {"Team"}),
-                         TextItems("InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"})})),
-        nullptr, nullptr);
-    EXPECT_EQ(unpaired.m_strBcc, QStringLiteral("gus@corp.org;hal@corp.org;"));
-    EXPECT_EQ(unpaired.m_strBccNames, QString());
+    static const struct {
+        const char *namesItem;
+        QStringList names;
+        const char *addressItem;
+        QStringList addresses;
+        QString AddressFields::*list;
+        QString AddressFields::*listNames;
+        const char *expectedList, *expectedNames;
+    } kCases[] = {
+        // The Notes item holds the internet forms itself, a placeholder between.
+        {"SendTo", {"Ann Lee <ann@corp.org>", "CN=Bo Li/O=Corp", "Cy Wu <cy@corp.org>"}, "InetSendTo",
+         {"ann@corp.org", ".", "cy@corp.org"}, &AddressFields::m_strTo, &AddressFields::m_strToNames,
+         "ann@corp.org;cy@corp.org;", "Ann Lee ;Cy Wu ;"},
+        {"CopyTo", {"Di Po <di@corp.org>", "CN=Ed Ma/O=Corp", "Fa Ng <fa@corp.org>"}, "InetCopyTo",
+         {"di@corp.org", ".", "fa@corp.org"}, &AddressFields::m_strCc, &AddressFields::m_strCcNames,
+         "di@corp.org;fa@corp.org;", "Di Po ;Fa Ng ;"},
+        // The typed blind-copy names against the internet item.
+        {"EnterBlindCopyTo", {"Gus", "Hal"}, "InetBlindCopyTo", {".", "hal@corp.org"}, &AddressFields::m_strBcc,
+         &AddressFields::m_strBccNames, "hal@corp.org;", "Hal;"},
+        // Names that cannot be paired with the addresses are not given at all.
+        {"EnterBlindCopyTo", {"Team"}, "InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"},
+         &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "gus@corp.org;hal@corp.org;", ""},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.addressItem);
+        const AddressFields f = CNotesSource::ConvertAddresses(
+            OneDocument(Doc({TextItems(c.namesItem, c.names), TextItems(c.addressItem, c.addresses)})), nullptr,
+            nullptr);
+        EXPECT_EQ(f.*c.list, QString::fromUtf8(c.expectedList));
+        EXPECT_EQ(f.*c.listNames, QString::fromUtf8(c.expectedNames));
+    }
 }
 
 TEST_F(FieldReaders, RecipientFallbacksOfAMail)
