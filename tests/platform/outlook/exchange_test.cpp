@@ -242,3 +242,36 @@ TEST_F(OutlookExchange, DirectoryAnswersTheListersAndKeepsNoPasswords)
     weak.insert(QStringLiteral("iterations"), 1);
     EXPECT_FALSE(verifyPassword(weak, QStringLiteral("same")));
 }
+
+TEST_F(OutlookExchange, TheBundledDemoDirectoryAcceptsItsDocumentedSignIns)
+{
+    qunsetenv("FERRYMAIL_SITE");
+    if (!QFile::exists(siteFolder() + QStringLiteral("/site.json")))
+        GTEST_SKIP() << "the bundled site has not been generated";
+    QString error;
+    const auto directory = Directory::load(&error);
+    ASSERT_TRUE(directory) << error.toStdString();
+    struct Case {
+        const char *host, *user, *password;
+        CredentialCheck::Status status;
+    };
+    const std::vector<Case> cases = {
+        {"dc01.ferry.example", "administrator@ferry.example", "Ferry-Admin-2019", CredentialCheck::Accepted},
+        {"192.0.2.10", "FERRY\\jdoe", "jdoe-Demo-1", CredentialCheck::Accepted},
+        {"dc01.ferry.example", "asmith@ferry.example", "asmith-Demo-1", CredentialCheck::Accepted},
+        {"dc01.ferry.example", "ssample@ferry.example", "ssample-Demo-1", CredentialCheck::Accepted},
+        {"outlook.office365.com", "admin@ferrydemo.onmicrosoft.com", "Ferry-Tenant-2019", CredentialCheck::Accepted},
+        {"outlook.office365.com", "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", CredentialCheck::Accepted},
+        {"dc01.ferry.example", "jdoe@ferry.example", "wrong", CredentialCheck::Rejected},
+        {"dc02.ferry.example", "jdoe@ferry.example", "jdoe-Demo-1", CredentialCheck::Unreachable},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(directory->checkCredentials(QString::fromLatin1(c.host), QString::fromLatin1(c.user), QString::fromLatin1(c.password)).status, c.status)
+            << c.user;
+    const DirectoryMailbox *jdoe = directory->findMailbox(QStringLiteral("jdoe@ferry.example"));
+    ASSERT_TRUE(jdoe);
+    const CredentialCheck admin = directory->checkCredentials(QStringLiteral("dc01.ferry.example"), QStringLiteral("administrator@ferry.example"),
+                                                              QStringLiteral("Ferry-Admin-2019"));
+    EXPECT_TRUE(directory->mayOpen(*admin.account, *jdoe));
+    EXPECT_TRUE(jdoe->storePath.startsWith(siteFolder() + QLatin1Char('/')));
+}
