@@ -6,6 +6,7 @@
 #include "notes_document_specs.h"
 #include "qt_printers.h"
 #include "platform/msgbox/message_box.h"
+#include "platform/outlook/password_hash.h"
 #include "platform/notes/database_builder.h"
 #include "test_env.h"
 #include "wizard/modal_runner.h"
@@ -13,6 +14,9 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QPair>
@@ -98,6 +102,41 @@ protected:
 private:
     mutable QMutex m_mutex;
     QList<ferry::MessageBoxRequest> m_shown;
+};
+
+// A site whose directory has one domain, acme.example, with the reachable
+// domain controller dc01.acme.example and the unreachable dc02.acme.example, and
+// the account admin@acme.example with the password "Admin#1". FERRYMAIL_SITE
+// points at it while the object lives.
+class DirectorySite
+{
+public:
+    DirectorySite()
+    {
+        const QString folder = FreshFolder(QStringLiteral("directory-site"));
+        const auto controller = [](const char *name, const char *address, bool reachable) {
+            return QJsonObject{{"name", name}, {"address", address}, {"reachable", reachable}};
+        };
+        const QJsonObject exchange{
+            {"domains", QJsonArray{QJsonObject{{"name", "acme.example"},
+                                               {"netbios", "ACME"},
+                                               {"controllers", QJsonArray{controller("dc01.acme.example", "192.0.2.1", true),
+                                                                          controller("dc02.acme.example", "192.0.2.2", false)}}}}},
+            {"accounts", QJsonArray{QJsonObject{{"signIn", "admin@acme.example"},
+                                                {"samAccountName", "admin"},
+                                                {"password", outlook::hashPassword(QStringLiteral("Admin#1"), 1000)}}}},
+            {"servers", QJsonArray()},
+            {"mailboxes", QJsonArray()},
+        };
+        const QJsonObject site{{"format", 1}, {"servers", QJsonArray()}, {"exchange", exchange}};
+        QFile file(folder + QStringLiteral("site.json"));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(QJsonDocument(site).toJson());
+        qputenv("FERRYMAIL_SITE", folder.toUtf8());
+    }
+    ~DirectorySite() { qunsetenv("FERRYMAIL_SITE"); }
+    DirectorySite(const DirectorySite &) = delete;
+    DirectorySite &operator=(const DirectorySite &) = delete;
 };
 
 // Records what would have been opened; answers as told.
