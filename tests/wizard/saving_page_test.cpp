@@ -78,7 +78,7 @@ protected:
     void AnswerSavingMode()
     {
         dialogs.Expect<CSavingModeDlg>([](CSavingModeDlg &dialog) {
-            QTest::mouseClick(dialog.TextButton(), Qt::LeftButton);
+            wizardtest::ClickRadio(dialog.TextButton());
             QTest::mouseClick(dialog.findChild<QPushButton *>("ok"), Qt::LeftButton);
             return int(QDialog::Accepted);
         });

@@ -20,6 +20,8 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QRadioButton>
+#include <QTest>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,12 @@ inline void WriteMailDatabase(const QString &path, const QList<QPair<QString, in
         builder.addViewFolder(name, true, entries);
     }
     builder.finish();
+}
+
+// A click on a radio button's mark (the middle of a wide button may lie past its label).
+inline void ClickRadio(QRadioButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }
 
 // A folder below the test's sandbox, emptied.
