@@ -414,7 +414,7 @@ bool CMainFrame::HandleKey(QKeyEvent *event)
         }
         return m_pMainView && m_pMainView->ForwardKey(key, true);
     }
-    if (!ctrl && key == Qt::Key_H) {
+    if ((!ctrl && key == Qt::Key_H) || key == Qt::Key_F1) {
         OnHelp();
         return true;
     }

@@ -14,6 +14,9 @@ CFerrymailView::CFerrymailView(CMainFrame &frame, QWidget *parent)
       m_pFolderPage(new C2FenraFolderTreeView(frame)),
       m_pSavingPage(new C3FenraSaveNsfToPst(frame))
 {
+    // The pages' names (the first has none); the user never picks a page by them.
+    m_pFolderPage->setAccessibleName(QStringLiteral("Folder Selection"));
+    m_pSavingPage->setAccessibleName(QStringLiteral("Saving Progress"));
     addWidget(m_pSourcePage);
     addWidget(m_pFolderPage);
     addWidget(m_pSavingPage);

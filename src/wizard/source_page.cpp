@@ -90,6 +90,8 @@ C1FenraWelcomeView::C1FenraWelcomeView(CMainFrame &frame, QWidget *parent)
           QStringLiteral("Manual mapping using CSV file (You can import or export CSV as per your requirement)"), false,
           kBlue, this))
 {
+    // The picture reads shorter than its tool tip.
+    static_cast<QPushButton *>(m_btnRemove)->setText(QStringLiteral("Remove File(s)"));
     m_lstJobs->hide();
     m_lstJobs->setEnabled(false);
     // Reachable by keyboard only (M): removes every file.
