@@ -281,6 +281,11 @@ void CMainFrame::HideWaitDialog()
 
 // ---- Shared state ----
 
+void CMainFrame::SetFolderTree(IFolderTree *tree)
+{
+    m_notesSource.SetFolderTree(tree);
+}
+
 void CMainFrame::SetProgressBars(IProgressBar *itemBar, IProgressBar *docBar)
 {
     m_notesSource.SetSaveProgress(itemBar, docBar);
@@ -378,10 +383,14 @@ bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
         return false;
     QWidget *focus = QApplication::focusWidget();
     // Each key is looked at once, where it is delivered first.
-    if (watched != (focus ? static_cast<QObject *>(focus) : static_cast<QObject *>(this)))
+    if (watched != (focus ? static_cast<QObject *>(focus) : static_cast<QObject *>(QApplication::activeWindow())))
         return false;
-    if (!m_bCreated || !isActiveWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget()
-        || (focus && focus->window() != this) || IsTextInput(focus))
+    // The wait dialog's keys are the window's too (T stops the listing, X is refused).
+    const auto ours = [this](const QWidget *window) {
+        return window == this || (m_pWaitDialog && window == m_pWaitDialog);
+    };
+    if (!m_bCreated || !ours(QApplication::activeWindow()) || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget() || (focus && !ours(focus->window())) || IsTextInput(focus))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     if (IsModifierKey(key->key()))

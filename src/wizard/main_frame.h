@@ -73,6 +73,8 @@ public:
     CWaitProgressDlg *WaitDialog() const { return m_pWaitDialog; }
 
     // ---- What the pages share ----
+    // The folder page's tree, which the Notes source fills while it lists folders.
+    void SetFolderTree(IFolderTree *tree);
     // The saving page's progress bars, handed to the Notes source.
     void SetProgressBars(IProgressBar *itemBar, IProgressBar *docBar);
     void SetSmallIconList(QFileIconProvider *icons) { m_pSmallIconList = icons; }

@@ -52,8 +52,7 @@ protected:
         frame->SetProgramFolder(programFolder);
         ASSERT_TRUE(frame->OnCreate());
         frame->show();
-        frame->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        ASSERT_TRUE(wizardtest::Activate(frame.get()));
     }
     // A key pressed where the window has its focus.
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -165,8 +164,7 @@ TEST_F(MainWindowTest, HelpOpensAtTheTopicOrSaysThePagesAreMissing)
         EXPECT_TRUE(frame->HelpWindow()->isVisible());
         EXPECT_EQ(frame->HelpWindow()->CurrentPage(), topic.page) << topic.mapId;
     }
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    ASSERT_TRUE(wizardtest::Activate(frame.get()));
     Press(Qt::Key_H, Qt::AltModifier);
     EXPECT_EQ(frame->HelpWindow()->CurrentPage(), "index.html");
     EXPECT_TRUE(boxes->Texts().isEmpty());

@@ -41,6 +41,8 @@ protected:
     }
     ~SavingPageTest() override
     {
+        // A test that held the workers lets them go before the page waits for them.
+        frame.ReleaseWorkers();
         ferry::MessageBoxService::setInstance(nullptr);
         ferry::wizard::ShellOpener::setInstance(nullptr);
     }
@@ -49,8 +51,7 @@ protected:
         ASSERT_TRUE(frame.OnCreate());
         frame.resize(1100, 700);
         frame.show();
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        ASSERT_TRUE(wizardtest::Activate(&frame));
         wizardtest::WriteMailDatabase(nsfFolder + "a.nsf", {{"($Inbox)", 2}, {"Projects", 1}});
         wizardtest::WriteMailDatabase(nsfFolder + "b.nsf", {{"($Inbox)", 1}});
     }
@@ -208,8 +209,7 @@ TEST_F(SavingPageTest, StopHoldsTheRunWhileItAsksAndOnlyYesStopsIt)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Page().StopButton()->isVisible(); }, 30000));
 
         // Closing is refused while it runs.
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        ASSERT_TRUE(wizardtest::Activate(&frame));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key_X);
         EXPECT_TRUE(frame.isVisible());
 
@@ -236,8 +236,7 @@ TEST_F(SavingPageTest, KeysMoveAlongTheButtonsAndPressThem)
     AnswerSavingMode();
     AnswerSavedFiles();
     StartAndWaitForTheEnd();
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    ASSERT_TRUE(wizardtest::Activate(&frame));
     const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
         QTest::keyClick(target, Qt::Key(key), modifiers);

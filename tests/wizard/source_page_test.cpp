@@ -27,8 +27,7 @@ protected:
         ASSERT_TRUE(frame.OnCreate());
         frame.resize(1200, 700);
         frame.show();
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        ASSERT_TRUE(wizardtest::Activate(&frame));
     }
 
     C1FenraWelcomeView &Page() const { return *frame.MainView()->SourcePage(); }

@@ -12,6 +12,7 @@
 #include "wizard/modal_runner.h"
 #include "wizard/shell_opener.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
@@ -57,6 +58,18 @@ inline void WriteMailDatabase(const QString &path, const QList<QPair<QString, in
 inline void ClickRadio(QRadioButton *button)
 {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+// Makes the window the active one, once the window events still pending (a dialog
+// shown or hidden just before) have been handled.
+inline bool Activate(QWidget *window)
+{
+    return QTest::qWaitFor(
+        [window] {
+            window->activateWindow();
+            return QApplication::activeWindow() == window;
+        },
+        10000);
 }
 
 // A folder below the test's sandbox, emptied.

@@ -1,0 +1,212 @@
+// The folder selection page: the folder listing with its wait dialog and Stop,
+// the item listing, the preview, the view-folder switch and the refusals.
+
+#include "platform/settings/profile_settings.h"
+#include "wizard/folder_page.h"
+#include "wizard/main_frame.h"
+#include "wizard/main_view.h"
+#include "wizard/source_page.h"
+#include "wizard/wait_dialog.h"
+#include "wizard_test_util.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using wizardtest::AnsweringBoxes;
+
+namespace {
+
+const QString kStopQuestion = QStringLiteral("Are you sure, you want to stop current process ?");
+
+class FolderPageTest : public ::testing::Test
+{
+protected:
+    FolderPageTest() { ferry::MessageBoxService::setInstance(boxes); }
+    ~FolderPageTest() override
+    {
+        // A test that held the workers lets them go before the page waits for them.
+        frame.ReleaseWorkers();
+        ferry::MessageBoxService::setInstance(nullptr);
+    }
+    void SetUp() override
+    {
+        ferry::WriteProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 0);
+        ASSERT_TRUE(frame.OnCreate());
+        frame.resize(1200, 760);
+        frame.show();
+        ASSERT_TRUE(wizardtest::Activate(&frame));
+        wizardtest::WriteMailDatabase(nsf, {{"($Inbox)", 2}, {"Projects", 1}, {"Empty", 0}});
+    }
+
+    C2FenraFolderTreeView &Page() const { return *frame.MainView()->FolderPage(); }
+
+    // The source page previews the file; the folder page lists it.
+    void Preview(const QString &path, bool wait = true)
+    {
+        C1FenraWelcomeView &source = *frame.MainView()->SourcePage();
+        dialogs.files.push_back({path});
+        source.OnAddFiles();
+        QTreeWidget *list = source.SourceList();
+        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+        QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+        source.OnPreview();
+        ASSERT_EQ(frame.MainView()->currentIndex(), 1);
+        if (wait) {
+            ASSERT_TRUE(finished.wait(30000));
+        }
+    }
+    QStringList Folders() const
+    {
+        QStringList names;
+        const QTreeWidgetItem *root = Page().Tree()->RootItem();
+        for (int i = 0; root && i < root->childCount(); ++i)
+            names << root->child(i)->text(0);
+        return names;
+    }
+    QTreeWidgetItem *Folder(const QString &name) const
+    {
+        const QTreeWidgetItem *root = Page().Tree()->RootItem();
+        for (int i = 0; root && i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == name)
+                return root->child(i);
+        return nullptr;
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, Qt::Key(key), modifiers);
+    }
+
+    const QString nsf = wizardtest::FreshFolder(QStringLiteral("folder-page")) + QStringLiteral("mail.nsf");
+    std::shared_ptr<AnsweringBoxes> boxes = std::make_shared<AnsweringBoxes>();
+    wizardtest::DialogScript dialogs;
+    CMainFrame frame;
+};
+
+} // namespace
+
+TEST_F(FolderPageTest, ListsTheFoldersThenTheItemsOfAClickedFolderAndPreviewsOne)
+{
+    Preview(nsf);
+    EXPECT_EQ(frame.m_nWizardStep, 2);
+    EXPECT_EQ(Page().Tree()->RootItem()->text(0), "NSF File");
+    EXPECT_EQ(Folders(), (QStringList{"($Inbox)", "Projects", "Empty"}));
+    EXPECT_FALSE(frame.WaitDialog()->isVisible());
+    EXPECT_EQ(frame.m_bWaitShown.load(), 0);
+    EXPECT_TRUE(Page().NextButton()->isVisible());
+    EXPECT_TRUE(Page().BackButton()->isVisible());
+    EXPECT_TRUE(Page().Tree()->isEnabled());
+    EXPECT_TRUE(boxes->Texts().isEmpty());
+
+    const struct {
+        const char *folder;
+        int rows;
+        QString status;
+    } folders[] = {
+        {"($Inbox)\\", 2, PlainPreviewPane::StatusText(PlainPreviewPane::StatusSelectFolder)},
+        {"Empty\\", 0, "No Item present in folder please select another folder"},
+    };
+    for (const auto &f : folders) {
+        QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+        Page().OnFolderClicked(f.folder);
+        EXPECT_FALSE(Page().Tree()->isEnabled());
+        ASSERT_TRUE(finished.wait(30000));
+        EXPECT_EQ(Page().SelectedFolder(), f.folder);
+        EXPECT_EQ(Page().ItemList()->GetDataRowCount(), f.rows) << f.folder;
+        EXPECT_EQ(Page().Preview()->toPlainText(), f.status) << f.folder;
+        EXPECT_TRUE(Page().Tree()->isEnabled());
+    }
+
+    Page().OnFolderClicked("($Inbox)\\");
+    ASSERT_TRUE(QSignalSpy(&Page(), &C2FenraFolderTreeView::listingFinished).wait(30000));
+    const QTreeWidgetItem *row = Page().ItemList()->topLevelItem(1);
+    QTest::mouseClick(Page().ItemList()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Page().ItemList()->visualItemRect(row).center());
+    EXPECT_EQ(Page().Preview()->Kind(), 0);
+    EXPECT_EQ(Page().Preview()->Subject(), row->text(1));
+    EXPECT_TRUE(Page().Preview()->toPlainText().contains(row->text(1)));
+
+    // Back returns to the list.
+    QTest::mouseClick(Page().BackButton(), Qt::LeftButton);
+    EXPECT_EQ(frame.MainView()->currentIndex(), 0);
+}
+
+TEST_F(FolderPageTest, AFileThatCannotBeReadIsToldAndLeavesAnEmptyTree)
+{
+    Preview(nsf + QStringLiteral(".gone"));
+    ASSERT_EQ(boxes->Texts().size(), 1);
+    EXPECT_FALSE(boxes->Texts()[0].isEmpty());
+    EXPECT_TRUE(Folders().isEmpty());
+    EXPECT_TRUE(Page().NextButton()->isVisible());
+    EXPECT_FALSE(frame.WaitDialog()->isVisible());
+}
+
+TEST_F(FolderPageTest, StopAsksWhileTheListingIsHeldAndMigrateWaitsForIt)
+{
+    // The listing is held at its first test of the stop flag.
+    frame.HoldWorkers();
+    Preview(nsf, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.HeldWorkerCount() == 1; }, 30000));
+    EXPECT_TRUE(Page().IsBusy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.WaitDialog()->isVisible(); }, 30000));
+    EXPECT_FALSE(Page().NextButton()->isVisible());
+
+    // Closing is refused and Migrate (Alt+E) does nothing meanwhile.
+    ASSERT_TRUE(wizardtest::Activate(&frame));
+    Press(Qt::Key_X);
+    Press(Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(boxes->Texts(), QStringList{"Please stop the current saving process and then exit."});
+    EXPECT_TRUE(dialogs.titles.isEmpty());
+    boxes->Clear();
+
+    // T presses the wait dialog's Stop; the question is asked while the listing is held.
+    bool heldWhileAsking = false;
+    boxes->answer = [&](const ferry::MessageBoxRequest &) {
+        heldWhileAsking = frame.HeldWorkerCount() == 1;
+        return ferry::MessageAnswer::Yes;
+    };
+    QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+    Press(Qt::Key_T);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(heldWhileAsking);
+    EXPECT_EQ(boxes->Texts(), QStringList{kStopQuestion});
+    // The stop stays asked for after the listing ended.
+    EXPECT_TRUE(frame.IsStopRequested());
+    EXPECT_FALSE(Page().IsBusy());
+
+    // Migrate without a ticked folder.
+    boxes->Clear();
+    Page().OnNext();
+    EXPECT_EQ(boxes->Texts(), QStringList{"Please select folder(s) from the left pane to migrate."});
+}
+
+TEST_F(FolderPageTest, TheViewSwitchListsAgainOnItsWorkerAndIsRemembered)
+{
+    Preview(nsf);
+    QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+    QTest::mouseClick(Page().ShowViewsBox(), Qt::LeftButton, Qt::NoModifier, QPoint(6, Page().ShowViewsBox()->height() / 2));
+    // The window keeps answering: the listing runs on its worker.
+    EXPECT_TRUE(Page().IsBusy());
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 0), 1);
+    EXPECT_TRUE(Page().ShowViewsBox()->isChecked());
+    EXPECT_EQ(Folders().size(), 3);
+
+    // Space ticks the selected folder and the folders right below it, then unticks them.
+    ASSERT_TRUE(wizardtest::Activate(&frame));
+    Page().Tree()->setFocus();
+    Page().Tree()->setCurrentItem(Page().Tree()->RootItem());
+    Press(Qt::Key_Space);
+    QStringList ticked;
+    Page().Tree()->GetCheckedFolders(&ticked);
+    EXPECT_EQ(ticked, (QStringList{"", "($Inbox)\\", "Projects\\", "Empty\\"}));
+    Press(Qt::Key_Space);
+    ticked.clear();
+    Page().Tree()->GetCheckedFolders(&ticked);
+    EXPECT_TRUE(ticked.isEmpty());
+}
