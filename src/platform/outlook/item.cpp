@@ -190,6 +190,8 @@ Variant ItemObject::invoke(DispId id, CallKind kind, const std::vector<Variant> 
         addCommonItemMembers(t);
         addRecipientMembers(t);
         addAttachmentMembers(t);
+        addKindMembers(t);
+        addImportMember(t);
         return t;
     }();
     return table.dispatch(*this, id, kind, args);

@@ -48,6 +48,8 @@ private:
 void addCommonItemMembers(MemberTable<ItemObject> &table);
 void addRecipientMembers(MemberTable<ItemObject> &table);
 void addAttachmentMembers(MemberTable<ItemObject> &table);
+void addKindMembers(MemberTable<ItemObject> &table);
+void addImportMember(MemberTable<ItemObject> &table);
 // Properties Outlook derives for the item's kind, set just before saving.
 void completeKindProperties(ItemObject &item, ItemData &data);
 

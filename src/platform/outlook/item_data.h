@@ -3,6 +3,7 @@
 // ones by id, named ones by name), recipients and attachments. Save() turns it
 // into a message of the PST library.
 
+#include "platform/outlook/recurrence_blob.h"
 #include "platform/outlook/variant.h"
 #include "platform/pst/named_properties.h"
 #include "platform/pst/property.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace outlook {
@@ -40,6 +42,9 @@ struct ItemData {
     std::vector<ItemRecipient> recipients;
     std::vector<ItemAttachment> attachments;
     bool read = true;
+    std::vector<ItemRecipient> members; // of a distribution list
+    // Set once the appointment's recurrence pattern was asked for.
+    std::optional<RecurrenceSettings> recurrence;
 
     std::optional<pst::PropValue> get(pst::PropTag tag) const;
     void set(pst::PropTag tag, const pst::PropValue &value) { props[pst::tagId(tag)] = value; }
