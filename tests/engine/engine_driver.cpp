@@ -1,6 +1,7 @@
 #include "engine_driver.h"
 
 #include "platform/guid/guid.h"
+#include "platform/text/utf16_file.h"
 #include "platform/window/window_messages.h"
 #include "shared/engine_messages.h"
 #include "shared/work_files.h"
@@ -152,6 +153,13 @@ QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString logText(const QString &path)
+{
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_EQ(bytes.size() % 2, 0) << path.toStdString();
+    return ferry::fromUtf16Le(bytes);
 }
 
 } // namespace enginetest

@@ -81,5 +81,7 @@ private:
 
 // The bytes of a file, or an empty array.
 QByteArray fileBytes(const QString &path);
+// The text of an engine log (UTF-16LE, checked to be whole 16-bit units).
+QString logText(const QString &path);
 
 } // namespace enginetest
