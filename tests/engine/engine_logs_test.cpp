@@ -12,6 +12,9 @@ TEST(EngineLogs, TheSessionLogAndTheStepLogHoldEveryCommandsLines)
 {
     const QString folder = freshFolder(QStringLiteral("pst"));
     const QString work = freshFolder(QStringLiteral("work")) + u'/';
+    // The step log is shared by every run: this one's lines are those added now.
+    const QString stepLog = ferry::logFolder().path + QStringLiteral("LogGenerator.txt");
+    const qsizetype before = logText(stepLog).size();
     EngineRun engine;
     ASSERT_TRUE(engine.started());
     ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("LOGS.pst"))), 1);
@@ -29,7 +32,7 @@ TEST(EngineLogs, TheSessionLogAndTheStepLogHoldEveryCommandsLines)
                                u"Creating Folder : ($Inbox)\\\r\n\r\n\r\n"
                                u"Creating Folder : Inbox\r\n\r\n\r\n"
                                u"Failed : Creating Folder : Inbox with error : The folder path names no folder\r\n"));
-    EXPECT_EQ(logText(ferry::logFolder().path + QStringLiteral("LogGenerator.txt")),
+    EXPECT_EQ(logText(stepLog).mid(before),
               QStringLiteral(u"Login Outlook Successful\r\n\r\n\r\n"
                                u"Email Count :  1\r\n\r\n\r\n"
                                u"Failed : Saving Item with error : no target folder is open\r\n"

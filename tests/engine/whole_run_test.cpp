@@ -6,6 +6,7 @@
 
 #include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
+#include "platform/outlook/profile_store.h"
 #include "test_env.h"
 #include "whole_run_database.h"
 #include "wizard/main_frame_core.h"
@@ -101,6 +102,7 @@ TEST(WholeRun, ASourceFileSavedTwiceIntoTheRealEngineGivesOnePstWithTheMappedFol
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/whole.nsf");
     ferrytest::BuildWholeRunDatabase(dbPath);
     const QString pstFolder = freshFolder(QStringLiteral("whole-pst"));
+    QFile::remove(outlook::ProfileStore::filePath());
 
     auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
     ferry::MessageBoxService::setInstance(boxes);
