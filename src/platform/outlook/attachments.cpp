@@ -14,40 +14,36 @@ namespace {
 
 constexpr int32_t kByValue = 1;
 
-class AttachmentObject : public DispatchObject {
+class AttachmentObject : public TableObject<AttachmentObject> {
 public:
     AttachmentObject(std::shared_ptr<ItemObject> item, size_t index) : m_item(std::move(item)), m_index(index) {}
-    QString typeName() const override { return QStringLiteral("RDOAttachment"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<AttachmentObject> members()
     {
-        static const MemberTable<AttachmentObject> table = [] {
-            using namespace dispid::attachment;
-            MemberTable<AttachmentObject> t(QStringLiteral("RDOAttachment"));
-            t.get(FileName, QStringLiteral("FileName"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().fileName); })
-                .get(DisplayName, QStringLiteral("DisplayName"), [](AttachmentObject &self, const Args &) {
-                    const ItemAttachment &a = self.attachment();
-                    return Variant(a.displayName.isEmpty() ? a.fileName : a.displayName);
-                })
-                .get(Position, QStringLiteral("Position"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().position); })
-                .get(Type, QStringLiteral("Type"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().method); })
-                .get(ContentID, QStringLiteral("ContentID"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().contentId); })
-                .get(Size, QStringLiteral("Size"), [](AttachmentObject &self, const Args &) { return Variant(int(self.attachment().data.size())); })
-                .method(Save, QStringLiteral("Save"), 0, 0, [](AttachmentObject &self, const Args &) {
-                    // The attachment is part of the item since Add; the item's Save writes it.
-                    self.attachment();
-                    return Variant();
-                })
-                .method(SaveAsFile, QStringLiteral("SaveAsFile"), 1, 1, [](AttachmentObject &self, const Args &a) {
-                    const QString path = a.string(0);
-                    QSaveFile file(path);
-                    if (!file.open(QIODevice::WriteOnly) || file.write(self.attachment().data) < 0 || !file.commit())
-                        throw DispatchException(scode::DiskError,
-                                                QStringLiteral("The attachment cannot be saved as \"%1\": %2").arg(path, file.errorString()));
-                    return Variant();
-                });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        using namespace dispid::attachment;
+        MemberTable<AttachmentObject> t(QStringLiteral("RDOAttachment"));
+        t.get(FileName, QStringLiteral("FileName"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().fileName); })
+            .get(DisplayName, QStringLiteral("DisplayName"), [](AttachmentObject &self, const Args &) {
+                const ItemAttachment &a = self.attachment();
+                return Variant(a.displayName.isEmpty() ? a.fileName : a.displayName);
+            })
+            .get(Position, QStringLiteral("Position"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().position); })
+            .get(Type, QStringLiteral("Type"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().method); })
+            .get(ContentID, QStringLiteral("ContentID"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().contentId); })
+            .get(Size, QStringLiteral("Size"), [](AttachmentObject &self, const Args &) { return Variant(int(self.attachment().data.size())); })
+            .method(Save, QStringLiteral("Save"), 0, 0, [](AttachmentObject &self, const Args &) {
+                // The attachment is part of the item since Add; the item's Save writes it.
+                self.attachment();
+                return Variant();
+            })
+            .method(SaveAsFile, QStringLiteral("SaveAsFile"), 1, 1, [](AttachmentObject &self, const Args &a) {
+                const QString path = a.string(0);
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(self.attachment().data) < 0 || !file.commit())
+                    throw DispatchException(scode::DiskError,
+                                            QStringLiteral("The attachment cannot be saved as \"%1\": %2").arg(path, file.errorString()));
+                return Variant();
+            });
+        return t;
     }
 
 private:
@@ -63,35 +59,24 @@ private:
     size_t m_index;
 };
 
-size_t checkedIndex(int index, size_t count)
-{
-    if (index < 1 || size_t(index) > count)
-        throw DispatchException(scode::BadIndex, QStringLiteral("Attachment index %1 is out of range (1 to %2)").arg(index).arg(count));
-    return size_t(index - 1);
-}
-
-class AttachmentsObject : public DispatchObject {
+class AttachmentsObject : public TableObject<AttachmentsObject> {
 public:
     explicit AttachmentsObject(std::shared_ptr<ItemObject> item) : m_item(std::move(item)) {}
-    QString typeName() const override { return QStringLiteral("RDOAttachments"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<AttachmentsObject> members()
     {
-        static const MemberTable<AttachmentsObject> table = [] {
-            using namespace dispid::attachments;
-            MemberTable<AttachmentsObject> t(QStringLiteral("RDOAttachments"));
-            t.get(Count, QStringLiteral("Count"), [](AttachmentsObject &self, const Args &) { return Variant(int(self.m_item->data().attachments.size())); })
-                .get(Item, QStringLiteral("Item"), [](AttachmentsObject &self, const Args &a) {
-                    return Variant(std::make_shared<AttachmentObject>(self.m_item, checkedIndex(a.int32(0), self.m_item->data().attachments.size())));
-                }, 1, 1)
-                .method(Remove, QStringLiteral("Remove"), 1, 1, [](AttachmentsObject &self, const Args &a) {
-                    auto &list = self.m_item->edit().attachments;
-                    list.erase(list.begin() + std::ptrdiff_t(checkedIndex(a.int32(0), list.size())));
-                    return Variant();
-                })
-                .method(Add, QStringLiteral("Add"), 1, 4, [](AttachmentsObject &self, const Args &a) { return self.add(a); });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        using namespace dispid::attachments;
+        MemberTable<AttachmentsObject> t(QStringLiteral("RDOAttachments"));
+        t.get(Count, QStringLiteral("Count"), [](AttachmentsObject &self, const Args &) { return Variant(int(self.m_item->data().attachments.size())); })
+            .get(Item, QStringLiteral("Item"), [](AttachmentsObject &self, const Args &a) {
+                return Variant(std::make_shared<AttachmentObject>(self.m_item, checkedIndex(a.int32(0), self.m_item->data().attachments.size(), QStringLiteral("Attachment"))));
+            }, 1, 1)
+            .method(Remove, QStringLiteral("Remove"), 1, 1, [](AttachmentsObject &self, const Args &a) {
+                auto &list = self.m_item->edit().attachments;
+                list.erase(list.begin() + std::ptrdiff_t(checkedIndex(a.int32(0), list.size(), QStringLiteral("Attachment"))));
+                return Variant();
+            })
+            .method(Add, QStringLiteral("Add"), 1, 4, [](AttachmentsObject &self, const Args &a) { return self.add(a); });
+        return t;
     }
 
 private:

@@ -31,8 +31,6 @@ class DispatchObject : public std::enable_shared_from_this<DispatchObject> {
 public:
     virtual ~DispatchObject() = default;
     virtual Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) = 0;
-    // The interface name used in messages ("RDOSession", "IProfiles" ...).
-    virtual QString typeName() const = 0;
 };
 
 class DispatchRef {

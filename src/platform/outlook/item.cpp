@@ -183,18 +183,15 @@ void ItemObject::save()
     m_nid = message.save();
 }
 
-Variant ItemObject::invoke(DispId id, CallKind kind, const std::vector<Variant> &args)
+MemberTable<ItemObject> ItemObject::members()
 {
-    static const MemberTable<ItemObject> table = [] {
-        MemberTable<ItemObject> t(QStringLiteral("RDOMail"));
-        addCommonItemMembers(t);
-        addRecipientMembers(t);
-        addAttachmentMembers(t);
-        addKindMembers(t);
-        addImportMember(t);
-        return t;
-    }();
-    return table.dispatch(*this, id, kind, args);
+    MemberTable<ItemObject> t(QStringLiteral("RDOMail"));
+    addCommonItemMembers(t);
+    addRecipientMembers(t);
+    addAttachmentMembers(t);
+    addKindMembers(t);
+    addImportMember(t);
+    return t;
 }
 
 void addCommonItemMembers(MemberTable<ItemObject> &t)

@@ -13,15 +13,14 @@ namespace outlook {
 enum class ItemKind { Mail, Appointment, Task, Contact, Journal, DistList, Note };
 ItemKind kindOfClass(const QString &messageClass);
 
-class ItemObject : public DispatchObject {
+class ItemObject : public TableObject<ItemObject> {
 public:
     // A new item of the class in the folder.
     ItemObject(std::shared_ptr<OpenStore> store, uint32_t folderNid, const QString &messageClass);
     // A saved item read back.
     ItemObject(std::shared_ptr<OpenStore> store, uint32_t folderNid, const pst::StoredMessage &message);
 
-    QString typeName() const override { return QStringLiteral("RDOMail"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override;
+    static MemberTable<ItemObject> members();
 
     ItemKind kind() const { return m_kind; }
     OpenStore &store() { return *m_store; }

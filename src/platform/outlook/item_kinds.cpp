@@ -91,62 +91,58 @@ void text(MemberTable<ItemObject> &t, DispId id, const char *name, std::initiali
 }
 
 // The recurrence pattern of an appointment.
-class RecurrenceObject : public DispatchObject {
+class RecurrenceObject : public TableObject<RecurrenceObject> {
 public:
     explicit RecurrenceObject(std::shared_ptr<ItemObject> item) : m_item(std::move(item)) {}
-    QString typeName() const override { return QStringLiteral("RDORecurrencePattern"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<RecurrenceObject> members()
     {
-        static const MemberTable<RecurrenceObject> table = [] {
-            using namespace dispid::recurrence;
-            MemberTable<RecurrenceObject> t(QStringLiteral("RDORecurrencePattern"));
-            auto integer = [&t](DispId id, const char *name, int RecurrenceSettings::*field, int low, int high) {
-                t.get(id, QLatin1String(name), [field](RecurrenceObject &self, const Args &) { return Variant(self.settings().*field); })
-                    .put(id, QLatin1String(name), [field, low, high, name](RecurrenceObject &self, const Args &, const Variant &v) {
-                        const int value = v.toInt32();
-                        if (value < low || value > high)
-                            throw DispatchException(scode::InvalidArg,
-                                                    QStringLiteral("%1 takes %2 to %3, not %4").arg(QLatin1String(name)).arg(low).arg(high).arg(value));
-                        self.edit().*field = value;
-                    });
-            };
-            integer(RecurrenceType, "RecurrenceType", &RecurrenceSettings::type, 0, 6);
-            integer(Interval, "Interval", &RecurrenceSettings::interval, 1, 999);
-            integer(DayOfWeekMask, "DayOfWeekMask", &RecurrenceSettings::dayOfWeekMask, 0, 127);
-            integer(DayOfMonth, "DayOfMonth", &RecurrenceSettings::dayOfMonth, 0, 31);
-            integer(Instance, "Instance", &RecurrenceSettings::instance, 0, 5);
-            integer(MonthOfYear, "MonthOfYear", &RecurrenceSettings::monthOfYear, 0, 12);
-            integer(Occurrences, "Occurrences", &RecurrenceSettings::occurrences, 0, 999);
-            integer(Duration, "Duration", &RecurrenceSettings::durationMinutes, 0, 60 * 24 * 365);
-            auto date = [&t](DispId id, const char *name, std::optional<QDate> RecurrenceSettings::*field) {
-                t.get(id, QLatin1String(name), [field](RecurrenceObject &self, const Args &) {
-                     const std::optional<QDate> d = self.settings().*field;
-                     return d ? Variant::fromDateTime(d->startOfDay()) : Variant();
-                 })
-                    .put(id, QLatin1String(name), [field](RecurrenceObject &self, const Args &, const Variant &v) {
-                        self.edit().*field = v.toDateTime().date();
-                    });
-            };
-            date(PatternStartDate, "PatternStartDate", &RecurrenceSettings::patternStart);
-            date(PatternEndDate, "PatternEndDate", &RecurrenceSettings::patternEnd);
-            t.get(NoEndDate, QStringLiteral("NoEndDate"), [](RecurrenceObject &self, const Args &) { return Variant(self.settings().noEndDate); })
-                .put(NoEndDate, QStringLiteral("NoEndDate"), [](RecurrenceObject &self, const Args &, const Variant &v) { self.edit().noEndDate = v.toBool(); });
-            t.get(StartTime, QStringLiteral("StartTime"), [](RecurrenceObject &self, const Args &) {
-                 const std::optional<QTime> time = self.settings().startTime;
-                 return time ? Variant::fromDateTime(QDateTime(QDate(1899, 12, 30), *time)) : Variant();
-             })
-                .put(StartTime, QStringLiteral("StartTime"), [](RecurrenceObject &self, const Args &, const Variant &v) {
-                    self.edit().startTime = v.toDateTime().time();
+        using namespace dispid::recurrence;
+        MemberTable<RecurrenceObject> t(QStringLiteral("RDORecurrencePattern"));
+        auto integer = [&t](DispId id, const char *name, int RecurrenceSettings::*field, int low, int high) {
+            t.get(id, QLatin1String(name), [field](RecurrenceObject &self, const Args &) { return Variant(self.settings().*field); })
+                .put(id, QLatin1String(name), [field, low, high, name](RecurrenceObject &self, const Args &, const Variant &v) {
+                    const int value = v.toInt32();
+                    if (value < low || value > high)
+                        throw DispatchException(scode::InvalidArg,
+                                                QStringLiteral("%1 takes %2 to %3, not %4").arg(QLatin1String(name)).arg(low).arg(high).arg(value));
+                    self.edit().*field = value;
                 });
-            t.get(EndTime, QStringLiteral("EndTime"), [](RecurrenceObject &self, const Args &) {
-                const RecurrenceSettings &s = self.settings();
-                if (!s.startTime || s.durationMinutes < 0)
-                    return Variant();
-                return Variant::fromDateTime(QDateTime(QDate(1899, 12, 30), *s.startTime).addSecs(60LL * s.durationMinutes));
+        };
+        integer(RecurrenceType, "RecurrenceType", &RecurrenceSettings::type, 0, 6);
+        integer(Interval, "Interval", &RecurrenceSettings::interval, 1, 999);
+        integer(DayOfWeekMask, "DayOfWeekMask", &RecurrenceSettings::dayOfWeekMask, 0, 127);
+        integer(DayOfMonth, "DayOfMonth", &RecurrenceSettings::dayOfMonth, 0, 31);
+        integer(Instance, "Instance", &RecurrenceSettings::instance, 0, 5);
+        integer(MonthOfYear, "MonthOfYear", &RecurrenceSettings::monthOfYear, 0, 12);
+        integer(Occurrences, "Occurrences", &RecurrenceSettings::occurrences, 0, 999);
+        integer(Duration, "Duration", &RecurrenceSettings::durationMinutes, 0, 60 * 24 * 365);
+        auto date = [&t](DispId id, const char *name, std::optional<QDate> RecurrenceSettings::*field) {
+            t.get(id, QLatin1String(name), [field](RecurrenceObject &self, const Args &) {
+                 const std::optional<QDate> d = self.settings().*field;
+                 return d ? Variant::fromDateTime(d->startOfDay()) : Variant();
+             })
+                .put(id, QLatin1String(name), [field](RecurrenceObject &self, const Args &, const Variant &v) {
+                    self.edit().*field = v.toDateTime().date();
+                });
+        };
+        date(PatternStartDate, "PatternStartDate", &RecurrenceSettings::patternStart);
+        date(PatternEndDate, "PatternEndDate", &RecurrenceSettings::patternEnd);
+        t.get(NoEndDate, QStringLiteral("NoEndDate"), [](RecurrenceObject &self, const Args &) { return Variant(self.settings().noEndDate); })
+            .put(NoEndDate, QStringLiteral("NoEndDate"), [](RecurrenceObject &self, const Args &, const Variant &v) { self.edit().noEndDate = v.toBool(); });
+        t.get(StartTime, QStringLiteral("StartTime"), [](RecurrenceObject &self, const Args &) {
+             const std::optional<QTime> time = self.settings().startTime;
+             return time ? Variant::fromDateTime(QDateTime(QDate(1899, 12, 30), *time)) : Variant();
+         })
+            .put(StartTime, QStringLiteral("StartTime"), [](RecurrenceObject &self, const Args &, const Variant &v) {
+                self.edit().startTime = v.toDateTime().time();
             });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        t.get(EndTime, QStringLiteral("EndTime"), [](RecurrenceObject &self, const Args &) {
+            const RecurrenceSettings &s = self.settings();
+            if (!s.startTime || s.durationMinutes < 0)
+                return Variant();
+            return Variant::fromDateTime(QDateTime(QDate(1899, 12, 30), *s.startTime).addSecs(60LL * s.durationMinutes));
+        });
+        return t;
     }
 
 private:

@@ -6,35 +6,28 @@
 namespace outlook {
 namespace {
 
-class ItemsObject : public DispatchObject {
+class ItemsObject : public TableObject<ItemsObject> {
 public:
     ItemsObject(std::shared_ptr<OpenStore> store, uint32_t folder) : m_store(std::move(store)), m_folder(folder) {}
-    QString typeName() const override { return QStringLiteral("RDOItems"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ItemsObject> members()
     {
-        static const MemberTable<ItemsObject> table = [] {
-            MemberTable<ItemsObject> t(QStringLiteral("RDOItems"));
-            t.get(dispid::items::Count, QStringLiteral("Count"),
-                  [](ItemsObject &self, const Args &) { return Variant(int(self.folder().messageIds().size())); })
-                .method(dispid::items::Item, QStringLiteral("Item"), 1, 1, [](ItemsObject &self, const Args &a) {
-                    const pst::Folder f = self.folder();
-                    const std::vector<uint32_t> ids = f.messageIds();
-                    const int index = a.int32(0);
-                    if (index < 1 || size_t(index) > ids.size())
-                        throw DispatchException(scode::BadIndex,
-                                                QStringLiteral("Item index %1 is out of range (1 to %2)").arg(index).arg(ids.size()));
-                    return Variant(std::make_shared<ItemObject>(self.m_store, self.m_folder, f.message(ids[size_t(index - 1)])));
-                })
-                .method(dispid::items::Add, QStringLiteral("Add"), 0, 1, [](ItemsObject &self, const Args &a) {
-                    self.folder();
-                    const QString cls = a.has(0) ? a.string(0) : QStringLiteral("IPM.Note");
-                    if (!cls.startsWith(QLatin1String("IPM"), Qt::CaseInsensitive))
-                        throw DispatchException(scode::InvalidArg, QStringLiteral("\"%1\" is not a message class").arg(cls));
-                    return Variant(std::make_shared<ItemObject>(self.m_store, self.m_folder, cls));
-                });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<ItemsObject> t(QStringLiteral("RDOItems"));
+        t.get(dispid::items::Count, QStringLiteral("Count"),
+              [](ItemsObject &self, const Args &) { return Variant(int(self.folder().messageIds().size())); })
+            .method(dispid::items::Item, QStringLiteral("Item"), 1, 1, [](ItemsObject &self, const Args &a) {
+                const pst::Folder f = self.folder();
+                const std::vector<uint32_t> ids = f.messageIds();
+                const uint32_t nid = ids[checkedIndex(a.int32(0), ids.size(), QStringLiteral("Item"))];
+                return Variant(std::make_shared<ItemObject>(self.m_store, self.m_folder, f.message(nid)));
+            })
+            .method(dispid::items::Add, QStringLiteral("Add"), 0, 1, [](ItemsObject &self, const Args &a) {
+                self.folder();
+                const QString cls = a.has(0) ? a.string(0) : QStringLiteral("IPM.Note");
+                if (!cls.startsWith(QLatin1String("IPM"), Qt::CaseInsensitive))
+                    throw DispatchException(scode::InvalidArg, QStringLiteral("\"%1\" is not a message class").arg(cls));
+                return Variant(std::make_shared<ItemObject>(self.m_store, self.m_folder, cls));
+            });
+        return t;
     }
 
 private:

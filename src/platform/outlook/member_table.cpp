@@ -11,4 +11,11 @@ const Variant &Args::at(size_t i) const
 
 DispatchRef Args::object(size_t i) const { return convert(i, [](const Variant &v) { return v.toDispatch(); }); }
 
+size_t checkedIndex(int32_t index, size_t count, const QString &what)
+{
+    if (index < 1 || size_t(index) > count)
+        throw DispatchException(scode::BadIndex, QStringLiteral("%1 index %2 is out of range (1 to %3)").arg(what).arg(index).arg(count));
+    return size_t(index - 1);
+}
+
 } // namespace outlook

@@ -161,4 +161,19 @@ private:
     std::map<DispId, Member> m_members;
 };
 
+// An object whose members are the table T::members() builds once.
+template <typename T>
+class TableObject : public DispatchObject {
+public:
+    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    {
+        static const MemberTable<T> table = T::members();
+        return table.dispatch(static_cast<T &>(*this), id, kind, args);
+    }
+};
+
+// The 0-based position of a 1-based index into a collection of count elements;
+// an index out of range raises DISP_E_BADINDEX naming the collection.
+size_t checkedIndex(int32_t index, size_t count, const QString &what);
+
 } // namespace outlook

@@ -46,7 +46,9 @@ std::shared_ptr<OpenStore> OpenStore::openOrCreate(const QString &path, const QS
             pst::CreateOptions options;
             options.displayName = displayName.toStdU16String();
             options.crypt = crypt;
-            store.reset(new OpenStore(key(path), pst::Store::create(path.toStdString(), options)));
+            pst::Store created = pst::Store::create(path.toStdString(), options);
+            // Keyed by its canonical path, now that the file exists.
+            store.reset(new OpenStore(key(path), std::move(created)));
         }
     } catch (const pst::Error &e) {
         refuse(path, e);

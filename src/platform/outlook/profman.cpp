@@ -58,14 +58,6 @@ ProviderRecord *providerById(ServiceRecord &service, const QString &id)
     gone(QStringLiteral("provider"));
 }
 
-int checkedIndex(int index, qsizetype count, const QString &what)
-{
-    if (index < 1 || index > count)
-        throw DispatchException(scode::BadIndex,
-                                QStringLiteral("%1 index %2 is out of range (1 to %3)").arg(what).arg(index).arg(count));
-    return index - 1;
-}
-
 // A value as its tag's type stores it.
 QVariant sectionValue(uint32_t tag, const Variant &value)
 {
@@ -118,61 +110,53 @@ ProfileSection &sectionAt(QList<ProfileRecord> &list, const SectionPlace &place)
     return place.providerId.isEmpty() ? s->section : providerById(*s, place.providerId)->section;
 }
 
-class SectionObject : public DispatchObject {
+class SectionObject : public TableObject<SectionObject> {
 public:
     explicit SectionObject(SectionPlace place) : m_place(std::move(place)) {}
-    QString typeName() const override { return QStringLiteral("IProfSect"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<SectionObject> members()
     {
-        static const MemberTable<SectionObject> table = [] {
-            MemberTable<SectionObject> t(QStringLiteral("IProfSect"));
-            t.get(dispid::section::Item, QStringLiteral("Item"), [](SectionObject &self, const Args &a) {
-                 const uint32_t tag = uint32_t(a.int32(0));
-                 QList<ProfileRecord> list = readProfiles();
-                 const ProfileSection &section = sectionAt(list, self.m_place);
-                 if (!section.contains(tag))
-                     throw DispatchException(scode::NotFound,
-                                             QStringLiteral("The property 0x%1 is not set in this profile section")
-                                                 .arg(tag, 8, 16, QLatin1Char('0')));
-                 return toVariant(tag, section.value(tag));
-             }, 1, 1)
-                .put(dispid::section::Item, QStringLiteral("Item"), [](SectionObject &self, const Args &a, const Variant &v) {
-                    const uint32_t tag = uint32_t(a.int32(0));
-                    const QVariant value = sectionValue(tag, v);
-                    updateProfiles([&](QList<ProfileRecord> &list) {
-                        sectionAt(list, self.m_place).insert(tag, value);
-                        return true;
-                    });
-                }, 1);
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<SectionObject> t(QStringLiteral("IProfSect"));
+        t.get(dispid::section::Item, QStringLiteral("Item"), [](SectionObject &self, const Args &a) {
+             const uint32_t tag = uint32_t(a.int32(0));
+             QList<ProfileRecord> list = readProfiles();
+             const ProfileSection &section = sectionAt(list, self.m_place);
+             if (!section.contains(tag))
+                 throw DispatchException(scode::NotFound,
+                                         QStringLiteral("The property 0x%1 is not set in this profile section")
+                                             .arg(tag, 8, 16, QLatin1Char('0')));
+             return toVariant(tag, section.value(tag));
+         }, 1, 1)
+            .put(dispid::section::Item, QStringLiteral("Item"), [](SectionObject &self, const Args &a, const Variant &v) {
+                const uint32_t tag = uint32_t(a.int32(0));
+                const QVariant value = sectionValue(tag, v);
+                updateProfiles([&](QList<ProfileRecord> &list) {
+                    sectionAt(list, self.m_place).insert(tag, value);
+                    return true;
+                });
+            }, 1);
+        return t;
     }
 
 private:
     SectionPlace m_place;
 };
 
-class ProviderObject : public DispatchObject {
+class ProviderObject : public TableObject<ProviderObject> {
 public:
     ProviderObject(QString profileId, QString serviceId, QString providerId)
         : m_profileId(std::move(profileId)), m_serviceId(std::move(serviceId)), m_providerId(std::move(providerId)) {}
-    QString typeName() const override { return QStringLiteral("IProvider"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ProviderObject> members()
     {
-        static const MemberTable<ProviderObject> table = [] {
-            MemberTable<ProviderObject> t(QStringLiteral("IProvider"));
-            t.get(dispid::provider::DisplayName, QStringLiteral("DisplayName"),
-                  [](ProviderObject &self, const Args &) { return Variant(self.record().displayName); })
-                .get(dispid::provider::ResourceType, QStringLiteral("ResourceType"),
-                     [](ProviderObject &self, const Args &) { return Variant(self.record().resourceType); })
-                .get(dispid::provider::ProfileSection, QStringLiteral("ProfileSection"), [](ProviderObject &self, const Args &) {
-                    self.record();
-                    return Variant(std::make_shared<SectionObject>(SectionPlace{self.m_profileId, self.m_serviceId, self.m_providerId}));
-                });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<ProviderObject> t(QStringLiteral("IProvider"));
+        t.get(dispid::provider::DisplayName, QStringLiteral("DisplayName"),
+              [](ProviderObject &self, const Args &) { return Variant(self.record().displayName); })
+            .get(dispid::provider::ResourceType, QStringLiteral("ResourceType"),
+                 [](ProviderObject &self, const Args &) { return Variant(self.record().resourceType); })
+            .get(dispid::provider::ProfileSection, QStringLiteral("ProfileSection"), [](ProviderObject &self, const Args &) {
+                self.record();
+                return Variant(std::make_shared<SectionObject>(SectionPlace{self.m_profileId, self.m_serviceId, self.m_providerId}));
+            });
+        return t;
     }
 
 private:
@@ -185,24 +169,20 @@ private:
     QString m_profileId, m_serviceId, m_providerId;
 };
 
-class ProvidersObject : public DispatchObject {
+class ProvidersObject : public TableObject<ProvidersObject> {
 public:
     ProvidersObject(QString profileId, QString serviceId) : m_profileId(std::move(profileId)), m_serviceId(std::move(serviceId)) {}
-    QString typeName() const override { return QStringLiteral("IProviders"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ProvidersObject> members()
     {
-        static const MemberTable<ProvidersObject> table = [] {
-            MemberTable<ProvidersObject> t(QStringLiteral("IProviders"));
-            t.get(dispid::providers::Count, QStringLiteral("Count"),
-                  [](ProvidersObject &self, const Args &) { return Variant(int(self.record().providers.size())); })
-                .get(dispid::providers::Item, QStringLiteral("Item"), [](ProvidersObject &self, const Args &a) {
-                    const ServiceRecord s = self.record();
-                    const int i = checkedIndex(a.int32(0), s.providers.size(), QStringLiteral("Provider"));
-                    return Variant(std::make_shared<ProviderObject>(self.m_profileId, self.m_serviceId, s.providers[i].id));
-                }, 1, 1);
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<ProvidersObject> t(QStringLiteral("IProviders"));
+        t.get(dispid::providers::Count, QStringLiteral("Count"),
+              [](ProvidersObject &self, const Args &) { return Variant(int(self.record().providers.size())); })
+            .get(dispid::providers::Item, QStringLiteral("Item"), [](ProvidersObject &self, const Args &a) {
+                const ServiceRecord s = self.record();
+                const size_t i = checkedIndex(a.int32(0), size_t(s.providers.size()), QStringLiteral("Provider"));
+                return Variant(std::make_shared<ProviderObject>(self.m_profileId, self.m_serviceId, s.providers[qsizetype(i)].id));
+            }, 1, 1);
+        return t;
     }
 
 private:
@@ -215,53 +195,45 @@ private:
     QString m_profileId, m_serviceId;
 };
 
-class PropertyBagObject : public DispatchObject {
+class PropertyBagObject : public TableObject<PropertyBagObject> {
 public:
-    QString typeName() const override { return QStringLiteral("IPropertyBag"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<PropertyBagObject> members()
     {
-        static const MemberTable<PropertyBagObject> table = [] {
-            MemberTable<PropertyBagObject> t(QStringLiteral("IPropertyBag"));
-            t.get(dispid::propertyBag::Count, QStringLiteral("Count"),
-                  [](PropertyBagObject &self, const Args &) { return Variant(int(self.m_values.size())); })
-                .method(dispid::propertyBag::Add, QStringLiteral("Add"), 2, 2, [](PropertyBagObject &self, const Args &a) {
-                    const uint32_t tag = uint32_t(a.int32(0));
-                    self.m_values.append({tag, sectionValue(tag, a.at(1))});
-                    return Variant();
-                });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<PropertyBagObject> t(QStringLiteral("IPropertyBag"));
+        t.get(dispid::propertyBag::Count, QStringLiteral("Count"),
+              [](PropertyBagObject &self, const Args &) { return Variant(int(self.m_values.size())); })
+            .method(dispid::propertyBag::Add, QStringLiteral("Add"), 2, 2, [](PropertyBagObject &self, const Args &a) {
+                const uint32_t tag = uint32_t(a.int32(0));
+                self.m_values.append({tag, sectionValue(tag, a.at(1))});
+                return Variant();
+            });
+        return t;
     }
 
     QList<QPair<uint32_t, QVariant>> m_values; // in the order added; a later value of a tag wins
 };
 
-class ServiceObject : public DispatchObject {
+class ServiceObject : public TableObject<ServiceObject> {
 public:
     ServiceObject(QString profileId, QString serviceId) : m_profileId(std::move(profileId)), m_serviceId(std::move(serviceId)) {}
-    QString typeName() const override { return QStringLiteral("IService"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ServiceObject> members()
     {
-        static const MemberTable<ServiceObject> table = [] {
-            MemberTable<ServiceObject> t(QStringLiteral("IService"));
-            t.get(dispid::service::Providers, QStringLiteral("Providers"), [](ServiceObject &self, const Args &) {
-                 self.record();
-                 return Variant(std::make_shared<ProvidersObject>(self.m_profileId, self.m_serviceId));
-             })
-                .get(dispid::service::ServiceName, QStringLiteral("ServiceName"),
-                     [](ServiceObject &self, const Args &) { return Variant(self.record().serviceName); })
-                .get(dispid::service::DisplayName, QStringLiteral("DisplayName"),
-                     [](ServiceObject &self, const Args &) { return Variant(self.record().displayName); })
-                .get(dispid::service::ProfileSection, QStringLiteral("ProfileSection"), [](ServiceObject &self, const Args &) {
-                    self.record();
-                    return Variant(std::make_shared<SectionObject>(SectionPlace{self.m_profileId, self.m_serviceId, {}}));
-                })
-                .method(dispid::service::Configure, QStringLiteral("Configure"), 3, 3,
-                        [](ServiceObject &self, const Args &a) { self.configure(a); return Variant(); });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<ServiceObject> t(QStringLiteral("IService"));
+        t.get(dispid::service::Providers, QStringLiteral("Providers"), [](ServiceObject &self, const Args &) {
+             self.record();
+             return Variant(std::make_shared<ProvidersObject>(self.m_profileId, self.m_serviceId));
+         })
+            .get(dispid::service::ServiceName, QStringLiteral("ServiceName"),
+                 [](ServiceObject &self, const Args &) { return Variant(self.record().serviceName); })
+            .get(dispid::service::DisplayName, QStringLiteral("DisplayName"),
+                 [](ServiceObject &self, const Args &) { return Variant(self.record().displayName); })
+            .get(dispid::service::ProfileSection, QStringLiteral("ProfileSection"), [](ServiceObject &self, const Args &) {
+                self.record();
+                return Variant(std::make_shared<SectionObject>(SectionPlace{self.m_profileId, self.m_serviceId, {}}));
+            })
+            .method(dispid::service::Configure, QStringLiteral("Configure"), 3, 3,
+                    [](ServiceObject &self, const Args &a) { self.configure(a); return Variant(); });
+        return t;
     }
 
 private:
@@ -305,114 +277,102 @@ private:
     QString m_profileId, m_serviceId;
 };
 
-class ServicesObject : public DispatchObject {
+class ServicesObject : public TableObject<ServicesObject> {
 public:
     explicit ServicesObject(QString profileId) : m_profileId(std::move(profileId)) {}
-    QString typeName() const override { return QStringLiteral("IServices"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ServicesObject> members()
     {
-        static const MemberTable<ServicesObject> table = [] {
-            MemberTable<ServicesObject> t(QStringLiteral("IServices"));
-            t.get(dispid::services::Count, QStringLiteral("Count"), [](ServicesObject &self, const Args &) {
-                 QList<ProfileRecord> list = readProfiles();
-                 return Variant(int(profileById(list, self.m_profileId)->services.size()));
-             })
-                .get(dispid::services::Item, QStringLiteral("Item"), [](ServicesObject &self, const Args &a) {
-                    QList<ProfileRecord> list = readProfiles();
-                    const ProfileRecord *p = profileById(list, self.m_profileId);
-                    const int i = checkedIndex(a.int32(0), p->services.size(), QStringLiteral("Service"));
-                    return Variant(std::make_shared<ServiceObject>(self.m_profileId, p->services[i].id));
-                }, 1, 1)
-                .method(dispid::services::Add, QStringLiteral("Add"), 2, 4, [](ServicesObject &self, const Args &a) {
-                    const QString name = a.string(0);
-                    const QString display = a.string(1);
-                    if (a.has(2))
-                        a.boolean(2);
-                    ServiceRecord s{newId(), name, display, {}, providersOf(name)};
-                    updateProfiles([&](QList<ProfileRecord> &list) {
-                        profileById(list, self.m_profileId)->services.append(s);
-                        return true;
-                    });
-                    return Variant(std::make_shared<ServiceObject>(self.m_profileId, s.id));
+        MemberTable<ServicesObject> t(QStringLiteral("IServices"));
+        t.get(dispid::services::Count, QStringLiteral("Count"), [](ServicesObject &self, const Args &) {
+             QList<ProfileRecord> list = readProfiles();
+             return Variant(int(profileById(list, self.m_profileId)->services.size()));
+         })
+            .get(dispid::services::Item, QStringLiteral("Item"), [](ServicesObject &self, const Args &a) {
+                QList<ProfileRecord> list = readProfiles();
+                const ProfileRecord *p = profileById(list, self.m_profileId);
+                const size_t i = checkedIndex(a.int32(0), size_t(p->services.size()), QStringLiteral("Service"));
+                return Variant(std::make_shared<ServiceObject>(self.m_profileId, p->services[qsizetype(i)].id));
+            }, 1, 1)
+            .method(dispid::services::Add, QStringLiteral("Add"), 2, 4, [](ServicesObject &self, const Args &a) {
+                const QString name = a.string(0);
+                const QString display = a.string(1);
+                if (a.has(2))
+                    a.boolean(2);
+                ServiceRecord s{newId(), name, display, {}, providersOf(name)};
+                updateProfiles([&](QList<ProfileRecord> &list) {
+                    profileById(list, self.m_profileId)->services.append(s);
+                    return true;
                 });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+                return Variant(std::make_shared<ServiceObject>(self.m_profileId, s.id));
+            });
+        return t;
     }
 
 private:
     QString m_profileId;
 };
 
-class ProfileObject : public DispatchObject {
+class ProfileObject : public TableObject<ProfileObject> {
 public:
     explicit ProfileObject(QString profileId) : m_profileId(std::move(profileId)) {}
-    QString typeName() const override { return QStringLiteral("IProfile"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ProfileObject> members()
     {
-        static const MemberTable<ProfileObject> table = [] {
-            MemberTable<ProfileObject> t(QStringLiteral("IProfile"));
-            t.get(dispid::profile::Name, QStringLiteral("Name"), [](ProfileObject &self, const Args &) {
-                 QList<ProfileRecord> list = readProfiles();
-                 return Variant(profileById(list, self.m_profileId)->name);
-             })
-                .get(dispid::profile::Services, QStringLiteral("Services"), [](ProfileObject &self, const Args &) {
-                    QList<ProfileRecord> list = readProfiles();
-                    profileById(list, self.m_profileId);
-                    return Variant(std::make_shared<ServicesObject>(self.m_profileId));
-                });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<ProfileObject> t(QStringLiteral("IProfile"));
+        t.get(dispid::profile::Name, QStringLiteral("Name"), [](ProfileObject &self, const Args &) {
+             QList<ProfileRecord> list = readProfiles();
+             return Variant(profileById(list, self.m_profileId)->name);
+         })
+            .get(dispid::profile::Services, QStringLiteral("Services"), [](ProfileObject &self, const Args &) {
+                QList<ProfileRecord> list = readProfiles();
+                profileById(list, self.m_profileId);
+                return Variant(std::make_shared<ServicesObject>(self.m_profileId));
+            });
+        return t;
     }
 
 private:
     QString m_profileId;
 };
 
-class ProfilesObject : public DispatchObject {
+class ProfilesObject : public TableObject<ProfilesObject> {
 public:
-    QString typeName() const override { return QStringLiteral("IProfiles"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ProfilesObject> members()
     {
-        static const MemberTable<ProfilesObject> table = [] {
-            MemberTable<ProfilesObject> t(QStringLiteral("IProfiles"));
-            t.get(dispid::profiles::Count, QStringLiteral("Count"),
-                  [](ProfilesObject &, const Args &) { return Variant(int(readProfiles().size())); })
-                .get(dispid::profiles::Item, QStringLiteral("Item"), [](ProfilesObject &, const Args &a) {
-                    const QList<ProfileRecord> list = readProfiles();
-                    const int i = checkedIndex(a.int32(0), list.size(), QStringLiteral("Profile"));
-                    return Variant(std::make_shared<ProfileObject>(list[i].id));
-                }, 1, 1)
-                .method(dispid::profiles::Add, QStringLiteral("Add"), 1, 4, [](ProfilesObject &, const Args &a) {
-                    const QString name = a.string(0);
-                    for (size_t i = 1; i < 3; ++i)
-                        if (a.has(i))
-                            a.boolean(i);
-                    if (name.trimmed().isEmpty())
-                        throw DispatchException(scode::InvalidArg, QStringLiteral("A profile needs a name"));
-                    const QString id = newId();
-                    updateProfiles([&](QList<ProfileRecord> &list) {
-                        for (const ProfileRecord &p : list)
-                            if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-                                throw DispatchException(scode::Collision,
-                                                        QStringLiteral("A profile named \"%1\" already exists").arg(p.name));
-                        list.append(ProfileRecord{id, name, {}});
-                        return true;
-                    });
-                    return Variant(std::make_shared<ProfileObject>(id));
-                })
-                .method(dispid::profiles::Remove, QStringLiteral("Remove"), 1, 1, [](ProfilesObject &, const Args &a) {
-                    const int index = a.int32(0);
-                    updateProfiles([&](QList<ProfileRecord> &list) {
-                        list.removeAt(checkedIndex(index, list.size(), QStringLiteral("Profile")));
-                        return true;
-                    });
-                    return Variant();
+        MemberTable<ProfilesObject> t(QStringLiteral("IProfiles"));
+        t.get(dispid::profiles::Count, QStringLiteral("Count"),
+              [](ProfilesObject &, const Args &) { return Variant(int(readProfiles().size())); })
+            .get(dispid::profiles::Item, QStringLiteral("Item"), [](ProfilesObject &, const Args &a) {
+                const QList<ProfileRecord> list = readProfiles();
+                const size_t i = checkedIndex(a.int32(0), size_t(list.size()), QStringLiteral("Profile"));
+                return Variant(std::make_shared<ProfileObject>(list[qsizetype(i)].id));
+            }, 1, 1)
+            .method(dispid::profiles::Add, QStringLiteral("Add"), 1, 4, [](ProfilesObject &, const Args &a) {
+                const QString name = a.string(0);
+                for (size_t i = 1; i < 3; ++i)
+                    if (a.has(i))
+                        a.boolean(i);
+                if (name.trimmed().isEmpty())
+                    throw DispatchException(scode::InvalidArg, QStringLiteral("A profile needs a name"));
+                const QString id = newId();
+                updateProfiles([&](QList<ProfileRecord> &list) {
+                    for (const ProfileRecord &p : list)
+                        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+                            throw DispatchException(scode::Collision,
+                                                    QStringLiteral("A profile named \"%1\" already exists").arg(p.name));
+                    list.append(ProfileRecord{id, name, {}});
+                    return true;
                 });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+                return Variant(std::make_shared<ProfileObject>(id));
+            })
+            .method(dispid::profiles::Remove, QStringLiteral("Remove"), 1, 1, [](ProfilesObject &, const Args &a) {
+                const int index = a.int32(0);
+                updateProfiles([&](QList<ProfileRecord> &list) {
+                    list.removeAt(qsizetype(checkedIndex(index, size_t(list.size()), QStringLiteral("Profile"))));
+                    return true;
+                });
+                return Variant();
+            });
+        return t;
     }
 };
 

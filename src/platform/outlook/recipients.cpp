@@ -7,23 +7,19 @@
 namespace outlook {
 namespace {
 
-class RecipientObject : public DispatchObject {
+class RecipientObject : public TableObject<RecipientObject> {
 public:
     RecipientObject(std::shared_ptr<ItemObject> item, size_t index) : m_item(std::move(item)), m_index(index) {}
-    QString typeName() const override { return QStringLiteral("RDORecipient"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<RecipientObject> members()
     {
-        static const MemberTable<RecipientObject> table = [] {
-            MemberTable<RecipientObject> t(QStringLiteral("RDORecipient"));
-            t.get(dispid::recipient::Name, QStringLiteral("Name"), [](RecipientObject &self, const Args &) { return Variant(self.recipient().name); })
-                .get(dispid::recipient::Address, QStringLiteral("Address"),
-                     [](RecipientObject &self, const Args &) { return Variant(self.recipient().address); })
-                .get(dispid::recipient::AddressType, QStringLiteral("AddressType"),
-                     [](RecipientObject &self, const Args &) { return Variant(self.recipient().addressType); })
-                .get(dispid::recipient::Type, QStringLiteral("Type"), [](RecipientObject &self, const Args &) { return Variant(self.recipient().type); });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<RecipientObject> t(QStringLiteral("RDORecipient"));
+        t.get(dispid::recipient::Name, QStringLiteral("Name"), [](RecipientObject &self, const Args &) { return Variant(self.recipient().name); })
+            .get(dispid::recipient::Address, QStringLiteral("Address"),
+                 [](RecipientObject &self, const Args &) { return Variant(self.recipient().address); })
+            .get(dispid::recipient::AddressType, QStringLiteral("AddressType"),
+                 [](RecipientObject &self, const Args &) { return Variant(self.recipient().addressType); })
+            .get(dispid::recipient::Type, QStringLiteral("Type"), [](RecipientObject &self, const Args &) { return Variant(self.recipient().type); });
+        return t;
     }
 
 private:
@@ -39,53 +35,41 @@ private:
     size_t m_index;
 };
 
-size_t checkedIndex(const Args &a, size_t count)
-{
-    const int index = a.int32(0);
-    if (index < 1 || size_t(index) > count)
-        throw DispatchException(scode::BadIndex, QStringLiteral("Recipient index %1 is out of range (1 to %2)").arg(index).arg(count));
-    return size_t(index - 1);
-}
-
-class RecipientsObject : public DispatchObject {
+class RecipientsObject : public TableObject<RecipientsObject> {
 public:
     explicit RecipientsObject(std::shared_ptr<ItemObject> item) : m_item(std::move(item)) {}
-    QString typeName() const override { return QStringLiteral("RDORecipients"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<RecipientsObject> members()
     {
-        static const MemberTable<RecipientsObject> table = [] {
-            MemberTable<RecipientsObject> t(QStringLiteral("RDORecipients"));
-            t.get(dispid::recipients::Count, QStringLiteral("Count"),
-                  [](RecipientsObject &self, const Args &) { return Variant(int(self.m_item->data().recipients.size())); })
-                .get(dispid::recipients::Item, QStringLiteral("Item"), [](RecipientsObject &self, const Args &a) {
-                    return Variant(std::make_shared<RecipientObject>(self.m_item, checkedIndex(a, self.m_item->data().recipients.size())));
-                }, 1, 1)
-                .method(dispid::recipients::Remove, QStringLiteral("Remove"), 1, 1, [](RecipientsObject &self, const Args &a) {
-                    auto &list = self.m_item->edit().recipients;
-                    list.erase(list.begin() + std::ptrdiff_t(checkedIndex(a, list.size())));
-                    return Variant();
-                })
-                .method(dispid::recipients::Add, QStringLiteral("Add"), 1, 4, [](RecipientsObject &self, const Args &a) {
-                    ItemRecipient r;
-                    r.name = a.string(0);
-                    r.address = a.has(1) ? a.string(1) : r.name;
-                    if (a.has(2))
-                        r.addressType = a.string(2);
-                    r.type = a.has(3) ? a.int32(3) : 1;
-                    if (r.type < 1 || r.type > 3)
-                        throw DispatchException(scode::InvalidArg,
-                                                QStringLiteral("A recipient's type is 1 (To), 2 (CC) or 3 (BCC), not %1").arg(r.type));
-                    if (r.name.isEmpty() && r.address.isEmpty())
-                        throw DispatchException(scode::InvalidArg, QStringLiteral("A recipient needs a name or an address"));
-                    if (r.name.isEmpty())
-                        r.name = r.address;
-                    auto &list = self.m_item->edit().recipients;
-                    list.push_back(r);
-                    return Variant(std::make_shared<RecipientObject>(self.m_item, list.size() - 1));
-                });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<RecipientsObject> t(QStringLiteral("RDORecipients"));
+        t.get(dispid::recipients::Count, QStringLiteral("Count"),
+              [](RecipientsObject &self, const Args &) { return Variant(int(self.m_item->data().recipients.size())); })
+            .get(dispid::recipients::Item, QStringLiteral("Item"), [](RecipientsObject &self, const Args &a) {
+                return Variant(std::make_shared<RecipientObject>(self.m_item, checkedIndex(a.int32(0), self.m_item->data().recipients.size(), QStringLiteral("Recipient"))));
+            }, 1, 1)
+            .method(dispid::recipients::Remove, QStringLiteral("Remove"), 1, 1, [](RecipientsObject &self, const Args &a) {
+                auto &list = self.m_item->edit().recipients;
+                list.erase(list.begin() + std::ptrdiff_t(checkedIndex(a.int32(0), list.size(), QStringLiteral("Recipient"))));
+                return Variant();
+            })
+            .method(dispid::recipients::Add, QStringLiteral("Add"), 1, 4, [](RecipientsObject &self, const Args &a) {
+                ItemRecipient r;
+                r.name = a.string(0);
+                r.address = a.has(1) ? a.string(1) : r.name;
+                if (a.has(2))
+                    r.addressType = a.string(2);
+                r.type = a.has(3) ? a.int32(3) : 1;
+                if (r.type < 1 || r.type > 3)
+                    throw DispatchException(scode::InvalidArg,
+                                            QStringLiteral("A recipient's type is 1 (To), 2 (CC) or 3 (BCC), not %1").arg(r.type));
+                if (r.name.isEmpty() && r.address.isEmpty())
+                    throw DispatchException(scode::InvalidArg, QStringLiteral("A recipient needs a name or an address"));
+                if (r.name.isEmpty())
+                    r.name = r.address;
+                auto &list = self.m_item->edit().recipients;
+                list.push_back(r);
+                return Variant(std::make_shared<RecipientObject>(self.m_item, list.size() - 1));
+            });
+        return t;
     }
 
 private:

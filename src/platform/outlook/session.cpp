@@ -32,66 +32,62 @@ QString sectionText(const ServiceRecord &service, std::initializer_list<uint32_t
     return {};
 }
 
-class SessionObject : public DispatchObject {
+class SessionObject : public TableObject<SessionObject> {
 public:
-    QString typeName() const override { return QStringLiteral("RDOSession"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<SessionObject> members()
     {
-        static const MemberTable<SessionObject> table = [] {
-            MemberTable<SessionObject> t(QStringLiteral("RDOSession"));
-            t.get(dispid::session::LoggedOn, QStringLiteral("LoggedOn"),
-                  [](SessionObject &self, const Args &) { return Variant(self.m_state && self.m_state->loggedOn); })
-                .method(dispid::session::Logon, QStringLiteral("Logon"), 0, 6, [](SessionObject &self, const Args &a) {
-                    for (size_t i = 2; i < 4; ++i)
-                        if (a.has(i))
-                            a.boolean(i);
-                    if (a.has(5))
-                        a.boolean(5);
-                    self.logon(a.has(0) ? a.string(0) : QString());
-                    return Variant();
-                })
-                .get(dispid::session::Stores, QStringLiteral("Stores"), [](SessionObject &self, const Args &) {
-                    return Variant(makeStores(self.loggedOnState()));
-                })
-                .method(dispid::session::Logoff, QStringLiteral("Logoff"), 0, 0, [](SessionObject &self, const Args &) {
-                    if (self.m_state)
-                        self.m_state->loggedOn = false;
-                    self.m_state.reset();
-                    return Variant();
-                })
-                .get(dispid::session::ExchangeMailboxServerVersion, QStringLiteral("ExchangeMailboxServerVersion"),
-                     [](SessionObject &self, const Args &) {
-                         const auto state = self.loggedOnState();
-                         if (!state->directory || !state->defaultStore || !state->defaultStore->mailbox())
-                             return Variant(QString());
-                         const DirectoryServer *server = state->directory->findServer(state->defaultStore->mailbox()->server);
-                         return Variant(server ? server->version : QString());
-                     })
-                .get(dispid::session::OutlookVersion, QStringLiteral("OutlookVersion"), [](SessionObject &, const Args &) {
-                    QString error;
-                    const auto directory = Directory::load(&error);
-                    return Variant(directory && !directory->outlookVersion().isEmpty() ? directory->outlookVersion()
-                                                                                        : kDefaultOutlookVersion);
-                })
-                .get(dispid::session::ProfileName, QStringLiteral("ProfileName"),
-                     [](SessionObject &self, const Args &) { return Variant(self.loggedOnState()->profileName); });
-            auto flag = [&t](DispId id, const char *name, bool SessionObject::*member) {
-                t.get(id, QLatin1String(name), [member](SessionObject &self, const Args &) { return Variant(self.*member); })
-                    .put(id, QLatin1String(name), [member](SessionObject &self, const Args &, const Variant &v) { self.*member = v.toBool(); });
-            };
-            flag(dispid::session::ConnectIgnoreNoPF, "ConnectIgnoreNoPF", &SessionObject::m_ignoreNoPF);
-            flag(dispid::session::ConnectEncryptData, "ConnectEncryptData", &SessionObject::m_encryptData);
-            flag(dispid::session::AllowLogonPrompts, "AllowLogonPrompts", &SessionObject::m_allowPrompts);
-            t.get(dispid::session::ParentWindow, QStringLiteral("ParentWindow"),
-                  [](SessionObject &self, const Args &) { return self.m_parentWindow; })
-                .put(dispid::session::ParentWindow, QStringLiteral("ParentWindow"),
-                     [](SessionObject &self, const Args &, const Variant &v) {
-                         v.toInt64();
-                         self.m_parentWindow = v;
-                     });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<SessionObject> t(QStringLiteral("RDOSession"));
+        t.get(dispid::session::LoggedOn, QStringLiteral("LoggedOn"),
+              [](SessionObject &self, const Args &) { return Variant(self.m_state && self.m_state->loggedOn); })
+            .method(dispid::session::Logon, QStringLiteral("Logon"), 0, 6, [](SessionObject &self, const Args &a) {
+                for (size_t i = 2; i < 4; ++i)
+                    if (a.has(i))
+                        a.boolean(i);
+                if (a.has(5))
+                    a.boolean(5);
+                self.logon(a.has(0) ? a.string(0) : QString());
+                return Variant();
+            })
+            .get(dispid::session::Stores, QStringLiteral("Stores"), [](SessionObject &self, const Args &) {
+                return Variant(makeStores(self.loggedOnState()));
+            })
+            .method(dispid::session::Logoff, QStringLiteral("Logoff"), 0, 0, [](SessionObject &self, const Args &) {
+                if (self.m_state)
+                    self.m_state->loggedOn = false;
+                self.m_state.reset();
+                return Variant();
+            })
+            .get(dispid::session::ExchangeMailboxServerVersion, QStringLiteral("ExchangeMailboxServerVersion"),
+                 [](SessionObject &self, const Args &) {
+                     const auto state = self.loggedOnState();
+                     if (!state->directory || !state->defaultStore || !state->defaultStore->mailbox())
+                         return Variant(QString());
+                     const DirectoryServer *server = state->directory->findServer(state->defaultStore->mailbox()->server);
+                     return Variant(server ? server->version : QString());
+                 })
+            .get(dispid::session::OutlookVersion, QStringLiteral("OutlookVersion"), [](SessionObject &, const Args &) {
+                QString error;
+                const auto directory = Directory::load(&error);
+                return Variant(directory && !directory->outlookVersion().isEmpty() ? directory->outlookVersion()
+                                                                                    : kDefaultOutlookVersion);
+            })
+            .get(dispid::session::ProfileName, QStringLiteral("ProfileName"),
+                 [](SessionObject &self, const Args &) { return Variant(self.loggedOnState()->profileName); });
+        auto flag = [&t](DispId id, const char *name, bool SessionObject::*member) {
+            t.get(id, QLatin1String(name), [member](SessionObject &self, const Args &) { return Variant(self.*member); })
+                .put(id, QLatin1String(name), [member](SessionObject &self, const Args &, const Variant &v) { self.*member = v.toBool(); });
+        };
+        flag(dispid::session::ConnectIgnoreNoPF, "ConnectIgnoreNoPF", &SessionObject::m_ignoreNoPF);
+        flag(dispid::session::ConnectEncryptData, "ConnectEncryptData", &SessionObject::m_encryptData);
+        flag(dispid::session::AllowLogonPrompts, "AllowLogonPrompts", &SessionObject::m_allowPrompts);
+        t.get(dispid::session::ParentWindow, QStringLiteral("ParentWindow"),
+              [](SessionObject &self, const Args &) { return self.m_parentWindow; })
+            .put(dispid::session::ParentWindow, QStringLiteral("ParentWindow"),
+                 [](SessionObject &self, const Args &, const Variant &v) {
+                     v.toInt64();
+                     self.m_parentWindow = v;
+                 });
+        return t;
     }
 
 private:

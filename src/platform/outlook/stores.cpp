@@ -81,84 +81,72 @@ const DirectoryMailbox &checkedMailbox(const SessionState &session, const QStrin
     return *mailbox;
 }
 
-class ManageStoreObject : public DispatchObject {
+class ManageStoreObject : public TableObject<ManageStoreObject> {
 public:
     explicit ManageStoreObject(std::weak_ptr<SessionState> session) : m_session(std::move(session)) {}
-    QString typeName() const override { return QStringLiteral("RDOExchangeManageStore"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<ManageStoreObject> members()
     {
-        static const MemberTable<ManageStoreObject> table = [] {
-            MemberTable<ManageStoreObject> t(QStringLiteral("RDOExchangeManageStore"));
-            t.method(dispid::store::CreateStoreEntryID, QStringLiteral("CreateStoreEntryID"), 2, 3,
-                     [](ManageStoreObject &self, const Args &a) {
-                         const std::shared_ptr<SessionState> session = liveSession(self.m_session);
-                         const QString storeDN = a.string(0);
-                         const QString mailboxDN = a.string(1);
-                         const int32_t flags = a.has(2) ? a.int32(2) : 0;
-                         checkedMailbox(*session, storeDN, mailboxDN, flags);
-                         StoreEntryId id;
-                         id.kind = StoreEntryId::Mailbox;
-                         id.storeDN = storeDN;
-                         id.mailboxDN = mailboxDN;
-                         return Variant(encodeStoreEntryId(id));
-                     });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<ManageStoreObject> t(QStringLiteral("RDOExchangeManageStore"));
+        t.method(dispid::store::CreateStoreEntryID, QStringLiteral("CreateStoreEntryID"), 2, 3,
+                 [](ManageStoreObject &self, const Args &a) {
+                     const std::shared_ptr<SessionState> session = liveSession(self.m_session);
+                     const QString storeDN = a.string(0);
+                     const QString mailboxDN = a.string(1);
+                     const int32_t flags = a.has(2) ? a.int32(2) : 0;
+                     checkedMailbox(*session, storeDN, mailboxDN, flags);
+                     StoreEntryId id;
+                     id.kind = StoreEntryId::Mailbox;
+                     id.storeDN = storeDN;
+                     id.mailboxDN = mailboxDN;
+                     return Variant(encodeStoreEntryId(id));
+                 });
+        return t;
     }
 
 private:
     std::weak_ptr<SessionState> m_session;
 };
 
-class StoresObject : public DispatchObject {
+class StoresObject : public TableObject<StoresObject> {
 public:
     explicit StoresObject(std::shared_ptr<SessionState> session) : m_session(std::move(session)) {}
-    QString typeName() const override { return QStringLiteral("RDOStores"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override
+    static MemberTable<StoresObject> members()
     {
-        static const MemberTable<StoresObject> table = [] {
-            MemberTable<StoresObject> t(QStringLiteral("RDOStores"));
-            t.get(dispid::stores::Count, QStringLiteral("Count"),
-                  [](StoresObject &self, const Args &) { return Variant(int(self.session().stores.size())); })
-                .method(dispid::stores::Item, QStringLiteral("Item"), 1, 2, [](StoresObject &self, const Args &a) {
-                    const SessionState &s = self.session();
-                    const int index = a.int32(0);
-                    if (a.has(1))
-                        a.int32(1);
-                    if (index < 1 || size_t(index) > s.stores.size())
-                        throw DispatchException(scode::BadIndex, QStringLiteral("Store index %1 is out of range (1 to %2)")
-                                                                     .arg(index)
-                                                                     .arg(s.stores.size()));
-                    return Variant(s.stores[size_t(index - 1)]);
-                })
-                .get(dispid::stores::DefaultStore, QStringLiteral("DefaultStore"), [](StoresObject &self, const Args &) {
-                    const SessionState &s = self.session();
-                    if (!s.defaultStore)
-                        throw DispatchException(scode::NotFound, QStringLiteral("The session has no default store"));
-                    return Variant(s.defaultStore);
-                })
-                .method(dispid::stores::AddPSTStore, QStringLiteral("AddPSTStore"), 1, 3, [](StoresObject &self, const Args &a) {
-                    return self.addPst(a.string(0), a.has(1) ? a.int32(1) : 1, a.has(2) ? a.string(2) : QString(), {}, 0);
-                })
-                .method(dispid::stores::AddPstStoreWithPassword, QStringLiteral("AddPstStoreWithPassword"), 1, 6,
-                        [](StoresObject &self, const Args &a) {
-                            if (a.has(4))
-                                a.boolean(4);
-                            return self.addPst(a.string(0), a.has(1) ? a.int32(1) : 1, a.has(2) ? a.string(2) : QString(),
-                                               a.has(3) ? a.string(3) : QString(), a.has(5) ? a.int32(5) : 0);
-                        })
-                .method(dispid::stores::GetStoreFromID, QStringLiteral("GetStoreFromID"), 1, 2,
-                        [](StoresObject &self, const Args &a) {
-                            if (a.has(1))
-                                a.int32(1);
-                            return self.storeFromId(a.string(0));
-                        })
-                .method(dispid::stores::GetSharedMailbox, QStringLiteral("GetSharedMailbox"), 1, 1,
-                        [](StoresObject &self, const Args &a) { return self.sharedMailbox(a.string(0)); });
-            return t;
-        }();
-        return table.dispatch(*this, id, kind, args);
+        MemberTable<StoresObject> t(QStringLiteral("RDOStores"));
+        t.get(dispid::stores::Count, QStringLiteral("Count"),
+              [](StoresObject &self, const Args &) { return Variant(int(self.session().stores.size())); })
+            .method(dispid::stores::Item, QStringLiteral("Item"), 1, 2, [](StoresObject &self, const Args &a) {
+                const SessionState &s = self.session();
+                const int32_t index = a.int32(0);
+                if (a.has(1))
+                    a.int32(1);
+                return Variant(s.stores[checkedIndex(index, s.stores.size(), QStringLiteral("Store"))]);
+            })
+            .get(dispid::stores::DefaultStore, QStringLiteral("DefaultStore"), [](StoresObject &self, const Args &) {
+                const SessionState &s = self.session();
+                if (!s.defaultStore)
+                    throw DispatchException(scode::NotFound, QStringLiteral("The session has no default store"));
+                return Variant(s.defaultStore);
+            })
+            .method(dispid::stores::AddPSTStore, QStringLiteral("AddPSTStore"), 1, 3, [](StoresObject &self, const Args &a) {
+                return self.addPst(a.string(0), a.has(1) ? a.int32(1) : 1, a.has(2) ? a.string(2) : QString(), {}, 0);
+            })
+            .method(dispid::stores::AddPstStoreWithPassword, QStringLiteral("AddPstStoreWithPassword"), 1, 6,
+                    [](StoresObject &self, const Args &a) {
+                        if (a.has(4))
+                            a.boolean(4);
+                        return self.addPst(a.string(0), a.has(1) ? a.int32(1) : 1, a.has(2) ? a.string(2) : QString(),
+                                           a.has(3) ? a.string(3) : QString(), a.has(5) ? a.int32(5) : 0);
+                    })
+            .method(dispid::stores::GetStoreFromID, QStringLiteral("GetStoreFromID"), 1, 2,
+                    [](StoresObject &self, const Args &a) {
+                        if (a.has(1))
+                            a.int32(1);
+                        return self.storeFromId(a.string(0));
+                    })
+            .method(dispid::stores::GetSharedMailbox, QStringLiteral("GetSharedMailbox"), 1, 1,
+                    [](StoresObject &self, const Args &a) { return self.sharedMailbox(a.string(0)); });
+        return t;
     }
 
 private:
@@ -240,51 +228,48 @@ StoreObject::StoreObject(std::shared_ptr<OpenStore> store, int32_t kind, std::we
 {
 }
 
-Variant StoreObject::invoke(DispId id, CallKind kind, const std::vector<Variant> &args)
+MemberTable<StoreObject> StoreObject::members()
 {
-    static const MemberTable<StoreObject> table = [] {
-        MemberTable<StoreObject> t(QStringLiteral("RDOStore"));
-        t.method(dispid::store::Flush, QStringLiteral("Flush"), 0, 0, [](StoreObject &self, const Args &) {
-             self.m_store->flush();
-             return Variant();
-         })
-            .get(dispid::store::Name, QStringLiteral("Name"),
-                 [](StoreObject &self, const Args &) { return Variant(QString::fromStdU16String(self.m_store->pst().displayName())); })
-            .put(dispid::store::Name, QStringLiteral("Name"), [](StoreObject &self, const Args &, const Variant &v) {
-                const QString name = v.toString();
-                if (name.trimmed().isEmpty())
-                    throw DispatchException(scode::InvalidArg, QStringLiteral("A store needs a name"));
-                self.m_store->pst().setDisplayName(name.toStdU16String());
-            })
-            .get(dispid::store::StoreKind, QStringLiteral("StoreKind"), [](StoreObject &self, const Args &) { return Variant(self.m_kind); })
-            .method(dispid::store::Validate, QStringLiteral("Validate"), 0, 0, [](StoreObject &self, const Args &) {
-                walk(self.m_store->pst().rootFolder(), 0);
-                return Variant();
-            })
-            .get(dispid::store::EntryID, QStringLiteral("EntryID"), [](StoreObject &self, const Args &) {
-                StoreEntryId id;
-                if (self.m_mailbox) {
-                    id.kind = StoreEntryId::Mailbox;
-                    id.storeDN = self.m_mailbox->legacyDN + QStringLiteral("/cn=Configuration/cn=Servers/cn=")
-                        + self.m_mailbox->server + QStringLiteral("/cn=Microsoft Private MDB");
-                    id.mailboxDN = self.m_mailbox->legacyDN;
-                } else {
-                    id.path = self.m_store->path();
-                }
-                return Variant(encodeStoreEntryId(id));
-            })
-            .get(dispid::store::RootFolder, QStringLiteral("RootFolder"), [](StoreObject &self, const Args &) {
-                return Variant(makeFolder(self.m_store, self.m_store->pst().ipmSubtree().nid()));
-            })
-            .get(dispid::store::ExchangeManageStore, QStringLiteral("ExchangeManageStore"), [](StoreObject &self, const Args &) {
-                if (!self.m_mailbox)
-                    throw DispatchException(scode::NoSupport, QStringLiteral("Only an Exchange mailbox store has an Exchange manage store"));
-                liveSession(self.m_session);
-                return Variant(std::make_shared<ManageStoreObject>(self.m_session));
-            });
-        return t;
-    }();
-    return table.dispatch(*this, id, kind, args);
+    MemberTable<StoreObject> t(QStringLiteral("RDOStore"));
+    t.method(dispid::store::Flush, QStringLiteral("Flush"), 0, 0, [](StoreObject &self, const Args &) {
+         self.m_store->flush();
+         return Variant();
+     })
+        .get(dispid::store::Name, QStringLiteral("Name"),
+             [](StoreObject &self, const Args &) { return Variant(QString::fromStdU16String(self.m_store->pst().displayName())); })
+        .put(dispid::store::Name, QStringLiteral("Name"), [](StoreObject &self, const Args &, const Variant &v) {
+            const QString name = v.toString();
+            if (name.trimmed().isEmpty())
+                throw DispatchException(scode::InvalidArg, QStringLiteral("A store needs a name"));
+            self.m_store->pst().setDisplayName(name.toStdU16String());
+        })
+        .get(dispid::store::StoreKind, QStringLiteral("StoreKind"), [](StoreObject &self, const Args &) { return Variant(self.m_kind); })
+        .method(dispid::store::Validate, QStringLiteral("Validate"), 0, 0, [](StoreObject &self, const Args &) {
+            walk(self.m_store->pst().rootFolder(), 0);
+            return Variant();
+        })
+        .get(dispid::store::EntryID, QStringLiteral("EntryID"), [](StoreObject &self, const Args &) {
+            StoreEntryId id;
+            if (self.m_mailbox) {
+                id.kind = StoreEntryId::Mailbox;
+                id.storeDN = self.m_mailbox->legacyDN + QStringLiteral("/cn=Configuration/cn=Servers/cn=")
+                    + self.m_mailbox->server + QStringLiteral("/cn=Microsoft Private MDB");
+                id.mailboxDN = self.m_mailbox->legacyDN;
+            } else {
+                id.path = self.m_store->path();
+            }
+            return Variant(encodeStoreEntryId(id));
+        })
+        .get(dispid::store::RootFolder, QStringLiteral("RootFolder"), [](StoreObject &self, const Args &) {
+            return Variant(makeFolder(self.m_store, self.m_store->pst().ipmSubtree().nid()));
+        })
+        .get(dispid::store::ExchangeManageStore, QStringLiteral("ExchangeManageStore"), [](StoreObject &self, const Args &) {
+            if (!self.m_mailbox)
+                throw DispatchException(scode::NoSupport, QStringLiteral("Only an Exchange mailbox store has an Exchange manage store"));
+            liveSession(self.m_session);
+            return Variant(std::make_shared<ManageStoreObject>(self.m_session));
+        });
+    return t;
 }
 
 std::shared_ptr<DispatchObject> makeStores(std::shared_ptr<SessionState> session)

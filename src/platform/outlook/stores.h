@@ -4,18 +4,18 @@
 
 #include "platform/outlook/directory.h"
 #include "platform/outlook/dispatch.h"
+#include "platform/outlook/member_table.h"
 #include "platform/outlook/open_store.h"
 #include "platform/outlook/session_state.h"
 
 namespace outlook {
 
-class StoreObject : public DispatchObject {
+class StoreObject : public TableObject<StoreObject> {
 public:
     // kind: dispid::kStoreKindPst, ...; mailbox: set for Exchange stores.
     StoreObject(std::shared_ptr<OpenStore> store, int32_t kind, std::weak_ptr<SessionState> session,
                 std::optional<DirectoryMailbox> mailbox = std::nullopt);
-    QString typeName() const override { return QStringLiteral("RDOStore"); }
-    Variant invoke(DispId id, CallKind kind, const std::vector<Variant> &args) override;
+    static MemberTable<StoreObject> members();
 
     const std::shared_ptr<OpenStore> &openStore() const { return m_store; }
     int32_t kind() const { return m_kind; }
