@@ -1,5 +1,6 @@
 #include "engine_test_support.h"
 
+#include "platform/outlook/directory.h"
 #include "platform/outlook/password_hash.h"
 #include "platform/outlook/profile_store.h"
 #include "platform/pst/store.h"
@@ -56,9 +57,15 @@ QStringList folderTree(const QString &pstPath)
     return tree;
 }
 
-ExchangeSite::ExchangeSite()
+ExchangeSite::ExchangeSite(Directory directory)
     : m_folder(freshFolder(QStringLiteral("site")))
 {
+    if (directory == Demonstration) {
+        // Its mailbox stores are made afresh in the test's own site folder.
+        EXPECT_TRUE(QFile::copy(outlook::siteFolder() + QStringLiteral("/site.json"), m_folder + QStringLiteral("/site.json")));
+        setenv("FERRYMAIL_SITE", QFile::encodeName(m_folder).constData(), 1);
+        return;
+    }
     // Few hash rounds: the test checks passwords, not their strength.
     constexpr int kRounds = 1000;
     QJsonArray accounts;

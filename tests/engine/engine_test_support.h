@@ -40,7 +40,11 @@ QStringList folderTree(const QString &pstPath);
 class ExchangeSite
 {
 public:
-    ExchangeSite();
+    enum Directory {
+        Test,          // the directory above
+        Demonstration, // the bundled site's demonstration directory (docs/notes-site.md)
+    };
+    explicit ExchangeSite(Directory directory = Test);
     ~ExchangeSite();
     ExchangeSite(const ExchangeSite &) = delete;
     ExchangeSite &operator=(const ExchangeSite &) = delete;

@@ -142,3 +142,38 @@ TEST_F(ExchangeJob, ReAddressingOpensTheNextMailboxThroughTheSameLogon)
     EXPECT_EQ(mailboxTree(QStringLiteral("bob")), (QStringList { "Deleted Items [IPF.Note]", "First [IPF.NOTE]" }));
     EXPECT_EQ(mailboxTree(QStringLiteral("carol")), (QStringList { "Deleted Items [IPF.Note]", "Second [IPF.NOTE]" }));
 }
+
+TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)
+{
+    QFile::remove(outlook::ProfileStore::filePath());
+    ExchangeSite site(ExchangeSite::Demonstration);
+    const QString group = QStringLiteral("/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=");
+    struct Case {
+        QString user;
+        QString password;
+        QString server;
+        QString target;
+        qint64 answer;
+        qint64 folderAnswer;
+    };
+    const Case cases[] = {
+        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "jdoe", 1, 1 },
+        { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", "outlook.office365.com", "/o=ExchangeLabs" + group + "jdoe", 1, 1 },
+        // jdoe may not write into Ann Smith's mailbox.
+        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "asmith", 1, 0 },
+        // The administrators have no mailbox of their own to log on to.
+        { "administrator@ferry.example", "Ferry-Admin-2019", "EX01", "/o=Ferry" + group + "asmith", 0, 0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.user + u' ' + c.target).toStdString());
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, mailboxJob(c.user, c.password, c.server, c.target)), c.answer);
+        EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), c.folderAnswer);
+        if (c.answer)
+            EXPECT_TRUE(engine.close());
+        else
+            EXPECT_TRUE(engine.waitForEnd());
+        EXPECT_TRUE(profiles().isEmpty());
+    }
+}

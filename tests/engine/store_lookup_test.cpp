@@ -39,7 +39,6 @@ class FakeObject : public DispatchObject
 {
 public:
     FakeObject(Script &script, int index) : m_script(script), m_index(index) {}
-    QString typeName() const override { return QStringLiteral("fake"); }
 
     Variant invoke(DispId id, outlook::CallKind, const std::vector<Variant> &args) override
     {

@@ -83,7 +83,6 @@ class RefusingFolders : public outlook::DispatchObject
 {
 public:
     explicit RefusingFolders(QStringList refused) : m_refused(std::move(refused)) {}
-    QString typeName() const override { return QStringLiteral("RDOFolders"); }
     Variant invoke(outlook::DispId id, outlook::CallKind, const std::vector<Variant> &args) override;
 
 private:
@@ -97,7 +96,6 @@ public:
         : m_name(std::move(name)), m_folders(std::make_shared<RefusingFolders>(std::move(refused)))
     {
     }
-    QString typeName() const override { return QStringLiteral("RDOFolder"); }
     Variant invoke(outlook::DispId id, outlook::CallKind, const std::vector<Variant> &) override
     {
         if (id == outlook::dispid::folder::Name)
