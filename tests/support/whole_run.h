@@ -1,11 +1,13 @@
 #pragma once
 
-// The Notes database of the whole-run tests of the wizard's job operations: one
-// document of every item kind, each in a folder of its own, and the folders the
-// saving worker selects, in order. The run is tested against the test engine
+// The whole run of the wizard's job operations: a Notes database with one
+// document of every item kind, each in a folder of its own, saved the way the
+// saving worker saves a source file. The run is tested against the test engine
 // (tests/wizard) and against the real engine (tests/engine).
 
 #include "platform/notes/database_builder.h"
+
+#include <gtest/gtest.h>
 
 #include <QDate>
 #include <QString>
@@ -62,5 +64,34 @@ inline void BuildWholeRunDatabase(const QString &path)
 inline const QStringList kWholeRunFolders = { QStringLiteral("($Inbox)\\"),   QStringLiteral("($Calendar)\\"),
                                               QStringLiteral("($Contacts)\\"), QStringLiteral("(To Do)\\"),
                                               QStringLiteral("($Journal)\\"),  QStringLiteral("Groups\\") };
+
+// What the saving worker does for that database as a source file of a PST job,
+// twice (its contact, calendar and task folders are saved both times); the frame
+// is a main frame core, notes its Notes source.
+template <typename Frame, typename NotesSource>
+void SaveWholeRunTwice(Frame &frame, NotesSource &notes, const QString &dbPath, const QString &pstFolder,
+                       const QString &pstName)
+{
+    ASSERT_EQ(notes.InitNotes(), 1);
+    frame.SetSourcePath(dbPath);
+    frame.SetPstFolder(pstFolder);
+    frame.SetPstFileName(pstName);
+    frame.SetSavingMode(1);
+    frame.SetMarkUnread(0);
+    frame.SetSaveMails(1);
+    frame.SetSaveContacts(1);
+    frame.SetSaveCalendars(1);
+    frame.SetSaveTasks(1);
+    for (int run = 0; run < 2; ++run) {
+        frame.SetNsfPath(dbPath);
+        ASSERT_EQ(frame.CreatePstTarget(), 1);
+        QStringList listed;
+        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
+        for (const QString &folder : kWholeRunFolders)
+            EXPECT_EQ(frame.SaveFolder(folder), 1);
+    }
+    frame.DeleteTargetSession();
+    notes.CloseNotes();
+}
 
 } // namespace ferrytest
