@@ -110,8 +110,9 @@ TEST_F(ExchangeJob, WithoutRightsOnTheTargetNothingIsWrittenAndTheCommandsSayWhy
     EXPECT_EQ(mailboxTree(QStringLiteral("bob")), QStringList { "Deleted Items [IPF.Note]" });
     EXPECT_TRUE(mailboxTree(QStringLiteral("carol")).isEmpty());
     const QString log = logText(engine.sessionLogPath());
-    EXPECT_TRUE(log.contains(QStringLiteral("Failed : OpenTargetMailboxStore %1 with error : ")
-                                 .arg(ExchangeSite::legacyDN(QStringLiteral("carol")))))
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Login Outlook Successful\r\n\r\n\r\n\r\n\r\n"
+                                              "Failed : OpenTargetMailboxStore %1 with error : ")
+                                   .arg(ExchangeSite::legacyDN(QStringLiteral("carol")))))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Failed : Creating Folder : Inbox\\ with error : The target mailbox is not open")));
     EXPECT_TRUE(log.contains(QStringLiteral("Failed : Saving Item with error : no target folder is open")));
