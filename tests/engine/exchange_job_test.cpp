@@ -57,11 +57,41 @@ TEST_F(ExchangeJob, TheEnginesOwnProfileServesTheJobAndIsDeletedWhenTheEngineClo
         EXPECT_TRUE(engine.close());
         EXPECT_TRUE(profiles().isEmpty());
         const QString log = logText(engine.sessionLogPath());
-        // Jobs of one second share their session log: this job's lines come last.
-    const QString job = log.mid(log.lastIndexOf(QStringLiteral("Login Outlook")));
-    EXPECT_TRUE(job.startsWith(QStringLiteral("Login Outlook Successful\r\n\r\n\r\n\r\n\r\n"
-                                              "Failed : OpenTargetMailboxStore %1 with error : ")
-                                   .arg(ExchangeSite::legacyDN(QStringLiteral("carol")))))
+        EXPECT_TRUE(log.startsWith(QStringLiteral("Login Outlook Successful\r\n"))) << log.toStdString();
+        EXPECT_FALSE(log.contains(ExchangeSite::password(QStringLiteral("alice"))));
+    }
+    EXPECT_EQ(mailboxTree(QStringLiteral("bob")), (QStringList { "Deleted Items [IPF.Note]", "Inbox [IPF.Note]", "Inbox/Old [IPF.NOTE]" }));
+    EXPECT_TRUE(mailboxTree(QStringLiteral("alice")).filter(QStringLiteral("Inbox")).isEmpty());
+}
+
+TEST_F(ExchangeJob, AProfileThatCameWithTheJobIsUsedAndNeverDeleted)
+{
+    QString profile;
+    QString error;
+    ASSERT_EQ(CVosmarkProfman().CreateExchangeProfile(ExchangeSite::signIn(QStringLiteral("alice")), kServer, profile, error, 0), 1);
+    EngineRun engine;
+    ASSERT_TRUE(engine.started());
+    EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, job(QStringLiteral("alice"), QStringLiteral("alice"), profile)), 1);
+    EXPECT_EQ(profiles(), QStringList { profile });
+    EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Archive\\"))), 1);
+    EXPECT_TRUE(engine.close());
+    EXPECT_EQ(profiles(), QStringList { profile });
+    EXPECT_TRUE(mailboxTree(QStringLiteral("alice")).contains(QStringLiteral("Archive [IPF.NOTE]")));
+}
+
+TEST_F(ExchangeJob, AWrongPasswordFailsTheLogonAndLeavesNeitherProfileNorPassword)
+{
+    EngineRun engine;
+    ASSERT_TRUE(engine.started());
+    const QString wrong = QStringLiteral("not-alices-pw");
+    auto record = job(QStringLiteral("alice"), QStringLiteral("bob"));
+    ASSERT_TRUE(record.password.assign(wrong));
+    EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, record), 0);
+    EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1130" }));
+    EXPECT_TRUE(engine.waitForEnd());
+    EXPECT_TRUE(profiles().isEmpty());
+    const QString log = logText(engine.sessionLogPath());
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Login Outlook Failed : The user name or password is incorrect\r\n\r\n\r\n\r\n\r\n")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(wrong));
 }
@@ -81,9 +111,10 @@ TEST_F(ExchangeJob, WithoutRightsOnTheTargetNothingIsWrittenAndTheCommandsSayWhy
     EXPECT_TRUE(mailboxTree(QStringLiteral("carol")).isEmpty());
     const QString log = logText(engine.sessionLogPath());
     // Jobs of one second share their session log: this job's lines come last.
-    EXPECT_TRUE(log.mid(log.lastIndexOf(QStringLiteral("Login Outlook"))).startsWith(QStringLiteral("Login Outlook Successful\r\n\r\n\r\n\r\n\r\n"
+    const QString job = log.mid(log.lastIndexOf(QStringLiteral("Login Outlook")));
+    EXPECT_TRUE(job.startsWith(QStringLiteral("Login Outlook Successful\r\n\r\n\r\n\r\n\r\n"
                                               "Failed : OpenTargetMailboxStore %1 with error : ")
-                                   .arg(ExchangeSite::legacyDN(QStringLiteral("carol"))))))
+                                   .arg(ExchangeSite::legacyDN(QStringLiteral("carol")))))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Failed : Creating Folder : Inbox\\ with error : The target mailbox is not open")));
     EXPECT_TRUE(log.contains(QStringLiteral("Failed : Saving Item with error : no target folder is open")));
