@@ -1,0 +1,60 @@
+#pragma once
+
+// Helpers of the control tests: waiting for the event loop to deliver what a
+// worker queued, and reading painted pixels.
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+
+#include <functional>
+
+namespace controlstest {
+
+// Runs the event loop until the condition holds; false when it still does not
+// after timeoutMs (a limit for a broken build, never a pace).
+inline bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+// Runs work on a thread of its own and waits until it has ended; what it queued
+// for this thread is still to be delivered (WaitFor, processEvents).
+inline void RunOnWorker(const std::function<void()> &work)
+{
+    QThread *thread = QThread::create(work);
+    thread->start();
+    thread->wait();
+    delete thread;
+}
+
+// Shows the window and waits until it is active, so that focus and pointer
+// events reach it.
+inline bool ShowActive(QWidget &window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+inline QImage Painted(QWidget &widget)
+{
+    return widget.grab().toImage();
+}
+
+inline QColor PixelAt(QWidget &widget, int x, int y)
+{
+    return Painted(widget).pixelColor(x, y);
+}
+
+} // namespace controlstest
