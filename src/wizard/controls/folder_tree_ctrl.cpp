@@ -18,7 +18,8 @@ enum Role : int {
     SelectedImageRole,
 };
 
-const QString kRootPrefix = CFolderTreeCtrl::kRootName + QLatin1Char('\\');
+const QString kRootName = QStringLiteral("NSF File");
+const QString kRootPrefix = QStringLiteral("NSF File\\");
 
 // Tells which part of an item a point lies on, and which check boxes the mouse
 // toggled.
@@ -49,8 +50,6 @@ protected:
 };
 
 } // namespace
-
-const QString CFolderTreeCtrl::kRootName = QStringLiteral("NSF File");
 
 int CountBackslashes(const QString &path)
 {
@@ -266,8 +265,8 @@ QTreeWidgetItem *CFolderTreeCtrl::FindOrAddChild(const QString &name, QTreeWidge
         if (ItemName(child) == name)
             return child;
     }
-    if (name == kRootName)
-        image = selectedImage = 0;
+    if (!parent && name == kRootName)
+        image = selectedImage = 0; // the root shows the file
     auto *item = new QTreeWidgetItem;
     item->setData(0, NameRole, name);
     item->setText(0, FriendlyFolderName(name));

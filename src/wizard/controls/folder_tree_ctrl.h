@@ -39,9 +39,6 @@ class CFolderTreeCtrl : public QTreeWidget, public IFolderTree
 {
     Q_OBJECT
 public:
-    // The name of the root item.
-    static const QString kRootName;
-
     explicit CFolderTreeCtrl(QWidget *parent = nullptr);
     ~CFolderTreeCtrl() override;
 

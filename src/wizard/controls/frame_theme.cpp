@@ -44,7 +44,7 @@ void CFrameTheme::FillCommandBar(QPainter *painter, const QWidget *bar, const QR
         if (!band.isNull()) {
             m_nToolbarBottom = client.bottom() + 1;
             if (client.width() > band.width()) {
-                painter->drawPixmap(QRect(client.topLeft(), QSize(client.right() + 1, client.bottom() + 1)), band);
+                PaintBandRow(painter, client, band);
                 return;
             }
         }
@@ -55,12 +55,30 @@ void CFrameTheme::FillCommandBar(QPainter *painter, const QWidget *bar, const QR
         m_nMenuBarHeight = client.bottom() + 1;
 }
 
+// The band stretched over the row and, when the row is wider than the logo, the
+// logo at its right end on white, both as high as the row.
+void CFrameTheme::PaintBandRow(QPainter *painter, const QRect &row, const QPixmap &band)
+{
+    const QPixmap logo = LoadBitmap(ferry::controls::BitmapLogo);
+    const int logoWidth = logo.isNull() || logo.height() <= 0 ? 0 : logo.width() * row.height() / logo.height();
+    const bool withLogo = logoWidth > 0 && row.width() > logoWidth;
+    const int bandWidth = withLogo ? row.width() - logoWidth : row.width();
+    painter->drawPixmap(QRect(row.left(), row.top(), bandWidth, row.height()), band);
+    if (withLogo) {
+        const QRect logoArea(row.left() + bandWidth, row.top(), logoWidth, row.height());
+        painter->fillRect(logoArea, Qt::white);
+        painter->drawPixmap(logoArea, logo);
+    }
+}
+
 void CFrameTheme::FillDockBar(QPainter *painter, const QRect &client)
 {
     const QPixmap logo = LoadBitmap(ferry::controls::BitmapLogo);
     const QPixmap band = LoadBitmap(ferry::controls::BitmapToolbarBand);
     if (!painter || logo.isNull())
         return;
+    painter->save();
+    painter->setClipRect(client, Qt::IntersectClip);
     const int right = client.right() + 1;
     const int bottom = client.bottom() + 1;
     const int logoWidth = logo.width();
@@ -77,11 +95,9 @@ void CFrameTheme::FillDockBar(QPainter *painter, const QRect &client)
     if (client.width() > logoWidth) {
         if (m_nMenuBarHeight <= 0)
             m_nMenuBarHeight = kDefaultMenuBarHeight;
-        painter->save();
-        painter->setClipRect(client);
         painter->drawPixmap(right - logoWidth, client.top() + m_nMenuBarHeight, logo);
-        painter->restore();
     }
+    painter->restore();
 }
 
 void CFrameTheme::FillStatusBar(QPainter *painter, const QRect &client)

@@ -4,12 +4,13 @@
 // the style does, except for three backgrounds:
 // - the menu bar (titled "Menu Bar") and every toolbar other than "Standard": flat
 //   light blue-grey (216, 229, 242);
-// - the "Standard" toolbar: the band picture (bitmap 246) stretched over it, when
-//   the toolbar is wider than the picture (otherwise the theme paints nothing and
-//   the dock area shows through);
-// - the dock area behind the menu bar and the toolbars: the light strip behind the
-//   menu bar, the band stretched below it, and the product logo (bitmap 130) at the
-//   right end; nothing of this when the window is no wider than the logo;
+// - the "Standard" toolbar, which spans its row: the band picture (bitmap 246)
+//   stretched over the row with the product logo (bitmap 130) at its right end,
+//   both as high as the row; when the toolbar is no wider than the band the theme
+//   paints nothing there and the dock area shows through;
+// - the dock area behind the menu bar and the toolbars, where no bar covers it:
+//   the light strip behind the menu bar, the band stretched below it and the logo
+//   at the right end; nothing of this when the window is no wider than the logo;
 // - the status bar: flat light blue-grey.
 // Bars are told apart by their window titles, compared exactly.
 //
@@ -52,6 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static void PaintBandRow(QPainter *painter, const QRect &row, const QPixmap &band);
     QRect DockRect(const QMainWindow *window) const;
 
     int m_nToolbarBottom = 0;

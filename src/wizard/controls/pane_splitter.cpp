@@ -23,7 +23,8 @@ QRect Edges(int left, int top, int right, int bottom)
 CPaneSplitter::CPaneSplitter(QWidget *parent) : QWidget(parent), m_pBand(new QWidget(this))
 {
     setMouseTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    // The splitter takes the focus itself when a drag starts, after noting who had it.
+    setFocusPolicy(Qt::NoFocus);
     m_pBand->setAutoFillBackground(true);
     QPalette band = m_pBand->palette();
     band.setColor(QPalette::Window, kBandColour);
