@@ -134,13 +134,17 @@ public:
     {
     }
 
-    RtfReading Run()
+    RtfReading Run(const QString &leadingText)
     {
         m_document->clear();
         // Nothing read is ever undone; recording every insertion would only cost time.
         const bool undo = m_document->isUndoRedoEnabled();
         m_document->setUndoRedoEnabled(false);
         m_cursor = QTextCursor(m_document);
+        if (!leadingText.isEmpty()) {
+            m_cursor.insertText(leadingText);
+            m_cursor.insertBlock();
+        }
         while (m_at < m_in.size() && !m_ended)
             Step();
         FlushText();
@@ -975,6 +979,12 @@ qsizetype RtfStart(QStringView text)
     return text.mid(at).startsWith(QLatin1String("{\\rtf")) ? at : -1;
 }
 
+// Plain text with its line ends as paragraph breaks.
+QString PlainLines(QString text)
+{
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+}
+
 } // namespace
 
 bool LooksLikeRtf(QStringView text)
@@ -986,13 +996,13 @@ RtfReading ReadRtf(const QString &rtf, QTextDocument *document)
 {
     const qsizetype start = RtfStart(rtf);
     if (start < 0) {
-        document->setPlainText(rtf);
+        document->setPlainText(PlainLines(rtf));
         return RtfReading{false, true, QString()};
     }
-    return Reader(QStringView(rtf).mid(start), false, document).Run();
+    return Reader(QStringView(rtf).mid(start), false, document).Run(QString());
 }
 
-RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document)
+RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document, const QString &leadingText)
 {
     const QString asLatin1 = QString::fromLatin1(bytes);
     const qsizetype start = RtfStart(asLatin1);
@@ -1001,10 +1011,13 @@ RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document)
         QString text = utf8.decode(bytes);
         if (utf8.hasError())
             text = ferry::fromSystemCodePage(bytes);
-        document->setPlainText(text);
+        document->setPlainText(PlainLines(leadingText + text));
         return RtfReading{false, true, QString()};
     }
-    return Reader(QStringView(asLatin1).mid(start), true, document).Run();
+    QString lines = PlainLines(leadingText);
+    if (lines.endsWith(u'\n'))
+        lines.chop(1);
+    return Reader(QStringView(asLatin1).mid(start), true, document).Run(lines);
 }
 
 } // namespace ferry::controls

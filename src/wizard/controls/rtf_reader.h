@@ -39,8 +39,9 @@ inline constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
 RtfReading ReadRtf(const QString &rtf, QTextDocument *document);
 // The same for the bytes of an RTF file: 8-bit characters in the text are read in
 // the document's code page; a file that is not RTF is shown as UTF-8 text, or
-// Windows-1252 when it is not valid UTF-8.
-RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document);
+// Windows-1252 when it is not valid UTF-8. leadingText, when given, comes first as
+// plain lines (an item's fields before its formatted body).
+RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document, const QString &leadingText = QString());
 
 // Whether the text starts as RTF does.
 bool LooksLikeRtf(QStringView text);
