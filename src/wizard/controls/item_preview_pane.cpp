@@ -73,6 +73,7 @@ CItemPreviewPane::CItemPreviewPane(QWidget *parent)
     m_pAttachments->setIconSize(QSize(16, 16));
     m_pAttachments->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pAttachments->setContextMenuPolicy(Qt::NoContextMenu);
+    m_pAttachments->setFocusPolicy(Qt::NoFocus);
     m_pAttachments->hide();
     m_pHtml->hide();
     LayOut();
@@ -250,6 +251,7 @@ void CItemPreviewPane::FillAttachments(const QStringList &names, const QStringLi
         // Each one goes in front: the strip lists the attachments last first.
         m_pAttachments->insertItem(0, item);
     }
+    m_pAttachments->setCurrentItem(nullptr);
 }
 
 QStringList CItemPreviewPane::AttachmentTexts() const
