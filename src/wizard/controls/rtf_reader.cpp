@@ -302,17 +302,8 @@ private:
         }
     }
 
-    static int HexValue(QChar c)
-    {
-        const char16_t u = c.unicode();
-        if (u >= u'0' && u <= u'9')
-            return u - u'0';
-        if (u >= u'a' && u <= u'f')
-            return u - u'a' + 10;
-        if (u >= u'A' && u <= u'F')
-            return u - u'A' + 10;
-        return -1;
-    }
+    // The value of a hexadecimal digit; -1 for any other character.
+    static int HexValue(QChar c) { return int(QStringView(u"0123456789abcdef").indexOf(c.toLower())); }
 
     // \binN: N bytes of binary data follow; a picture keeps them, anything else
     // reads over them.

@@ -3,14 +3,18 @@
 // Helpers of the control tests: waiting for the event loop to deliver what a
 // worker queued, and reading painted pixels.
 
+#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QImage>
 #include <QStringList>
 #include <QTest>
 #include <QThread>
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
@@ -51,6 +55,25 @@ inline bool ShowActive(QWidget &window)
     window.show();
     window.activateWindow();
     return QTest::qWaitForWindowActive(&window);
+}
+
+inline void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+}
+
+// A picture of one colour, as the bytes of an image file of that format.
+inline QByteArray ImageFileBytes(const char *format, QSize size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 inline QImage Painted(QWidget &widget)

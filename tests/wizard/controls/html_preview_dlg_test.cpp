@@ -6,7 +6,6 @@
 #include "controls_test_util.h"
 #include "test_env.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -20,20 +19,7 @@ namespace {
 
 QByteArray PngBytes()
 {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-void Write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return ImageFileBytes("PNG", QSize(4, 4), Qt::green);
 }
 
 } // namespace
@@ -43,8 +29,8 @@ TEST(HtmlPreviewDlg, OnlyThePagesOwnPicturesAreLoaded)
     const QString root = ferrytest::sandboxFolder() + QStringLiteral("/html-host");
     const QString folder = root + QStringLiteral("/page");
     QDir().mkpath(folder);
-    Write(folder + QStringLiteral("/inside.png"), PngBytes());
-    Write(root + QStringLiteral("/outside.png"), PngBytes());
+    WriteFile(folder + QStringLiteral("/inside.png"), PngBytes());
+    WriteFile(root + QStringLiteral("/outside.png"), PngBytes());
     QFile::link(root + QStringLiteral("/outside.png"), folder + QStringLiteral("/link.png"));
     const QString data = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(PngBytes().toBase64());
     const QString page = QStringLiteral(
@@ -56,7 +42,7 @@ TEST(HtmlPreviewDlg, OnlyThePagesOwnPicturesAreLoaded)
         "<img src=\"link.png\"><img src=\"qrc:/ferry/art/bitmap-130.png\"><img src=\"%2\">"
         "<p style=\"background-image: url(http://example.com/bg.png)\">styled</p></body></html>")
                              .arg(root, data);
-    Write(folder + QStringLiteral("/ch111.html"), page.toLatin1());
+    WriteFile(folder + QStringLiteral("/ch111.html"), page.toLatin1());
 
     CHtmlPreviewDlg host;
     host.resize(500, 400);

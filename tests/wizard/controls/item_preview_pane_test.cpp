@@ -19,13 +19,6 @@ using namespace controlstest;
 
 namespace {
 
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
 QString Shown(const CItemPreviewPane &pane)
 {
     return pane.IsHtml() ? pane.HtmlHost()->toPlainText() : pane.RtfHost()->toPlainText();
@@ -50,7 +43,7 @@ protected:
         richtext::TextStyle bold;
         bold.bold = true;
         body.blocks.append(richtext::Paragraph{{richtext::TextRun{boldWord, bold}}, richtext::Alignment::Left});
-        WriteBytes(CItemPreviewPane::RtfBodyFile(), richtext::toRtf(body));
+        WriteFile(CItemPreviewPane::RtfBodyFile(), richtext::toRtf(body));
         ASSERT_TRUE(ferry::writeUtf16File(CItemPreviewPane::TextBodyFile(), plain));
     }
 
@@ -163,7 +156,7 @@ TEST_F(PreviewPaneTest, FilesOfAnEarlierPreviewAreNeverShown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // What an earlier preview or a saving run left behind.
-        WriteBytes(CItemPreviewPane::HtmlPageFile(), "<p>stale page</p>");
+        WriteFile(CItemPreviewPane::HtmlPageFile(), "<p>stale page</p>");
         WriteConvertedBody(QStringLiteral("Stale"), QStringLiteral("Today\r\n"));
         pane.ShowStatus(CItemPreviewPane::StatusGenerating);
         pane.ShowPreview(c.text, {}, {}, c.isHtml);
@@ -175,7 +168,7 @@ TEST_F(PreviewPaneTest, FilesOfAnEarlierPreviewAreNeverShown)
 TEST_F(PreviewPaneTest, AnHtmlBodyShowsItsPageAndAStatusReturnsToTheRtfHost)
 {
     pane.ShowStatus(CItemPreviewPane::StatusGenerating);
-    WriteBytes(CItemPreviewPane::HtmlPageFile(), "<html><body><p>Caf\xe9 <b>menu</b></p></body></html>");
+    WriteFile(CItemPreviewPane::HtmlPageFile(), "<html><body><p>Caf\xe9 <b>menu</b></p></body></html>");
     pane.ShowPreview(QStringLiteral("<p>Caf\u00e9 <b>menu</b></p>"), {QStringLiteral("m.png")}, {QStringLiteral("5")}, 1);
     EXPECT_TRUE(pane.IsHtml());
     EXPECT_TRUE(pane.HtmlHost()->isVisibleTo(&pane));

@@ -21,17 +21,6 @@ using namespace ferry::controls;
 
 namespace {
 
-QByteArray ImageBytes(const char *format, QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 richtext::TextRun Styled(const QString &text, richtext::TextStyle style = {})
 {
     return richtext::TextRun{text, style};
@@ -114,8 +103,8 @@ TEST(RtfReader, EveryConstructOfOurRichTextComesBack)
                        richtext::TableCell{}, richtext::TableCell{{richtext::Paragraph{{Styled(QStringLiteral("c2"))}}}}});
     source.blocks.append(table);
     source.blocks.append(richtext::Paragraph{
-        {richtext::ImageRun{QStringLiteral("png"), ImageBytes("PNG", {20, 10}, Qt::red), 20, 10},
-         richtext::ImageRun{QStringLiteral("jpeg"), ImageBytes("JPG", {8, 6}, Qt::blue), 8, 6},
+        {richtext::ImageRun{QStringLiteral("png"), controlstest::ImageFileBytes("PNG", {20, 10}, Qt::red), 20, 10},
+         richtext::ImageRun{QStringLiteral("jpeg"), controlstest::ImageFileBytes("JPG", {8, 6}, Qt::blue), 8, 6},
          richtext::ImageRun{QStringLiteral("gif"), QByteArray("not an image"), 0, 0},
          richtext::AttachmentRun{QStringLiteral("report.pdf")}},
         richtext::Alignment::Left});
