@@ -1,6 +1,5 @@
 #include "wizard/controls/hover_bitmap_button.h"
 
-#include "wizard/controls/tooltip_text.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -19,16 +18,13 @@ CHoverBitmapButton::CHoverBitmapButton(const QString &text, QWidget *parent) : Q
 
 void CHoverBitmapButton::SetTooltipText(const QString &text, bool activate)
 {
-    m_strTooltip = text;
-    m_bTooltipActive = activate;
+    m_tooltip.Set(text, activate);
 }
 
 bool CHoverBitmapButton::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        ferry::controls::ShowTooltip(this, static_cast<QHelpEvent *>(event), m_strTooltip, m_bTooltipActive);
+    if (m_tooltip.Handle(this, event))
         return true;
-    }
     return QPushButton::event(event);
 }
 

@@ -7,6 +7,8 @@
 // control when it is disabled while it has it, and turns a double click into two
 // clicks.
 
+#include "wizard/controls/tooltip_text.h"
+
 #include <QPushButton>
 
 class CHoverBitmapButton : public QPushButton
@@ -20,8 +22,8 @@ public:
     // it. activate false keeps the tip from showing. A long text wraps at about
     // 400 pixels.
     void SetTooltipText(const QString &text, bool activate = true);
-    QString TooltipText() const { return m_strTooltip; }
-    bool IsTooltipActive() const { return m_bTooltipActive; }
+    QString TooltipText() const { return m_tooltip.Text(); }
+    bool IsTooltipActive() const { return m_tooltip.IsActive(); }
 
     bool IsMouseOnButton() const { return m_bMouseOnButton; }
 
@@ -40,6 +42,5 @@ private:
     void PassFocusOn();
 
     bool m_bMouseOnButton = false;
-    QString m_strTooltip;
-    bool m_bTooltipActive = false;
+    ferry::controls::ButtonTooltip m_tooltip;
 };

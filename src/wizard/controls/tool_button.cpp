@@ -1,9 +1,7 @@
 #include "wizard/controls/tool_button.h"
 
 #include "wizard/controls/bitmaps.h"
-#include "wizard/controls/tooltip_text.h"
 
-#include <QHelpEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -30,8 +28,7 @@ bool CToolButton::SetBitmaps(const QPixmap &normal, const QPixmap &hover)
 
 void CToolButton::SetTooltipText(const QString &text, bool activate)
 {
-    m_strTooltip = text;
-    m_bTooltipActive = activate;
+    m_tooltip.Set(text, activate);
 }
 
 QSize CToolButton::sizeHint() const
@@ -47,10 +44,8 @@ QSize CToolButton::sizeHint() const
 
 bool CToolButton::event(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        ferry::controls::ShowTooltip(this, static_cast<QHelpEvent *>(event), m_strTooltip, m_bTooltipActive);
+    if (m_tooltip.Handle(this, event))
         return true;
-    }
     return QAbstractButton::event(event);
 }
 

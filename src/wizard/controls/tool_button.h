@@ -6,6 +6,8 @@
 // picture. Without pictures it is drawn as a plain push button with its text,
 // which is how buttons that only want the tooltip use it.
 
+#include "wizard/controls/tooltip_text.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 
@@ -23,7 +25,7 @@ public:
     bool SetBitmaps(const QPixmap &normal, const QPixmap &hover);
 
     void SetTooltipText(const QString &text, bool activate = true);
-    QString TooltipText() const { return m_strTooltip; }
+    QString TooltipText() const { return m_tooltip.Text(); }
 
     bool IsHover() const { return m_bHover; }
     QSize sizeHint() const override;
@@ -38,6 +40,5 @@ private:
     bool m_bHover = false;
     QPixmap m_bmpNormal;
     QPixmap m_bmpHover;
-    QString m_strTooltip;
-    bool m_bTooltipActive = false;
+    ferry::controls::ButtonTooltip m_tooltip;
 };

@@ -11,13 +11,16 @@ QString WrappingTooltip(const QString &text)
     return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-void ShowTooltip(QWidget *widget, const QHelpEvent *event, const QString &text, bool active)
+bool ButtonTooltip::Handle(QWidget *widget, QEvent *event) const
 {
-    if (!active || text.isEmpty()) {
+    if (event->type() != QEvent::ToolTip)
+        return false;
+    if (!m_active || m_text.isEmpty())
         QToolTip::hideText();
-        return;
-    }
-    QToolTip::showText(event->globalPos(), WrappingTooltip(text), widget, widget->rect());
+    else
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), WrappingTooltip(m_text), widget,
+                           widget->rect());
+    return true;
 }
 
 } // namespace ferry::controls

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -92,9 +94,18 @@ TEST_F(ButtonWindow, TooltipTextIsReplacedAndCanBeInactive)
     button->SetTooltipText(QStringLiteral("Select the CSV"));
     button->SetTooltipText(QStringLiteral("Add the files"));
     EXPECT_EQ(button->TooltipText(), QStringLiteral("Add the files"));
-    EXPECT_TRUE(button->IsTooltipActive());
+    // The tip shows anywhere over the button, also after it has grown.
+    button->setMinimumWidth(300);
+    window.adjustSize();
+    const QPoint farRight(button->width() - 3, button->height() / 2);
+    QHelpEvent help(QEvent::ToolTip, farRight, button->mapToGlobal(farRight));
+    QApplication::sendEvent(button, &help);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("Add the files")));
+
     button->SetTooltipText(QStringLiteral("off"), false);
-    EXPECT_FALSE(button->IsTooltipActive());
+    QApplication::sendEvent(button, &help);
+    EXPECT_TRUE(WaitFor([] { return !QToolTip::isVisible(); })); // the tip fades out
 }
 
 TEST(ToolButton, TakesThePicturesSizeAndShowsTheHoverPictureUnderThePointer)
