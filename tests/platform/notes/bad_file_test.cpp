@@ -82,6 +82,26 @@ TEST_F(BadFileTest, EachBadFileGivesItsStatus)
     }
 }
 
+TEST_F(BadFileTest, FileWithoutATableOrColumnOfTheFormatIsRefusedAtOpen)
+{
+    const QByteArray good = goodDatabase();
+    const char *const changes[] = {
+        "DROP TABLE notes;",
+        "DROP TABLE items;",
+        "DROP TABLE attachments;",
+        "DROP TABLE attachment_data;",
+        "DROP TABLE entries;",
+        "DROP TABLE mime_streams;",
+        "ALTER TABLE attachments RENAME COLUMN size TO bytes;",
+        "ALTER TABLE entries RENAME COLUMN category TO text;",
+    };
+    for (const char *change : changes) {
+        write("lacking.nsf", good);
+        sql("lacking.nsf", change);
+        EXPECT_EQ(openStatus(QStringLiteral("lacking.nsf")), LNERR_NOT_A_DATABASE) << change;
+    }
+}
+
 TEST_F(BadFileTest, TruncatedFileFoundWhileReadingGivesAStatus)
 {
     const QByteArray good = goodDatabase();
