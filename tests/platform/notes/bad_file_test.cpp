@@ -1,4 +1,5 @@
 #include "notes_test_support.h"
+#include "nsf_sql.h"
 
 #include <QFile>
 
@@ -33,13 +34,7 @@ protected:
         const LNSTATUS status = session.GetDatabase(ln(path(name)), &db);
         return status ? status : db.Open();
     }
-    void sql(const QString &name, const char *statement)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(path(name).toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    void sql(const QString &name, const char *statement) { ferrytest::RunSqlOnNsf(path(name), statement); }
 };
 
 TEST_F(BadFileTest, EachBadFileGivesItsStatus)

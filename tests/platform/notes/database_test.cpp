@@ -1,6 +1,5 @@
 #include "notes_test_support.h"
-
-#include <sqlite3.h>
+#include "nsf_sql.h"
 
 using namespace notesrt;
 
@@ -239,13 +238,7 @@ TEST_F(DatabaseTest, CloseNestsAndClosedDatabaseRefusesReads)
 // Rows a damaged or hostile file can hold, written into a good database.
 class StoredRowsTest : public NotesTest {
 protected:
-    void sql(const QString &name, const QByteArray &statement)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(path(name).toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, statement.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
+    void sql(const QString &name, const QByteArray &statement) { ferrytest::RunSqlOnNsf(path(name), statement); }
 };
 
 TEST_F(StoredRowsTest, NoteIdsAreReadAtTheirFullWidth)
