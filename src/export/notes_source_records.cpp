@@ -25,6 +25,7 @@ void CNotesSource::StartSourceFile()
     m_bContactsSaved = 0;
     m_bCalendarSaved = 0;
     m_bTasksSaved = 0;
+    m_savedFolders.clear();
 }
 
 void CNotesSource::ClearSaveCounts()

@@ -4,7 +4,6 @@
 #include "export/converter_files.h"
 #include "export/folder_tool.h"
 #include "export/item_writer.h"
-#include "export/program_log.h"
 #include "notes/item_classification.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -60,7 +59,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
             m_nLastStatus = error.GetStatus();
         }
         if (m_nLastStatus != 0) {
-            WriteProgramLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
+            WriteLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
                              .arg(name, NotesErrorText(m_nLastStatus)));
             SetErrorText(QStringLiteral("Error while parsing folders"));
             return 0;
@@ -79,7 +78,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
         skip = skip || skipFor(m_pCalendarFolders, m_bCalendarSaved);
         skip = skip || skipFor(m_pTaskFolders, m_bTasksSaved);
         if (skip) {
-            WriteProgramLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
+            WriteLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
                                         "already (%2 items)")
                              .arg(name)
                              .arg(entry.GetEntryCount()));
@@ -121,7 +120,7 @@ void CNotesSource::SaveEmail()
         NOTEID noteId = 0;
         const auto fail = [&](const QString &reason) {
             ++m_nItemsFailed;
-            WriteProgramLog(ItemLogPrefix(i, folderName, noteId) + reason);
+            WriteLog(ItemLogPrefix(i, folderName, noteId) + reason);
         };
         LNDocument document;
         try {
@@ -136,12 +135,14 @@ void CNotesSource::SaveEmail()
             continue;
         }
         m_document = document;
+        // A document whose creation date cannot be read has none: the previous
+        // document's must not stand in for it.
+        m_strCreatedDate.clear();
         try {
             LNDatetime created;
-            document.GetCreated(&created);
             LNString createdText;
-            created.GetText(&createdText);
-            m_strCreatedDate = ToCString(createdText);
+            if (document.GetCreated(&created) == 0 && created.GetText(&createdText) == 0)
+                m_strCreatedDate = ToCString(createdText);
         } catch (const LNStatusError &) {
         }
         LNSTATUS status = 0;
@@ -187,7 +188,7 @@ void CNotesSource::SaveEmail()
         } catch (const std::exception &error) {
             // One document that cannot be written does not end the folder.
             ++m_nItemsFailed;
-            WriteProgramLog(failurePrefix + QString::fromLocal8Bit(error.what()));
+            WriteLog(failurePrefix + QString::fromLocal8Bit(error.what()));
         }
         try {
             document.Close();
@@ -207,25 +208,25 @@ std::optional<ItemWriteResult> CNotesSource::WriteRecordOfKind(LNDocument docume
         return m_pMainFrame && (m_pMainFrame->*isSave)() != 0;
     };
     switch (ClassifyItem(document)) {
-    case shared::ItemKindMail:
+    case shared::ItemMail:
         if (allowed(&INotesMainFrame::IsSaveMails))
             return WriteMailRecord(document);
         break;
-    case shared::ItemKindCalendar:
+    case shared::ItemCalendar:
         if (allowed(&INotesMainFrame::IsSaveCalendars))
             return WriteCalendarRecord(document);
         break;
-    case shared::ItemKindContact:
+    case shared::ItemContact:
         if (allowed(&INotesMainFrame::IsSaveContacts))
             return WriteContactRecord(document);
         break;
-    case shared::ItemKindTask:
+    case shared::ItemTask:
         if (allowed(&INotesMainFrame::IsSaveTasks))
             return WriteTaskRecord(document);
         break;
-    case shared::ItemKindJournal:
+    case shared::ItemJournal:
         return WriteJournalRecord(document);
-    case shared::ItemKindDistributionList:
+    case shared::ItemDistList:
         return WriteDistListRecord(document);
     }
     return std::nullopt;
@@ -239,20 +240,20 @@ void CNotesSource::CountItemResult(const ItemWriteResult &result, const QString 
         if (!m_itemLosses.isEmpty()) {
             ++m_nItemsSavedWithLoss;
             for (const QString &loss : std::as_const(m_itemLosses))
-                WriteProgramLog(failurePrefix + QStringLiteral("saved with a loss: ") + loss);
+                WriteLog(failurePrefix + QStringLiteral("saved with a loss: ") + loss);
         }
         break;
     case ItemWriteStatus::Skipped:
         ++m_nItemsSkipped;
-        WriteProgramLog(failurePrefix + QStringLiteral("skipped: ") + result.error);
+        WriteLog(failurePrefix + QStringLiteral("skipped: ") + result.error);
         break;
     case ItemWriteStatus::NotSaved:
         ++m_nItemsNotSaved;
-        WriteProgramLog(failurePrefix + result.error);
+        WriteLog(failurePrefix + result.error);
         break;
     case ItemWriteStatus::Failed:
         ++m_nItemsFailed;
-        WriteProgramLog(failurePrefix + result.error);
+        WriteLog(failurePrefix + result.error);
         break;
     }
 }

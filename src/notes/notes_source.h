@@ -136,6 +136,10 @@ public:
     quint8 m_bShowViewsDefault = 0;           // list views when the caller leaves it open
 
     // ==== Conversion and saving (defined in src/export/notes_source_*.cpp) ====
+    // Appends the text and CR LF as one line to the program log "log.txt" in the
+    // system temporary folder, one byte per character in text mode. Failures are
+    // silent: the log must never stop a run.
+    static void WriteLog(const QString &text);
     // Documents of one folder into the engine, one at a time.
     int SaveFolderItems(const QString &folderPath);
     void SaveEmail();
@@ -179,7 +183,8 @@ public:
     // attachment detaching add to it; the save loop clears it for every document.
     QStringList m_itemLosses;
     // A new source file: the contact, calendar and task folder kinds count as not
-    // saved yet, so its folders of those kinds are saved too.
+    // saved yet, so its folders of those kinds are saved too, and no folder counts
+    // as saved.
     void StartSourceFile();
     // Size of a file in bytes, -1 when it cannot be read; replaceable by tests.
     std::function<qint64(const QString &path)> m_fileSizeOf;
