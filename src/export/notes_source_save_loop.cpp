@@ -9,6 +9,7 @@
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
 #include "notes/wizard_controls.h"
+#include "platform/folders/user_folders.h"
 
 #include <QFile>
 
@@ -160,7 +161,8 @@ void CNotesSource::SaveEmail()
             continue;
         }
         if (w.isEmpty() || !CFolderTool().CreateFolderPath(w)) {
-            fail(QStringLiteral("the work folder cannot be used."));
+            const QString why = ferry::workFolder().error;
+            fail(QStringLiteral("the work folder cannot be used") + (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
             try {
                 document.Close();
             } catch (const LNStatusError &) {

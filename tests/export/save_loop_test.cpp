@@ -550,3 +550,37 @@ TEST(SaveLoop, TheImagesOfTheHtmlRenderingGoWithTheirItem)
     EXPECT_EQ(QDir(saves[0].value("fields").toObject().value("workFolder").toString()).entryList(QDir::Files),
               QStringList());
 }
+
+TEST(SaveLoop, AnUnusableWorkFolderFailsEachDocumentWithTheReason)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/no-work.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/no-work.nsf");
+    QList<NOTEID> ids;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        ids << builder.addDocument(Mail(QStringLiteral("One"))) << builder.addDocument(Mail(QStringLiteral("Two")));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(ids[0]), notesrt::EntrySpec::document(ids[1])});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    // A file where the work folder belongs.
+    const QString work = ferry::workFolder().path;
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    QFile blocker(work.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ClearProgramLog();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    QFile::remove(work.chopped(1));
+    run.End();
+
+    EXPECT_EQ(SavedSubjects(recordPath), QStringList());
+    EXPECT_EQ(run.source.m_nItemsFailed, 2);
+    const QString reason = QStringLiteral("the work folder cannot be used: \"%1\" exists but is not a folder.").arg(work.chopped(1));
+    EXPECT_EQ(ProgramLogLines(),
+              (QStringList{QStringLiteral("Saving item 1 of folder \"($Inbox)\" %1: ").arg(NoteIdText(ids[0])) + reason,
+                           QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: ").arg(NoteIdText(ids[1])) + reason}));
+}
