@@ -61,7 +61,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
         }
         if (m_nLastStatus != 0) {
             WriteLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
-                             .arg(name, NotesErrorText(m_nLastStatus)));
+                         .arg(name, NotesErrorText(m_nLastStatus)));
             SetErrorText(QStringLiteral("Error while parsing folders"));
             return 0;
         }
@@ -80,9 +80,9 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
         skip = skip || skipFor(m_pTaskFolders, m_bTasksSaved);
         if (skip) {
             WriteLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
-                                        "already (%2 items)")
-                             .arg(name)
-                             .arg(entry.GetEntryCount()));
+                                    "already (%2 items)")
+                         .arg(name)
+                         .arg(entry.GetEntryCount()));
             entry.Close();
             return 1;
         }
@@ -162,7 +162,8 @@ void CNotesSource::SaveEmail()
         }
         if (w.isEmpty() || !CFolderTool().CreateFolderPath(w)) {
             const QString why = ferry::workFolder().error;
-            fail(QStringLiteral("the work folder cannot be used") + (why.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + why));
+            fail(why.isEmpty() ? QStringLiteral("the work folder cannot be used.")
+                               : QStringLiteral("the work folder cannot be used: ") + why);
             try {
                 document.Close();
             } catch (const LNStatusError &) {
