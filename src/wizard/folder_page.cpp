@@ -3,6 +3,10 @@
 #include "notes/notes_thread.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/settings/profile_settings.h"
+#include "wizard/controls/folder_tree_ctrl.h"
+#include "wizard/controls/item_preview_pane.h"
+#include "wizard/controls/mail_item_list.h"
+#include "wizard/controls/pane_splitter.h"
 #include "wizard/main_frame.h"
 #include "wizard/target_dialogs.h"
 #include "wizard/wait_dialog.h"
@@ -12,7 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSplitter>
+#include <QTableWidget>
 #include <QThread>
 
 namespace {
@@ -24,32 +28,27 @@ const QString kCheck = QStringLiteral("Check");
 
 C2FenraFolderTreeView::C2FenraFolderTreeView(CMainFrame &frame, QWidget *parent)
     : CFenraCommonBaseView(frame, parent),
-      m_splitMain(new QSplitter(Qt::Horizontal, this)),
-      m_splitItems(new QSplitter(Qt::Vertical)),
-      m_itemList(new PlainItemList),
+      m_splitItems(new CPaneSplitter),
+      m_splitMain(new CPaneSplitter(this)),
+      m_itemList(new CMailItemList),
       m_chkShowViews(new QCheckBox(QStringLiteral("Show \"View Folders\""), this)),
-      m_tree(new PlainFolderTree),
-      m_preview(new PlainPreviewPane)
+      m_tree(new CFolderTreeCtrl),
+      m_preview(new CItemPreviewPane)
 {
     m_tree->setObjectName(QStringLiteral("folders"));
     m_itemList->setObjectName(QStringLiteral("items"));
     m_preview->setObjectName(QStringLiteral("preview"));
     m_chkShowViews->setObjectName(QStringLiteral("showViews"));
-    m_splitItems->addWidget(m_itemList);
-    m_splitItems->addWidget(m_preview);
-    m_splitMain->addWidget(m_tree);
-    m_splitMain->addWidget(m_splitItems);
-    m_splitMain->setSizes({250, 700});
-    m_splitItems->setSizes({300, 300});
-    m_splitMain->setChildrenCollapsible(false);
-    m_splitItems->setChildrenCollapsible(false);
+    m_splitItems->Create(CPaneSplitter::SplitHorizontal, m_itemList, m_preview, 59397, 10, 10);
+    m_splitMain->Create(CPaneSplitter::SplitVertical, m_tree, m_splitItems, 61191, 10, 10);
     // No control of the page shows a context menu or reacts to the right button.
-    for (QWidget *pane : {static_cast<QWidget *>(m_tree), static_cast<QWidget *>(m_itemList),
-                          static_cast<QWidget *>(m_preview)})
-        static_cast<QAbstractScrollArea *>(pane)->viewport()->installEventFilter(this);
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_tree->viewport(), m_itemList->Grid()->viewport(), m_preview})
+        pane->installEventFilter(this);
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_tree, m_itemList->Grid(), m_preview})
+        pane->setContextMenuPolicy(Qt::PreventContextMenu);
 
-    connect(m_tree, &PlainFolderTree::folderClicked, this, &C2FenraFolderTreeView::OnFolderClicked);
-    connect(m_itemList, &PlainItemList::previewRequested, this, &C2FenraFolderTreeView::OnPreviewItem);
+    connect(m_tree, &CFolderTreeCtrl::folderClicked, this, &C2FenraFolderTreeView::OnFolderClicked);
+    connect(m_itemList, &CMailItemList::previewRequested, this, &C2FenraFolderTreeView::OnPreviewItem);
     connect(m_chkShowViews, &QCheckBox::clicked, this, &C2FenraFolderTreeView::OnShowViewsToggled);
 
     SetCurrentStep(1);
@@ -61,6 +60,14 @@ C2FenraFolderTreeView::C2FenraFolderTreeView(CMainFrame &frame, QWidget *parent)
 C2FenraFolderTreeView::~C2FenraFolderTreeView()
 {
     StopAndWait();
+}
+
+void C2FenraFolderTreeView::ClearPreviewTexts()
+{
+    m_preview->SetPreviewText(QString());
+    m_preview->SetSubject(QString());
+    m_preview->SetSender(QString());
+    m_preview->SetDate(QString());
 }
 
 void C2FenraFolderTreeView::paintEvent(QPaintEvent *)
@@ -98,8 +105,8 @@ int C2FenraFolderTreeView::OnPageActivated()
     m_itemList->SetImageList(Frame().GetTreeImageList());
     m_tree->DeleteAllItems();
     m_itemList->Reset();
-    m_preview->clear();
-    m_preview->ShowStatus(PlainPreviewPane::StatusEnumerating);
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusEnumerating);
     Frame().ClearStop();
     StartFolderListing();
     m_tree->setFocus();
@@ -152,7 +159,7 @@ void C2FenraFolderTreeView::OnFolderListingEnded()
     m_chkShowViews->setEnabled(true);
     m_tree->setEnabled(true);
     m_itemList->setEnabled(true);
-    m_preview->ShowStatus(PlainPreviewPane::StatusSelectFolder);
+    m_preview->ShowStatus(CItemPreviewPane::StatusSelectFolder);
     update();
     Q_EMIT listingFinished();
 }
@@ -179,12 +186,12 @@ void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
     HideStop();
     m_tree->setEnabled(false);
     m_itemList->setEnabled(false);
-    m_preview->clear();
-    m_preview->ShowStatus(PlainPreviewPane::StatusFillingList);
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusFillingList);
     m_itemList->Reset();
     Frame().ShowWaitDialog(QString());
     CMainFrame &frame = Frame();
-    PlainItemList *list = m_itemList;
+    CMailItemList *list = m_itemList;
     const QString folder = path;
     m_pItemThread = QThread::create([&frame, list, folder] {
         const NotesThreadScope notesThread;
@@ -201,8 +208,9 @@ void C2FenraFolderTreeView::OnItemListingEnded()
     if (!m_pItemThread)
         return;
     Finish(m_pItemThread);
-    m_preview->ShowStatus(m_itemList->GetDataRowCount() > 0 ? PlainPreviewPane::StatusSelectFolder
-                                                             : PlainPreviewPane::StatusNoItem);
+    ClearPreviewTexts();
+    m_preview->ShowStatus(m_itemList->GetDataRowCount() > 0 ? CItemPreviewPane::StatusSelectFolder
+                                                             : CItemPreviewPane::StatusNoItem);
     m_tree->setEnabled(true);
     m_itemList->setEnabled(true);
     ShowBack();
@@ -216,13 +224,14 @@ void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
 {
     if (IsBusy())
         return;
-    m_preview->clear();
-    m_preview->ShowStatus(PlainPreviewPane::StatusGenerating);
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusGenerating);
     int kind = 5, isHtml = 0;
     QStringList names, sizes;
     const QString text = Frame().ShowItemPreview(noteId, &kind, &isHtml, &names, &sizes, QString());
+    ClearPreviewTexts();
     m_preview->SetKind(kind);
-    const bool header = kind == 0 || kind == 4;
+    const bool header = kind == CItemPreviewPane::KindMail || kind == CItemPreviewPane::KindJournal;
     m_preview->SetPreviewText(text);
     m_preview->SetSubject(header ? m_itemList->GetCellText(row, 1) : QString());
     m_preview->SetSender(header ? m_itemList->GetCellText(row, 0) : QString());
@@ -332,6 +341,7 @@ bool C2FenraFolderTreeView::OnForwardedKey(int key, bool alt)
         QTreeWidgetItem *item = m_tree->currentItem();
         if (focus != m_tree || !item)
             return false;
+        // The tree ticks whole branches on its own clicks only; here the Space rule holds.
         // Ticks the item and the folders right below it; the next Space unticks them.
         const Qt::CheckState state = m_nSpaceToggle == 0 ? Qt::Checked : Qt::Unchecked;
         if (m_nSpaceToggle == 0 || item->checkState(0) == Qt::Checked) {

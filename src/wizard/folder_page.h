@@ -17,11 +17,13 @@
 // through the controls' thread-safe calls, and the rest is done on the
 // user-interface thread when they have ended.
 
-#include "wizard/folder_page_panes.h"
 #include "wizard/wizard_page.h"
 
+class CFolderTreeCtrl;
+class CItemPreviewPane;
+class CMailItemList;
+class CPaneSplitter;
 class QCheckBox;
-class QSplitter;
 class QThread;
 
 class C2FenraFolderTreeView : public CFenraCommonBaseView
@@ -49,9 +51,9 @@ public:
     void OnPreviewItem(quint32 noteId, int row);
     void OnShowViewsToggled();
 
-    PlainFolderTree *Tree() const { return m_tree; }
-    PlainItemList *ItemList() const { return m_itemList; }
-    PlainPreviewPane *Preview() const { return m_preview; }
+    CFolderTreeCtrl *Tree() const { return m_tree; }
+    CMailItemList *ItemList() const { return m_itemList; }
+    CItemPreviewPane *Preview() const { return m_preview; }
     QCheckBox *ShowViewsBox() const { return m_chkShowViews; }
     QString SelectedFolder() const { return m_strSelectedFolder; }
 
@@ -69,15 +71,17 @@ private:
     void OnFolderListingEnded();
     void OnItemListingEnded();
     void PressWaitDialogStop();
+    // Empties the preview's text, subject, sender and date.
+    void ClearPreviewTexts();
     // Waits for a worker's thread to end and lets it go.
     static void Finish(QThread *&thread);
 
-    QSplitter *m_splitMain;
-    QSplitter *m_splitItems;
-    PlainItemList *m_itemList;
+    CPaneSplitter *m_splitItems;
+    CPaneSplitter *m_splitMain;
+    CMailItemList *m_itemList;
     QCheckBox *m_chkShowViews;
-    PlainFolderTree *m_tree;
-    PlainPreviewPane *m_preview;
+    CFolderTreeCtrl *m_tree;
+    CItemPreviewPane *m_preview;
     QThread *m_pFolderThread = nullptr;
     QThread *m_pItemThread = nullptr;
 

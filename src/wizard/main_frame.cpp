@@ -10,8 +10,10 @@
 #include "wizard/modal_runner.h"
 #include "wizard/shell_opener.h"
 #include "wizard/target_dialogs.h"
-#include "wizard/tree_icons.h"
-#include "wizard/ui_thread.h"
+#include "wizard/controls/bitmaps.h"
+#include "wizard/controls/frame_theme.h"
+#include "wizard/controls/preview_size_warning_dlg.h"
+#include "wizard/controls/ui_thread.h"
 #include "wizard/wait_dialog.h"
 #include "wizard/wizard_page.h"
 
@@ -81,6 +83,7 @@ CMainFrame::~CMainFrame()
     delete m_pWaitDialog;
     m_pWaitDialog = nullptr;
     SetWaitDialog(nullptr);
+    SetPreviewSizeQuestion(nullptr);
     delete m_pHelpWindow;
 }
 
@@ -98,7 +101,9 @@ bool CMainFrame::OnCreate()
     connect(m_pWaitDialog, &CWaitProgressDlg::stopClicked, this, &CMainFrame::OnWaitDialogStop);
     SetWaitDialog(m_pWaitDialog);
 
-    CreateTreeIcons();
+    m_imlTreeIcons = ferry::controls::MakeTreeImageList();
+    m_pPreviewSizeQuestion = new CPreviewSizeQuestion(this);
+    SetPreviewSizeQuestion(m_pPreviewSizeQuestion);
     m_notesSource.m_bShowViewsDefault =
         ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 0) != 0;
     m_bOnFirstPage = 1;
@@ -154,11 +159,10 @@ void CMainFrame::CreateCommandBars()
     m_pStandardBar->setIconSize(QSize(32, 32));
     m_pStandardBar->addAction(homePage);
     m_pStandardBar->addAction(about);
-}
 
-void CMainFrame::CreateTreeIcons()
-{
-    m_imlTreeIcons = MakeTreeIcons();
+    // The bars' own look; the window owns the theme.
+    menuBar()->setWindowTitle(QStringLiteral("Menu Bar"));
+    (new CFrameTheme)->Install(this);
 }
 
 // ---- Pages ----
@@ -259,7 +263,7 @@ void CMainFrame::ShowWaitDialog(const QString &text)
     dialog->m_bShown = 1;
     m_bWaitShown = 1;
     dialog->GetProgressCtrl()->SetPos(0);
-    ferry::wizard::RunOnUiThread(dialog, [dialog, text] {
+    ferry::controls::RunOnOwnerThread(dialog, [dialog, text] {
         dialog->SetMessage(text);
         dialog->show();
     });
@@ -273,7 +277,7 @@ void CMainFrame::HideWaitDialog()
     dialog->GetProgressCtrl()->SetPos(100);
     dialog->m_bShown = 0;
     m_bWaitShown = 0;
-    ferry::wizard::RunOnUiThread(dialog, [dialog] {
+    ferry::controls::RunOnOwnerThread(dialog, [dialog] {
         if (!dialog->m_bShown.load())
             dialog->hide();
     });

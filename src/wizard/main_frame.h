@@ -17,6 +17,7 @@
 // The window state (toolbar and geometry) is kept in the profile under
 // "CommandBars" when the program closes and restored at start.
 
+#include "wizard/controls/image_list.h"
 #include "wizard/main_frame_core.h"
 
 #include <QIcon>
@@ -27,7 +28,8 @@ class CFerrymailView;
 class CHelpWindow;
 class CWaitProgressDlg;
 class QAction;
-class QFileIconProvider;
+class CPreviewSizeQuestion;
+class CShellIcons;
 class QLabel;
 class QToolBar;
 
@@ -77,10 +79,11 @@ public:
     void SetFolderTree(IFolderTree *tree);
     // The saving page's progress bars, handed to the Notes source.
     void SetProgressBars(IProgressBar *itemBar, IProgressBar *docBar);
-    void SetSmallIconList(QFileIconProvider *icons) { m_pSmallIconList = icons; }
-    QFileIconProvider *GetSmallIconList() const { return m_pSmallIconList; }
+    // The file icons of the source page's lists, which the saving page's list uses too.
+    void SetSmallIconList(const CShellIcons *icons) { m_pSmallIconList = icons; }
+    const CShellIcons *GetSmallIconList() const { return m_pSmallIconList; }
     // The icons of the folder tree and the item list, by the index the Notes source gives.
-    const QList<QIcon> *GetTreeImageList() const { return &m_imlTreeIcons; }
+    const CImageList *GetTreeImageList() const { return &m_imlTreeIcons; }
     // While a stop question is open the workers are held at their next test of
     // the stop flag (the Notes loops and the saving run's tests).
     void HoldWorkers();
@@ -112,7 +115,6 @@ protected:
 
 private:
     void CreateCommandBars();
-    void CreateTreeIcons();
     void SaveWindowState();
     void RestoreWindowState();
     void ShowHelpPage(const QString &page, const QString &missingText);
@@ -125,7 +127,8 @@ private:
     QToolBar *m_pStandardBar = nullptr;
     QLabel *m_pStatusText = nullptr;
     QAction *m_actAdvanceSettings = nullptr;
-    QFileIconProvider *m_pSmallIconList = nullptr;
-    QList<QIcon> m_imlTreeIcons;
+    const CShellIcons *m_pSmallIconList = nullptr;
+    CImageList m_imlTreeIcons;
+    CPreviewSizeQuestion *m_pPreviewSizeQuestion = nullptr;
     bool m_bCreated = false;
 };

@@ -7,36 +7,35 @@
 #include "wizard/saved_location_dialog.h"
 #include "wizard/saving_mode_dialog.h"
 #include "wizard/shell_opener.h"
-#include "wizard/ui_thread.h"
+#include "wizard/controls/percent_progress_ctrl.h"
+#include "wizard/controls/shell_icons.h"
+#include "wizard/controls/ui_thread.h"
 
 #include <QApplication>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
 
-using ferry::wizard::RunOnUiThread;
+using ferry::controls::RunOnOwnerThread;
 
 namespace {
 
-QProgressBar *MakeBar(QWidget *parent, const char *name)
+CPercentProgressCtrl *MakeBar(QWidget *parent, const char *name)
 {
-    auto *bar = new QProgressBar(parent);
+    auto *bar = new CPercentProgressCtrl(parent);
     bar->setObjectName(QString::fromLatin1(name));
-    bar->setTextVisible(true);
+    bar->setRange(0, 100);
     return bar;
 }
 
-QIcon FileIcon(QFileIconProvider *icons, const QString &path)
+QIcon FileIcon(const CShellIcons *icons, const QString &path)
 {
-    if (icons)
-        return icons->icon(QFileInfo(path));
-    return QFileIconProvider().icon(QFileIconProvider::File);
+    const CShellIcons fallback;
+    const CShellIcons &shell = icons ? *icons : fallback;
+    return shell.GetSystemImageList()->Icon(shell.GetFileIconIndex(path));
 }
 
 } // namespace
@@ -46,9 +45,6 @@ C3FenraSaveNsfToPst::C3FenraSaveNsfToPst(CMainFrame &frame, QWidget *parent)
       m_ctlFolderProgress(MakeBar(this, "folderProgress")),
       m_ctlItemProgress(MakeBar(this, "itemProgress")),
       m_ctlItemProgress2(MakeBar(this, "itemProgress2")),
-      m_folderLink(m_ctlFolderProgress),
-      m_itemLink(m_ctlItemProgress),
-      m_itemLink2(m_ctlItemProgress2),
       m_ctlCaption(new QLabel(this)),
       m_lstFiles(new QTreeWidget(this)),
       m_lnkViewLogs(new QLabel(this))
@@ -133,10 +129,10 @@ void C3FenraSaveNsfToPst::OnStop()
 
 int C3FenraSaveNsfToPst::OnPageActivated()
 {
-    for (QProgressBar *bar : {m_ctlFolderProgress, m_ctlItemProgress, m_ctlItemProgress2}) {
+    for (CPercentProgressCtrl *bar : {m_ctlFolderProgress, m_ctlItemProgress, m_ctlItemProgress2}) {
         bar->hide();
         bar->setValue(0);
-        bar->setFormat(PercentFormat(QString()));
+        bar->SetWindowText(QString());
     }
     m_ctlCaption->hide();
     m_ctlCaption->clear();
@@ -176,7 +172,7 @@ void C3FenraSaveNsfToPst::StartRun()
     m_bStop = false;
     Frame().m_nWizardStep = 3;
     Frame().m_bWaitShown = 1;
-    Frame().SetProgressBars(&m_itemLink, &m_itemLink2);
+    Frame().SetProgressBars(m_ctlItemProgress, m_ctlItemProgress2);
     m_outcome = SavingRunOutcome();
     m_pSaveThread = QThread::create([this] { m_outcome = CSavingRun(Frame(), *this, m_bStop).Run(); });
     m_pSaveThread->setObjectName(QStringLiteral("saving run"));
@@ -299,7 +295,7 @@ bool C3FenraSaveNsfToPst::PreTranslateKey(QKeyEvent *event)
 
 void C3FenraSaveNsfToPst::BeginRun()
 {
-    RunOnUiThread(this, [this] {
+    RunOnOwnerThread(this, [this] {
         HideNext();
         HideBack();
         HideExit();
@@ -314,9 +310,9 @@ void C3FenraSaveNsfToPst::BeginRun()
 
 void C3FenraSaveNsfToPst::ShowFileRows(const QStringList &paths, const QStringList &servers)
 {
-    RunOnUiThread(this, [this, paths, servers] {
+    RunOnOwnerThread(this, [this, paths, servers] {
         m_lstFiles->clear();
-        QFileIconProvider *icons = Frame().GetSmallIconList();
+        const CShellIcons *icons = Frame().GetSmallIconList();
         for (int i = 0; i < paths.size(); ++i) {
             auto *row = new QTreeWidgetItem(m_lstFiles, {paths[i], QStringLiteral("Pending"), servers.value(i)});
             row->setIcon(0, FileIcon(icons, paths[i]));
@@ -327,12 +323,12 @@ void C3FenraSaveNsfToPst::ShowFileRows(const QStringList &paths, const QStringLi
 
 void C3FenraSaveNsfToPst::HideFileRows()
 {
-    RunOnUiThread(this, [this] { m_lstFiles->hide(); });
+    RunOnOwnerThread(this, [this] { m_lstFiles->hide(); });
 }
 
 void C3FenraSaveNsfToPst::ShowStopButton()
 {
-    RunOnUiThread(this, [this] {
+    RunOnOwnerThread(this, [this] {
         ShowStop();
         HidePreview();
     });
@@ -340,7 +336,7 @@ void C3FenraSaveNsfToPst::ShowStopButton()
 
 void C3FenraSaveNsfToPst::SetRowStatus(int row, const QString &status)
 {
-    RunOnUiThread(this, [this, row, status] {
+    RunOnOwnerThread(this, [this, row, status] {
         if (QTreeWidgetItem *item = m_lstFiles->topLevelItem(row))
             item->setText(1, status);
     });
@@ -348,17 +344,22 @@ void C3FenraSaveNsfToPst::SetRowStatus(int row, const QString &status)
 
 void C3FenraSaveNsfToPst::SetCaption(const QString &text)
 {
-    RunOnUiThread(this, [this, text] { m_ctlCaption->setText(text); });
+    RunOnOwnerThread(this, [this, text] { m_ctlCaption->setText(text); });
 }
 
 void C3FenraSaveNsfToPst::ShowLogLink()
 {
-    RunOnUiThread(this, [this] { m_lnkViewLogs->show(); });
+    RunOnOwnerThread(this, [this] { m_lnkViewLogs->show(); });
+}
+
+IProgressBar &C3FenraSaveNsfToPst::FolderProgress()
+{
+    return *m_ctlFolderProgress;
 }
 
 void C3FenraSaveNsfToPst::ResetProgress()
 {
-    m_folderLink.SetPos(0);
-    m_itemLink.SetPos(0);
-    m_itemLink2.SetPos(0);
+    m_ctlFolderProgress->SetPos(0);
+    m_ctlItemProgress->SetPos(0);
+    m_ctlItemProgress2->SetPos(0);
 }

@@ -12,15 +12,14 @@
 // of the stop flag. The page never ends the run by force: when it goes, it asks
 // the run to stop and waits for it.
 
-#include "wizard/progress_link.h"
 #include "wizard/saving_run.h"
 #include "wizard/wizard_page.h"
 
 #include <atomic>
 
 class C2FenraFolderTreeView;
+class CPercentProgressCtrl;
 class QLabel;
-class QProgressBar;
 class QThread;
 class QTreeWidget;
 
@@ -50,8 +49,8 @@ public:
     QTreeWidget *FileList() const { return m_lstFiles; }
     QLabel *Caption() const { return m_ctlCaption; }
     QLabel *LogLink() const { return m_lnkViewLogs; }
-    QProgressBar *FolderBar() const { return m_ctlFolderProgress; }
-    QProgressBar *ItemBar() const { return m_ctlItemProgress; }
+    CPercentProgressCtrl *FolderBar() const { return m_ctlFolderProgress; }
+    CPercentProgressCtrl *ItemBar() const { return m_ctlItemProgress; }
 
 Q_SIGNALS:
     // The run has ended and its end has been shown.
@@ -73,16 +72,13 @@ private:
     void SetRowStatus(int row, const QString &status) override;
     void SetCaption(const QString &text) override;
     void ShowLogLink() override;
-    IProgressBar &FolderProgress() override { return m_folderLink; }
+    IProgressBar &FolderProgress() override;
     void ResetProgress() override;
 
     C2FenraFolderTreeView *m_pFolderPage = nullptr;
-    QProgressBar *m_ctlFolderProgress;
-    QProgressBar *m_ctlItemProgress;
-    QProgressBar *m_ctlItemProgress2;
-    CProgressLink m_folderLink;
-    CProgressLink m_itemLink;
-    CProgressLink m_itemLink2;
+    CPercentProgressCtrl *m_ctlFolderProgress;
+    CPercentProgressCtrl *m_ctlItemProgress;
+    CPercentProgressCtrl *m_ctlItemProgress2;
     QLabel *m_ctlCaption;
     QTreeWidget *m_lstFiles;
     QLabel *m_lnkViewLogs;

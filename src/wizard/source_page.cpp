@@ -1,13 +1,15 @@
 #include "wizard/source_page.h"
 
 #include "platform/msgbox/message_box.h"
+#include "wizard/controls/hover_bitmap_button.h"
+#include "wizard/controls/shell_icons.h"
+#include "wizard/controls/tool_button.h"
 #include "wizard/main_frame.h"
 #include "wizard/modal_runner.h"
 #include "wizard/network_path.h"
 #include "wizard/target_dialogs.h"
 
 #include <QApplication>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -26,12 +28,14 @@ void Tell(const QString &text)
     ferry::showMessageBox(text, ferry::MessageIcon::Information);
 }
 
-QPushButton *PictureButton(const QString &text, const char *name, QWidget *parent)
+// A picture button; without pictures of its own it shows a caption, which reads
+// shorter than its tool tip where the space is short.
+CToolButton *PictureButton(const QString &caption, const QString &tip, const char *name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new CToolButton(parent);
+    button->setText(caption);
+    button->SetTooltipText(tip);
     button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(text);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -68,17 +72,21 @@ const QColor kBlue(4, 88, 182);
 
 C1FenraWelcomeView::C1FenraWelcomeView(CMainFrame &frame, QWidget *parent)
     : CFenraCommonBaseView(frame, parent),
-      m_pSmallImages(new QFileIconProvider),
+      m_pSmallImages(new CShellIcons),
       m_lstSources(FileList({QStringLiteral("File Path"), QStringLiteral("IP Address/Name")}, {400, 400}, "sources",
                             this)),
       m_lstJobs(FileList({QStringLiteral("File Path"), QStringLiteral("Server"), QStringLiteral("Saving Type"),
                           QStringLiteral("Server IP\\ User Name\\ Password or Saving Location")},
                          {270, 150, 100, 270}, "jobs", this)),
-      m_btnAddFiles(PictureButton(QStringLiteral("Add NSF File(s)"), "addFiles", this)),
-      m_btnAddDomino(PictureButton(QStringLiteral("Add Domino Server NSF File(s)"), "addDomino", this)),
-      m_btnSmartCloud(PictureButton(QStringLiteral("SmartCloud Note/Verse"), "smartCloud", this)),
-      m_btnRemove(PictureButton(QStringLiteral("Remove Selected NSF File(s)"), "remove", this)),
-      m_btnRemoveAll(PictureButton(QString(), "removeAll", this)),
+      m_btnAddFiles(PictureButton(QStringLiteral("Add NSF File(s)"), QStringLiteral("Add NSF File(s)"), "addFiles",
+                                  this)),
+      m_btnAddDomino(PictureButton(QStringLiteral("Add Domino Server NSF File(s)"),
+                                   QStringLiteral("Add Domino Server NSF File(s)"), "addDomino", this)),
+      m_btnSmartCloud(PictureButton(QStringLiteral("SmartCloud Note/Verse"), QStringLiteral("SmartCloud Note/Verse"),
+                                    "smartCloud", this)),
+      m_btnRemove(PictureButton(QStringLiteral("Remove File(s)"), QStringLiteral("Remove Selected NSF File(s)"),
+                                "remove", this)),
+      m_btnRemoveAll(PictureButton(QString(), QString(), "removeAll", this)),
       m_lblSource(Label(QStringLiteral("Source:-"), true, kRed, this)),
       m_lblSourceText(Label(QStringLiteral("Single or multiple local NSF / Domino / SmartCloud Notes/Verse"), false,
                             kBlue, this)),
@@ -90,18 +98,15 @@ C1FenraWelcomeView::C1FenraWelcomeView(CMainFrame &frame, QWidget *parent)
           QStringLiteral("Manual mapping using CSV file (You can import or export CSV as per your requirement)"), false,
           kBlue, this))
 {
-    // The picture reads shorter than its tool tip.
-    static_cast<QPushButton *>(m_btnRemove)->setText(QStringLiteral("Remove File(s)"));
     m_lstJobs->hide();
     m_lstJobs->setEnabled(false);
     // Reachable by keyboard only (M): removes every file.
     m_btnRemoveAll->hide();
-    connect(static_cast<QPushButton *>(m_btnAddFiles), &QPushButton::clicked, this, [this] { OnAddFiles(); });
-    connect(static_cast<QPushButton *>(m_btnAddDomino), &QPushButton::clicked, this, [this] { OnAddDominoFiles(); });
-    connect(static_cast<QPushButton *>(m_btnSmartCloud), &QPushButton::clicked, this,
-            [this] { OnAddSmartCloudFiles(); });
-    connect(static_cast<QPushButton *>(m_btnRemove), &QPushButton::clicked, this, [this] { OnRemove(); });
-    connect(static_cast<QPushButton *>(m_btnRemoveAll), &QPushButton::clicked, this, [this] { OnRemoveAll(); });
+    connect(m_btnAddFiles, &CToolButton::clicked, this, [this] { OnAddFiles(); });
+    connect(m_btnAddDomino, &CToolButton::clicked, this, [this] { OnAddDominoFiles(); });
+    connect(m_btnSmartCloud, &CToolButton::clicked, this, [this] { OnAddSmartCloudFiles(); });
+    connect(m_btnRemove, &CToolButton::clicked, this, [this] { OnRemove(); });
+    connect(m_btnRemoveAll, &CToolButton::clicked, this, [this] { OnRemoveAll(); });
     CreateAdvancedControls();
 
     SetCurrentStep(0);
@@ -109,9 +114,8 @@ C1FenraWelcomeView::C1FenraWelcomeView(CMainFrame &frame, QWidget *parent)
     HideExit();
     HideBack();
     SetNextToExport();
-    NextButton()->setToolTip(QStringLiteral("Start the conversion"));
-    PreviewButton()->setText(QStringLiteral("Preview"));
-    PreviewButton()->setToolTip(QStringLiteral("File Preview"));
+    NextButton()->SetTooltipText(QStringLiteral("Start the conversion"));
+    PreviewButton()->SetTooltipText(QStringLiteral("File Preview"));
 }
 
 C1FenraWelcomeView::~C1FenraWelcomeView()
@@ -191,7 +195,7 @@ QTreeWidget *C1FenraWelcomeView::ListInUse() const
 QTreeWidgetItem *C1FenraWelcomeView::AppendRow(QTreeWidget *list, const QString &path, const QString &server)
 {
     auto *row = new QTreeWidgetItem(list, {path, server});
-    row->setIcon(0, m_pSmallImages->icon(QFileInfo(path)));
+    row->setIcon(0, m_pSmallImages->GetSystemImageList()->Icon(m_pSmallImages->GetFileIconIndex(path)));
     return row;
 }
 

@@ -20,8 +20,9 @@
 
 #include <QStringList>
 
-class QButtonGroup;
-class QFileIconProvider;
+class CHoverBitmapButton;
+class CShellIcons;
+class CToolButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -61,9 +62,9 @@ public:
     QTreeWidget *SourceList() const { return m_lstSources; }
     QTreeWidget *JobList() const { return m_lstJobs; }
     QLineEdit *CsvPathBox() const { return m_edtCsvPath; }
-    QWidget *AddFilesButton() const { return m_btnAddFiles; }
-    QWidget *AddDominoButton() const { return m_btnAddDomino; }
-    QWidget *RemoveButton() const { return m_btnRemove; }
+    CToolButton *AddFilesButton() const { return m_btnAddFiles; }
+    CToolButton *AddDominoButton() const { return m_btnAddDomino; }
+    CToolButton *RemoveButton() const { return m_btnRemove; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -90,7 +91,7 @@ private:
     // Column 3 of a job row: the location, with an Exchange password hidden.
     void SetJobLocation(QTreeWidgetItem *row, const QString &type, const QString &location);
 
-    QFileIconProvider *m_pSmallImages;
+    CShellIcons *m_pSmallImages;
     QString m_strCsvLinePath;
     QString m_strCsvPath;
     QStringList m_arrRowPaths;
@@ -105,11 +106,11 @@ private:
 
     QTreeWidget *m_lstSources;
     QTreeWidget *m_lstJobs;
-    QWidget *m_btnAddFiles;
-    QWidget *m_btnAddDomino;
-    QWidget *m_btnSmartCloud;
-    QWidget *m_btnRemove;
-    QWidget *m_btnRemoveAll;
+    CToolButton *m_btnAddFiles;
+    CToolButton *m_btnAddDomino;
+    CToolButton *m_btnSmartCloud;
+    CToolButton *m_btnRemove;
+    CToolButton *m_btnRemoveAll;
     QLabel *m_lblSource;
     QLabel *m_lblSourceText;
     QLabel *m_lblTarget;
@@ -126,10 +127,10 @@ private:
     QLabel *m_lblMode = nullptr;
     QLabel *m_lblBrowse = nullptr;
     QLineEdit *m_edtCsvPath = nullptr;
-    QWidget *m_btnBrowse = nullptr;
-    QWidget *m_btnAddModify = nullptr;
-    QWidget *m_btnAdvancedDomino = nullptr;
-    QWidget *m_btnAdvancedRemove = nullptr;
+    CHoverBitmapButton *m_btnBrowse = nullptr;
+    CHoverBitmapButton *m_btnAddModify = nullptr;
+    CHoverBitmapButton *m_btnAdvancedDomino = nullptr;
+    CHoverBitmapButton *m_btnAdvancedRemove = nullptr;
     QLabel *m_lnkAdvancedHelp = nullptr;
     QLabel *m_lnkExchangeHelp = nullptr;
     QLabel *m_lnkSampleCsv = nullptr;

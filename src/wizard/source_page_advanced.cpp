@@ -2,6 +2,8 @@
 // location per file.
 
 #include "platform/msgbox/message_box.h"
+#include "wizard/controls/hover_bitmap_button.h"
+#include "wizard/controls/tool_button.h"
 #include "wizard/job_list_csv.h"
 #include "wizard/main_frame.h"
 #include "wizard/server_logon.h"
@@ -25,11 +27,11 @@ void Tell(const QString &text)
     ferry::showMessageBox(text, ferry::MessageIcon::Information);
 }
 
-QPushButton *Button(const QString &text, const QString &tip, const char *name, QWidget *parent)
+CHoverBitmapButton *Button(const QString &text, const QString &tip, const char *name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new CHoverBitmapButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(tip);
+    button->SetTooltipText(tip);
     button->setAutoDefault(false);
     return button;
 }
@@ -84,11 +86,10 @@ void C1FenraWelcomeView::CreateAdvancedControls()
     m_radAdvanced->setAutoExclusive(false);
     connect(m_radStandard, &QRadioButton::clicked, this, [this] { OnModeChanged(1); });
     connect(m_radAdvanced, &QRadioButton::clicked, this, [this] { OnModeChanged(2); });
-    connect(static_cast<QPushButton *>(m_btnBrowse), &QPushButton::clicked, this, [this] { OnBrowseCsv(); });
-    connect(static_cast<QPushButton *>(m_btnAddModify), &QPushButton::clicked, this, [this] { OnAddModifyLocation(); });
-    connect(static_cast<QPushButton *>(m_btnAdvancedDomino), &QPushButton::clicked, this,
-            [this] { OnAddDominoFiles(); });
-    connect(static_cast<QPushButton *>(m_btnAdvancedRemove), &QPushButton::clicked, this, [this] { OnRemove(); });
+    connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowseCsv(); });
+    connect(m_btnAddModify, &QPushButton::clicked, this, [this] { OnAddModifyLocation(); });
+    connect(m_btnAdvancedDomino, &QPushButton::clicked, this, [this] { OnAddDominoFiles(); });
+    connect(m_btnAdvancedRemove, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(m_lnkAdvancedHelp, &QLabel::linkActivated, this, [this] { Frame().OnHelpTopic(100); });
     connect(m_lnkExchangeHelp, &QLabel::linkActivated, this, [this] { Frame().OnHelpTopic(105); });
     connect(m_lnkSampleCsv, &QLabel::linkActivated, this, [this] { Frame().OnSampleCsv(); });
@@ -117,9 +118,9 @@ void C1FenraWelcomeView::OnModeChanged(int mode)
         m_grpStandard->setEnabled(true);
         m_lstJobs->setEnabled(false);
         m_lstSources->setEnabled(true);
-        for (QWidget *control : {m_btnAddFiles, m_btnAddDomino, m_btnRemove, static_cast<QWidget *>(PreviewButton())})
+        for (QWidget *control : std::initializer_list<QWidget *>{m_btnAddFiles, m_btnAddDomino, m_btnRemove, PreviewButton()})
             control->setEnabled(true);
-        for (QWidget *control : {m_btnAdvancedRemove, static_cast<QWidget *>(m_edtCsvPath), m_btnAdvancedDomino,
+        for (QWidget *control : std::initializer_list<QWidget *>{m_btnAdvancedRemove, m_edtCsvPath, m_btnAdvancedDomino,
                                  m_btnAddModify, m_btnBrowse})
             control->setEnabled(false);
         m_radStandard->setChecked(true);
@@ -134,10 +135,10 @@ void C1FenraWelcomeView::OnModeChanged(int mode)
         m_radAdvanced->setChecked(true);
         m_grpAdvanced->setEnabled(true);
         m_lstJobs->setEnabled(true);
-        for (QWidget *control : {static_cast<QWidget *>(m_lstSources), m_btnAddFiles, m_btnAddDomino, m_btnRemove,
-                                 static_cast<QWidget *>(PreviewButton())})
+        for (QWidget *control : std::initializer_list<QWidget *>{m_lstSources, m_btnAddFiles, m_btnAddDomino, m_btnRemove,
+                                 PreviewButton()})
             control->setEnabled(false);
-        for (QWidget *control : {static_cast<QWidget *>(m_edtCsvPath), m_btnAdvancedRemove, m_btnAdvancedDomino,
+        for (QWidget *control : std::initializer_list<QWidget *>{m_edtCsvPath, m_btnAdvancedRemove, m_btnAdvancedDomino,
                                  m_btnAddModify, m_btnBrowse})
             control->setEnabled(true);
     }

@@ -1,26 +1,18 @@
 #include "wizard/wait_dialog.h"
 
-#include "wizard/ui_thread.h"
+#include "wizard/controls/ui_thread.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString kPleaseWait = QStringLiteral("Please wait...");
-
-QProgressBar *MakeBar(QWidget *parent)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setTextVisible(true);
-    return bar;
-}
 
 } // namespace
 
@@ -49,9 +41,8 @@ void CWaitTextStatic::paintEvent(QPaintEvent *)
 CWaitProgressDlg::CWaitProgressDlg(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_stcText(new CWaitTextStatic(this)),
-      m_progress(MakeBar(this)),
-      m_btnStop(new QPushButton(QStringLiteral("Stop"), this)),
-      m_progressLink(m_progress)
+      m_progress(new CPercentProgressCtrl(this)),
+      m_btnStop(new QPushButton(QStringLiteral("Stop"), this))
 {
     setWindowTitle(QStringLiteral("Please wait while current process finishes"));
     setModal(false);
@@ -65,6 +56,9 @@ CWaitProgressDlg::CWaitProgressDlg(QWidget *parent)
     layout->addWidget(m_btnStop, 0, Qt::AlignHCenter);
     resize(440, 160);
     m_stcText->SetText(QStringLiteral("Static"));
+    // The bar's caption is the percentage alone.
+    m_progress->setRange(0, 100);
+    m_progress->SetWindowText(QString());
     connect(m_btnStop, &QPushButton::clicked, this, &CWaitProgressDlg::stopClicked);
     m_nTimer = startTimer(500);
 }
@@ -72,7 +66,7 @@ CWaitProgressDlg::CWaitProgressDlg(QWidget *parent)
 void CWaitProgressDlg::ShowScanStatus(int folderCount, int itemCount, const QString &lastFolderName)
 {
     const QString text = ScanStatusText(folderCount, itemCount, lastFolderName);
-    ferry::wizard::RunOnUiThread(this, [this, text] { m_stcText->SetText(text); });
+    ferry::controls::RunOnOwnerThread(this, [this, text] { m_stcText->SetText(text); });
 }
 
 void CWaitProgressDlg::showEvent(QShowEvent *event)

@@ -12,14 +12,13 @@
 // user, and Enter and Esc do nothing in it.
 
 #include "notes/wizard_controls.h"
-#include "wizard/progress_link.h"
+#include "wizard/controls/percent_progress_ctrl.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <atomic>
 
-class QProgressBar;
 class QPushButton;
 
 // The text area: the text on a pale background in the status-bar font, wrapped.
@@ -50,11 +49,11 @@ public:
 
     // IWaitDialog, callable from any thread.
     bool HasWindow() const override { return true; }
-    IProgressBar *GetProgressCtrl() override { return &m_progressLink; }
+    IProgressBar *GetProgressCtrl() override { return m_progress; }
     void ShowScanStatus(int folderCount, int itemCount, const QString &lastFolderName) override;
 
     QString Text() const { return m_stcText->Text(); }
-    QProgressBar *ProgressBar() const { return m_progress; }
+    CPercentProgressCtrl *ProgressBar() const { return m_progress; }
     QPushButton *StopButton() const { return m_btnStop; }
 
     // 1 while the frame shows the dialog; set and cleared by the frame.
@@ -74,9 +73,8 @@ protected:
 
 private:
     CWaitTextStatic *m_stcText;
-    QProgressBar *m_progress;
+    CPercentProgressCtrl *m_progress;
     QPushButton *m_btnStop;
-    CProgressLink m_progressLink;
     QString m_strMessage;
     int m_nTimer = 0;
 };

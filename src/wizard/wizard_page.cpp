@@ -4,7 +4,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 
 namespace {
 
@@ -83,11 +82,12 @@ void DrawPicture(QPainter &painter, const QPoint &at)
     painter.restore();
 }
 
-QPushButton *NavButton(const QString &text, const char *name, QWidget *parent)
+// The navigation buttons show their captions: the program ships no pictures for them.
+CToolButton *NavButton(const QString &text, const char *name, QWidget *parent)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new CToolButton(parent);
+    button->setText(text);
     button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
     button->setGeometry(50, 50, 50, 50);
     return button;
 }
@@ -104,11 +104,11 @@ CFenraCommonBaseView::CFenraCommonBaseView(CMainFrame &frame, QWidget *parent)
       m_btnExit(NavButton(QStringLiteral("Exit"), "exit", this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(m_btnNext, &QPushButton::clicked, this, [this] { OnNext(); });
-    connect(m_btnBack, &QPushButton::clicked, this, [this] { OnBack(); });
-    connect(m_btnExit, &QPushButton::clicked, this, [this] { OnExit(); });
-    connect(m_btnStop, &QPushButton::clicked, this, [this] { OnStop(); });
-    connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });
+    connect(m_btnNext, &CToolButton::clicked, this, [this] { OnNext(); });
+    connect(m_btnBack, &CToolButton::clicked, this, [this] { OnBack(); });
+    connect(m_btnExit, &CToolButton::clicked, this, [this] { OnExit(); });
+    connect(m_btnStop, &CToolButton::clicked, this, [this] { OnStop(); });
+    connect(m_btnPreview, &CToolButton::clicked, this, [this] { OnPreview(); });
 
     AddStep(QStringLiteral("Step 1"), QStringLiteral("Please select NSF file(s) or Domino file(s) to convert "));
     AddStep(QStringLiteral("Step 2"),

@@ -14,13 +14,14 @@
 // OnForwardedKey; PreTranslateKey sees the keys pressed while the focus is inside
 // the page first. Both return true when the page acted on the key.
 
+#include "wizard/controls/tool_button.h"
+
 #include <QStringList>
 #include <QWidget>
 
 class CMainFrame;
 class QKeyEvent;
 class QPainter;
-class QPushButton;
 
 class CFenraCommonBaseView : public QWidget
 {
@@ -60,11 +61,11 @@ public:
     // The Next button becomes the page's Migrate button.
     void SetNextToExport();
 
-    QPushButton *NextButton() const { return m_btnNext; }
-    QPushButton *BackButton() const { return m_btnBack; }
-    QPushButton *ExitButton() const { return m_btnExit; }
-    QPushButton *StopButton() const { return m_btnStop; }
-    QPushButton *PreviewButton() const { return m_btnPreview; }
+    CToolButton *NextButton() const { return m_btnNext; }
+    CToolButton *BackButton() const { return m_btnBack; }
+    CToolButton *ExitButton() const { return m_btnExit; }
+    CToolButton *StopButton() const { return m_btnStop; }
+    CToolButton *PreviewButton() const { return m_btnPreview; }
 
     CMainFrame &Frame() const { return m_frame; }
     // Whether the widget is this page or inside it.
@@ -85,9 +86,9 @@ private:
     QStringList m_arrStepTitles;
     QStringList m_arrStepDescriptions;
     int m_nCurrentStep = 0;
-    QPushButton *m_btnPreview;
-    QPushButton *m_btnNext;
-    QPushButton *m_btnBack;
-    QPushButton *m_btnStop;
-    QPushButton *m_btnExit;
+    CToolButton *m_btnPreview;
+    CToolButton *m_btnNext;
+    CToolButton *m_btnBack;
+    CToolButton *m_btnStop;
+    CToolButton *m_btnExit;
 };

@@ -2,6 +2,10 @@
 // the item listing, the preview, the view-folder switch and the refusals.
 
 #include "platform/settings/profile_settings.h"
+#include "wizard/controls/folder_tree_ctrl.h"
+#include "wizard/controls/item_preview_pane.h"
+#include "wizard/controls/mail_item_list.h"
+#include "wizard/controls/rtf_preview_dlg.h"
 #include "wizard/folder_page.h"
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
@@ -11,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -65,16 +70,8 @@ protected:
         QStringList names;
         const QTreeWidgetItem *root = Page().Tree()->RootItem();
         for (int i = 0; root && i < root->childCount(); ++i)
-            names << root->child(i)->text(0);
+            names << CFolderTreeCtrl::ItemName(root->child(i));
         return names;
-    }
-    QTreeWidgetItem *Folder(const QString &name) const
-    {
-        const QTreeWidgetItem *root = Page().Tree()->RootItem();
-        for (int i = 0; root && i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == name)
-                return root->child(i);
-        return nullptr;
     }
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -93,7 +90,7 @@ TEST_F(FolderPageTest, ListsTheFoldersThenTheItemsOfAClickedFolderAndPreviewsOne
 {
     Preview(nsf);
     EXPECT_EQ(frame.m_nWizardStep, 2);
-    EXPECT_EQ(Page().Tree()->RootItem()->text(0), "NSF File");
+    EXPECT_EQ(CFolderTreeCtrl::ItemName(Page().Tree()->RootItem()), "NSF File");
     EXPECT_EQ(Folders(), (QStringList{"($Inbox)", "Projects", "Empty"}));
     EXPECT_FALSE(frame.WaitDialog()->isVisible());
     EXPECT_EQ(frame.m_bWaitShown.load(), 0);
@@ -107,7 +104,7 @@ TEST_F(FolderPageTest, ListsTheFoldersThenTheItemsOfAClickedFolderAndPreviewsOne
         int rows;
         QString status;
     } folders[] = {
-        {"($Inbox)\\", 2, PlainPreviewPane::StatusText(PlainPreviewPane::StatusSelectFolder)},
+        {"($Inbox)\\", 2, "Please select folder from left pane and then click any item to see preview."},
         {"Empty\\", 0, "No Item present in folder please select another folder"},
     };
     for (const auto &f : folders) {
@@ -117,18 +114,18 @@ TEST_F(FolderPageTest, ListsTheFoldersThenTheItemsOfAClickedFolderAndPreviewsOne
         ASSERT_TRUE(finished.wait(30000));
         EXPECT_EQ(Page().SelectedFolder(), f.folder);
         EXPECT_EQ(Page().ItemList()->GetDataRowCount(), f.rows) << f.folder;
-        EXPECT_EQ(Page().Preview()->toPlainText(), f.status) << f.folder;
+        EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(f.status)) << f.folder;
         EXPECT_TRUE(Page().Tree()->isEnabled());
     }
 
     Page().OnFolderClicked("($Inbox)\\");
     ASSERT_TRUE(QSignalSpy(&Page(), &C2FenraFolderTreeView::listingFinished).wait(30000));
-    const QTreeWidgetItem *row = Page().ItemList()->topLevelItem(1);
-    QTest::mouseClick(Page().ItemList()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      Page().ItemList()->visualItemRect(row).center());
-    EXPECT_EQ(Page().Preview()->Kind(), 0);
-    EXPECT_EQ(Page().Preview()->Subject(), row->text(1));
-    EXPECT_TRUE(Page().Preview()->toPlainText().contains(row->text(1)));
+    QTableWidget *grid = Page().ItemList()->Grid();
+    const QString subject = Page().ItemList()->GetCellText(2, CMailItemList::ColumnSubject);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualItemRect(grid->item(1, 0)).center());
+    EXPECT_EQ(Page().Preview()->Kind(), CItemPreviewPane::KindMail);
+    EXPECT_EQ(Page().Preview()->Subject(), subject);
+    EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(subject));
 
     // Back returns to the list.
     QTest::mouseClick(Page().BackButton(), Qt::LeftButton);

@@ -94,7 +94,7 @@ TEST_F(SourcePageTest, RemoveTellsWhatIsMissingAndRemovesTheSelection)
                                            "There are no NSF File(s) in the list to remove.",
                                            "Please select file to remove."}));
     Select({0, 2});
-    QTest::mouseClick(static_cast<QPushButton *>(Page().RemoveButton()), Qt::LeftButton);
+    QTest::mouseClick(Page().RemoveButton(), Qt::LeftButton);
     EXPECT_EQ(Rows(), QStringList{"/mail/b.nsf"});
     // M removes every file without a question.
     Page().SourceList()->setFocus();
