@@ -343,7 +343,10 @@ void CSavingRun::Record(const FileOutcome &outcome)
     }
     m_nItemsLost += outcome.itemsLost;
     if (IsDone(outcome.result)) {
-        if (outcome.itemsLost > 0)
+        // A file none of whose items arrived failed, whatever its target did.
+        if (outcome.itemsLost > 0 && outcome.itemsSaved == 0)
+            ++m_nFilesFailed;
+        else if (outcome.itemsLost > 0)
             ++m_nFilesPartly;
         else
             ++m_nFilesGood;

@@ -148,20 +148,24 @@ TEST_F(SavingRunTest, PstListRunGivesEachFileItsStatusAndTheRunItsEnd)
         QStringList statuses;
         QString caption;
         QString savedCaption;
+        size_t engines;   // engines started
     } cases[] = {
         {"all saved", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, {},
-         {"Process Completed", "Process Completed"}, kComplete, "Saving Complete"},
+         {"Process Completed", "Process Completed"}, kComplete, "Saving Complete", 2},
         {"one unreadable", {a, gone}, {pstFolder + "A.pst", pstFolder + "G.pst"}, {},
-         {"Process Completed", "<notes error>"}, kSomeFailed, kSomeFailed},
+         {"Process Completed", "<notes error>"}, kSomeFailed, kSomeFailed, 1},
         {"none readable", {gone, gone + "2"}, {pstFolder + "G.pst", pstFolder + "H.pst"}, {},
-         {"<notes error>", "<notes error>"}, "Process Fail to save.", ""},
+         {"<notes error>", "<notes error>"}, "Process Fail to save.", "", 0},
         {"a refused item counts for its own file", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126:2",
          {"Partly Failed: 1 item(s) saved, 1 not saved", "Process Completed"},
-         kSomeFailed + "\r\n1 item(s) could not be saved.", kSomeFailed},
+         kSomeFailed + "\r\n1 item(s) could not be saved.", kSomeFailed, 2},
+        {"a file without any item saved has failed", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126",
+         {"Failed: 2 item(s) not saved", "Failed: 1 item(s) not saved"},
+         "Process Fail to save.\r\n3 item(s) could not be saved.", "", 2},
         {"one file has no list: its status ends the end text", {a}, {pstFolder + "A.pst"}, "1126:2", {},
-         kSomeFailed + "\r\nPartly Failed: 1 item(s) saved, 1 not saved", kSomeFailed},
+         kSomeFailed + "\r\nPartly Failed: 1 item(s) saved, 1 not saved", kSomeFailed, 1},
         {"a row without target is skipped", {a, b}, {"", pstFolder + "B.pst"}, {},
-         {"Skipped by user...", "Process Completed"}, kComplete, "Saving Complete"},
+         {"Skipped by user...", "Process Completed"}, kComplete, "Saving Complete", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,10 +186,7 @@ TEST_F(SavingRunTest, PstListRunGivesEachFileItsStatusAndTheRunItsEnd)
         EXPECT_EQ(outcome.savedDialogCaption, c.savedCaption);
         EXPECT_TRUE(outcome.boxText.isEmpty());
         // Skipped and unreadable files start no engine.
-        if (!c.statuses.isEmpty()) {
-            EXPECT_EQ(Commands(1124).size(), size_t(c.statuses.count("Process Completed")
-                                                    + c.statuses.filter("Partly").size()));
-        }
+        EXPECT_EQ(Commands(1124).size(), c.engines);
     }
     EXPECT_TRUE(boxes->shown().isEmpty());
 }
