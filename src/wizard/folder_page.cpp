@@ -243,15 +243,7 @@ void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
 
 void C2FenraFolderTreeView::OnStop()
 {
-    const bool running = IsBusy();
-    if (running)
-        Frame().HoldWorkers();
-    if (ferry::showMessageBox(QStringLiteral("Are you sure, you want to stop current process ?"),
-                              ferry::MessageIcon::Question, ferry::MessageButtons::YesNo)
-        == ferry::MessageAnswer::Yes)
-        Frame().RequestStop();
-    if (running)
-        Frame().ReleaseWorkers();
+    Frame().AskToStop(QStringLiteral("Are you sure, you want to stop current process ?"), IsBusy());
 }
 
 void C2FenraFolderTreeView::StopAndWait()

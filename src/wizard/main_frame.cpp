@@ -305,6 +305,19 @@ void CMainFrame::ReleaseWorkers()
     m_notesSource.Stop().Release();
 }
 
+void CMainFrame::AskToStop(const QString &question, bool workersRunning, const std::function<void()> &onYes)
+{
+    if (workersRunning)
+        HoldWorkers();
+    if (ferry::showMessageBox(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
+        RequestStop();
+        if (onYes)
+            onYes();
+    }
+    if (workersRunning)
+        ReleaseWorkers();
+}
+
 void CMainFrame::WaitWhileHeld()
 {
     m_notesSource.Stop().Poll();

@@ -24,6 +24,8 @@
 #include <QList>
 #include <QMainWindow>
 
+#include <functional>
+
 class CFerrymailView;
 class CHelpWindow;
 class CWaitProgressDlg;
@@ -88,6 +90,9 @@ public:
     // the stop flag (the Notes loops and the saving run's tests).
     void HoldWorkers();
     void ReleaseWorkers();
+    // Asks the stop question, holding the running workers while it is open; on
+    // Yes requests the stop and runs `onYes` before the workers go on.
+    void AskToStop(const QString &question, bool workersRunning, const std::function<void()> &onYes = {});
     // The saving run's test: waits here while the workers are held.
     void WaitWhileHeld();
     // How many workers wait at the hold now.

@@ -1,5 +1,7 @@
 #include "wizard/saving_mode_dialog.h"
 
+#include "wizard/dialog_keys.h"
+
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -61,13 +63,8 @@ void CSavingModeDlg::accept()
 
 void CSavingModeDlg::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
+    if (IsEnterOrEscape(event))
         event->accept();
-        return;
-    default:
+    else
         QDialog::keyPressEvent(event);
-    }
 }

@@ -114,17 +114,8 @@ void C3FenraSaveNsfToPst::OnExit()
 
 void C3FenraSaveNsfToPst::OnStop()
 {
-    const bool running = IsRunning();
-    if (running)
-        Frame().HoldWorkers();
-    if (ferry::showMessageBox(QStringLiteral("Are you sure, you want to stop the saving process ?"),
-                              ferry::MessageIcon::Question, ferry::MessageButtons::YesNo)
-        == ferry::MessageAnswer::Yes) {
-        Frame().RequestStop();
-        m_bStop = true;
-    }
-    if (running)
-        Frame().ReleaseWorkers();
+    Frame().AskToStop(QStringLiteral("Are you sure, you want to stop the saving process ?"), IsRunning(),
+                      [this] { m_bStop = true; });
 }
 
 int C3FenraSaveNsfToPst::OnPageActivated()

@@ -361,17 +361,9 @@ void C1FenraWelcomeView::MoveFocusAlongRing(int *counter, const QList<QWidget *>
     *counter = (*counter + 1) % int(ring.size());
 }
 
-bool C1FenraWelcomeView::PreTranslateKey(QKeyEvent *event)
+bool C1FenraWelcomeView::RunLetterCommand(int key)
 {
-    const int key = event->key();
-    const bool alt = event->modifiers() & Qt::AltModifier;
     switch (key) {
-    case Qt::Key_P:
-        OnPreview();
-        return true;
-    case Qt::Key_E:
-        OnNext();
-        return true;
     case Qt::Key_A:
         m_btnAddFiles->setFocus();
         OnAddFiles();
@@ -385,10 +377,26 @@ bool C1FenraWelcomeView::PreTranslateKey(QKeyEvent *event)
         OnRemove();
         return true;
     case Qt::Key_M:
-        if (alt)
-            return false;
         OnRemoveAll();
         return true;
+    case Qt::Key_E:
+        OnNext();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool C1FenraWelcomeView::PreTranslateKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    switch (key) {
+    case Qt::Key_P:
+        OnPreview();
+        return true;
+    case Qt::Key_M:
+        return !alt && RunLetterCommand(key);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return !alt && RunFocusedAction();
@@ -399,7 +407,7 @@ bool C1FenraWelcomeView::PreTranslateKey(QKeyEvent *event)
                            {m_btnAddFiles, m_btnAddDomino, m_btnRemove, m_btnRemoveAll, PreviewButton(), NextButton()});
         return true;
     default:
-        return false;
+        return RunLetterCommand(key);
     }
 }
 
@@ -412,26 +420,5 @@ bool C1FenraWelcomeView::OnForwardedKey(int key, bool alt)
                            {m_btnAddFiles, m_btnAddDomino, m_btnRemove, PreviewButton(), NextButton()});
         return true;
     }
-    switch (key) {
-    case Qt::Key_A:
-        m_btnAddFiles->setFocus();
-        OnAddFiles();
-        return true;
-    case Qt::Key_D:
-        m_btnAddDomino->setFocus();
-        OnAddDominoFiles();
-        return true;
-    case Qt::Key_R:
-        m_btnRemove->setFocus();
-        OnRemove();
-        return true;
-    case Qt::Key_M:
-        OnRemoveAll();
-        return true;
-    case Qt::Key_E:
-        OnNext();
-        return true;
-    default:
-        return false;
-    }
+    return RunLetterCommand(key);
 }

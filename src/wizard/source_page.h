@@ -77,6 +77,9 @@ private:
     QTreeWidgetItem *AppendRow(QTreeWidget *list, const QString &path, const QString &server);
     // The action of the focused control (Enter); false when it has none.
     bool RunFocusedAction();
+    // The letter commands A (add), D (Domino), R (remove), M (remove all) and E
+    // (Migrate); false for any other key.
+    bool RunLetterCommand(int key);
     void MoveFocusAlongRing(int *counter, const QList<QWidget *> &ring);
 
     // Job list CSV (job_list_csv.cpp).

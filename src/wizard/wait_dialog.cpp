@@ -1,6 +1,7 @@
 #include "wizard/wait_dialog.h"
 
 #include "wizard/controls/ui_thread.h"
+#include "wizard/dialog_keys.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -97,15 +98,10 @@ void CWaitProgressDlg::closeEvent(QCloseEvent *event)
 void CWaitProgressDlg::keyPressEvent(QKeyEvent *event)
 {
     // Neither Enter nor Esc presses Stop or closes the dialog.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
+    if (IsEnterOrEscape(event))
         event->accept();
-        return;
-    default:
+    else
         QDialog::keyPressEvent(event);
-    }
 }
 
 void CWaitProgressDlg::paintEvent(QPaintEvent *)
