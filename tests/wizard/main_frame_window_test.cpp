@@ -232,6 +232,15 @@ TEST_F(MainWindowTest, TheEngineNamesItsLogAndTheSavingPageOpensIt)
     frame->MainView()->SavingPage()->OnViewLogs();
     ASSERT_EQ(opener->opened.size(), 1);
     EXPECT_EQ(opener->opened[0].toLocalFile(), log);
+
+    // A path without its terminator is read within its slot only.
+    QByteArray unterminated;
+    for (int i = 0; i < 300; ++i)
+        unterminated.append("A\0", 2);
+    EXPECT_EQ(frame->OnCopyData(1131, unterminated), 1);
+    EXPECT_EQ(frame->GetEngineLogPath(), QString(300, u'A'));
+    frame->MainView()->SavingPage()->OnViewLogs();
+    EXPECT_EQ(opener->opened.size(), 1);
 }
 
 TEST_F(MainWindowTest, MenuCommandsOpenTheAboutBoxAndTheHomePage)
