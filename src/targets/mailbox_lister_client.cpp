@@ -1,0 +1,61 @@
+#include "targets/mailbox_lister_client.h"
+
+#include "platform/window/window_messages.h"
+#include "targets/protocol/helper_files.h"
+
+namespace {
+
+// Asks the mailbox creator to close; false when its window is still there.
+bool closeMailboxCreator()
+{
+    const std::optional<ferry::window::WindowRef> creator = ferry::window::findWindow(kMailboxCreatorWindowTitle);
+    if (!creator)
+        return true;
+    ferry::window::sendClose(*creator);
+    return !ferry::window::findWindow(kMailboxCreatorWindowTitle);
+}
+
+} // namespace
+
+MailboxListerReply RunMailboxLister(const HelperSetup &setup, const QString &server, const QString &user,
+                                    const QString &password, const std::atomic<bool> *cancel)
+{
+    MailboxListerReply reply;
+    if (!closeMailboxCreator()) {
+        reply.error = QStringLiteral("The mailbox creator program is still open. Please close it and try again.");
+        return reply;
+    }
+    const HelperFilePath answer = MailboxAnswerPath();
+    if (!answer.ok()) {
+        reply.error = answer.error;
+        return reply;
+    }
+    if (!RemoveHelperFile(answer.path, &reply.error))
+        return reply;
+    const HelperRunResult run = RunHelper(
+        setup,
+        HelperRun{kMailboxListerProgramName, {}, BuildMailboxListerParameters(server, user, password).toUtf8()},
+        cancel);
+    reply.outcome = run.outcome;
+    reply.error = run.error;
+    if (run.outcome != HelperOutcome::Succeeded)
+        return reply;
+
+    reply.outcome = HelperOutcome::Failed;
+    const std::optional<QByteArray> bytes = ReadHelperFile(answer.path);
+    if (!bytes) {
+        reply.error = HelperLeftNoAnswerText(kMailboxListerProgramName);
+        return reply;
+    }
+    const QString line = MailboxAnswerFirstLine(*bytes);
+    auto directory = std::make_unique<CDirMailboxList>();
+    if (ParseMailboxAnswerLine(line, *directory) == 0) {
+        reply.error = line.isEmpty()
+            ? QStringLiteral("The helper program \"%1\" found no mailbox.").arg(kMailboxListerProgramName)
+            : line;
+        return reply;
+    }
+    reply.outcome = HelperOutcome::Succeeded;
+    reply.directory = std::move(directory);
+    return reply;
+}

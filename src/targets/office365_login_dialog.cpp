@@ -1,0 +1,60 @@
+#include "targets/office365_login_dialog.h"
+
+#include "platform/msgbox/message_box.h"
+#include "targets/dialog_look.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+COffice365LoginDlg::COffice365LoginDlg(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Office 365 Login Details"));
+    PaintDialogWhite(this);
+
+    auto *banner = new QLabel(QStringLiteral("Office 365 Login"), this);
+    QFont large = banner->font();
+    large.setBold(true);
+    large.setPointSizeF(large.pointSizeF() * 1.8);
+    banner->setFont(large);
+
+    auto *group = new QGroupBox(QStringLiteral("Office 365 Login"), this);
+    m_userId = new QLineEdit(group);
+    m_password = new QLineEdit(group);
+    m_password->setEchoMode(QLineEdit::Password);
+    auto *fields = new QGridLayout(group);
+    fields->addWidget(new QLabel(QStringLiteral("User ID :"), group), 0, 0);
+    fields->addWidget(m_userId, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Password :"), group), 1, 0);
+    fields->addWidget(m_password, 1, 1);
+    fields->addWidget(
+        new QLabel(QStringLiteral("Note : Use global administrator for multiple mailbox migration"), group), 2, 0, 1, 2);
+
+    auto *buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setAutoDefault(false);
+    m_cancel->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(banner);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+}
+
+void COffice365LoginDlg::accept()
+{
+    m_strUserId = m_userId->text();
+    m_strPassword = m_password->text();
+    if (m_strUserId.isEmpty() || m_strPassword.isEmpty()) {
+        ferry::showMessageBox(QStringLiteral("Please enter the Office365 user ID and Password."),
+                              ferry::MessageIcon::Information);
+        return;
+    }
+    QDialog::accept();
+}
