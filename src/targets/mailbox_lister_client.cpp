@@ -50,9 +50,10 @@ MailboxListerReply RunMailboxLister(const HelperSetup &setup, const QString &ser
     const QString line = MailboxAnswerFirstLine(*bytes);
     auto directory = std::make_unique<CDirMailboxList>();
     if (ParseMailboxAnswerLine(line, *directory) == 0) {
-        reply.error = line.isEmpty()
+        const QString helperText = line.trimmed();
+        reply.error = helperText.isEmpty()
             ? QStringLiteral("The helper program \"%1\" found no mailbox.").arg(kMailboxListerProgramName)
-            : line;
+            : helperText;
         return reply;
     }
     reply.outcome = HelperOutcome::Succeeded;
