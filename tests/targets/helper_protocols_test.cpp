@@ -1,4 +1,6 @@
 // The text layouts that the wizard and the directory helpers exchange.
+#include "qt_printers.h"
+
 #include "platform/text/utf16_file.h"
 #include "targets/protocol/dir_list_protocol.h"
 #include "targets/protocol/exch_shell_protocol.h"

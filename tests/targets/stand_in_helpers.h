@@ -2,6 +2,8 @@
 
 // A folder of stand-in helper programs for one test (stand_in/stand_in_helper_main.cpp).
 
+#include "qt_printers.h"
+
 #include "targets/helper_run.h"
 
 #include <QDir>
