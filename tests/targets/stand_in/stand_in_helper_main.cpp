@@ -9,6 +9,8 @@
 //   exit <code>        ends with that code
 //   crash              ends by a signal
 //   hang               waits until it is killed
+//   when <text> <command>  runs the command only when the standard input
+//                      holds the text (answers that depend on the question)
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -57,11 +59,17 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         arguments += QByteArray(argv[i]) + '\n';
     writeFile(base + QStringLiteral(".args"), arguments);
-    writeFile(base + QStringLiteral(".stdin"), readStandardInput());
+    const QByteArray input = readStandardInput();
+    writeFile(base + QStringLiteral(".stdin"), input);
 
     const QList<QByteArray> script = readFile(base + QStringLiteral(".script")).split('\n');
     for (const QByteArray &line : script) {
-        const QList<QByteArray> words = line.split(' ');
+        QList<QByteArray> words = line.split(' ');
+        if (words[0] == "when") {
+            if (words.size() < 3 || !input.contains(words[1]))
+                continue;
+            words = words.mid(2);
+        }
         const QByteArray &command = words[0];
         if (command == "copy" && words.size() == 3) {
             if (!writeFile(QFile::decodeName(words[2]), readFile(QFile::decodeName(words[1]))))
