@@ -6,7 +6,6 @@
 #include "wizard/job_settings.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -77,12 +76,9 @@ CUserFolderDlg::CUserFolderDlg(QWidget *parent) : QDialog(parent)
     PaintDialogWhite(this);
     m_notesFolder = new QLineEdit(this);
     m_outlookFolder = new QLineEdit(this);
-    auto *buttons = new QDialogButtonBox(this);
-    m_add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_add->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("Add"), DefaultButton::Accept);
+    m_add = buttons.accept;
+    m_cancel = buttons.cancel;
     auto *layout = new QGridLayout(this);
     layout->addWidget(
         new QLabel(QStringLiteral("Add Lotus Notes folder name and a destination Outlook folder name:"), this), 0, 0,
@@ -91,7 +87,7 @@ CUserFolderDlg::CUserFolderDlg(QWidget *parent) : QDialog(parent)
     layout->addWidget(m_notesFolder, 1, 1);
     layout->addWidget(new QLabel(QStringLiteral("Outlook Folder Name:"), this), 2, 0);
     layout->addWidget(m_outlookFolder, 2, 1);
-    layout->addWidget(buttons, 3, 0, 1, 2);
+    layout->addWidget(buttons.box, 3, 0, 1, 2);
 }
 
 void CUserFolderDlg::accept()
@@ -120,17 +116,15 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(CJobSettings *frame, QWidget *parent) :
         m_defaultFolders->setItem(row, 0, new QTableWidgetItem(QString::fromUtf8(name)));
     }
     m_folderNames = newList(2, group);
-    m_folderNames->setHorizontalHeaderLabels({QStringLiteral("Lotus Notes Folders"), QStringLiteral("Outlook Folders")});
+    m_folderNames->setHorizontalHeaderLabels(
+        { QStringLiteral("Lotus Notes Folders"), QStringLiteral("Outlook Folders") });
     m_folderNames->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                                    | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     m_folderNames->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Accept);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
 
     auto *inner = new QGridLayout(group);
     inner->addWidget(m_editFolderNames, 0, 0, 1, 2);
@@ -145,7 +139,7 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(CJobSettings *frame, QWidget *parent) :
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_showViewFolders);
     layout->addWidget(group);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 
     connect(m_editFolderNames, &QCheckBox::toggled, this, &CDlgAdvanceSettings::EnableTable);
     connect(m_addNewFolder, &QPushButton::clicked, this, &CDlgAdvanceSettings::AddNewFolder);
@@ -189,9 +183,7 @@ void CDlgAdvanceSettings::AppendRow(const QString &notesFolder, const QString &o
 
 void CDlgAdvanceSettings::EnableTable(bool enable)
 {
-    for (QWidget *part : {static_cast<QWidget *>(m_folderNames), static_cast<QWidget *>(m_defaultFolders),
-                          static_cast<QWidget *>(m_addNewFolder), static_cast<QWidget *>(m_useDefault)})
-        part->setEnabled(enable);
+    SetEnabled({m_folderNames, m_defaultFolders, m_addNewFolder, m_useDefault}, enable);
 }
 
 void CDlgAdvanceSettings::AddNewFolder()

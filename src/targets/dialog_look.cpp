@@ -1,8 +1,10 @@
 #include "targets/dialog_look.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPalette>
-#include <QWidget>
+#include <QPushButton>
 
 void PaintDialogWhite(QWidget *dialog)
 {
@@ -19,4 +21,26 @@ QLabel *NewLinkLabel(const char *text, QWidget *parent)
     label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(false);
     return label;
+}
+
+DialogButtons NewDialogButtons(QDialog *dialog, const QString &acceptText, DefaultButton defaultButton)
+{
+    auto *box = new QDialogButtonBox(dialog);
+    DialogButtons buttons{box, box->addButton(acceptText, QDialogButtonBox::AcceptRole),
+                          box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole)};
+    if (defaultButton == DefaultButton::Accept) {
+        buttons.accept->setDefault(true);
+    } else {
+        buttons.accept->setAutoDefault(false);
+        buttons.cancel->setDefault(true);
+    }
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+void SetEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
+{
+    for (QWidget *widget : widgets)
+        widget->setEnabled(enabled);
 }

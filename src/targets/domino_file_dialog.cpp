@@ -71,7 +71,8 @@ CDominoFileSelectionDlg::CDominoFileSelectionDlg(CMainFrameCore &frame, QWidget 
     servers->addWidget(m_status, 5, 0, 1, 2);
 
     m_fileGroup = new QGroupBox(
-        QStringLiteral("Step 2: Select the nsf files belonging to the selected Domino Server and click Add button"), this);
+        QStringLiteral("Step 2: Select the nsf files belonging to the selected Domino Server and click Add button"),
+        this);
     m_selectAll = new QPushButton(QStringLiteral("Select All"), m_fileGroup);
     m_unselectAll = new QPushButton(QStringLiteral("Unselect All"), m_fileGroup);
     m_files = new QTreeWidget(m_fileGroup);
@@ -167,30 +168,13 @@ void CDominoFileSelectionDlg::AddServer()
 
 void CDominoFileSelectionDlg::SetBusy(bool busy)
 {
-    for (QWidget *part : {static_cast<QWidget *>(m_serverName), static_cast<QWidget *>(m_finish),
-                          static_cast<QWidget *>(m_add), static_cast<QWidget *>(m_searchServer),
-                          static_cast<QWidget *>(m_addServer), static_cast<QWidget *>(m_files),
-                          static_cast<QWidget *>(m_servers), static_cast<QWidget *>(m_selectAll),
-                          static_cast<QWidget *>(m_unselectAll)})
-        part->setEnabled(!busy);
+    SetEnabled({m_serverName, m_finish, m_add, m_searchServer, m_addServer, m_files, m_servers, m_selectAll,
+                m_unselectAll},
+               !busy);
     m_status->clear();
     m_stop->setVisible(busy);
     m_addServer->setVisible(!busy);
     m_animation->setVisible(busy);
-}
-
-void CDominoFileSelectionDlg::EndListing()
-{
-    // A stop request must not outlive the listing it was meant for.
-    m_frame.ClearStop();
-    SetBusy(false);
-}
-
-void CDominoFileSelectionDlg::ShowListingError(const QString &error)
-{
-    // A listing stopped before it found anything has nothing to tell.
-    if (!error.isEmpty())
-        informUser(error);
 }
 
 void CDominoFileSelectionDlg::SearchServers()
@@ -205,24 +189,11 @@ void CDominoFileSelectionDlg::SearchServers()
         return;
     }
     m_animation->show();
-    m_status->setText(QStringLiteral("Please wait enumerating server."));
-    CMainFrameCore *frame = &m_frame;
-    m_worker.Start<Listing>(
-        [frame](const std::atomic<bool> &cancel) {
-            Listing listing;
-            if (cancel)
-                return listing;
-            NotesThreadScope notes;
-            frame->ListDominoServers(listing.names);
-            if (listing.names.isEmpty())
-                listing.error = frame->GetNotesErrorText();
-            return listing;
-        },
-        [this](Listing listing) {
-            EndListing();
-            if (listing.names.isEmpty())
-                return ShowListingError(listing.error);
-            for (const QString &name : listing.names) {
+    StartListing(
+        QStringLiteral("Please wait enumerating server."),
+        [](CMainFrameCore &frame, QStringList &names) { frame.ListDominoServers(names); },
+        [this](const QStringList &names) {
+            for (const QString &name : names) {
                 const QString upper = name.toUpper();
                 if (m_servers->findItems(upper, Qt::MatchFixedString | Qt::MatchCaseSensitive).isEmpty())
                     InsertServer(upper);
@@ -253,30 +224,50 @@ void CDominoFileSelectionDlg::ServerClicked(QTreeWidgetItem *item)
         return;
     const QString server = item->text(0);
     SetBusy(true);
-    m_status->setText(QStringLiteral("Please wait while finding NSF file in server"));
-    CMainFrameCore *frame = &m_frame;
-    m_worker.Start<Listing>(
-        [frame, server](const std::atomic<bool> &cancel) {
-            Listing listing;
-            if (cancel)
-                return listing;
-            NotesThreadScope notes;
+    StartListing(
+        QStringLiteral("Please wait while finding NSF file in server"),
+        [server](CMainFrameCore &frame, QStringList &paths) {
             QStringList names;
-            frame->ListServerNsfFiles(server, listing.names, names);
-            if (listing.names.isEmpty())
-                listing.error = frame->GetNotesErrorText();
-            return listing;
+            frame.ListServerNsfFiles(server, paths, names);
         },
-        [this](Listing listing) {
-            EndListing();
-            if (listing.names.isEmpty())
-                return ShowListingError(listing.error);
-            for (const QString &path : listing.names) {
+        [this](const QStringList &paths) {
+            for (const QString &path : paths) {
                 CListRowRecord entry;
                 entry.SetText(kPathSlot, path);
                 m_entries.push_back(entry);
             }
             ApplyFilter();
+        });
+}
+
+void CDominoFileSelectionDlg::StartListing(const QString &status,
+                                           const std::function<void(CMainFrameCore &, QStringList &)> &list,
+                                           const std::function<void(const QStringList &)> &show)
+{
+    m_status->setText(status);
+    CMainFrameCore *frame = &m_frame;
+    m_worker.Start<Listing>(
+        [frame, list](const std::atomic<bool> &cancel) {
+            Listing listing;
+            if (cancel)
+                return listing;
+            NotesThreadScope notes;
+            list(*frame, listing.names);
+            if (listing.names.isEmpty())
+                listing.error = frame->GetNotesErrorText();
+            return listing;
+        },
+        [this, show](Listing listing) {
+            // A stop request must not outlive the listing it was meant for.
+            m_frame.ClearStop();
+            SetBusy(false);
+            if (listing.names.isEmpty()) {
+                // A listing stopped before it found anything has nothing to tell.
+                if (!listing.error.isEmpty())
+                    informUser(listing.error);
+                return;
+            }
+            show(listing.names);
         });
 }
 

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class CMainFrameCore;
@@ -80,10 +81,12 @@ private:
     void FileChanged(QTreeWidgetItem *item, int column);
     void ApplyFilter();
     void SetBusy(bool busy);
-    void EndListing();
+    // Runs `list` on the worker with Notes started for it; `show` gets what it
+    // listed, or the Notes error text is told when it listed nothing.
+    void StartListing(const QString &status, const std::function<void(CMainFrameCore &, QStringList &)> &list,
+                      const std::function<void(const QStringList &)> &show);
     // Requests the Notes stop and waits for the running listing to end.
     void StopWorker();
-    void ShowListingError(const QString &error);
     void InsertServer(const QString &name);
     void ClearFiles();
     void AppendFileRow(size_t entry);

@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -89,18 +88,15 @@ CExchangeLoginDlg::CExchangeLoginDlg(CJobSettings &frame, QWidget *parent) : QDi
     fields->addWidget(m_help, 7, 2);
     fields->addWidget(m_manualConfigBox, 8, 0, 1, 3);
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Accept);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(
         QStringLiteral("It is recommended to close all instances of Microsoft Outlook while saving file(s)"), this));
     layout->addWidget(group);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 
     connect(m_validate, &QPushButton::clicked, this, &CExchangeLoginDlg::Validate);
     connect(m_useExistingProfile, &QCheckBox::clicked, this, &CExchangeLoginDlg::UseExistingProfileClicked);
@@ -112,9 +108,7 @@ CExchangeLoginDlg::~CExchangeLoginDlg() = default;
 
 void CExchangeLoginDlg::SetBusy(bool busy)
 {
-    for (QWidget *starter : {static_cast<QWidget *>(m_validate), static_cast<QWidget *>(m_ok),
-                             static_cast<QWidget *>(m_useExistingProfile)})
-        starter->setEnabled(!busy);
+    SetEnabled({m_validate, m_ok, m_useExistingProfile}, !busy);
 }
 
 QString CExchangeLoginDlg::GetServerKey(const QString &name) const

@@ -73,6 +73,31 @@ HelperRunResult RunHelper(const HelperSetup &setup, const HelperRun &run, const 
     return HelperRunResult{HelperOutcome::Succeeded, QString()};
 }
 
+HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, const HelperFilePath &answerFile,
+                                const std::atomic<bool> *cancel)
+{
+    HelperAnswer answer;
+    if (!answerFile.ok()) {
+        answer.error = answerFile.error;
+        return answer;
+    }
+    if (!RemoveHelperFile(answerFile.path, &answer.error))
+        return answer;
+    const HelperRunResult result = RunHelper(setup, run, cancel);
+    answer.outcome = result.outcome;
+    answer.error = result.error;
+    if (result.outcome != HelperOutcome::Succeeded)
+        return answer;
+    const std::optional<QByteArray> bytes = ReadHelperFile(answerFile.path);
+    if (!bytes) {
+        answer.outcome = HelperOutcome::Failed;
+        answer.error = HelperLeftNoAnswerText(run.programName);
+        return answer;
+    }
+    answer.bytes = *bytes;
+    return answer;
+}
+
 QString HelperLeftNoAnswerText(const QString &programName)
 {
     return QStringLiteral("The helper program \"%1\" left no answer.").arg(programName);

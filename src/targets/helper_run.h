@@ -10,6 +10,8 @@
 // outlasts its time is a failure with a message for the user. The message names
 // the helper, never what it was given on its standard input.
 
+#include "targets/protocol/helper_files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -42,6 +44,18 @@ struct HelperRunResult {
 };
 
 HelperRunResult RunHelper(const HelperSetup &setup, const HelperRun &run, const std::atomic<bool> *cancel);
+
+struct HelperAnswer {
+    HelperOutcome outcome = HelperOutcome::Failed;
+    QString error;     // for Failed: what the user is told
+    QByteArray bytes;  // for Succeeded: the answer file
+};
+
+// Runs a helper that answers in a file of its own: the old answer file is
+// removed first, so an answer the helper did not write this time is never
+// read; a run that leaves no answer file fails.
+HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, const HelperFilePath &answerFile,
+                                const std::atomic<bool> *cancel);
 
 // The message of a helper that ended without leaving its answer.
 QString HelperLeftNoAnswerText(const QString &programName);

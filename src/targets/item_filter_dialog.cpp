@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -139,15 +138,11 @@ CItemFilterDialog::CItemFilterDialog(bool dateSwitch, const QString &skipAllText
     folders->addWidget(m_includeFolders, 4, 1);
     folders->addWidget(new QLabel(kFolderHint, folderGroup), 5, 1);
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Accept);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
     m_layout = new QVBoxLayout(this);
-    for (QWidget *part : {static_cast<QWidget *>(m_dateGroup), static_cast<QWidget *>(categoryGroup),
-                          static_cast<QWidget *>(folderGroup), static_cast<QWidget *>(buttons)})
+    for (QWidget *part : std::initializer_list<QWidget *>{m_dateGroup, categoryGroup, folderGroup, buttons.box})
         m_layout->addWidget(part);
 }
 

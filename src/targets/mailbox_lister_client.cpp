@@ -25,29 +25,17 @@ MailboxListerReply RunMailboxLister(const HelperSetup &setup, const QString &ser
         reply.error = QStringLiteral("The mailbox creator program is still open. Please close it and try again.");
         return reply;
     }
-    const HelperFilePath answer = MailboxAnswerPath();
-    if (!answer.ok()) {
-        reply.error = answer.error;
-        return reply;
-    }
-    if (!RemoveHelperFile(answer.path, &reply.error))
-        return reply;
-    const HelperRunResult run = RunHelper(
+    const HelperAnswer answer = RunHelperForAnswer(
         setup,
         HelperRun{kMailboxListerProgramName, {}, BuildMailboxListerParameters(server, user, password).toUtf8()},
-        cancel);
-    reply.outcome = run.outcome;
-    reply.error = run.error;
-    if (run.outcome != HelperOutcome::Succeeded)
+        MailboxAnswerPath(), cancel);
+    reply.outcome = answer.outcome;
+    reply.error = answer.error;
+    if (answer.outcome != HelperOutcome::Succeeded)
         return reply;
 
     reply.outcome = HelperOutcome::Failed;
-    const std::optional<QByteArray> bytes = ReadHelperFile(answer.path);
-    if (!bytes) {
-        reply.error = HelperLeftNoAnswerText(kMailboxListerProgramName);
-        return reply;
-    }
-    const QString line = MailboxAnswerFirstLine(*bytes);
+    const QString line = MailboxAnswerFirstLine(answer.bytes);
     auto directory = std::make_unique<CDirMailboxList>();
     if (ParseMailboxAnswerLine(line, *directory) == 0) {
         const QString helperText = line.trimmed();

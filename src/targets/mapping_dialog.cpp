@@ -16,7 +16,6 @@
 #include "wizard/job_settings.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -123,13 +122,9 @@ CMappingDlg::CMappingDlg(CJobSettings &frame, QWidget *parent) : QDialog(parent)
     m_singleFileNote->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0)"));
     m_singleFileNote->hide();
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setAutoDefault(false);
-    m_cancel->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Cancel);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_mapUsingCsv, 0, 0);
@@ -145,10 +140,10 @@ CMappingDlg::CMappingDlg(CJobSettings &frame, QWidget *parent) : QDialog(parent)
     layout->addWidget(m_browse, 3, 3);
     layout->addWidget(m_waitText, 4, 0, 1, 2);
     layout->addWidget(m_singleFileNote, 4, 2, 1, 2);
-    layout->addWidget(buttons, 5, 0, 1, 4);
+    layout->addWidget(buttons.box, 5, 0, 1, 4);
 
-    connect(m_mapAutomatically, &QRadioButton::clicked, this, &CMappingDlg::ChooseMapAutomatically);
-    connect(m_mapUsingCsv, &QRadioButton::clicked, this, &CMappingDlg::ChooseMapUsingCsv);
+    connect(m_mapAutomatically, &QRadioButton::clicked, this, [this] { EnableAutomaticMapping(true); });
+    connect(m_mapUsingCsv, &QRadioButton::clicked, this, [this] { EnableAutomaticMapping(false); });
     connect(m_getTargetList, &QPushButton::clicked, this, &CMappingDlg::GetTargetMailboxList);
     connect(m_mapping, &QPushButton::clicked, this, &CMappingDlg::MapSelectedRow);
     connect(m_importCsv, &QPushButton::clicked, this, &CMappingDlg::ImportCsv);
@@ -182,8 +177,7 @@ void CMappingDlg::Initialise()
         m_mapAutomatically->setText(QStringLiteral("Map automatically"));
         m_mapping->show();
         m_getTargetList->show();
-        for (QWidget *pst : {static_cast<QWidget *>(m_locationLabel), static_cast<QWidget *>(m_location),
-                             static_cast<QWidget *>(m_browse)})
+        for (QWidget *pst : std::initializer_list<QWidget *>{m_locationLabel, m_location, m_browse})
             pst->hide();
         if (m_nMode == 2) {
             m_strExchServer = m_frame.GetExchangeServer();
@@ -211,7 +205,7 @@ void CMappingDlg::Initialise()
     }
 
     m_mapAutomatically->setChecked(true);
-    ChooseMapAutomatically();
+    EnableAutomaticMapping(true);
     if (m_bSingleFile) {
         m_mapUsingCsv->setEnabled(false);
         m_importCsv->setEnabled(false);
@@ -222,20 +216,9 @@ void CMappingDlg::Initialise()
     }
 }
 
-void CMappingDlg::ChooseMapAutomatically()
+void CMappingDlg::EnableAutomaticMapping(bool enable)
 {
-    for (QWidget *part : {static_cast<QWidget *>(m_mapping), static_cast<QWidget *>(m_getTargetList),
-                          static_cast<QWidget *>(m_locationLabel), static_cast<QWidget *>(m_location),
-                          static_cast<QWidget *>(m_browse)})
-        part->setEnabled(true);
-}
-
-void CMappingDlg::ChooseMapUsingCsv()
-{
-    for (QWidget *part : {static_cast<QWidget *>(m_mapping), static_cast<QWidget *>(m_getTargetList),
-                          static_cast<QWidget *>(m_locationLabel), static_cast<QWidget *>(m_location),
-                          static_cast<QWidget *>(m_browse)})
-        part->setEnabled(false);
+    SetEnabled({m_mapping, m_getTargetList, m_locationLabel, m_location, m_browse}, enable);
 }
 
 QString CMappingDlg::Cell(int row, int column) const
@@ -268,11 +251,9 @@ void CMappingDlg::BrowseFolder()
 
 void CMappingDlg::SetListing(bool listing)
 {
-    for (QWidget *command : {static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_ok),
-                             static_cast<QWidget *>(m_importCsv), static_cast<QWidget *>(m_exportCsv),
-                             static_cast<QWidget *>(m_mapping), static_cast<QWidget *>(m_getTargetList),
-                             static_cast<QWidget *>(m_mapAutomatically), static_cast<QWidget *>(m_mapUsingCsv)})
-        command->setEnabled(!listing);
+    SetEnabled({m_list, m_ok, m_importCsv, m_exportCsv, m_mapping, m_getTargetList, m_mapAutomatically,
+                m_mapUsingCsv},
+               !listing);
     m_waitText->setVisible(listing);
     if (!listing && m_bSingleFile) {
         m_mapUsingCsv->setEnabled(false);

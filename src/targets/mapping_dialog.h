@@ -94,8 +94,8 @@ private:
     void Initialise();
     int ColumnCount() const;
     bool IsMailboxMode() const { return m_nMode != 1; }
-    void ChooseMapAutomatically();
-    void ChooseMapUsingCsv();
+    // "Map automatically" (or "Browse PST Folder Path") against "Map using CSV".
+    void EnableAutomaticMapping(bool enable);
     void SetListing(bool listing);
     void AutoMapExchange();
     void AutoMapOffice365();

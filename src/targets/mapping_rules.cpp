@@ -76,7 +76,8 @@ QString SourceFileName(const QString &path)
 QString PstTargetPath(const QString &folder, const QString &sourcePath)
 {
     QString name = SourceFileName(sourcePath);
-    name.replace(QStringLiteral(".nsf"), QStringLiteral(".pst")).replace(QStringLiteral(".NSF"), QStringLiteral(".pst"));
+    name.replace(QStringLiteral(".nsf"), QStringLiteral(".pst"))
+        .replace(QStringLiteral(".NSF"), QStringLiteral(".pst"));
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 

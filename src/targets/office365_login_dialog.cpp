@@ -3,7 +3,6 @@
 #include "platform/msgbox/message_box.h"
 #include "targets/dialog_look.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,20 +30,17 @@ COffice365LoginDlg::COffice365LoginDlg(QWidget *parent) : QDialog(parent)
     fields->addWidget(new QLabel(QStringLiteral("Password :"), group), 1, 0);
     fields->addWidget(m_password, 1, 1);
     fields->addWidget(
-        new QLabel(QStringLiteral("Note : Use global administrator for multiple mailbox migration"), group), 2, 0, 1, 2);
+        new QLabel(QStringLiteral("Note : Use global administrator for multiple mailbox migration"), group), 2, 0, 1,
+        2);
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setAutoDefault(false);
-    m_cancel->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Cancel);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(banner);
     layout->addWidget(group);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 }
 
 void COffice365LoginDlg::accept()

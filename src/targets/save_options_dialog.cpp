@@ -4,7 +4,6 @@
 #include "wizard/job_settings.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,12 +42,9 @@ CSaveOptionsDlg::CSaveOptionsDlg(CJobSettings &frame, QWidget *parent) : QDialog
     m_pstChoice->setChecked(true);
     m_office365Choice->hide();
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Accept);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(m_title, 0, 0, 1, 2);
@@ -57,7 +53,7 @@ CSaveOptionsDlg::CSaveOptionsDlg(CJobSettings &frame, QWidget *parent) : QDialog
     layout->addWidget(m_exchangeChoice, 2, 0);
     layout->addWidget(choicePicture("Exchange", this), 2, 1);
     layout->addWidget(m_office365Choice, 3, 0, 1, 2);
-    layout->addWidget(buttons, 4, 0, 1, 2);
+    layout->addWidget(buttons.box, 4, 0, 1, 2);
 }
 
 void CSaveOptionsDlg::ShowOffice365Choice()

@@ -7,7 +7,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -52,12 +51,9 @@ CSavingTypeDlg::CSavingTypeDlg(CJobSettings &frame, QWidget *parent) : QDialog(p
     choices->addButton(m_pstChoice);
     choices->addButton(m_exchangeChoice);
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Accept);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please select saving type and saving location."), this), 0, 0, 1, 4);
@@ -76,41 +72,23 @@ CSavingTypeDlg::CSavingTypeDlg(CJobSettings &frame, QWidget *parent) : QDialog(p
     layout->addWidget(m_help, 7, 2);
     layout->addWidget(m_helpBracket, 7, 3);
     layout->addWidget(m_manualProfile, 8, 0, 1, 4);
-    layout->addWidget(buttons, 9, 0, 1, 4);
+    layout->addWidget(buttons.box, 9, 0, 1, 4);
 
-    connect(m_pstChoice, &QRadioButton::clicked, this, &CSavingTypeDlg::ChoosePst);
-    connect(m_exchangeChoice, &QRadioButton::clicked, this, &CSavingTypeDlg::ChooseExchange);
+    connect(m_pstChoice, &QRadioButton::clicked, this, [this] { ChooseSavingType(false); });
+    connect(m_exchangeChoice, &QRadioButton::clicked, this, [this] { ChooseSavingType(true); });
     connect(m_exchange2013, &QCheckBox::clicked, this, &CSavingTypeDlg::Exchange2013Clicked);
     connect(m_browse, &QPushButton::clicked, this, &CSavingTypeDlg::Browse);
     connect(m_help, &QLabel::linkActivated, this, [this] { Q_EMIT helpRequested(kExchangeHelpTopic); });
 
     m_pstChoice->setChecked(true);
-    ChoosePst();
+    ChooseSavingType(false);
 }
 
-void CSavingTypeDlg::ChoosePst()
+void CSavingTypeDlg::ChooseSavingType(bool exchange)
 {
-    m_strSavingType = QStringLiteral("PST");
-    for (QWidget *pst : {static_cast<QWidget *>(m_location), static_cast<QWidget *>(m_browse)})
-        pst->setEnabled(true);
-    for (QWidget *exchange : {static_cast<QWidget *>(m_server), static_cast<QWidget *>(m_user),
-                              static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_exchange2013),
-                              static_cast<QWidget *>(m_manualProfile), static_cast<QWidget *>(m_help),
-                              static_cast<QWidget *>(m_helpBracket)})
-        exchange->setEnabled(false);
-    m_exchange2013->setChecked(false);
-    m_manualProfile->setChecked(false);
-}
-
-void CSavingTypeDlg::ChooseExchange()
-{
-    m_strSavingType = QStringLiteral("ES");
-    for (QWidget *pst : {static_cast<QWidget *>(m_location), static_cast<QWidget *>(m_browse)})
-        pst->setEnabled(false);
-    for (QWidget *exchange : {static_cast<QWidget *>(m_server), static_cast<QWidget *>(m_user),
-                              static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_exchange2013),
-                              static_cast<QWidget *>(m_help), static_cast<QWidget *>(m_helpBracket)})
-        exchange->setEnabled(true);
+    m_strSavingType = exchange ? QStringLiteral("ES") : QStringLiteral("PST");
+    SetEnabled({m_location, m_browse}, !exchange);
+    SetEnabled({m_server, m_user, m_password, m_exchange2013, m_help, m_helpBracket}, exchange);
     m_manualProfile->setEnabled(false);
     m_exchange2013->setChecked(false);
     m_manualProfile->setChecked(false);

@@ -57,8 +57,8 @@ Q_SIGNALS:
     void helpRequested(int topic);
 
 private:
-    void ChoosePst();
-    void ChooseExchange();
+    // "Save in Exchange Server" (true) or "Save in PST".
+    void ChooseSavingType(bool exchange);
     void Exchange2013Clicked(bool checked);
     void Browse();
 

@@ -4,7 +4,6 @@
 #include "targets/dialog_look.h"
 #include "targets/protocol/exch_shell_protocol.h"
 
-#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,8 +74,8 @@ CTargetMailboxDlg::CTargetMailboxDlg(QWidget *parent) : QDialog(parent)
     m_source = new QLabel(this);
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels(
-        {QString(), QStringLiteral("Target Mailbox"), QStringLiteral("Target Email"), QStringLiteral("Target Legacy DN")});
+    m_list->setHeaderLabels({ QString(), QStringLiteral("Target Mailbox"), QStringLiteral("Target Email"),
+        QStringLiteral("Target Legacy DN") });
     m_list->setColumnHidden(0, true);
     m_list->setColumnHidden(3, true);
     m_list->setColumnWidth(1, 140);
@@ -96,18 +95,14 @@ CTargetMailboxDlg::CTargetMailboxDlg(QWidget *parent) : QDialog(parent)
     m_list->setItemWidget(searchRow, 1, m_nameFilter);
     m_list->setItemWidget(searchRow, 2, m_emailFilter);
 
-    auto *buttons = new QDialogButtonBox(this);
-    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    m_ok->setAutoDefault(false);
-    m_cancel->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Cancel);
+    m_ok = buttons.accept;
+    m_cancel = buttons.cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_source);
     layout->addWidget(m_list);
-    layout->addWidget(buttons);
+    layout->addWidget(buttons.box);
 }
 
 void CTargetMailboxDlg::SetExchangeLists(const QStringList *names, const QStringList *emails,

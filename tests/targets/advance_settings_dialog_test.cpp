@@ -81,8 +81,9 @@ TEST_F(AdvanceSettingsDialog, AddedRowsAreStoredAndReadBack)
         dialog.m_ok->click();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
     }
-    EXPECT_EQ(boxes.texts(), QStringList({"'Sent' Lotus notes folder is already maped to a Outlook folder.",
-                                          "Folder name should not be empty.", "Folder name should not contain \",\"."}));
+    EXPECT_EQ(boxes.texts(),
+        QStringList({ "'Sent' Lotus notes folder is already maped to a Outlook folder.",
+            "Folder name should not be empty.", "Folder name should not contain \",\"." }));
     EXPECT_EQ(storedText(), "Inbox,Inbox,Drafts,Drafts,Sent,Sent Mail,Trash,Deleted Items,Projects,Archive,sent,"
                             "Sent Mail,Sent Mail");
     EXPECT_EQ(storedLastRow(), 5);

@@ -113,16 +113,16 @@ TEST(ExchangeLoginValidate, AnswersOfTheCredentialCheck)
         MessageIcon icon;
     };
     const Case cases[] = {
-        {"good", "true\r\n", ("EX02" + T + "key-2" + T + "\nEX01" + T + "key-1" + T + "\n").toLatin1(),
-         {"EX01", "EX02"}, "", MessageIcon::None},
-        {"no server", " true \n", "", {}, "Unable to find any Exchange Server on the provided domain. Please try again.",
-         MessageIcon::None},
-        {"bad password", "false\n", "", {}, "The user name or password is incorrect.", MessageIcon::Information},
-        {"unreachable", "The server is not operational.\r\n", "", {}, "The server is not operational.",
-         MessageIcon::None},
-        {"no answer", "", "", {}, "The helper program \"FerryDirList\" left no answer.", MessageIcon::Information},
-        {"unreadable server list", "true\n", "EX01 without tags\n", {},
-         "The answer of the helper program \"FerryDirList\" cannot be read.", MessageIcon::Information},
+        { "good", "true\r\n", ("EX02" + T + "key-2" + T + "\nEX01" + T + "key-1" + T + "\n").toLatin1(),
+            { "EX01", "EX02" }, "", MessageIcon::None },
+        { "no server", " true \n", "", {},
+            "Unable to find any Exchange Server on the provided domain. Please try again.", MessageIcon::None },
+        { "bad password", "false\n", "", {}, "The user name or password is incorrect.", MessageIcon::Information },
+        { "unreachable", "The server is not operational.\r\n", "", {}, "The server is not operational.",
+            MessageIcon::None },
+        { "no answer", "", "", {}, "The helper program \"FerryDirList\" left no answer.", MessageIcon::Information },
+        { "unreadable server list", "true\n", "EX01 without tags\n", {},
+            "The answer of the helper program \"FerryDirList\" cannot be read.", MessageIcon::Information },
     };
     for (const Case &c : cases) {
         ScriptedBoxes boxes;

@@ -221,9 +221,10 @@ TEST_F(ExchShellClient, FailuresNeverShowTheRequestAndAlwaysRemoveIt)
         const char *error;
     };
     const Case cases[] = {
-        {"request left as it was", {}, "left no answer"},
-        {"non-zero exit", {"exit 2"}, "ended with the error code 2"},
-        {"error answer", {"copy " + helpers.path("error") + " " + requestPath()}, "Access is denied.Check the account."},
+        { "request left as it was", {}, "left no answer" },
+        { "non-zero exit", { "exit 2" }, "ended with the error code 2" },
+        { "error answer", { "copy " + helpers.path("error") + " " + requestPath() },
+            "Access is denied.Check the account." },
     };
     helpers.write("error", "Access is denied.\r\nCheck the account.\r\n");
     for (const Case &c : cases) {

@@ -148,8 +148,9 @@ TEST(MailboxDirectory, RecordRules)
     for (const Case &c : cases) {
         CDirMailboxList directory;
         EXPECT_EQ(ParseMailboxAnswerLine(c.line, directory), c.records) << c.name;
-        if (c.records > 0)
+        if (c.records > 0) {
             EXPECT_EQ(directory.Servers()[0]->m_mailboxes[0].m_strDn, c.firstDn) << c.name;
+        }
     }
     CDirMailboxList directory;
     ParseMailboxAnswerLine(ann + "\r", directory);
@@ -189,7 +190,8 @@ TEST(ExchShellProtocol, RequestLayout)
     EXPECT_FALSE(BuildExchShellRequest("admin@tenant.example\nGET_ALL_MAILBOXES", "x"));
     EXPECT_FALSE(ParseExchShellRequest("GET_ALL_MAILBOXES\r\r\nuser\r\r\n"));
 
-    EXPECT_EQ(ExchShellCommandLine(kExchShellFileName), "mb CREDENTIAL_VALIDATION_GIVEN_FILENAME USERQarnetOffice365.txt");
+    EXPECT_EQ(
+        ExchShellCommandLine(kExchShellFileName), "mb CREDENTIAL_VALIDATION_GIVEN_FILENAME USERQarnetOffice365.txt");
     EXPECT_EQ(ExchShellFileFromCommandLine(ExchShellCommandLine("a.txt")), QString("a.txt"));
     EXPECT_FALSE(ExchShellFileFromCommandLine("mb OTHER a.txt"));
 }
