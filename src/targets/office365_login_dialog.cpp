@@ -2,6 +2,7 @@
 
 #include "platform/msgbox/message_box.h"
 #include "targets/dialog_look.h"
+#include "wizard/job_settings.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,4 +54,12 @@ void COffice365LoginDlg::accept()
         return;
     }
     QDialog::accept();
+}
+
+void COffice365LoginDlg::ApplyToJob(CJobSettings &job) const
+{
+    job.SetO365Credentials(m_strUserId, m_strPassword);
+    job.SetExchangeServer(kOffice365LogonServer);
+    job.SetExchangeUser(m_strUserId);
+    job.SetExchangePassword(m_strPassword);
 }

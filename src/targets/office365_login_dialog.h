@@ -4,11 +4,20 @@
 // account the listed files are migrated into. OK refuses an empty field and
 // takes both as typed; Cancel is the default button, so Enter in a field
 // cancels.
+//
+// An Office 365 run logs on the way an Exchange run does, to the Office 365
+// service with the Office 365 user ID and password: ApplyToJob writes both the
+// Office 365 credentials (which the mapping dialog lists the tenant with) and
+// that logon into the job.
 
 #include <QDialog>
 
+class CJobSettings;
 class QLineEdit;
 class QPushButton;
+
+// The server an Office 365 run logs on to.
+inline const QString kOffice365LogonServer = QStringLiteral("outlook.office365.com");
 
 class COffice365LoginDlg : public QDialog
 {
@@ -17,6 +26,8 @@ public:
 
     QString GetUserId() const { return m_strUserId; }
     QString GetPassword() const { return m_strPassword; }
+
+    void ApplyToJob(CJobSettings &job) const;
 
     void accept() override;
 

@@ -81,6 +81,22 @@ TEST(Office365LoginDialog, BothFieldsAreNeededAndEnterCancels)
     EXPECT_EQ(blanks.GetPassword(), "secret");
 }
 
+TEST(Office365LoginDialog, TheRunLogsOnToTheOffice365ServiceWithTheLogin)
+{
+    COffice365LoginDlg dialog;
+    dialog.show();
+    dialog.m_userId->setText("admin@tenant.example");
+    dialog.m_password->setText("secret");
+    dialog.m_ok->click();
+    JobView job;
+    dialog.ApplyToJob(job);
+    EXPECT_EQ(job.GetO365User(), "admin@tenant.example");
+    EXPECT_EQ(job.GetO365Password(), "secret");
+    EXPECT_EQ(job.GetExchangeServer(), "outlook.office365.com");
+    EXPECT_EQ(job.GetExchangeUser(), "admin@tenant.example");
+    EXPECT_EQ(job.GetExchangePassword(), "secret");
+}
+
 class SavingTypeDialog : public ::testing::Test
 {
 protected:
