@@ -285,10 +285,8 @@ void CMappingDlg::GetTargetMailboxList()
         }
         if (m_nMode == 3) {
             m_records = std::move(result.records);
-            m_o365Dns = result.dns;
             m_o365Names = result.names;
             m_o365Classes = result.classes;
-            m_o365SamNames = result.samNames;
             m_o365SignInIds = result.signInIds;
             AutoMapOffice365();
         } else {

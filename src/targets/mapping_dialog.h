@@ -80,10 +80,8 @@ public:
     QStringList m_exchangeEmails;
     QStringList m_exchangeLegacyDns;
     CShellObjectList m_records;
-    QStringList m_o365Dns;
     QStringList m_o365Names;
     QStringList m_o365Classes;
-    QStringList m_o365SamNames;
     QStringList m_o365SignInIds;
 
 protected:
