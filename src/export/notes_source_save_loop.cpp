@@ -101,12 +101,14 @@ void CNotesSource::SaveEmail()
             continue;
         }
         m_document = document;
+        // A document whose creation date cannot be read has none: the previous
+        // document's must not stand in for it.
+        m_strCreatedDate.clear();
         try {
             LNDatetime created;
-            document.GetCreated(&created);
             LNString createdText;
-            created.GetText(&createdText);
-            m_strCreatedDate = ToCString(createdText);
+            if (document.GetCreated(&created) == 0 && created.GetText(&createdText) == 0)
+                m_strCreatedDate = ToCString(createdText);
         } catch (const LNStatusError &) {
         }
         LNSTATUS status = 0;
