@@ -35,10 +35,14 @@ QStringList rowTexts(const QTreeWidget *list, int column, int firstRow = 0)
     return texts;
 }
 
+// The test site, made before the frame starts its Notes session.
+struct DominoSite {
+    DominoSite() { MakeTestSite(QStringLiteral("domino-dialog")); }
+};
+
 class DominoFileDialog : public ::testing::Test
 {
 protected:
-    DominoFileDialog() { MakeTestSite(QStringLiteral("domino-dialog")); }
     void SetUp() override { dialog.show(); }
 
     void clickServer(const QString &name)
@@ -55,6 +59,7 @@ protected:
         QTRY_VERIFY(!dialog.IsSearching());
     }
 
+    DominoSite site;
     ScriptedBoxes boxes;
     NotesFrame frame;
     CDominoFileSelectionDlg dialog{frame};
