@@ -3,6 +3,8 @@
 #include "notes/notes_thread.h"
 #include "platform/msgbox/message_box.h"
 #include "targets/dialog_look.h"
+#include "wizard/controls/list_ctrl_ex1.h"
+#include "wizard/controls/symbol_edit.h"
 #include "wizard/main_frame_core.h"
 
 #include <QCloseEvent>
@@ -75,17 +77,15 @@ CDominoFileSelectionDlg::CDominoFileSelectionDlg(CMainFrameCore &frame, QWidget 
         this);
     m_selectAll = new QPushButton(QStringLiteral("Select All"), m_fileGroup);
     m_unselectAll = new QPushButton(QStringLiteral("Unselect All"), m_fileGroup);
-    m_files = new QTreeWidget(m_fileGroup);
+    m_files = new CListCtrlEx1(m_fileGroup);
     m_files->setHeaderLabels({QString(), QStringLiteral("NSF File(s)")});
     m_files->setColumnWidth(0, 20);
     m_files->setColumnWidth(1, 200);
-    m_files->setRootIsDecorated(false);
     auto *filterRow = new QTreeWidgetItem(m_files);
     filterRow->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     filterRow->setCheckState(0, Qt::Unchecked);
-    m_search = new QLineEdit(m_files);
-    m_search->setPlaceholderText(QStringLiteral("Search... "));
-    m_files->setItemWidget(filterRow, 1, m_search);
+    m_search = new CSymbolEdit(m_files);
+    m_search->SetPromptText(QStringLiteral("Search... "));
     m_add = new QPushButton(QStringLiteral("Add"), m_fileGroup);
     auto *files = new QGridLayout(m_fileGroup);
     files->addWidget(m_selectAll, 0, 0);
@@ -324,6 +324,13 @@ void CDominoFileSelectionDlg::StopListing()
                        ferry::MessageButtons::YesNo)
         == ferry::MessageAnswer::Yes)
         m_frame.RequestStop();
+}
+
+void CDominoFileSelectionDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_bSearchPlaced)
+        m_bSearchPlaced = m_files->PlaceEditOnCell(0, 1, m_search);
 }
 
 void CDominoFileSelectionDlg::closeEvent(QCloseEvent *event)

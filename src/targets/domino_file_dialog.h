@@ -22,7 +22,9 @@
 #include <functional>
 #include <vector>
 
+class CListCtrlEx1;
 class CMainFrameCore;
+class CSymbolEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -57,8 +59,8 @@ public:
     QGroupBox *m_fileGroup;
     QPushButton *m_selectAll;
     QPushButton *m_unselectAll;
-    QTreeWidget *m_files; // row 0 is the filter row with the search box
-    QLineEdit *m_search;
+    CListCtrlEx1 *m_files; // row 0 is the filter row with the search box
+    CSymbolEdit *m_search;
     QPushButton *m_add;
     QPushButton *m_cancel;
     QPushButton *m_finish;
@@ -68,6 +70,8 @@ Q_SIGNALS:
     void filesAdded(const QString &server, const QStringList &paths);
 
 protected:
+    // The first showing lays the search box over the filter row.
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -94,5 +98,6 @@ private:
     CMainFrameCore &m_frame;
     bool m_bSmartCloud = false;
     std::vector<CListRowRecord> m_entries; // path in text 5, ticked in the flag
+    bool m_bSearchPlaced = false;
     CDialogWorker m_worker;
 };

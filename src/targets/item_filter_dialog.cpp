@@ -2,6 +2,8 @@
 
 #include "platform/msgbox/message_box.h"
 #include "targets/dialog_look.h"
+#include "wizard/controls/hover_bitmap_button.h"
+#include "wizard/controls/tool_button.h"
 #include "wizard/job_settings.h"
 
 #include <QButtonGroup>
@@ -16,7 +18,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QToolButton>
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ CItemFilterDialog::CItemFilterDialog(bool dateSwitch, const QString &skipAllText
         m_dateGroup->setChecked(false);
     m_startDate = newDatePicker(m_dateGroup);
     m_endDate = newDatePicker(m_dateGroup);
-    m_insertDates = new QPushButton(QStringLiteral("Insert date >>>"), m_dateGroup);
+    m_insertDates = new CHoverBitmapButton(QStringLiteral("Insert date >>>"), m_dateGroup);
     m_dateList = new QTableWidget(0, 2, m_dateGroup);
     m_dateList->setHorizontalHeaderLabels({QStringLiteral("Start Date"), QStringLiteral("End Date")});
     m_dateList->verticalHeader()->hide();
@@ -110,10 +111,10 @@ CItemFilterDialog::CItemFilterDialog(bool dateSwitch, const QString &skipAllText
     auto *folderGroup = new QGroupBox(QStringLiteral("Folder Filters"), this);
     m_skipAllFolder = new QCheckBox(skipAllText, folderGroup);
     m_skipAllFolder->setChecked(true);
-    m_allFolderHelp = new QToolButton(folderGroup);
-    m_allFolderHelp->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
-    m_allFolderHelp->setAutoRaise(true);
-    m_allFolderHelp->setToolTip(kAllFolderHelp);
+    m_allFolderHelp = new CToolButton(folderGroup);
+    const QPixmap question = style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16);
+    m_allFolderHelp->SetBitmaps(question, question);
+    m_allFolderHelp->SetTooltipText(kAllFolderHelp);
     m_skipHidden = new QCheckBox(QStringLiteral("Skip Hidden Views and Folders e.g. (*"), folderGroup);
     m_skipHidden->setChecked(true);
     m_excludeChoice = new QRadioButton(QStringLiteral("Exclude Folder(s) :"), folderGroup);

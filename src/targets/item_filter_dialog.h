@@ -22,10 +22,11 @@ class QDate;
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
+class CHoverBitmapButton;
+class CToolButton;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-class QToolButton;
 class QVBoxLayout;
 
 class CItemFilterDialog : public QDialog
@@ -57,7 +58,7 @@ public:
     QGroupBox *m_dateGroup;
     QDateEdit *m_startDate;
     QDateEdit *m_endDate;
-    QPushButton *m_insertDates;
+    CHoverBitmapButton *m_insertDates;
     QTableWidget *m_dateList;
     QPushButton *m_remove;
     QPushButton *m_removeAll;
@@ -66,7 +67,7 @@ public:
     QCheckBox *m_calendars;
     QCheckBox *m_tasks;
     QCheckBox *m_skipAllFolder;
-    QToolButton *m_allFolderHelp;
+    CToolButton *m_allFolderHelp; // shows its tooltip; a click does nothing
     QCheckBox *m_skipHidden;
     QRadioButton *m_excludeChoice;
     QLineEdit *m_excludeFolders;

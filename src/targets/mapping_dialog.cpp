@@ -13,6 +13,8 @@
 #include "targets/protocol/dir_list_protocol.h"
 #include "targets/protocol/helper_files.h"
 #include "targets/target_mailbox_dialog.h"
+#include "wizard/controls/hover_bitmap_button.h"
+#include "wizard/controls/tool_button.h"
 #include "wizard/job_settings.h"
 
 #include <QButtonGroup>
@@ -94,14 +96,16 @@ CMappingDlg::CMappingDlg(CJobSettings &frame, QWidget *parent) : QDialog(parent)
     auto *choices = new QButtonGroup(this);
     choices->addButton(m_mapUsingCsv);
     choices->addButton(m_mapAutomatically);
-    m_getTargetList = new QPushButton(QStringLiteral("Get Target Mailbox List"), this);
-    m_mapping = new QPushButton(QStringLiteral("Mapping"), this);
-    m_importCsv = new QPushButton(QStringLiteral("Import from CSV"), this);
-    m_exportCsv = new QPushButton(QStringLiteral("Export to CSV"), this);
-    m_getTargetList->setToolTip(QStringLiteral("Get target mailboxes for mapping"));
-    m_importCsv->setToolTip(QStringLiteral("Import CSV of mapped source and target"));
-    m_exportCsv->setToolTip(QStringLiteral("Export the list to CSV"));
-    m_mapping->setToolTip(QStringLiteral("Map source to target mailbox"));
+    const auto toolButton = [this](const char *text, const char *tooltip) {
+        auto *button = new CToolButton(this);
+        button->setText(QString::fromUtf8(text));
+        button->SetTooltipText(QString::fromUtf8(tooltip));
+        return button;
+    };
+    m_getTargetList = toolButton("Get Target Mailbox List", "Get target mailboxes for mapping");
+    m_mapping = toolButton("Mapping", "Map source to target mailbox");
+    m_importCsv = toolButton("Import from CSV", "Import CSV of mapped source and target");
+    m_exportCsv = toolButton("Export to CSV", "Export the list to CSV");
     m_getTargetList->hide();
     m_mapping->hide();
     m_sampleCsvLink = NewLinkLabel("Download sample CSV", this);
@@ -114,7 +118,7 @@ CMappingDlg::CMappingDlg(CJobSettings &frame, QWidget *parent) : QDialog(parent)
     m_locationLabel = new QLabel(QStringLiteral("Saving Location :"), this);
     m_location = new QLineEdit(this);
     m_location->setReadOnly(true);
-    m_browse = new QPushButton(QStringLiteral("..."), this);
+    m_browse = new CHoverBitmapButton(QStringLiteral("..."), this);
     m_waitText = new QLabel(QStringLiteral("Please wait while mapping  . . ."), this);
     m_waitText->setStyleSheet(QStringLiteral("color: rgb(0, 127, 0)"));
     m_waitText->hide();
@@ -144,10 +148,10 @@ CMappingDlg::CMappingDlg(CJobSettings &frame, QWidget *parent) : QDialog(parent)
 
     connect(m_mapAutomatically, &QRadioButton::clicked, this, [this] { EnableAutomaticMapping(true); });
     connect(m_mapUsingCsv, &QRadioButton::clicked, this, [this] { EnableAutomaticMapping(false); });
-    connect(m_getTargetList, &QPushButton::clicked, this, &CMappingDlg::GetTargetMailboxList);
-    connect(m_mapping, &QPushButton::clicked, this, &CMappingDlg::MapSelectedRow);
-    connect(m_importCsv, &QPushButton::clicked, this, &CMappingDlg::ImportCsv);
-    connect(m_exportCsv, &QPushButton::clicked, this, &CMappingDlg::ExportCsv);
+    connect(m_getTargetList, &CToolButton::clicked, this, &CMappingDlg::GetTargetMailboxList);
+    connect(m_mapping, &CToolButton::clicked, this, &CMappingDlg::MapSelectedRow);
+    connect(m_importCsv, &CToolButton::clicked, this, &CMappingDlg::ImportCsv);
+    connect(m_exportCsv, &CToolButton::clicked, this, &CMappingDlg::ExportCsv);
     connect(m_sampleCsvLink, &QLabel::linkActivated, this, &CMappingDlg::ExportCsv);
     connect(m_browse, &QPushButton::clicked, this, &CMappingDlg::BrowseFolder);
 }

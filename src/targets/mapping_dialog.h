@@ -24,7 +24,9 @@
 #include <QDialog>
 #include <QStringList>
 
+class CHoverBitmapButton;
 class CJobSettings;
+class CToolButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,15 +63,15 @@ public:
 
     QRadioButton *m_mapUsingCsv;
     QRadioButton *m_mapAutomatically; // "Browse PST Folder Path" for PST targets
-    QPushButton *m_getTargetList;
-    QPushButton *m_mapping;
-    QPushButton *m_importCsv;
-    QPushButton *m_exportCsv;
+    CToolButton *m_getTargetList;
+    CToolButton *m_mapping;
+    CToolButton *m_importCsv;
+    CToolButton *m_exportCsv;
     QLabel *m_sampleCsvLink;
     QTreeWidget *m_list;
     QLabel *m_locationLabel;
     QLineEdit *m_location;
-    QPushButton *m_browse;
+    CHoverBitmapButton *m_browse;
     QLabel *m_waitText;
     QLabel *m_singleFileNote;
     QPushButton *m_ok;

@@ -3,6 +3,7 @@
 #include "platform/msgbox/message_box.h"
 #include "targets/dialog_look.h"
 #include "targets/file_chooser.h"
+#include "wizard/controls/hover_bitmap_button.h"
 #include "wizard/job_settings.h"
 
 #include <QButtonGroup>
@@ -36,8 +37,8 @@ CSavingTypeDlg::CSavingTypeDlg(CJobSettings &frame, QWidget *parent) : QDialog(p
     m_pstChoice = new QRadioButton(QStringLiteral("Save in PST"), this);
     m_location = new QLineEdit(this);
     m_location->setReadOnly(true);
-    m_browse = new QPushButton(QStringLiteral("..."), this);
-    m_browse->setToolTip(QStringLiteral("Please select a location to save PST file(s)"));
+    m_browse = new CHoverBitmapButton(QStringLiteral("..."), this);
+    m_browse->SetTooltipText(QStringLiteral("Please select a location to save PST file(s)"));
     m_exchangeChoice = new QRadioButton(QStringLiteral("Save in Exchange Server"), this);
     m_server = new QLineEdit(this);
     m_user = new QLineEdit(this);

@@ -16,6 +16,7 @@
 
 #include <QDialog>
 
+class CHoverBitmapButton;
 class CJobSettings;
 class QCheckBox;
 class QLabel;
@@ -40,7 +41,7 @@ public:
 
     QRadioButton *m_pstChoice;
     QLineEdit *m_location;
-    QPushButton *m_browse;
+    CHoverBitmapButton *m_browse;
     QRadioButton *m_exchangeChoice;
     QLineEdit *m_server;
     QLineEdit *m_user;

@@ -3,13 +3,13 @@
 #include "platform/msgbox/message_box.h"
 #include "targets/dialog_look.h"
 #include "targets/protocol/exch_shell_protocol.h"
+#include "wizard/controls/list_ctrl_ex1.h"
+#include "wizard/controls/symbol_edit.h"
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,7 +72,7 @@ CTargetMailboxDlg::CTargetMailboxDlg(QWidget *parent) : QDialog(parent)
     PaintDialogWhite(this);
 
     m_source = new QLabel(this);
-    m_list = new QTreeWidget(this);
+    m_list = new CListCtrlEx1(this);
     m_list->setColumnCount(4);
     m_list->setHeaderLabels({ QString(), QStringLiteral("Target Mailbox"), QStringLiteral("Target Email"),
         QStringLiteral("Target Legacy DN") });
@@ -80,20 +80,16 @@ CTargetMailboxDlg::CTargetMailboxDlg(QWidget *parent) : QDialog(parent)
     m_list->setColumnHidden(3, true);
     m_list->setColumnWidth(1, 140);
     m_list->setColumnWidth(2, 170);
-    m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
 
     auto *searchRow = new QTreeWidgetItem(m_list);
     searchRow->setFlags(Qt::ItemIsEnabled);
-    m_nameFilter = new QLineEdit(m_list);
-    m_emailFilter = new QLineEdit(m_list);
-    for (QLineEdit *filter : {m_nameFilter, m_emailFilter}) {
-        filter->setPlaceholderText(kSearchPrompt);
+    m_nameFilter = new CSymbolEdit(m_list);
+    m_emailFilter = new CSymbolEdit(m_list);
+    for (CSymbolEdit *filter : {m_nameFilter, m_emailFilter}) {
+        filter->SetPromptText(kSearchPrompt);
         connect(filter, &QLineEdit::textChanged, this, &CTargetMailboxDlg::ApplyFilter);
     }
-    m_list->setItemWidget(searchRow, 1, m_nameFilter);
-    m_list->setItemWidget(searchRow, 2, m_emailFilter);
 
     const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Cancel);
     m_ok = buttons.accept;
@@ -120,6 +116,8 @@ void CTargetMailboxDlg::showEvent(QShowEvent *event)
         return;
     m_bFillStarted = true;
     m_source->setText(QStringLiteral("Source Mailbox :") + m_strSourceMailbox);
+    m_list->PlaceEditOnCell(0, 1, m_nameFilter);
+    m_list->PlaceEditOnCell(0, 2, m_emailFilter);
     Fill();
 }
 

@@ -16,11 +16,11 @@
 
 #include <vector>
 
+class CListCtrlEx1;
 class CShellObjectList;
+class CSymbolEdit;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTreeWidget;
 
 class CTargetMailboxDlg : public QDialog
 {
@@ -40,14 +40,14 @@ public:
     void done(int result) override;
 
     QLabel *m_source;
-    QTreeWidget *m_list; // columns: "", "Target Mailbox", "Target Email", "Target Legacy DN"
-    QLineEdit *m_nameFilter;
-    QLineEdit *m_emailFilter;
+    CListCtrlEx1 *m_list; // columns: "", "Target Mailbox", "Target Email", "Target Legacy DN"
+    CSymbolEdit *m_nameFilter;  // over row 0, "Target Mailbox"
+    CSymbolEdit *m_emailFilter; // over row 0, "Target Email"
     QPushButton *m_ok;
     QPushButton *m_cancel;
 
 protected:
-    // The first showing starts the fill.
+    // The first showing lays the search boxes over the search row and starts the fill.
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "wizard/controls/list_ctrl_ex1.h"
+#include "wizard/controls/symbol_edit.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -13,6 +13,9 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
+#include "wizard/controls/hover_bitmap_button.h"
+#include "wizard/controls/tool_button.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +47,7 @@ TEST_F(SavingLocationDialog, DefaultsReachTheJob)
 {
     EXPECT_FALSE(dialog.m_startDate->isEnabled());
     EXPECT_FALSE(dialog.m_splitSize->isEnabled());
+    EXPECT_TRUE(dialog.m_allFolderHelp->TooltipText().endsWith("to-do entries, etc "));
     dialog.m_ok->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_nSplitSize, 0);

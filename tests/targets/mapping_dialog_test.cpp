@@ -16,6 +16,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "wizard/controls/list_ctrl_ex1.h"
+#include "wizard/controls/symbol_edit.h"
+#include "wizard/controls/tool_button.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "wizard/controls/hover_bitmap_button.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "wizard/controls/list_ctrl_ex1.h"
+#include "wizard/controls/symbol_edit.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +47,13 @@ protected:
 TEST_F(TargetMailboxDialog, ListsCompleteMailboxesAndFiltersThem)
 {
     EXPECT_EQ(dialog.m_source->text(), "Source Mailbox :ann");
+    const QRect searchRow = dialog.m_list->visualItemRect(dialog.m_list->topLevelItem(0));
+    for (const CSymbolEdit *filter : {dialog.m_nameFilter, dialog.m_emailFilter}) {
+        EXPECT_EQ(filter->parentWidget(), dialog.m_list->viewport());
+        EXPECT_EQ(filter->geometry().top(), searchRow.top());
+        EXPECT_EQ(filter->PromptText(), "Search... ");
+    }
+    EXPECT_LT(dialog.m_nameFilter->geometry().right(), dialog.m_emailFilter->geometry().left());
     EXPECT_EQ(listedNames(dialog), QStringList({"Ann Lee", "Bob", "Annette"}));
 
     dialog.m_nameFilter->setText("ANN");
