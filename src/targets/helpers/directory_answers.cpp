@@ -48,6 +48,16 @@ QList<const DirectoryMailbox *> openableMailboxes(const Directory &directory, co
     return mailboxes;
 }
 
+// Appends the line of the fields, or names the entry as left out when the
+// answer file cannot hold them.
+void appendListed(DirListResult &result, const QStringList &fields, const QString &name)
+{
+    if (fitsOneByte(fields))
+        result.lines.append(JoinTagFields(fields));
+    else
+        result.leftOut.append(name);
+}
+
 HelperExit failure(int code, const QString &message)
 {
     return HelperExit{code, message};
@@ -79,12 +89,8 @@ DirListResult AnswerDirList(const Directory &directory, const QString &argumentS
             result.exit = failure(3, error);
             return result;
         }
-        for (const QString &name : names) {
-            if (fitsOneByte({name}))
-                result.lines.append(JoinTagFields({name}));
-            else
-                result.leftOut.append(name);
-        }
+        for (const QString &name : names)
+            appendListed(result, {name}, name);
         return result;
     }
     if (command == kGetOutlookVersionCommand) {
@@ -103,11 +109,8 @@ DirListResult AnswerDirList(const Directory &directory, const QString &argumentS
         for (const outlook::DirectoryServer *server : directory.serversOfDomain(account->domain)) {
             if (server->office365)
                 continue;
-            const QStringList fields = {server->displayName, server->key, server->version, server->domain};
-            if (fitsOneByte(fields))
-                result.lines.append(JoinTagFields(fields));
-            else
-                result.leftOut.append(server->displayName);
+            appendListed(result, {server->displayName, server->key, server->version, server->domain},
+                         server->displayName);
         }
         return result;
     }
@@ -117,13 +120,9 @@ DirListResult AnswerDirList(const Directory &directory, const QString &argumentS
         return result;
     }
     for (const DirectoryMailbox *mailbox : directory.mailboxesOfServer(command)) {
-        if (!directory.mayOpen(*account, *mailbox))
-            continue;
-        const QStringList fields = {mailbox->server, mailbox->displayName, mailbox->legacyDN, mailbox->address};
-        if (fitsOneByte(fields))
-            result.lines.append(JoinTagFields(fields));
-        else
-            result.leftOut.append(mailbox->displayName);
+        if (directory.mayOpen(*account, *mailbox))
+            appendListed(result, {mailbox->server, mailbox->displayName, mailbox->legacyDN, mailbox->address},
+                         mailbox->displayName);
     }
     return result;
 }
