@@ -210,7 +210,7 @@ void C1FenraWelcomeView::OnAddModifyLocation()
         return;
     }
     SavingTypeChoice choice;
-    if (!RunSavingTypeDialog(this, &choice))
+    if (!RunSavingTypeDialog(Frame(), this, &choice))
         return;
 
     // The rows as they would be; a row whose logon check fails keeps its values.

@@ -32,7 +32,7 @@ struct SavingTypeChoice {
     QString user;
     QString password;
 };
-bool RunSavingTypeDialog(QWidget *parent, SavingTypeChoice *choice);
+bool RunSavingTypeDialog(CMainFrame &frame, QWidget *parent, SavingTypeChoice *choice);
 
 // The Domino (or SmartCloud) file selection; the chosen files reach the source
 // page through CMainFrame::ForwardServerFiles while the dialog is open.

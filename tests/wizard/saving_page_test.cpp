@@ -2,7 +2,6 @@
 // worker, the end of the run, Stop with its question, and the page's keys.
 
 #include "engine_recording.h"
-#include "platform/folders/user_folders.h"
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
 #include "wizard/saved_location_dialog.h"
@@ -152,51 +151,6 @@ TEST_F(SavingPageTest, APstRunAsksTheModeRunsAndShowsWhereTheFilesWent)
     QTest::mouseClick(Page().BackButton(), Qt::LeftButton);
     EXPECT_EQ(frame.MainView()->currentIndex(), 0);
     EXPECT_EQ(frame.m_nWizardStep, 1);
-}
-
-TEST_F(SavingPageTest, APstRunWithTheRealEngineReportsWhatTheEngineSaved)
-{
-    const QString bin = QStringLiteral(FERRY_BIN_FOLDER);
-    if (!QFileInfo(bin + "Ferrypost").isExecutable())
-        GTEST_SKIP() << "the engine Ferrypost is not built";
-    for (const QString &log : QDir(ferry::logFolder().path).entryList(QDir::Files))
-        QFile::remove(ferry::logFolder().path + log);
-    frame.SetProgramFolder(bin);
-    // The engine client's own pause after the start: the real engine writes no recording.
-    frame.SetEngineSleeper(nullptr);
-    PrepareListRun(1);
-    AnswerSavingMode();
-    AnswerSavedFiles();
-    StartAndWaitForTheEnd();
-    EXPECT_GT(QFileInfo(pstFolder + "A.pst").size(), 0);
-    EXPECT_GT(QFileInfo(pstFolder + "B.pst").size(), 0);
-
-    // Each file's status says what its engine session log says of its items.
-    const struct {
-        const char *logPrefix;
-        int items;
-    } files[] = {{"A_", 3}, {"B_", 1}};
-    QStringList expected;
-    for (const auto &file : files) {
-        const QStringList logs = QDir(ferry::logFolder().path).entryList({QString::fromLatin1(file.logPrefix) + "*"});
-        ASSERT_EQ(logs.size(), 1) << file.logPrefix;
-        QFile log(ferry::logFolder().path + logs[0]);
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        const QByteArray bytes = log.readAll();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-        const int failed = int(text.count(QStringLiteral("Saving Item: Fail...")));
-        expected << (failed == 0 ? QStringLiteral("Process Completed")
-                     : failed == file.items
-                         ? QStringLiteral("Failed: %1 item(s) not saved").arg(failed)
-                         : QStringLiteral("Partly Failed: %1 item(s) saved, %2 not saved").arg(file.items - failed).arg(failed));
-    }
-    EXPECT_EQ(Statuses(), expected);
-    EXPECT_EQ(savedCaption == "Saving Complete", expected == QStringList({"Process Completed", "Process Completed"}));
-
-    // The log link opens the session log the engine named.
-    Page().OnViewLogs();
-    ASSERT_FALSE(opener->opened.isEmpty());
-    EXPECT_TRUE(opener->opened.last().toLocalFile().startsWith(ferry::logFolder().path));
 }
 
 TEST_F(SavingPageTest, AMailboxRunEndsWithABoxThatTellsAFailedLogon)

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <typeinfo>
 #include <ostream>
 #include <functional>
 
@@ -220,10 +221,11 @@ public:
     void Expect(std::function<int(T &)> handler)
     {
         handlers.push_back([handler](QDialog &dialog) {
-            T *typed = qobject_cast<T *>(&dialog);
+            // Not every dialog declares Q_OBJECT: the C++ type decides.
+            T *typed = dynamic_cast<T *>(&dialog);
             if (!typed) {
-                ADD_FAILURE() << "expected " << T::staticMetaObject.className() << ", got "
-                              << dialog.metaObject()->className();
+                ADD_FAILURE() << "expected " << typeid(T).name() << ", got " << typeid(dialog).name() << " \""
+                              << dialog.windowTitle().toStdString() << "\"";
                 return int(QDialog::Rejected);
             }
             return handler(*typed);
