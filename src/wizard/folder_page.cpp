@@ -147,9 +147,14 @@ void C2FenraFolderTreeView::OnFolderListingEnded()
     if (!m_pFolderThread)
         return;
     Finish(m_pFolderThread);
+    EndFolderListing(true);
+}
+
+void C2FenraFolderTreeView::EndFolderListing(bool tellError)
+{
     Frame().SetFolderTree(nullptr);
     Frame().HideWaitDialog();
-    if (!m_strListingError.isEmpty())
+    if (tellError && !m_strListingError.isEmpty())
         ferry::showMessageBox(m_strListingError, ferry::MessageIcon::Information);
     if (QTreeWidgetItem *root = m_tree->RootItem())
         root->setExpanded(true);
@@ -208,6 +213,11 @@ void C2FenraFolderTreeView::OnItemListingEnded()
     if (!m_pItemThread)
         return;
     Finish(m_pItemThread);
+    EndItemListing();
+}
+
+void C2FenraFolderTreeView::EndItemListing()
+{
     ClearPreviewTexts();
     m_preview->ShowStatus(m_itemList->GetDataRowCount() > 0 ? CItemPreviewPane::StatusSelectFolder
                                                              : CItemPreviewPane::StatusNoItem);
@@ -251,10 +261,15 @@ void C2FenraFolderTreeView::StopAndWait()
     if (!IsBusy())
         return;
     Frame().RequestStop();
-    Finish(m_pFolderThread);
-    Finish(m_pItemThread);
-    Frame().SetFolderTree(nullptr);
-    Frame().HideWaitDialog();
+    // The page is idle again as after any listing; a stopped listing tells nothing.
+    if (m_pFolderThread) {
+        Finish(m_pFolderThread);
+        EndFolderListing(false);
+    }
+    if (m_pItemThread) {
+        Finish(m_pItemThread);
+        EndItemListing();
+    }
 }
 
 void C2FenraFolderTreeView::Finish(QThread *&thread)

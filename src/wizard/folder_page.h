@@ -70,6 +70,9 @@ private:
     void StartFolderListing();
     void OnFolderListingEnded();
     void OnItemListingEnded();
+    // The page back to idle once a listing's worker has ended.
+    void EndFolderListing(bool tellError);
+    void EndItemListing();
     void PressWaitDialogStop();
     // Empties the preview's text, subject, sender and date.
     void ClearPreviewTexts();

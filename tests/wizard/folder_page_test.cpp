@@ -9,6 +9,7 @@
 #include "wizard/folder_page.h"
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
+#include "wizard/saving_page.h"
 #include "wizard/source_page.h"
 #include "wizard/wait_dialog.h"
 #include "wizard_test_util.h"
@@ -206,4 +207,23 @@ TEST_F(FolderPageTest, TheViewSwitchListsAgainOnItsWorkerAndIsRemembered)
     ticked.clear();
     Page().Tree()->GetCheckedFolders(&ticked);
     EXPECT_TRUE(ticked.isEmpty());
+}
+
+TEST_F(FolderPageTest, TheSavingRunStartsOnlyOnceTheListingHasEnded)
+{
+    Preview(nsf, false);
+    dialogs.Accept();  // the saving mode
+    dialogs.Accept();  // the saved-files dialog
+    frame.SetTargetKind(1);
+    frame.SetMappedTargets({wizardtest::FreshFolder(QStringLiteral("folder-page-pst")) + QStringLiteral("M.pst")});
+    frame.SetSaveFolders({QStringLiteral("Projects\\")});
+    C3FenraSaveNsfToPst &saving = *frame.MainView()->SavingPage();
+    QSignalSpy finished(&saving, &C3FenraSaveNsfToPst::runFinished);
+    frame.GoToNextPage(1);
+    EXPECT_FALSE(Page().IsBusy());
+    EXPECT_TRUE(saving.IsRunning());
+    // The folder page is idle again, and the wait dialog gone.
+    EXPECT_TRUE(Page().Tree()->isEnabled());
+    EXPECT_FALSE(frame.WaitDialog()->m_bShown.load());
+    ASSERT_TRUE(finished.wait(30000));
 }
