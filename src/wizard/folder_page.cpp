@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QThread>
 

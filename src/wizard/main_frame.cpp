@@ -27,7 +27,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>

@@ -12,10 +12,8 @@
 #include "wizard/controls/ui_thread.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
 

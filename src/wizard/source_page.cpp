@@ -10,12 +10,10 @@
 #include "wizard/target_dialogs.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 
