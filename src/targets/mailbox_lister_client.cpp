@@ -3,16 +3,27 @@
 #include "platform/window/window_messages.h"
 #include "targets/protocol/helper_files.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace {
 
-// Asks the mailbox creator to close; false when its window is still there.
+// Asks the mailbox creator to close; false when its window is still there. A
+// program that agrees takes its window down once its close handling has
+// returned, so the window is given a few seconds to go.
 bool closeMailboxCreator()
 {
     const std::optional<ferry::window::WindowRef> creator = ferry::window::findWindow(kMailboxCreatorWindowTitle);
     if (!creator)
         return true;
     ferry::window::sendClose(*creator);
-    return !ferry::window::findWindow(kMailboxCreatorWindowTitle);
+    QDeadlineTimer deadline(std::chrono::seconds(3));
+    while (ferry::window::findWindow(kMailboxCreatorWindowTitle)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(MailboxListerClient, TheMailboxCreatorIsClosedFirst)
         QFile::remove(helpers.path(kMailboxListerProgramName + ".args"));
         CreatorWindow creator(closes);
         auto reply = std::async(std::launch::async, [this] { return run(); });
-        QTRY_VERIFY(reply.wait_for(0s) == std::future_status::ready);
+        QTRY_VERIFY_WITH_TIMEOUT(reply.wait_for(0s) == std::future_status::ready, 30000);
         const MailboxListerReply result = reply.get();
         if (closes) {
             EXPECT_EQ(result.outcome, HelperOutcome::Succeeded) << result.error.toStdString();
