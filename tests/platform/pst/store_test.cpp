@@ -150,7 +150,7 @@ TEST(PstStore, ManyMessagesAndFoldersKeepTablesConsistent)
 {
     const std::string path = tempPath("many.pst");
     {
-        Store s = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, false});
+        Store s = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, Durability::Off});
         Folder top = s.ipmSubtree();
         std::vector<Folder> folders;
         for (int i = 0; i < 40; ++i)
@@ -177,7 +177,7 @@ TEST(PstStore, PermuteEncodedStoreRoundTrips)
 {
     const std::string path = tempPath("permute.pst");
     {
-        Store s = Store::create(path, CreateOptions{u"Encoded", CryptMethod::Permute, true});
+        Store s = Store::create(path, CreateOptions{u"Encoded", CryptMethod::Permute, Durability::EveryCommit});
         Folder f = s.ipmSubtree().createChild(u"Inbox");
         psttest::addMail(f, u"encoded", 20000);
     }
