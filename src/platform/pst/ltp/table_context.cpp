@@ -230,7 +230,8 @@ void TableContext::putRow(size_t index, const Bytes& row)
     }
     const size_t block = index / m_rowsPerBlock;
     const size_t off = (index % m_rowsPerBlock) * m_rowSize;
-    if (block == m_rowTree->size() && !m_rowBlocks.count(block)) {
+    const size_t blocks = std::max(m_rowTree->size(), m_rowBlocks.empty() ? 0 : m_rowBlocks.rbegin()->first + 1);
+    if (block == blocks) {
         m_rowBlocks[block] = row;
         m_dirtyRowBlocks[block] = true;
         return;
