@@ -6,6 +6,7 @@
 #include "platform/pst/pst_error.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace pst {
 
@@ -47,26 +48,32 @@ PropertyMap readPropertyContext(NodeDatabase& db, const NodeData& node)
     return props;
 }
 
-NodeData writePropertyContext(NodeDatabase& db, const PropertyMap& props, std::vector<NodeEntry> extraSubnodes)
+NodeData writePropertyContext(NodeDatabase& db, const PropertyMap& props, std::vector<NodeEntry> extraSubnodes,
+                              const std::vector<BorrowedValue>& borrowed)
 {
+    std::vector<std::tuple<uint16_t, uint16_t, const Bytes*>> values; // id, type, bytes
+    for (const auto& [id, value] : props)
+        values.emplace_back(id, value.type(), &value.raw());
+    for (const BorrowedValue& b : borrowed)
+        values.emplace_back(tagId(b.tag), tagType(b.tag), b.raw);
+    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
     Heap heap(db, uint8_t(HeapPropertyContext));
     std::vector<BthRecord> records;
     uint32_t nextLocal = 1;
-    for (const auto& [id, value] : props) {
+    for (const auto& [id, type, raw] : values) {
         BthRecord r;
         r.key.resize(2);
         put16(r.key.data(), id);
         r.data.resize(6, 0);
-        put16(r.data.data(), value.type());
-        const size_t fixed = fixedSize(value.type());
+        put16(r.data.data(), type);
+        const size_t fixed = fixedSize(type);
         if (fixed > 0 && fixed <= 4) {
-            std::copy(value.raw().begin(), value.raw().begin() + long(std::min(fixed, value.raw().size())),
-                      r.data.begin() + 2);
-        } else if (value.raw().size() <= kMaxHeapItem) {
-            put32(&r.data[2], heap.allocate(value.raw()));
+            std::copy(raw->begin(), raw->begin() + long(std::min(fixed, raw->size())), r.data.begin() + 2);
+        } else if (raw->size() <= kMaxHeapItem) {
+            put32(&r.data[2], heap.allocate(*raw));
         } else {
             const uint32_t nid = makeNid(NidTypeLtp, nextLocal++);
-            extraSubnodes.push_back(NodeEntry{nid, db.writeData(value.raw()), 0, 0});
+            extraSubnodes.push_back(NodeEntry{nid, db.writeData(*raw), 0, 0});
             put32(&r.data[2], nid);
         }
         records.push_back(std::move(r));

@@ -15,7 +15,14 @@ PropertyMap readPropertyContext(NodeDatabase& db, const NodeData& node);
 
 // Writes a property context; values over the heap item limit go to subnodes,
 // which share the subnode tree with extraSubnodes (recipient table, attachments).
-NodeData writePropertyContext(NodeDatabase& db, const PropertyMap& props, std::vector<NodeEntry> extraSubnodes = {});
+// Values in borrowed are written as if props held them (large attachment data
+// is written from where it is, without a copy).
+struct BorrowedValue {
+    PropTag tag;
+    const Bytes* raw;
+};
+NodeData writePropertyContext(NodeDatabase& db, const PropertyMap& props, std::vector<NodeEntry> extraSubnodes = {},
+                              const std::vector<BorrowedValue>& borrowed = {});
 
 // The bytes of a value referenced by a heap id or subnode id.
 Bytes readHnid(NodeDatabase& db, Heap& heap, const std::map<uint64_t, NodeEntry>& subnodes, uint32_t hnid);

@@ -49,7 +49,7 @@ void Message::setRead(bool read)
 
 void Message::addRecipient(const Recipient& recipient) { m_recipients.push_back(recipient.props); }
 
-void Message::addAttachment(const Attachment& attachment) { m_attachments.push_back(attachment); }
+void Message::addAttachment(Attachment attachment) { m_attachments.push_back(std::move(attachment)); }
 
 uint32_t Message::save()
 {

@@ -29,7 +29,7 @@ public:
     void setRtf(const std::string& rtf);
     void setRead(bool read);
     void addRecipient(const Recipient& recipient);
-    void addAttachment(const Attachment& attachment);
+    void addAttachment(Attachment attachment); // pass a temporary or std::move to spare a copy
     size_t recipientCount() const { return m_recipients.size(); }
     size_t attachmentCount() const { return m_attachments.size(); }
     // Writes and commits the message; returns its node id. A message is saved once.

@@ -370,7 +370,6 @@ uint32_t StoreImpl::saveMessage(Message& m)
             for (size_t i = 0; i < m.m_attachments.size(); ++i) {
                 const Attachment& a = m.m_attachments[i];
                 PropertyMap ap = a.props;
-                ap[tagId(tag::AttachDataBinary)] = PropValue::binary(a.data);
                 ap[tagId(tag::AttachSize)] = PropValue::int32(int32_t(std::min<uint64_t>(a.data.size(), 0x7FFFFFFF)));
                 if (!ap.count(tagId(tag::AttachMethod)))
                     ap[tagId(tag::AttachMethod)] = PropValue::int32(1);
@@ -381,7 +380,8 @@ uint32_t StoreImpl::saveMessage(Message& m)
                 if (!ap.count(tagId(tag::LastModificationTime)))
                     ap[tagId(tag::LastModificationTime)] = PropValue::time(t);
                 const uint32_t attachNid = makeNid(NidTypeAttachment, 0x401 + uint32_t(i));
-                NodeData ad = writePropertyContext(*db, ap);
+                ap.erase(tagId(tag::AttachDataBinary));
+                NodeData ad = writePropertyContext(*db, ap, {}, {{tag::AttachDataBinary, &a.data}});
                 subnodes.push_back(NodeEntry{attachNid, ad.bidData, ad.bidSub, 0});
                 attachments.addRow(attachNid, ap);
                 size += a.data.size();

@@ -163,16 +163,24 @@ AllocationMap::MapPage& AllocationMap::map(uint64_t region)
 
 void AllocationMap::setBits(uint64_t ib, uint64_t size, bool used)
 {
-    for (uint64_t off = ib; off < ib + size; off += 64) {
+    uint64_t off = ib;
+    const uint64_t end = ib + size;
+    while (off < end) {
         const uint64_t region = regionOf(off);
-        const uint64_t bit = (off - regionStart(region)) / 64;
+        const uint64_t regionEnd = std::min(end, regionStart(region) + kAMapCoverage);
         MapPage& page = map(region);
-        const uint8_t mask = uint8_t(0x80 >> (bit % 8));
-        if (used)
-            page.bits[bit / 8] |= mask;
-        else
-            page.bits[bit / 8] &= uint8_t(~mask);
         page.dirty = true;
+        uint64_t bit = (off - regionStart(region)) / 64;
+        const uint64_t lastBit = (regionEnd - regionStart(region) + 63) / 64;
+        for (; bit < lastBit && bit % 8 != 0; ++bit)
+            page.bits[bit / 8] = used ? uint8_t(page.bits[bit / 8] | (0x80 >> (bit % 8)))
+                                      : uint8_t(page.bits[bit / 8] & ~(0x80 >> (bit % 8)));
+        const uint64_t wholeBytes = (lastBit - bit) / 8;
+        std::memset(page.bits.data() + bit / 8, used ? 0xFF : 0x00, wholeBytes);
+        for (bit += wholeBytes * 8; bit < lastBit; ++bit)
+            page.bits[bit / 8] = used ? uint8_t(page.bits[bit / 8] | (0x80 >> (bit % 8)))
+                                      : uint8_t(page.bits[bit / 8] & ~(0x80 >> (bit % 8)));
+        off = regionEnd;
     }
 }
 

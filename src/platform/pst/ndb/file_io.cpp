@@ -103,9 +103,8 @@ void FileIo::flush()
 {
     if (m_pending.empty())
         return;
-    Bytes pending;
-    pending.swap(m_pending);
-    writeNow(m_pendingOffset, pending.data(), pending.size());
+    writeNow(m_pendingOffset, m_pending.data(), m_pending.size());
+    m_pending.clear(); // keeps its room for the next run of writes
 }
 
 void FileIo::writeNow(uint64_t offset, const void* data, size_t size)

@@ -225,7 +225,8 @@ uint64_t NodeDatabase::writeBlock(const uint8_t* data, size_t cb, bool internal)
     } while (m_bbt->find(bid));
     const uint64_t size = blockDiskSize(cb);
     const uint64_t ib = m_space->allocate(size, 64);
-    Bytes b(size, 0);
+    Bytes& b = m_blockBuffer;
+    b.assign(size, 0);
     std::memcpy(b.data(), data, cb);
     if (!internal)
         encodeBlock(m_header.crypt, b.data(), cb, uint32_t(bid));
