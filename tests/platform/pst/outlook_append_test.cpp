@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +93,11 @@ void expectReadpstKeepsItems(const std::string& original, const std::string& app
         QDir(out).removeRecursively();
         QDir().mkpath(out);
         psttest::run("readpst", {"-j", "1", "-q", "-S", "-o", out, QString::fromStdString(pst)});
-        for (const QString& f : psttest::filesBelow(out))
-            exported[side][f] = psttest::readFile(out + "/" + f);
+        for (const QString& f : psttest::filesBelow(out)) {
+            QString text = QString::fromUtf8(psttest::readFile(out + "/" + f));
+            text.remove(QRegularExpression("DTSTAMP:[0-9TZ]+")); // the time of the export
+            exported[side][f] = text.toUtf8();
+        }
         ++side;
     }
     EXPECT_GE(exported[0].size(), 2); // the appointment and the contact
