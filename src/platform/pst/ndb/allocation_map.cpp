@@ -32,6 +32,26 @@ void writeMapPage(FileIo& file, uint64_t ib, uint8_t type, const uint8_t* body)
     file.write(ib, page, kPageSize);
 }
 
+// The map pages at the start of region n: its AMap, then the PMap (all set),
+// FMap and FPMap (zero; both deprecated) where the layout puts them.
+void writeRegionMaps(FileIo& file, uint64_t n, const uint8_t* amapBits)
+{
+    const uint64_t start = regionStart(n);
+    writeMapPage(file, start, PageAMap, amapBits);
+    uint64_t ib = start + kPageSize;
+    const Bytes full(496, 0xFF), empty(496, 0);
+    if (n % 8 == 0) {
+        writeMapPage(file, ib, PagePMap, full.data());
+        ib += kPageSize;
+    }
+    if (n >= 128 && (n - 128) % 496 == 0) {
+        writeMapPage(file, ib, PageFMap, empty.data());
+        ib += kPageSize;
+    }
+    if (n >= 8192 && (n - 8192) % 3968 == 0)
+        writeMapPage(file, ib, PageFPMap, empty.data());
+}
+
 // ---------------------------------------------------------------- UsedSpace
 
 UsedSpace::UsedSpace(uint64_t fileEof)
@@ -84,23 +104,10 @@ uint64_t AllocationMap::rebuild(FileIo& file, const UsedSpace& used)
 {
     uint64_t free = 0;
     for (uint64_t n = 0; n < used.regions(); ++n) {
-        const uint64_t start = regionStart(n);
         const uint8_t* bits = used.regionBits(n);
         for (size_t i = 0; i < 496; ++i)
             free += uint64_t(8 - std::popcount(bits[i])) * 64;
-        writeMapPage(file, start, PageAMap, bits);
-        uint64_t ib = start + kPageSize;
-        const Bytes full(496, 0xFF), empty(496, 0);
-        if (n % 8 == 0) {
-            writeMapPage(file, ib, PagePMap, full.data());
-            ib += kPageSize;
-        }
-        if (n >= 128 && (n - 128) % 496 == 0) {
-            writeMapPage(file, ib, PageFMap, empty.data());
-            ib += kPageSize;
-        }
-        if (n >= 8192 && (n - 8192) % 3968 == 0)
-            writeMapPage(file, ib, PageFPMap, empty.data());
+        writeRegionMaps(file, n, bits);
     }
     return free;
 }
@@ -193,22 +200,9 @@ void AllocationMap::addRegion()
     for (uint64_t i = 0; i < maps * 8; ++i)
         amapBits[i / 8] |= uint8_t(0x80 >> (i % 8));
     m_file.resize(start + kAMapCoverage);
-    writeMapPage(m_file, start, PageAMap, amapBits.data());
+    writeRegionMaps(m_file, n, amapBits.data());
     m_txnMapPages[start] = amapBits;
-    uint64_t ib = start + kPageSize;
-    const Bytes full(496, 0xFF), empty(496, 0);
-    if (n % 8 == 0) {
-        writeMapPage(m_file, ib, PagePMap, full.data());
-        ib += kPageSize;
-    }
-    if (n >= 128 && (n - 128) % 496 == 0) {
-        writeMapPage(m_file, ib, PageFMap, empty.data());
-        ib += kPageSize;
-    }
-    if (n >= 8192 && (n - 8192) % 3968 == 0) {
-        writeMapPage(m_file, ib, PageFPMap, empty.data());
-        ib += kPageSize;
-    }
+    const uint64_t ib = start + maps * kPageSize;
     addFree(ib, start + kAMapCoverage - ib);
     m_amapLast = start;
     m_fileEof = start + kAMapCoverage;

@@ -104,5 +104,6 @@ private:
 
 // Writes a map page (AMap, PMap, FMap, FPMap) with its trailer.
 void writeMapPage(FileIo& file, uint64_t ib, uint8_t type, const uint8_t* body);
+void writeRegionMaps(FileIo& file, uint64_t region, const uint8_t* amapBits);
 
 } // namespace pst

@@ -225,17 +225,22 @@ uint64_t NodeDatabase::writeBlock(const uint8_t* data, size_t cb, bool internal)
     } while (m_bbt->find(bid));
     const uint64_t size = blockDiskSize(cb);
     const uint64_t ib = m_space->allocate(size, 64);
-    Bytes& b = m_blockBuffer;
-    b.assign(size, 0);
-    std::memcpy(b.data(), data, cb);
-    if (!internal)
-        encodeBlock(m_header.crypt, b.data(), cb, uint32_t(bid));
-    uint8_t* t = b.data() + size - kBlockTrailerSize;
+    // The data goes out from where it is unless the encoding has to change it.
+    const uint8_t* payload = data;
+    if (!internal && m_header.crypt != CryptMethod::None) {
+        m_blockBuffer.assign(data, data + cb);
+        encodeBlock(m_header.crypt, m_blockBuffer.data(), cb, uint32_t(bid));
+        payload = m_blockBuffer.data();
+    }
+    uint8_t tail[64 + kBlockTrailerSize] = {}; // padding to 64 bytes, then the trailer
+    const size_t tailSize = size - cb;
+    uint8_t* t = tail + tailSize - kBlockTrailerSize;
     put16(t, uint16_t(cb));
     put16(t + 2, blockSignature(ib, bid));
-    put32(t + 4, crc32(b.data(), cb));
+    put32(t + 4, crc32(payload, cb));
     put64(t + 8, bid);
-    m_file->write(ib, b.data(), b.size());
+    m_file->write(ib, payload, cb);
+    m_file->write(ib + cb, tail, tailSize);
     storeBlockEntry(BlockEntry{bid, ib, uint16_t(cb), 2}, true);
     return bid;
 }

@@ -131,7 +131,7 @@ private:
     Durability m_durability = Durability::Group;
     bool m_unflushed = false;
     std::chrono::steady_clock::time_point m_lastFlush;
-    Bytes m_blockBuffer; // the block being written
+    Bytes m_blockBuffer; // the encoded copy of the block being written
 };
 
 } // namespace pst
