@@ -26,15 +26,14 @@ bool IsForbidden(QChar c)
 bool IsDeviceName(const QString &name)
 {
     static const QStringList devices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
-                                        QStringLiteral("NUL"), QStringLiteral("COM1"), QStringLiteral("COM2"),
-                                        QStringLiteral("COM3"), QStringLiteral("COM4"), QStringLiteral("COM5"),
-                                        QStringLiteral("COM6"), QStringLiteral("COM7"), QStringLiteral("COM8"),
-                                        QStringLiteral("COM9"), QStringLiteral("LPT1"), QStringLiteral("LPT2"),
-                                        QStringLiteral("LPT3"), QStringLiteral("LPT4"), QStringLiteral("LPT5"),
-                                        QStringLiteral("LPT6"), QStringLiteral("LPT7"), QStringLiteral("LPT8"),
-                                        QStringLiteral("LPT9")};
+                                        QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    static const QStringList numbered = {QStringLiteral("COM"), QStringLiteral("LPT")};
     const QString stem = name.section(u'.', 0, 0).trimmed();
-    return devices.contains(stem, Qt::CaseInsensitive);
+    if (devices.contains(stem, Qt::CaseInsensitive))
+        return true;
+    // COM0 to COM9 and LPT0 to LPT9.
+    return stem.size() == 4 && numbered.contains(stem.left(3), Qt::CaseInsensitive) && stem.at(3) >= u'0'
+        && stem.at(3) <= u'9';
 }
 
 // Splits at the last "." that is not the first character; the extension keeps its ".".
@@ -86,8 +85,15 @@ bool IsWorkFolderFile(const QString &name)
     for (QStringView fixed : shared::kWorkFolderFiles)
         if (name.compare(fixed, Qt::CaseInsensitive) == 0)
             return true;
-    static const QStringList more = {QStringLiteral("ch1110.rtf"), QStringLiteral("ch1111.rtf"),
-                                     QStringLiteral("ssaa.txt"), QStringLiteral("final_header.txt")};
+    // Further files the body conversion or the engine uses: "TextFile2.txt" to
+    // "TextFile5.txt" the engine takes as the plain-text body, the others are its
+    // work files for HTML and MIME bodies.
+    static const QStringList more = {QStringLiteral("ch1110.rtf"),    QStringLiteral("ch1111.rtf"),
+                                     QStringLiteral("ssaa.txt"),      QStringLiteral("final_header.txt"),
+                                     QStringLiteral("TextFile2.txt"), QStringLiteral("TextFile3.txt"),
+                                     QStringLiteral("TextFile4.txt"), QStringLiteral("TextFile5.txt"),
+                                     QStringLiteral("HtmlTemFile.txt"), QStringLiteral("Temp.min"),
+                                     QStringLiteral("Mime.min")};
     return more.contains(name, Qt::CaseInsensitive);
 }
 

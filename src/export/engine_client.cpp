@@ -101,6 +101,14 @@ int CEngineClient::StartEngine(const QString &pstFolder, const QString &pstFileN
     return StartNewEngine(shared::recordBytes(record));
 }
 
+std::optional<WindowRef> CEngineClient::FindEngineWindow(const QString &title, int retries) const
+{
+    // A window without title is never found, so the look-up would only wait.
+    if (title.isEmpty())
+        return std::nullopt;
+    return ferry::window::findWindowWithRetries(title, *m_pSleeper, retries);
+}
+
 int CEngineClient::StartNewEngine(const QByteArray &record)
 {
     QString guid;
@@ -111,7 +119,7 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
     // its window is there already: one look is enough.
     const QString previous = m_frame.GetEngineTitle();
     if (!previous.isEmpty()) {
-        if (const std::optional<WindowRef> window = ferry::window::findWindow(previous))
+        if (const std::optional<WindowRef> window = FindEngineWindow(previous, 0))
             ferry::window::sendClose(*window);
     }
 
@@ -128,7 +136,7 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
         return Fail(kEngineMissingText);
 
     m_pSleeper->sleep(kStartPause);
-    if (!ferry::window::findWindowWithRetries(m_strTitle, *m_pSleeper))
+    if (!FindEngineWindow(m_strTitle))
         return Fail(kEngineUnreachableText);  // the started engine is left alone
 
     return SendEngineMessage(m_strTitle, shared::EngineMsgOpenTarget, record, m_strErrorText) ? 1 : 0;
@@ -137,11 +145,7 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
 bool CEngineClient::SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
                                       QString &errorText)
 {
-    // No title names no engine; a window without title is never found, so the
-    // look-up would only wait.
-    std::optional<WindowRef> window;
-    if (!title.isEmpty())
-        window = ferry::window::findWindowWithRetries(title, *m_pSleeper);
+    const std::optional<WindowRef> window = FindEngineWindow(title);
     if (!window) {
         errorText = kEngineUnreachableText;
         return false;
@@ -194,7 +198,7 @@ void CEngineClient::CloseEngine()
         return;
     // The engine has been running since its start: one look finds its window,
     // and an engine that has ended is not waited for.
-    if (const std::optional<WindowRef> window = ferry::window::findWindow(m_strTitle))
+    if (const std::optional<WindowRef> window = FindEngineWindow(m_strTitle, 0))
         ferry::window::sendClose(*window);
     m_strTitle.clear();
 }

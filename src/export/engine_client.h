@@ -75,6 +75,11 @@ public:
     void SetSleeper(ferry::window::Sleeper &sleeper) { m_pSleeper = &sleeper; }
 
 private:
+    // The engine window of that title: one look and, while it is missing, up to
+    // `retries` more one second apart. An empty title names no engine and finds
+    // none.
+    std::optional<ferry::window::WindowRef> FindEngineWindow(const QString &title,
+                                                             int retries = ferry::window::kFindRetries) const;
     int StartNewEngine(const QByteArray &record);
     int Fail(const QString &errorText);
 

@@ -5,6 +5,7 @@
 
 #include "export/body_items.h"
 #include "export/folder_tool.h"
+#include "export/rich_text_pieces.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
@@ -60,10 +61,9 @@ QString TextListText(const LNText &list)
 namespace {
 
 // The plain text of a rich text: one read from a cursor; when that read is cut
-// short, the text is read piece by piece up to the end cursor. Only an empty
-// piece or the end cursor ends the reading: pieces of a repetitive text can be
-// equal and still be followed by more text. When no text comes out, the raw
-// 8-bit text of the item is taken through the system code page.
+// short, the text is read piece by piece up to the end cursor
+// (ReadRichTextPieces). When no text comes out, the raw 8-bit text of the item
+// is taken through the system code page.
 QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNRichText &richText)
 {
     QString text;
@@ -78,14 +78,17 @@ QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNR
             LNRTCursor start, end;
             again.GetCursor(&start);
             again.GetEndCursor(&end);
-            while (start < end) {
+            text = ReadRichTextPieces(start, end, [&again](const LNRTCursor &from, const LNRTCursor &to,
+                                                           LNRTCursor *next) {
                 LNString piece;
-                again.GetText(start, end, &piece, &start);
-                const QString converted = ToCString(piece);
-                if (converted.isEmpty())
-                    break;
-                text += converted;
-            }
+                try {
+                    again.GetText(from, to, &piece, next);
+                } catch (const LNStatusError &) {
+                    // A failed read ends the reading; the text read so far stays.
+                    return QString();
+                }
+                return ToCString(piece);
+            });
         } else {
             text = ToCString(first);
         }
@@ -120,19 +123,19 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     if (!m_pMainFrame)
         return 0;
     const QString rtfPath = w + shared::kRtfBodyFile.toString();
-    if (QFile::exists(rtfPath)) {
-        QFile::setPermissions(rtfPath, QFile::ReadOwner | QFile::WriteOwner);
-        QFile::remove(rtfPath);
-    }
     if (m_nSavingMode != 1 && ExportMimeToEml(noteId, w))
         return 1;
     QFile::remove(w + shared::kHeaderFile.toString());
 
-    LNRichText richText;
-    QString richTextItem;
     try {
         if (document.RefreshObjectFromNoteHandle() != 0)
             return 0;
+    } catch (const LNStatusError &) {
+        return 0;
+    }
+    LNRichText richText;
+    QString richTextItem;
+    try {
         const LNString body("Body"), comment("Comment");
         if (document.GetItemType(body) == LNITEMTYPE_RICHTEXT) {
             richTextItem = QStringLiteral("Body");

@@ -22,22 +22,22 @@ const QString kHtmlPreviewFile = QStringLiteral("ch111.html");
 QString PreviewPage(const LNDocument &document, int *previewCode, QStringList *names, QStringList *sizes)
 {
     switch (ClassifyItem(document)) {
-    case shared::ItemKindMail:
+    case shared::ItemMail:
         *previewCode = 0;
         return CNotesSource::ConvertAddresses(document, names, sizes).GetPreviewText();
-    case shared::ItemKindCalendar:
+    case shared::ItemCalendar:
         *previewCode = 1;
         return CNotesSource::ReadCalendarFields(document, names, sizes).GetPreviewText();
-    case shared::ItemKindContact:
+    case shared::ItemContact:
         *previewCode = 3;
         return CNotesSource::ReadContactFields(document, names, sizes).GetPreviewText();
-    case shared::ItemKindTask:
+    case shared::ItemTask:
         *previewCode = 2;
         return CNotesSource::ReadTaskFields(document, names, sizes).GetPreviewText();
-    case shared::ItemKindJournal:
+    case shared::ItemJournal:
         *previewCode = 4;
         return CNotesSource::ReadJournalFields(document, names, sizes).GetPreviewText();
-    case shared::ItemKindDistributionList:
+    case shared::ItemDistList:
         *previewCode = 5;
         return CNotesSource::ReadGroupFields(document, names, sizes).GetPreviewText();
     }

@@ -1,6 +1,7 @@
 #include "export/notes_source_record_values.h"
 
 #include "export/item_record.h"
+#include "notes/address_list.h"
 #include "notes/correspondents.h"
 #include "notes/item_readers.h"
 #include "notes/name_cleanup.h"
@@ -17,9 +18,23 @@ QString Text(const char *item, const LNDocument &document)
     return ReadTextItem(QString::fromLatin1(item), document);
 }
 
-QString DateText(const char *item, const LNDocument &document)
+// All values of a date item as text, joined by ";".
+QString DateListText(const char *item, const LNDocument &document)
 {
     return ReadDateListItem(QString::fromLatin1(item), document);
+}
+
+// The first value of a date item as text. A repeating entry holds one value per
+// instance, while every date of a record is one date that the engine and the
+// date filter parse.
+QString DateText(const char *item, const LNDocument &document)
+{
+    return DateListText(item, document).section(u';', 0, 0);
+}
+
+AddressFields Addresses(const LNDocument &document)
+{
+    return CNotesSource::ConvertAddresses(document, nullptr, nullptr);
 }
 
 QString FirstNonEmpty(const QString &a, const QString &b)
@@ -27,16 +42,16 @@ QString FirstNonEmpty(const QString &a, const QString &b)
     return a.isEmpty() ? b : a;
 }
 
-// Lines 5 to 14 common to the kinds; sender and recipients as each kind reads them.
-CommonRecordValues Common(const LNDocument &document, int markUnread, const QString &sender,
+// Lines 5 to 14 common to the kinds; sender and recipients as each kind reads them,
+// the display names from the document's address fields.
+CommonRecordValues Common(const AddressFields &af, int markUnread, const QString &sender,
                           const QString &recipients)
 {
-    const AddressFields af = CNotesSource::ConvertAddresses(document, nullptr, nullptr);
     CommonRecordValues c;
     c.markUnread = markUnread;
     c.sender = sender;
     c.recipients = recipients;
-    c.subject = Text("Subject", document);
+    c.subject = af.m_strSubject;
     c.toNames = af.m_strToNames;
     c.ccNames = af.m_strCcNames;
     c.bccNames = af.m_strBccNames;
@@ -63,10 +78,10 @@ QString RecordDateText(const LNDocument &document)
 
 MailRecordValues ReadMailRecordValues(const LNDocument &document, int markUnread, const QString &createdDate)
 {
-    const AddressFields af = CNotesSource::ConvertAddresses(document, nullptr, nullptr);
+    const AddressFields af = Addresses(document);
     MailRecordValues v;
-    v.common = Common(document, markUnread, NotesNameToCommonName(Text("From", document)),
-                      NotesNameToCommonName(af.m_strTo));
+    v.common = Common(af, markUnread, NotesNameToCommonName(Text("From", document)),
+                      CommonNamesOfList(af.m_strTo));
     v.followUpStatus = Text("FollowUpStatus", document);
     v.followUpDate = DateText("FollowUpDate", document);
     v.followUpTime = DateText("FollowUpTime", document);
@@ -85,12 +100,15 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     recipients.remove(QStringLiteral("CN="));
     recipients.remove(QStringLiteral("O="));
     CalendarRecordValues v;
-    v.common = Common(document, markUnread, ReadSenderCommonName(document), PreferInternetRecipients(recipients, document));
+    v.common = Common(Addresses(document), markUnread, ReadSenderCommonName(document),
+                      PreferInternetRecipients(recipients, document));
     v.start = DateText("STARTDATETIME", document);
     if (v.start.isEmpty()) {
+        // The date and the time as one date-time text, as the engine parses it.
         v.start = DateText("StartDate", document);
-        if (!v.start.isEmpty())
-            v.start += DateText("StartTime", document);
+        const QString time = DateText("StartTime", document);
+        if (!v.start.isEmpty() && !time.isEmpty())
+            v.start += u' ' + time;
     }
     v.end = DateText("EndDateTime", document);
     v.location = Text("Location", document);
@@ -105,8 +123,8 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
                                  TodaysDateText());
 
     RecurrenceValues r;
-    r.repeatDates = DateText("RepeatDates", document);
-    r.repeatInstanceDates = DateText("RepeatInstanceDates", document);
+    r.repeatDates = DateListText("RepeatDates", document);
+    r.repeatInstanceDates = DateListText("RepeatInstanceDates", document);
     r.repeatStartDate = DateText("RepeatStartDate", document);
     r.repeatForUnit = Text("RepeatForUnit", document);
     r.repeatForUnitChange = Text("RepeatForUnitChange", document);
@@ -129,7 +147,7 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
 TaskRecordValues ReadTaskRecordValues(const LNDocument &document, int markUnread)
 {
     TaskRecordValues v;
-    v.common = Common(document, markUnread, ReadSenderCommonName(document),
+    v.common = Common(Addresses(document), markUnread, ReadSenderCommonName(document),
                       PreferInternetRecipients(Text("SendTo", document), document));
     v.date = RecordDateText(document);
     v.owner = Text("Chair", document);
@@ -142,7 +160,7 @@ TaskRecordValues ReadTaskRecordValues(const LNDocument &document, int markUnread
 JournalRecordValues ReadJournalRecordValues(const LNDocument &document, int markUnread)
 {
     JournalRecordValues v;
-    v.common = Common(document, markUnread, ReadSenderCommonName(document), QString());
+    v.common = Common(Addresses(document), markUnread, ReadSenderCommonName(document), QString());
     v.date = RecordDateText(document);
     v.created = FirstNonEmpty(DateText("TimeCreated", document), v.date);
     v.categories = Text("Categories", document);
@@ -153,7 +171,7 @@ DistListRecordValues ReadDistListRecordValues(const LNDocument &document, int ma
 {
     const GroupFields gf = CNotesSource::ReadGroupFields(document, nullptr, nullptr);
     DistListRecordValues v;
-    v.common = Common(document, markUnread, gf.m_strFrom, QString());
+    v.common = Common(Addresses(document), markUnread, gf.m_strFrom, QString());
     v.date = RecordDateText(document);
     v.listName = gf.m_strListName;
     v.categories = gf.m_strCategories;
@@ -167,7 +185,7 @@ DistListRecordValues ReadDistListRecordValues(const LNDocument &document, int ma
 ContactRecordValues ReadContactRecordValues(const LNDocument &document, int markUnread)
 {
     ContactRecordValues v;
-    v.common = Common(document, markUnread, ReadSenderCommonName(document),
+    v.common = Common(Addresses(document), markUnread, ReadSenderCommonName(document),
                       PreferInternetRecipients(NotesNameToCommonName(Text("SendTo", document)), document));
     v.date = TodaysDateText();
     v.fields = CNotesSource::ReadContactFields(document, nullptr, nullptr);

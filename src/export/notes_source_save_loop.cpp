@@ -3,7 +3,6 @@
 
 #include "export/folder_tool.h"
 #include "export/item_writer.h"
-#include "export/program_log.h"
 #include "notes/item_classification.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -102,12 +101,14 @@ void CNotesSource::SaveEmail()
             continue;
         }
         m_document = document;
+        // A document whose creation date cannot be read has none: the previous
+        // document's must not stand in for it.
+        m_strCreatedDate.clear();
         try {
             LNDatetime created;
-            document.GetCreated(&created);
             LNString createdText;
-            created.GetText(&createdText);
-            m_strCreatedDate = ToCString(createdText);
+            if (document.GetCreated(&created) == 0 && created.GetText(&createdText) == 0)
+                m_strCreatedDate = ToCString(createdText);
         } catch (const LNStatusError &) {
         }
         LNSTATUS status = 0;
@@ -143,7 +144,7 @@ void CNotesSource::SaveEmail()
         } catch (const std::exception &error) {
             // One document that cannot be written does not end the folder.
             ++m_nItemsFailed;
-            WriteProgramLog(failurePrefix + QString::fromLocal8Bit(error.what()));
+            WriteLog(failurePrefix + QString::fromLocal8Bit(error.what()));
         }
         try {
             document.Close();
@@ -162,25 +163,25 @@ std::optional<ItemWriteResult> CNotesSource::WriteRecordOfKind(LNDocument docume
         return m_pMainFrame && (m_pMainFrame->*isSave)() != 0;
     };
     switch (ClassifyItem(document)) {
-    case shared::ItemKindMail:
+    case shared::ItemMail:
         if (allowed(&INotesMainFrame::IsSaveMails))
             return WriteMailRecord(document);
         break;
-    case shared::ItemKindCalendar:
+    case shared::ItemCalendar:
         if (allowed(&INotesMainFrame::IsSaveCalendars))
             return WriteCalendarRecord(document);
         break;
-    case shared::ItemKindContact:
+    case shared::ItemContact:
         if (allowed(&INotesMainFrame::IsSaveContacts))
             return WriteContactRecord(document);
         break;
-    case shared::ItemKindTask:
+    case shared::ItemTask:
         if (allowed(&INotesMainFrame::IsSaveTasks))
             return WriteTaskRecord(document);
         break;
-    case shared::ItemKindJournal:
+    case shared::ItemJournal:
         return WriteJournalRecord(document);
-    case shared::ItemKindDistributionList:
+    case shared::ItemDistList:
         return WriteDistListRecord(document);
     }
     return std::nullopt;
@@ -196,11 +197,11 @@ void CNotesSource::CountItemResult(const ItemWriteResult &result, const QString 
         break;
     case ItemWriteStatus::NotSaved:
         ++m_nItemsNotSaved;
-        WriteProgramLog(failurePrefix + result.error);
+        WriteLog(failurePrefix + result.error);
         break;
     case ItemWriteStatus::Failed:
         ++m_nItemsFailed;
-        WriteProgramLog(failurePrefix + result.error);
+        WriteLog(failurePrefix + result.error);
         break;
     }
 }

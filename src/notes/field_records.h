@@ -12,7 +12,8 @@ QString PreviewLine(const QString &label, const QString &value);
 
 // Subject, sender, recipients (addresses and display names), sent date,
 // attachment summary and message id of any document. Address and display-name
-// lists have ";" after every entry.
+// lists have ";" after every entry; each name list holds the name of each
+// address of its list at the same place, or is empty (address_list.h).
 struct AddressFields
 {
     QString m_strSubject;

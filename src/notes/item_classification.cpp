@@ -7,17 +7,17 @@ shared::ItemKind ClassifyItemNames(const std::function<bool(const QString &)> &h
     const auto has = [&](const char *name) { return hasItem(QString::fromLatin1(name)); };
 
     if (has("Members"))
-        return shared::ItemKindDistributionList;
+        return shared::ItemDistList;
     if (has("MiddleInitial") || has("BusinessAddress") || has("FirstName") || has("LastName")
         || has("primaryAddress") || (has("CellPhoneNumber") && has("OfficePhoneNumber")))
-        return shared::ItemKindContact;
+        return shared::ItemContact;
     if (has("Location") || has("EndDateTime"))
-        return shared::ItemKindCalendar;
+        return shared::ItemCalendar;
     if (has("DueDate"))
-        return shared::ItemKindTask;
+        return shared::ItemTask;
     if (has("DiaryDate"))
-        return shared::ItemKindJournal;
-    return shared::ItemKindMail;
+        return shared::ItemJournal;
+    return shared::ItemMail;
 }
 
 shared::ItemKind ClassifyItem(const LNDocument &document)

@@ -135,6 +135,10 @@ public:
     quint8 m_bShowViewsDefault = 0;           // list views when the caller leaves it open
 
     // ==== Conversion and saving (defined in src/export/notes_source_*.cpp) ====
+    // Appends the text and CR LF as one line to the program log "log.txt" in the
+    // system temporary folder, one byte per character in text mode. Failures are
+    // silent: the log must never stop a run.
+    static void WriteLog(const QString &text);
     // Documents of one folder into the engine, one at a time.
     int SaveFolderItems(const QString &folderPath);
     void SaveEmail();

@@ -28,33 +28,39 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
 
     f.m_strFrom = ReadSenderCommonName(document);
 
-    f.m_strTo = MakeAddressList(Terminated("InetSendTo", document));
-    if (f.m_strTo.isEmpty()) {
-        const QString sendTo = Terminated("SendTo", document);
-        f.m_strTo = MakeAddressList(!sendTo.isEmpty() ? sendTo : Text("EnterSendTo", document) + QLatin1Char(';'));
-    }
-    if (f.m_strTo.isEmpty()) {
+    // Each address list and its names come from the same entries, so the k-th
+    // name stays with the k-th address.
+    const QString sendTo = Terminated("SendTo", document);
+    AddressList to = MakeAddressList(Terminated("InetSendTo", document), sendTo);
+    if (to.addresses.isEmpty())
+        to = MakeAddressList(!sendTo.isEmpty() ? sendTo : Terminated("EnterSendTo", document), sendTo);
+    if (to.addresses.isEmpty()) {
         const QString internetTo = Text("InetSendTo", document);
         if (IsUsableText(internetTo))
-            f.m_strTo = NotesNameToAddress(internetTo);
+            to.addresses = NotesNameToAddress(internetTo);
     }
+    f.m_strTo = to.addresses;
+    f.m_strToNames = to.names;
 
     f.m_strSentDate = ReadSentDateText(document);
     f.m_strAttachments = ListAttachments(document, attachmentNames, attachmentSizes);
 
-    f.m_strCc = MakeAddressList(Terminated("InetCopyTo", document));
-    if (f.m_strCc.isEmpty())
-        f.m_strCc = MakeAddressList(Terminated("CopyTo", document));
-    f.m_strBcc = MakeAddressList(Terminated("InetBlindCopyTo", document));
-    if (f.m_strBcc.isEmpty())
-        f.m_strBcc = MakeAddressList(Terminated("BlindCopyTo", document));
+    const QString copyTo = Terminated("CopyTo", document);
+    const QString ccNames = !copyTo.isEmpty() ? copyTo : Terminated("AltCopyTo", document);
+    AddressList cc = MakeAddressList(Terminated("InetCopyTo", document), ccNames);
+    if (cc.addresses.isEmpty())
+        cc = MakeAddressList(copyTo, ccNames);
+    f.m_strCc = cc.addresses;
+    f.m_strCcNames = cc.names;
 
-    f.m_strToNames = ListDisplayNames(Terminated("SendTo", document));
-    const QString copyTo = Text("CopyTo", document);
-    f.m_strCcNames = ListDisplayNames(!copyTo.isEmpty() ? TerminateList(copyTo) : Terminated("AltCopyTo", document));
-    const QString enterBcc = Text("EnterBlindCopyTo", document);
-    f.m_strBccNames =
-        ListDisplayNames(!enterBcc.isEmpty() ? TerminateList(enterBcc) : Terminated("AltBlindCopyTo", document));
+    const QString enterBcc = Terminated("EnterBlindCopyTo", document);
+    const QString bccNames = !enterBcc.isEmpty() ? enterBcc : Terminated("AltBlindCopyTo", document);
+    AddressList bcc = MakeAddressList(Terminated("InetBlindCopyTo", document), bccNames);
+    if (bcc.addresses.isEmpty())
+        bcc = MakeAddressList(Terminated("BlindCopyTo", document), bccNames);
+    f.m_strBcc = bcc.addresses;
+    f.m_strBccNames = bcc.names;
+
     f.m_strFromName = ListDisplayNames(Terminated("From", document));
 
     f.m_strMessageId = Text("MessageID", document);

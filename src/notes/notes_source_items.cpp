@@ -73,26 +73,26 @@ void CNotesSource::FillItemList(IItemList &itemList)
 
         const shared::ItemKind kind = ClassifyItem(document);
         switch (kind) {
-        case shared::ItemKindCalendar:
-        case shared::ItemKindTask:
+        case shared::ItemCalendar:
+        case shared::ItemTask:
             itemList.AddRow(sender, kind);
             date = ReadDateListItem(QStringLiteral("STARTDATETIME"), document);
             break;
-        case shared::ItemKindJournal:
+        case shared::ItemJournal:
             itemList.AddRow(sender, kind);
             date = ReadDateListItem(QStringLiteral("TimeCreated"), document);
             if (date.isEmpty())
                 date = ReadDateListItem(QStringLiteral("DiaryDate"), document);
             break;
-        case shared::ItemKindContact: {
+        case shared::ItemContact: {
             const ContactFields contact = ReadContactFields(document, nullptr, nullptr);
             subject = contact.MakeContactSummary2();
             date = contact.MakeContactSummary3();
             itemList.AddRow(contact.MakeContactSummary(), kind);
             break;
         }
-        case shared::ItemKindMail:
-        case shared::ItemKindDistributionList:
+        case shared::ItemMail:
+        case shared::ItemDistList:
             itemList.AddRow(sender, kind);
             break;
         }

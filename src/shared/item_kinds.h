@@ -12,12 +12,12 @@ namespace shared {
 
 // The kind of a Notes document, decided from the fields it holds.
 enum ItemKind : int {
-    ItemKindMail = 2,
-    ItemKindCalendar = 3,
-    ItemKindContact = 4,
-    ItemKindTask = 5,
-    ItemKindJournal = 9,
-    ItemKindDistributionList = 11,
+    ItemMail = 2,
+    ItemCalendar = 3,
+    ItemContact = 4,
+    ItemTask = 5,
+    ItemJournal = 9,
+    ItemDistList = 11,
 };
 
 // First line of an item record; the engine numbers them 0 to 6 in this order.

@@ -131,8 +131,10 @@ public:
     void SetEngineLogPath(const QString &path);
 
     // Stop request of the running job; safe from any thread. The flag itself can
-    // be shared with the loops that poll it (StopFlag). An override must touch
-    // atomics only: the saving worker replaces the target session at any time.
+    // be shared with the loops that poll it (StopFlag). An override may set
+    // atomics and take short locks that no holder keeps while it waits for
+    // another thread (the frame locks its target-session pointer, which the
+    // saving worker replaces at any time); it must never wait for a worker.
     virtual void RequestStop();
     virtual void ClearStop();
     bool IsStopRequested() const;

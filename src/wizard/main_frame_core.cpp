@@ -1,6 +1,5 @@
 #include "wizard/main_frame_core.h"
 
-#include "export/program_log.h"
 #include "notes/wizard_controls.h"
 #include "platform/folders/program_folder.h"
 #include "platform/msgbox/message_box.h"
@@ -126,7 +125,7 @@ int CMainFrameCore::OpenMailboxTarget(const QString &server, const QString &user
 
 int CMainFrameCore::SaveFolder(const QString &folder)
 {
-    WriteProgramLog(QStringLiteral("CMainFrame::SaveFolder"));
+    CNotesSource::WriteLog(QStringLiteral("CMainFrame::SaveFolder"));
     CTargetSession *session = GetTargetSession();
     m_notesSource.m_pEngineClient = session ? &session->GetEngineClient() : nullptr;
     m_folderSaver.m_pNotes = &m_notesSource;

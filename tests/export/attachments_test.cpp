@@ -58,6 +58,20 @@ TEST(AttachmentNames, HostileNamesStayPlainFilesOfTheirOwn)
         {QStringLiteral("aasesedd.eml"), QStringLiteral("aasesedd (2).eml")},
         {QStringLiteral("ch2111.rtf"), QStringLiteral("ch2111 (2).rtf")},
         {QStringLiteral("nul.txt"), QStringLiteral("_nul.txt")},
+        // Names the engine or the body conversion use for files of their own, and
+        // more device names.
+        {QStringLiteral("TextFile2.txt"), QStringLiteral("TextFile2 (2).txt")},
+        {QStringLiteral("textfile5.TXT"), QStringLiteral("textfile5 (2).TXT")},
+        {QStringLiteral("HtmlTemFile.txt"), QStringLiteral("HtmlTemFile (2).txt")},
+        {QStringLiteral("Temp.min"), QStringLiteral("Temp (2).min")},
+        {QStringLiteral("Mime.min"), QStringLiteral("Mime (2).min")},
+        {QStringLiteral("CONIN$"), QStringLiteral("_CONIN$")},
+        {QStringLiteral("conout$.log"), QStringLiteral("_conout$.log")},
+        {QStringLiteral("COM0.txt"), QStringLiteral("_COM0.txt")},
+        {QStringLiteral("lpt0"), QStringLiteral("_lpt0")},
+        {QStringLiteral("LPT9.doc"), QStringLiteral("_LPT9.doc")},
+        {QStringLiteral("COM10.txt"), QStringLiteral("COM10.txt")},  // no device
+        {QStringLiteral("TextFile6.txt"), QStringLiteral("TextFile6.txt")},
         {QString(), QStringLiteral("attachment (2)")},
         {QString(200, u'x') + QStringLiteral(".doc"), QString(96, u'x') + QStringLiteral(".doc")},
     };

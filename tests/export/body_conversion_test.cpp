@@ -1,6 +1,7 @@
 // The body of one document as work-folder files: which files each kind of body
 // and saving mode gives, what they hold, and what the caller gets back.
 
+#include "export/rich_text_pieces.h"
 #include "export_test_util.h"
 #include "notes_source_fixture.h"
 #include "platform/text/utf16_file.h"
@@ -126,9 +127,10 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
         if (c.files.contains(QStringLiteral("EmlFile.Eml"))) {
             EXPECT_TRUE(Work(QStringLiteral("EmlFile.Eml")).contains("Hello MIME"));
         }
-        // Every conversion starts from a clean set; the save loop's clean-up is not needed here.
-        for (const QString &name : WorkFiles())
-            QFile::remove(workFolder + name);
+        // The files of each case stay for the next one: every conversion starts
+        // from a clean set, so no body file of one document (the MIME message
+        // above all, which the engine takes whenever it finds one) is taken for
+        // the next.
     }
 }
 
@@ -192,7 +194,7 @@ TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
     EXPECT_TRUE(Work(QStringLiteral("ch111.rtf")).contains("Big"));
 }
 
-TEST_F(BodyConversion, ALeftOverReadOnlyRtfIsRemovedAndNoMainFrameConvertsNothing)
+TEST_F(BodyConversion, NoMainFrameOrAFailedRefreshConvertsNothing)
 {
     const QList<NOTEID> ids = OpenDatabase({Doc({RichText("Body", {QStringLiteral("Text")})})});
     source.SetSavingMode(1);
@@ -201,10 +203,47 @@ TEST_F(BodyConversion, ALeftOverReadOnlyRtfIsRemovedAndNoMainFrameConvertsNothin
     EXPECT_EQ(WorkFiles(), QStringList());
     EXPECT_EQ(text, kKept);
 
+    // The refresh fails, whether the library raises its error or returns it.
     source.SetMainFrame(&frame);
-    const QString rtf = workFolder + QStringLiteral("ch111.rtf");
-    ASSERT_TRUE(ferry::writeUtf16File(rtf, u"stale"));
-    ASSERT_TRUE(QFile::setPermissions(rtf, QFile::ReadOwner));
-    EXPECT_EQ(Convert(ids[0], &text, &html), 1);
-    EXPECT_EQ(WorkFiles(), QStringList{QStringLiteral("TextFile1.txt")});
+    notesrt::faults::inject(QStringLiteral("LNNote::RefreshObjectFromNoteHandle"), LNERR_READ_FAILED, QString(),
+                            ids[0]);
+    for (const bool raised : {true, false}) {
+        SCOPED_TRACE(raised);
+        LNSetThrowAllErrorsGlobal(raised);
+        EXPECT_EQ(Convert(ids[0], &text, &html), 0);
+        EXPECT_EQ(WorkFiles(), QStringList());
+        EXPECT_EQ(text, kKept);
+    }
+    LNSetThrowAllErrorsGlobal(true);
+}
+
+TEST_F(BodyConversion, APieceReadThatDoesNotMoveOnEndsTheReading)
+{
+    const QList<NOTEID> ids = OpenDatabase({Doc({RichText("Body", {QStringLiteral("Some text")})})});
+    LNDocument document = source.OpenDocument(ids[0]);
+    LNRichText richText;
+    ASSERT_EQ(document.GetItem(LNString("Body"), &richText), LNNOERROR);
+    LNRTCursor start, end;
+    ASSERT_EQ(richText.GetCursor(&start), LNNOERROR);
+    ASSERT_EQ(richText.GetEndCursor(&end), LNNOERROR);
+
+    // A library that gives text but leaves the cursor where it was (after three
+    // reads it gives nothing, so that a reading without the guard still ends).
+    int reads = 0;
+    const QString stuck = ReadRichTextPieces(start, end, [&reads](const LNRTCursor &from, const LNRTCursor &,
+                                                                   LNRTCursor *next) {
+        *next = from;
+        return ++reads <= 3 ? QStringLiteral("x") : QString();
+    });
+    EXPECT_EQ(stuck, QStringLiteral("x"));
+    EXPECT_EQ(reads, 1);
+
+    // Two pieces, the cursor moving on by four units each time, and the end.
+    const QString moving = ReadRichTextPieces(start, end, [](const LNRTCursor &from, const LNRTCursor &to,
+                                                             LNRTCursor *next) {
+        *next = from;
+        *next += 4;
+        return (*next < to) ? QStringLiteral("abcd") : QStringLiteral("e");
+    });
+    EXPECT_EQ(moving, QStringLiteral("abcdabcde"));
 }

@@ -3,9 +3,11 @@
 
 #include "export/notes_source_record_values.h"
 #include "notes/notes_strings.h"
+#include "platform/notes/notes_date_text.h"
 #include "notes_source_fixture.h"
 
 using namespace exporttest;
+using ferrytest::TextItems;
 
 namespace {
 
@@ -14,6 +16,20 @@ notesrt::ItemSpec Date(const char *name, int month, int day, int year)
     LNDatetime date;
     date.SetDate(month, day, year);
     return notesrt::ItemSpec::datetimes(QString::fromLatin1(name), {date});
+}
+
+notesrt::ItemSpec Dates(const char *name, const QList<QDate> &days)
+{
+    QList<LNDatetime> values;
+    for (const QDate &day : days)
+        values << LNDatetime::fromParts(day, std::nullopt);
+    return notesrt::ItemSpec::datetimes(QString::fromLatin1(name), values);
+}
+
+notesrt::ItemSpec Time(const char *name, int hour, int minute)
+{
+    return notesrt::ItemSpec::datetimes(QString::fromLatin1(name),
+                                        {LNDatetime::fromParts(std::nullopt, QTime(hour, minute))});
 }
 
 // The date text the Notes runtime gives for a date without time.
@@ -33,9 +49,9 @@ class RecordValues : public NotesSourceFixture {};
 TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
 {
     const QList<NOTEID> ids = OpenDatabase({
-        // "StartDate" and "StartTime" run together; type 2 takes "tmpStartDateTZText";
+        // "StartDate" and "StartTime" make one date-time; type 2 takes "tmpStartDateTZText";
         // the filter date is "CalendarDateTime"; "CN=" and "O=" leave the recipients.
-        Doc({Date("StartDate", 6, 1, 2021), Date("StartTime", 6, 2, 2021), Date("EndDateTime", 6, 3, 2021),
+        Doc({Date("StartDate", 6, 1, 2021), Time("StartTime", 14, 30), Date("EndDateTime", 6, 3, 2021),
                   TextItem("AppointmentType", QStringLiteral("2")), Date("tmpStartDateTZText", 6, 4, 2021),
                   Date("CalendarDateTime", 5, 30, 2021), Date("DateCreated", 5, 1, 2021),
                   TextItem("SendTo", QStringLiteral("CN=Bob Roe/O=Acme")), TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
@@ -46,7 +62,10 @@ TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
                   Date("DateCreated", 6, 1, 2021), TextItem("InetSendTo", QStringLiteral("bob@example.com"))}),
     });
     const CalendarRecordValues a = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
-    EXPECT_EQ(a.start, DateText(6, 1, 2021) + DateText(6, 2, 2021));
+    EXPECT_EQ(a.start, DateText(6, 1, 2021) + QStringLiteral(" 02:30:00 PM"));
+    const std::optional<notesrt::NotesDateText> start = notesrt::parseNotesDateText(a.start);
+    ASSERT_TRUE(start && start->date && start->time);
+    EXPECT_EQ(*start->time, QTime(14, 30));
     EXPECT_EQ(a.end, DateText(6, 3, 2021));
     EXPECT_EQ(a.timeZoneStartDisplay, DateText(6, 4, 2021));
     EXPECT_EQ(a.timeZoneEndDisplay, DateText(6, 3, 2021));
@@ -100,4 +119,48 @@ TEST_F(RecordValues, MailSenderFollowUpLineAndCreationDate)
     EXPECT_EQ(mail.common.sender, QStringLiteral("Ann Lee"));
     EXPECT_EQ(mail.mailDate, QStringLiteral("created"));      // no sent date, no "OriginalModTime"
     EXPECT_EQ(MailRecordContent(mail).fixedLines.at(1), QStringLiteral(";") + DateText(3, 9, 2021) + QStringLiteral(" ;Call"));
+}
+
+// Line 7 holds the common name of every main recipient, in the order of the
+// names on line 11, which the engine pairs with them.
+TEST_F(RecordValues, MailRecipientsOneCommonNameEach)
+{
+    const QList<NOTEID> ids = OpenDatabase({
+        Doc({TextItems("SendTo", {"Ann Lee/Sales/Acme", "Bo Li/Acme", "cy.wu@example.com"})}),
+        Doc({TextItem("Subject", QStringLiteral("to nobody"))}),
+    });
+    const QStringList lines = MailRecordContent(ReadMailRecordValues(source.OpenDocument(ids[0]), 0, QString())).fixedLines;
+    EXPECT_EQ(lines.at(6), QStringLiteral("Ann Lee;Bo Li;cy.wu@example.com;"));
+    EXPECT_EQ(lines.at(10), QStringLiteral("Ann Lee;Bo Li;cy.wu;"));
+
+    const QStringList nobody = MailRecordContent(ReadMailRecordValues(source.OpenDocument(ids[1]), 0, QString())).fixedLines;
+    EXPECT_EQ(nobody.at(6), QString());
+    EXPECT_EQ(nobody.at(10), QString());
+}
+
+// A repeating entry holds one value per instance in its date items; each date of
+// the record is the first of them, a text the engine and the date filter read.
+TEST_F(RecordValues, RepeatingEntriesGiveTheirFirstDates)
+{
+    const QDate first(2021, 3, 1), second(2021, 3, 8);
+    const QList<NOTEID> ids = OpenDatabase({
+        Doc({Dates("StartDate", {first, second}), Dates("EndDateTime", {first, second}),
+             Dates("CalendarDateTime", {first, second}), Dates("RepeatDates", {first, second}),
+             Dates("RepeatStartDate", {first}), TextItem("RepeatForUnit", QStringLiteral("W"))}),
+        Doc({Dates("STARTDATETIME", {first, second}), Dates("DueDate", {first, second}),
+             Dates("OriginalModTime", {first, second})}),
+    });
+    const CalendarRecordValues calendar = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
+    EXPECT_EQ(calendar.start, DateText(3, 1, 2021));
+    EXPECT_EQ(calendar.end, DateText(3, 1, 2021));
+    EXPECT_EQ(calendar.filterDate, DateText(3, 1, 2021));
+    // Pieces 4 and 5 of the recurrence: the pattern's start and end.
+    EXPECT_EQ(calendar.recurrence.split(u';').mid(4, 2), (QStringList{DateText(3, 1, 2021), DateText(3, 1, 2021)}));
+
+    const TaskRecordValues task = ReadTaskRecordValues(source.OpenDocument(ids[1]), 0);
+    EXPECT_EQ(task.date, DateText(3, 1, 2021));
+    EXPECT_EQ(task.startDateTime, DateText(3, 1, 2021));
+    EXPECT_EQ(task.dueDateTime, DateText(3, 1, 2021));
+    const CalendarRecordValues start = ReadCalendarRecordValues(source.OpenDocument(ids[1]), 0);
+    EXPECT_EQ(start.start, DateText(3, 1, 2021));
 }

@@ -8,6 +8,7 @@
 #include "notes_test_frame.h"
 #include "notes/notes_source.h"
 #include "platform/notes/database_builder.h"
+#include "platform/notes/fault_injection.h"
 #include "platform/text/utf16_file.h"
 #include "test_env.h"
 
@@ -37,6 +38,24 @@ QStringList NamesOf(const QJsonObject &command)
         names << file.toObject().value("name").toString();
     names.sort();
     return names;
+}
+
+// Lines of the item record of each save-item command, in order.
+std::vector<QStringList> SavedRecords(const QString &recordPath)
+{
+    std::vector<QStringList> records;
+    for (const QJsonObject &event : readRecording(recordPath))
+        if (event.value("command").toInt() == 1126)
+            records.push_back(ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")));
+    return records;
+}
+
+QStringList SavedSubjects(const QString &recordPath)
+{
+    QStringList subjects;
+    for (const QStringList &record : SavedRecords(recordPath))
+        subjects << record.value(9);
+    return subjects;
 }
 
 // An engine started through the real client and a Notes source over the
@@ -193,15 +212,133 @@ TEST(SaveLoop, AStopMidFolderLetsTheItemInProgressFinishAndSendsNoMore)
 
     EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ...")}));
     EXPECT_EQ(source.m_nItemsSaved, 2);
-    QStringList subjects;
+    QString workFolder;
+    for (const QJsonObject &event : readRecording(recordPath))
+        if (event.value("command").toInt() == 1126)
+            workFolder = event.value("fields").toObject().value("workFolder").toString();
+    EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("Mail 1"), QStringLiteral("Mail 2")}));
+    // The item in progress was cleaned up as well.
+    EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
+}
+
+// Notes keeps contacts, calendar entries and tasks in two folders each; a source
+// file gives the target only the first of them that holds documents. A calendar
+// entry without a start is not written.
+TEST(SaveLoop, OneFolderOfEachKindPerSourceFileAndNoCalendarEntryWithoutAStart)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/kinds-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/kinds-loop.nsf");
+    const LNDatetime day = LNDatetime::fromParts(QDate(2021, 6, 1), QTime(9, 0));
+    const struct {
+        const char *folder;
+        QList<notesrt::DocumentSpec> documents;
+    } folders[] = {
+        {"($Calendar)",
+         {exporttest::Doc({TextItem("Subject", QStringLiteral("Meeting 1")), notesrt::ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {day}),
+                           TextItem("Location", QStringLiteral("Room"))}),
+          exporttest::Doc({TextItem("Subject", QStringLiteral("No start")), TextItem("Location", QStringLiteral("Room"))}),
+          exporttest::Doc({TextItem("Subject", QStringLiteral("Time only")), notesrt::ItemSpec::datetimes(QStringLiteral("StartTime"), {day}),
+                           TextItem("Location", QStringLiteral("Room"))})}},
+        {"($Meetings)",
+         {exporttest::Doc({TextItem("Subject", QStringLiteral("Meeting 2")), notesrt::ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {day}),
+                           TextItem("Location", QStringLiteral("Room"))})}},
+        {"(My Contacts)", {}},  // empty: the next contact folder still counts as the first
+        {"($Contacts)", {exporttest::Doc({TextItem("Subject", QStringLiteral("Contact 1")), TextItem("FirstName", QStringLiteral("Ann"))})}},
+        {"(My Contacts)2", {exporttest::Doc({TextItem("Subject", QStringLiteral("Contact 2")), TextItem("FirstName", QStringLiteral("Bo"))})}},
+        {"(To Do)", {exporttest::Doc({TextItem("Subject", QStringLiteral("Task 1")), TextItem("DueDate", QStringLiteral("x"))})}},
+        {"Task", {exporttest::Doc({TextItem("Subject", QStringLiteral("Task 2")), TextItem("DueDate", QStringLiteral("x"))})}},
+    };
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        for (const auto &folder : folders) {
+            QList<notesrt::EntrySpec> entries;
+            for (const notesrt::DocumentSpec &document : folder.documents)
+                entries << notesrt::EntrySpec::document(builder.addDocument(document));
+            builder.addViewFolder(QString::fromLatin1(folder.folder), true, entries);
+        }
+        builder.finish();
+    }
+    const QStringList contacts{QStringLiteral("(My Contacts)\\"), QStringLiteral("($Contacts)\\"),
+                               QStringLiteral("(My Contacts)2\\")};
+    const QStringList calendar{QStringLiteral("($Calendar)\\"), QStringLiteral("($Meetings)\\")};
+    const QStringList tasks{QStringLiteral("(To Do)\\"), QStringLiteral("Task\\")};
+
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    run.source.SetFolderKindLists(&contacts, &calendar, &tasks);
+    run.source.StartSourceFile();
+    for (const auto &folder : folders)
+        EXPECT_EQ(run.source.SaveFolderItems(QString::fromLatin1(folder.folder) + u'\\'), 1) << folder.folder;
+    // The next source file saves its folders of these kinds again.
+    run.source.StartSourceFile();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Meetings)\\")), 1);
+    run.End();
+
+    EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("Meeting 1"), QStringLiteral("Contact 1"),
+                                                      QStringLiteral("Task 1"), QStringLiteral("Meeting 2")}));
+    EXPECT_EQ(run.source.m_nItemsSaved, 4);
+    EXPECT_EQ(run.source.m_nItemsFailed, 0);
+}
+
+// A mail without sent date and without "OriginalModTime" is dated by its
+// creation; one whose creation date cannot be read has no date at all, not the
+// date of the mail before it.
+TEST(SaveLoop, AMailWithoutCreationDateDoesNotTakeThePreviousOne)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/created-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/created-loop.nsf");
+    NOTEID second = 0;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        const NOTEID first = builder.addDocument(exporttest::Doc({TextItem("Subject", QStringLiteral("Mail 1"))}));
+        second = builder.addDocument(exporttest::Doc({TextItem("Subject", QStringLiteral("Mail 2"))}));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(first), notesrt::EntrySpec::document(second)});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    notesrt::faults::inject(QStringLiteral("LNNote::GetCreated"), LNERR_READ_FAILED, QString(), second);
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    notesrt::faults::clear();
+    run.End();
+
+    const std::vector<QStringList> records = SavedRecords(recordPath);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].value(3), QStringLiteral("01/01/2020 09:00:00 AM"));
+    EXPECT_EQ(records[1].value(3), QString());
+}
+
+// The MIME message of a mail goes to the engine and not beyond its item: the
+// engine imports any "EmlFile.Eml" it finds, so none may stay after the last
+// document of a folder.
+TEST(SaveLoop, AMimeMailLeavesNoMessageBehind)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-loop.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        notesrt::DocumentSpec mime = exporttest::Doc({TextItem("Subject", QStringLiteral("MIME"))});
+        mime.mimeStream = QByteArray("MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nHello MIME\r\n");
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, {notesrt::EntrySpec::document(builder.addDocument(mime))});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    run.source.SetSavingMode(2);
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+
     QString workFolder;
     for (const QJsonObject &event : readRecording(recordPath)) {
         if (event.value("command").toInt() != 1126)
             continue;
         workFolder = event.value("fields").toObject().value("workFolder").toString();
-        subjects << ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")).value(9);
+        EXPECT_TRUE(FileOf(event, QStringLiteral("EmlFile.Eml")).contains("Hello MIME"));
     }
-    EXPECT_EQ(subjects, (QStringList{QStringLiteral("Mail 1"), QStringLiteral("Mail 2")}));
-    // The item in progress was cleaned up as well.
+    ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
 }

@@ -1,12 +1,13 @@
 #include "notes/address_list.h"
 #include "text_cases.h"
 
-TEST(MakeAddressList, KeepsAddressesReducesCanonicalNamesDropsPlaceholders)
+TEST(MakeAddressList, KeepsAddressesReducesCanonicalNamesDropsNonRecipients)
 {
     expectEachCase(
         {
             {"", ""},
-            {";", ";"},  // an empty entry stays as a bare ";"
+            {";", ""},  // an empty entry is no recipient
+            {"ann@corp.example;;bo@corp.example;", "ann@corp.example;bo@corp.example;"},
             {"ann@corp.example;.;bo@corp.example;", "ann@corp.example;bo@corp.example;"},
             {"CN=Ann Lee/O=Corp;", "Ann Lee;"},
             {"Sales Team;", "Sales Team;"},
@@ -14,7 +15,50 @@ TEST(MakeAddressList, KeepsAddressesReducesCanonicalNamesDropsPlaceholders)
             {"ann@corp.example", ""},  // text after the last ";" is no entry
             {"ann@corp.museum;", "ann@corp.museum;"},  // not plausible, kept unchanged
         },
-        MakeAddressList);
+        [](const QString &list) { return MakeAddressList(list, QString()).addresses; });
     EXPECT_EQ(TerminateList(QString()), QString());
     EXPECT_EQ(TerminateList(QStringLiteral("a")), QStringLiteral("a;"));
+}
+
+// The engine pairs the k-th address with the k-th name: a name goes wherever its
+// address goes, and a name list that cannot be paired gives no names at all.
+TEST(MakeAddressList, EachNameStaysWithItsAddress)
+{
+    struct Case {
+        const char *list, *names, *addresses, *pairedNames;
+    };
+    const Case cases[] = {
+        {"ann@corp.org;.;cy@corp.org;", "Ann Lee/Corp;Bo Li/Corp;Cy Wu/Corp;", "ann@corp.org;cy@corp.org;",
+         "Ann Lee;Cy Wu;"},
+        {"ann@corp.org;;cy@corp.org;", "Ann;Bo;Cy;", "ann@corp.org;cy@corp.org;", "Ann;Cy;"},
+        {"CN=Ann Lee/O=Corp;bo@corp.org;", "CN=Ann Lee/O=Corp;Bo Li <bo@corp.org>;", "Ann Lee;bo@corp.org;",
+         "Ann Lee;Bo Li ;"},
+        {"ann@corp.org;bo@corp.org;", ";Bo;", "ann@corp.org;bo@corp.org;", ";Bo;"},  // an empty name keeps its place
+        {"ann@corp.org;bo@corp.org;", "Team;", "ann@corp.org;bo@corp.org;", ""},   // one name for two addresses
+        {"ann@corp.org;", "", "ann@corp.org;", ""},
+        {".;", "Ann;", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list);
+        const AddressList list = MakeAddressList(QString::fromUtf8(c.list), QString::fromUtf8(c.names));
+        EXPECT_EQ(list.addresses, QString::fromUtf8(c.addresses));
+        EXPECT_EQ(list.names, QString::fromUtf8(c.pairedNames));
+    }
+}
+
+TEST(CommonNamesOfList, ConvertsEntryByEntry)
+{
+    expectEachCase(
+        {
+            {"", ""},
+            {"ann@corp.org;", "ann@corp.org;"},
+            // Every recipient keeps its common name, not only the one before the first "/".
+            {"Ann Lee/Sales/Corp;Bo Li/Corp;cy@corp.org;", "Ann Lee;Bo Li;cy@corp.org;"},
+            // A long list gets no " ; " between its entries.
+            {"ann.lee@corp.example;bo.li@corp.example;cy.wu@corp.example;",
+             "ann.lee@corp.example;bo.li@corp.example;cy.wu@corp.example;"},
+            {"CN=;", "CN=;"},                  // no common name: the entry stays
+            {"Ann Lee <ann@corp.org>", "Ann Lee <ann@corp.org>;"},  // a last entry without ";"
+        },
+        CommonNamesOfList);
 }

@@ -22,8 +22,9 @@ TEST_F(FieldReaders, AddressesOfAMail)
     EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann Lee"));
     EXPECT_EQ(f.m_strFromName, QStringLiteral("Ann Lee;"));
     EXPECT_EQ(f.m_strTo, QStringLiteral("ann@corp.example;bo@corp.example;"));
-    // "SendTo" reads as its internet item, so the names come from the addresses.
-    EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;.;bo;"));
+    // "SendTo" reads as its internet item, so the names come from the same entries;
+    // the "." entry goes from both lists.
+    EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;bo;"));
     EXPECT_EQ(f.m_strCc, QStringLiteral("Cy Wu;"));          // the internet item wins
     EXPECT_EQ(f.m_strCcNames, QStringLiteral("Cy Wu;"));     // the Notes item gives the names
     EXPECT_EQ(f.m_strBcc, QString());
@@ -31,10 +32,48 @@ TEST_F(FieldReaders, AddressesOfAMail)
     EXPECT_EQ(f.m_strSentDate, QString());
 }
 
+// The engine pairs the k-th address of each list with the k-th name of its name
+// list, so every name must stay with its own address.
+TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
+{
+    static const struct {
+        const char *namesItem;
+        QStringList names;
+        const char *addressItem;
+        QStringList addresses;
+        QString AddressFields::*list;
+        QString AddressFields::*listNames;
+        const char *expectedList, *expectedNames;
+    } kCases[] = {
+        // The Notes item holds the internet forms itself, a placeholder between.
+        {"SendTo", {"Ann Lee <ann@corp.org>", "CN=Bo Li/O=Corp", "Cy Wu <cy@corp.org>"}, "InetSendTo",
+         {"ann@corp.org", ".", "cy@corp.org"}, &AddressFields::m_strTo, &AddressFields::m_strToNames,
+         "ann@corp.org;cy@corp.org;", "Ann Lee ;Cy Wu ;"},
+        {"CopyTo", {"Di Po <di@corp.org>", "CN=Ed Ma/O=Corp", "Fa Ng <fa@corp.org>"}, "InetCopyTo",
+         {"di@corp.org", ".", "fa@corp.org"}, &AddressFields::m_strCc, &AddressFields::m_strCcNames,
+         "di@corp.org;fa@corp.org;", "Di Po ;Fa Ng ;"},
+        // The typed blind-copy names against the internet item.
+        {"EnterBlindCopyTo", {"Gus", "Hal"}, "InetBlindCopyTo", {".", "hal@corp.org"}, &AddressFields::m_strBcc,
+         &AddressFields::m_strBccNames, "hal@corp.org;", "Hal;"},
+        // Names that cannot be paired with the addresses are not given at all.
+        {"EnterBlindCopyTo", {"Team"}, "InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"},
+         &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "gus@corp.org;hal@corp.org;", ""},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.addressItem);
+        const AddressFields f = CNotesSource::ConvertAddresses(
+            OneDocument(Doc({TextItems(c.namesItem, c.names), TextItems(c.addressItem, c.addresses)})), nullptr,
+            nullptr);
+        EXPECT_EQ(f.*c.list, QString::fromUtf8(c.expectedList));
+        EXPECT_EQ(f.*c.listNames, QString::fromUtf8(c.expectedNames));
+    }
+}
+
 TEST_F(FieldReaders, RecipientFallbacksOfAMail)
 {
+    // No recipient is an empty list, not an empty entry.
     const AddressFields none = CNotesSource::ConvertAddresses(OneDocument(Doc({TextItem("Subject", "x")})), nullptr, nullptr);
-    EXPECT_EQ(none.m_strTo, QStringLiteral(";"));
+    EXPECT_EQ(none.m_strTo, QString());
     EXPECT_EQ(none.m_strToNames, QString());
 
     const AddressFields dot = CNotesSource::ConvertAddresses(OneDocument(Doc({TextItem("SendTo", ".")})), nullptr, nullptr);
@@ -278,11 +317,13 @@ TEST_F(FieldReaders, ItemNamesOfTheOtherReaders)
     // Mail: the entered main recipients when neither "InetSendTo" nor "SendTo"
     // holds any, the copy names of "AltCopyTo", and the blind-copy list and names.
     const AddressFields a = CNotesSource::ConvertAddresses(
-        OneDocument(Doc({TextItem("EnterSendTo", "Bo Li"), TextItem("AltCopyTo", "CN=Cy Wu/O=Corp"),
-                         TextItem("BlindCopyTo", "CN=Di Po/O=Corp"), TextItem("AltBlindCopyTo", "Ed Ma/Corp")})),
+        OneDocument(Doc({TextItem("EnterSendTo", "Bo Li"), TextItem("InetCopyTo", "cy@corp.example"),
+                         TextItem("AltCopyTo", "CN=Cy Wu/O=Corp"), TextItem("BlindCopyTo", "CN=Di Po/O=Corp"),
+                         TextItem("AltBlindCopyTo", "Ed Ma/Corp")})),
         nullptr, nullptr);
     EXPECT_EQ(a.m_strTo, QStringLiteral("Bo Li;"));
     EXPECT_EQ(a.m_strToNames, QString());
+    EXPECT_EQ(a.m_strCc, QStringLiteral("cy@corp.example;"));
     EXPECT_EQ(a.m_strCcNames, QStringLiteral("Cy Wu;"));
     EXPECT_EQ(a.m_strBcc, QStringLiteral("Di Po;"));
     EXPECT_EQ(a.m_strBccNames, QStringLiteral("Ed Ma;"));

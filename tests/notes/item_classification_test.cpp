@@ -21,23 +21,23 @@ TEST(ClassifyItem, FirstRuleThatHoldsDecides)
         QStringList names;
         shared::ItemKind kind;
     } cases[] = {
-        {{}, shared::ItemKindMail},
-        {{"Subject", "Body", "SendTo"}, shared::ItemKindMail},
-        {{"Members", "FirstName"}, shared::ItemKindDistributionList},
-        {{"LastName", "DueDate"}, shared::ItemKindContact},
-        {{"MiddleInitial"}, shared::ItemKindContact},
-        {{"BusinessAddress"}, shared::ItemKindContact},
-        {{"primaryAddress"}, shared::ItemKindContact},
-        {{"CellPhoneNumber", "OfficePhoneNumber"}, shared::ItemKindContact},
-        {{"CellPhoneNumber"}, shared::ItemKindMail},
-        {{"OfficePhoneNumber"}, shared::ItemKindMail},
-        {{"EndDateTime", "DueDate"}, shared::ItemKindCalendar},
-        {{"Location", "DueDate"}, shared::ItemKindCalendar},
-        {{"DueDate", "DiaryDate"}, shared::ItemKindTask},
-        {{"DiaryDate"}, shared::ItemKindJournal},
+        {{}, shared::ItemMail},
+        {{"Subject", "Body", "SendTo"}, shared::ItemMail},
+        {{"Members", "FirstName"}, shared::ItemDistList},
+        {{"LastName", "DueDate"}, shared::ItemContact},
+        {{"MiddleInitial"}, shared::ItemContact},
+        {{"BusinessAddress"}, shared::ItemContact},
+        {{"primaryAddress"}, shared::ItemContact},
+        {{"CellPhoneNumber", "OfficePhoneNumber"}, shared::ItemContact},
+        {{"CellPhoneNumber"}, shared::ItemMail},
+        {{"OfficePhoneNumber"}, shared::ItemMail},
+        {{"EndDateTime", "DueDate"}, shared::ItemCalendar},
+        {{"Location", "DueDate"}, shared::ItemCalendar},
+        {{"DueDate", "DiaryDate"}, shared::ItemTask},
+        {{"DiaryDate"}, shared::ItemJournal},
         // Names are exact: other cases are other items.
-        {{"members", "lastname", "location", "duedate"}, shared::ItemKindMail},
-        {{"PrimaryAddress"}, shared::ItemKindMail},
+        {{"members", "lastname", "location", "duedate"}, shared::ItemMail},
+        {{"PrimaryAddress"}, shared::ItemMail},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.names.join(QLatin1Char(',')).toStdString());

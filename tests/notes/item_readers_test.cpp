@@ -154,9 +154,9 @@ TEST_F(ItemReaders, AttachmentsListedWithNamesAndSizes)
 TEST_F(ItemReaders, ClassifiesADocumentByItsItems)
 {
     const LNDocument group = OneDocument(Doc({TextItems("Members", {"a", "b"}), TextItem("FirstName", "x")}));
-    EXPECT_EQ(ClassifyItem(group), shared::ItemKindDistributionList);
+    EXPECT_EQ(ClassifyItem(group), shared::ItemDistList);
     const LNDocument mail = OneDocument(Doc({TextItem("CellPhoneNumber", "1")}));
-    EXPECT_EQ(ClassifyItem(mail), shared::ItemKindMail);
+    EXPECT_EQ(ClassifyItem(mail), shared::ItemMail);
 }
 
 TEST_F(ItemReaders, UnreadableItemGivesEmptyText)

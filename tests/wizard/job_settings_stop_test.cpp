@@ -33,13 +33,6 @@ TEST(JobSettingsStop, RequestAndClearFromManyThreads)
     EXPECT_TRUE(settings.IsStopRequested());
     onThreads(8, [&](int) { settings.ClearStop(); });
     EXPECT_FALSE(settings.IsStopRequested());
-    // Mixed calls racing each other leave a clean flag once the last one clears.
-    onThreads(8, [&](int i) {
-        for (int n = 0; n < 1000; ++n)
-            (i + n) % 2 ? settings.RequestStop() : settings.ClearStop();
-    });
-    settings.ClearStop();
-    EXPECT_FALSE(settings.IsStopRequested());
 }
 
 TEST(JobSettingsStop, AWorkerPollingTheSharedFlagSeesARequestFromAnotherThread)

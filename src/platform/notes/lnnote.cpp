@@ -156,6 +156,8 @@ LNSTATUS LNNote::GetCreated(LNDatetime *created) const
         return finish(LNERR_INVALID_ARGUMENT);
     if (!m_note)
         return finish(LNERR_NULL_OBJECT);
+    if (const LNSTATUS f = m_note->fault("LNNote::GetCreated"))
+        return finish(f);
     *created = m_note->header.created;
     return LNNOERROR;
 }

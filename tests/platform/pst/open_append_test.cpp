@@ -108,3 +108,20 @@ TEST(PstOpenAppend, RefusesAnsiAndForeignFilesUntouched)
     EXPECT_THROW(Store::create(existing), Error);
     EXPECT_EQ(psttest::readFile(QString::fromStdString(existing)), QByteArray("keep"));
 }
+
+TEST(PstOpenAppend, RenamedStoreKeepsItsNameAndContent)
+{
+    const std::string path = psttest::tempPath("renamed.pst");
+    {
+        Store s = Store::create(path);
+        Folder top = s.ipmSubtree();
+        psttest::addMail(top, u"before the rename");
+        s.setDisplayName(u"ARCHIVE \u00c4");
+        EXPECT_EQ(s.displayName(), u"ARCHIVE \u00c4");
+    }
+    Store s = Store::open(path);
+    EXPECT_EQ(s.displayName(), u"ARCHIVE \u00c4");
+    EXPECT_EQ(s.ipmSubtree().messageIds().size(), 1u);
+    Store readOnly = Store::open(path, false);
+    EXPECT_THROW(readOnly.setDisplayName(u"other"), Error);
+}

@@ -1,5 +1,6 @@
 #include "platform/notes/nsfgen/sample_mailbox.h"
 
+#include "platform/notes/nsfgen/demo_directory.h"
 #include "platform/notes/database_builder.h"
 
 #include <QDir>
@@ -494,8 +495,8 @@ void writeSite(const QString &folder)
          QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("CN=Mail01/O=Acme")},
                                 {QStringLiteral("folder"), server}}}},
         {QStringLiteral("local"), QStringLiteral("local")},
-        {QStringLiteral("exchange"), QJsonObject{}},
-        {QStringLiteral("outlook"), QJsonObject{}},
+        {QStringLiteral("exchange"), demoExchangeDirectory()},
+        {QStringLiteral("outlook"), demoOutlook()},
     };
     QSaveFile file(folder + QStringLiteral("/site.json"));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(site).toJson()) < 0 || !file.commit())

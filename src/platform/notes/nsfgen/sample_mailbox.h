@@ -21,8 +21,9 @@ struct MailboxOptions {
 // Writes the mailbox; raises std::runtime_error when it cannot be written.
 void writeMailbox(const QString &filePath, const MailboxOptions &options);
 
-// Writes a whole site into folder: site.json, a local sample mailbox and one Domino
-// server with two mail databases (see docs/notes-site.md).
+// Writes a whole site into folder: site.json, a local sample mailbox, one Domino
+// server with two mail databases and the demonstration Exchange and Office 365
+// directory (see docs/notes-site.md).
 void writeSite(const QString &folder);
 
 } // namespace nsfgen

@@ -40,6 +40,19 @@ std::u16string Store::displayName() const
     return it == p.end() ? std::u16string() : it->second.asString();
 }
 
+void Store::setDisplayName(const std::u16string& name)
+{
+    m_impl->transaction([&] {
+        PropertyMap props = m_impl->storeProperties();
+        props[tagId(tag::DisplayName)] = PropValue::string(name);
+        std::optional<NodeEntry> old = m_impl->db->node(NidMessageStore);
+        NodeData data = writePropertyContext(*m_impl->db, props);
+        m_impl->db->release(old->bidData);
+        m_impl->db->releaseSubnodes(old->bidSub);
+        m_impl->db->updateNode(NodeEntry{NidMessageStore, data.bidData, data.bidSub, old->nidParent});
+    });
+}
+
 PropertyMap Store::properties() const { return m_impl->storeProperties(); }
 
 Folder Store::folder(uint32_t nid) const

@@ -31,6 +31,8 @@ public:
     static Store open(const std::string& path, bool writable = true, Durability durability = Durability::Group);
 
     std::u16string displayName() const;
+    // Renames the store as Outlook shows it (one committed transaction).
+    void setDisplayName(const std::u16string& name);
     Folder rootFolder() const;
     Folder ipmSubtree() const;
     std::optional<Folder> deletedItems() const;

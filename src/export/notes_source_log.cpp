@@ -1,10 +1,12 @@
-#include "export/program_log.h"
+// CNotesSource::WriteLog: the wizard's program log "log.txt" in the system
+// temporary folder.
 
+#include "notes/notes_source.h"
 #include "platform/folders/user_folders.h"
 #include "platform/text/text_mode_file.h"
 #include "shared/work_files.h"
 
-void WriteProgramLog(const QString &text)
+void CNotesSource::WriteLog(const QString &text)
 {
     const ferry::FolderResult folder = ferry::systemTempFolder();
     if (!folder.ok())

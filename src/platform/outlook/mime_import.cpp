@@ -1,0 +1,219 @@
+// Import of an RFC 822 message file into an item (Import, format 1024), parsed
+// with GMime: headers, subject, sender, recipients, date, plain and HTML bodies
+// in any character set, attachments and inline parts with their content IDs;
+// a nested message becomes an attached .eml file.
+
+#include "platform/outlook/dispids.h"
+#include "platform/outlook/item.h"
+
+#include "platform/pst/tags.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+
+#include <gmime/gmime.h>
+
+#include <mutex>
+
+namespace outlook {
+namespace {
+
+constexpr int32_t kRfc822 = 1024;
+constexpr pst::PropTag kTransportHeaders = 0x007D001F;
+constexpr pst::PropTag kInternetMessageId = 0x1035001F;
+constexpr pst::PropTag kInternetCodepage = 0x3FDE0003;
+namespace tag = pst::tag;
+
+QString utf8(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
+
+template <typename T>
+struct GUnref {
+    T *p;
+    ~GUnref()
+    {
+        if (p)
+            g_object_unref(p);
+    }
+};
+
+struct Gfree {
+    char *p;
+    ~Gfree() { g_free(p); }
+};
+
+QByteArray decodedContent(GMimePart *part)
+{
+    GMimeDataWrapper *content = g_mime_part_get_content(part);
+    if (!content)
+        return {};
+    GUnref<GMimeStream> mem{g_mime_stream_mem_new()};
+    g_mime_data_wrapper_write_to_stream(content, mem.p);
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.p));
+    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+}
+
+void addAddresses(std::vector<ItemRecipient> &out, InternetAddressList *list, int32_t type)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        InternetAddress *a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_GROUP(a)) {
+            addAddresses(out, internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), type);
+            continue;
+        }
+        ItemRecipient r;
+        r.address = utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
+        r.name = utf8(internet_address_get_name(a));
+        if (r.name.isEmpty())
+            r.name = r.address;
+        r.type = type;
+        out.push_back(r);
+    }
+}
+
+// The first mailbox of a list, or none.
+std::optional<ItemRecipient> firstMailbox(InternetAddressList *list)
+{
+    std::vector<ItemRecipient> all;
+    addAddresses(all, list, 1);
+    return all.empty() ? std::nullopt : std::optional<ItemRecipient>(all.front());
+}
+
+struct Walk {
+    ItemData *data;
+    bool haveText = false;
+    bool haveHtml = false;
+};
+
+void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
+{
+    Q_UNUSED(parent);
+    Walk &walk = *static_cast<Walk *>(userData);
+    ItemData &d = *walk.data;
+    if (GMIME_IS_MULTIPART(part))
+        return;
+    const QString disposition = utf8(g_mime_object_get_disposition(part));
+    const bool attachment = disposition.compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0;
+    if (GMIME_IS_MESSAGE_PART(part)) {
+        GMimeMessage *nested = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
+        if (!nested)
+            return;
+        Gfree text{g_mime_object_to_string(GMIME_OBJECT(nested), nullptr)};
+        ItemAttachment a;
+        QString subject = utf8(g_mime_message_get_subject(nested)).trimmed();
+        subject.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+        a.fileName = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
+        a.displayName = a.fileName;
+        a.mimeType = QStringLiteral("message/rfc822");
+        a.data = QByteArray(text.p);
+        d.attachments.push_back(a);
+        return;
+    }
+    if (!GMIME_IS_PART(part))
+        return;
+    GMimeContentType *type = g_mime_object_get_content_type(part);
+    const QString filename = utf8(g_mime_part_get_filename(GMIME_PART(part)));
+    if (!attachment && filename.isEmpty() && GMIME_IS_TEXT_PART(part)) {
+        const bool plain = g_mime_content_type_is_type(type, "text", "plain");
+        const bool html = g_mime_content_type_is_type(type, "text", "html");
+        if ((plain && !walk.haveText) || (html && !walk.haveHtml)) {
+            Gfree text{g_mime_text_part_get_text(GMIME_TEXT_PART(part))};
+            const QString body = utf8(text.p);
+            if (plain) {
+                d.set(tag::Body, pst::PropValue::string(body.toStdU16String()));
+                walk.haveText = true;
+            } else {
+                const QByteArray bytes = body.toUtf8();
+                d.set(tag::Html, pst::PropValue::binary(pst::Bytes(bytes.begin(), bytes.end())));
+                d.set(kInternetCodepage, pst::PropValue::int32(65001));
+                walk.haveHtml = true;
+            }
+            return;
+        }
+    }
+    ItemAttachment a;
+    Gfree mime{g_mime_content_type_get_mime_type(type)};
+    a.mimeType = utf8(mime.p);
+    a.contentId = utf8(g_mime_object_get_content_id(part));
+    a.fileName = filename.isEmpty() ? (a.contentId.isEmpty() ? QStringLiteral("attachment") : a.contentId) : filename;
+    a.displayName = a.fileName;
+    a.data = decodedContent(GMIME_PART(part));
+    a.hidden = !attachment && !a.contentId.isEmpty();
+    d.attachments.push_back(a);
+}
+
+void importFile(ItemObject &item, const QString &path)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+    if (!QFileInfo(path).isFile())
+        throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" does not exist").arg(path));
+    GError *error = nullptr;
+    GUnref<GMimeStream> stream{g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error)};
+    if (!stream.p) {
+        const QString reason = error ? utf8(error->message) : QString();
+        g_clear_error(&error);
+        throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, reason));
+    }
+    GUnref<GMimeParser> parser{g_mime_parser_new_with_stream(stream.p)};
+    GUnref<GMimeMessage> message{g_mime_parser_construct_message(parser.p, nullptr)};
+    if (!message.p)
+        throw DispatchException(scode::CorruptData, QStringLiteral("\"%1\" is not an RFC 822 message").arg(path));
+
+    ItemData &d = item.edit();
+    ItemData fresh = d;
+    fresh.recipients.clear();
+    fresh.attachments.clear();
+    for (pst::PropTag t : {tag::Subject, tag::Body, tag::Html, tag::RtfCompressed, tag::SenderName, tag::SenderEmailAddress,
+                           tag::SentRepresentingName, tag::SentRepresentingEmailAddress, tag::ClientSubmitTime,
+                           tag::MessageDeliveryTime, kTransportHeaders, kInternetMessageId})
+        fresh.remove(t);
+    fresh.set(tag::Subject, pst::PropValue::string(utf8(g_mime_message_get_subject(message.p)).toStdU16String()));
+    if (const auto from = firstMailbox(g_mime_message_get_from(message.p))) {
+        fresh.set(tag::SentRepresentingName, pst::PropValue::string(from->name.toStdU16String()));
+        fresh.set(tag::SentRepresentingEmailAddress, pst::PropValue::string(from->address.toStdU16String()));
+    }
+    std::optional<ItemRecipient> sender = firstMailbox(g_mime_message_get_sender(message.p));
+    if (!sender)
+        sender = firstMailbox(g_mime_message_get_from(message.p));
+    if (sender) {
+        fresh.set(tag::SenderName, pst::PropValue::string(sender->name.toStdU16String()));
+        fresh.set(tag::SenderEmailAddress, pst::PropValue::string(sender->address.toStdU16String()));
+    }
+    addAddresses(fresh.recipients, g_mime_message_get_to(message.p), 1);
+    addAddresses(fresh.recipients, g_mime_message_get_cc(message.p), 2);
+    addAddresses(fresh.recipients, g_mime_message_get_bcc(message.p), 3);
+    if (GDateTime *date = g_mime_message_get_date(message.p)) {
+        const pst::FileTime t = pst::FileTime::fromUnix(g_date_time_to_unix(date));
+        fresh.set(tag::ClientSubmitTime, pst::PropValue::time(t));
+        fresh.set(tag::MessageDeliveryTime, pst::PropValue::time(t));
+    }
+    Gfree headers{g_mime_object_get_headers(GMIME_OBJECT(message.p), nullptr)};
+    fresh.set(kTransportHeaders, pst::PropValue::string(utf8(headers.p).toStdU16String()));
+    if (const char *id = g_mime_message_get_message_id(message.p))
+        fresh.set(kInternetMessageId, pst::PropValue::string((QLatin1Char('<') + utf8(id) + QLatin1Char('>')).toStdU16String()));
+    Walk walk{&fresh};
+    g_mime_message_foreach(message.p, takePart, &walk);
+    d = fresh;
+}
+
+} // namespace
+
+void addImportMember(MemberTable<ItemObject> &t)
+{
+    t.method(dispid::item::Import, QStringLiteral("Import"), 1, 2, [](ItemObject &self, const Args &a) {
+        const QString path = a.string(0);
+        const int32_t format = a.has(1) ? a.int32(1) : kRfc822;
+        if (format != kRfc822)
+            throw DispatchException(scode::NoSupport,
+                                    QStringLiteral("Only RFC 822 message files (format 1024) can be imported, not format %1").arg(format));
+        importFile(self, path);
+        return Variant();
+    });
+}
+
+} // namespace outlook

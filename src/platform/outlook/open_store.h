@@ -1,0 +1,54 @@
+#pragma once
+// One PST file open in this process, shared by every session, store, folder and
+// item object that reaches it (two sessions that open the same file share one
+// open store). Also keeps the named-property identifiers this layer hands out
+// (GetIDsFromNames) and the flush pace.
+
+#include "platform/pst/store.h"
+
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace outlook {
+
+class OpenStore {
+public:
+    // The file opened, or created as a new Unicode PST named displayName when it
+    // does not exist. An existing file is never truncated or replaced. Raises
+    // DispatchException when the file is not a Unicode PST this layer can open.
+    static std::shared_ptr<OpenStore> openOrCreate(const QString &path, const QString &displayName,
+                                                   pst::CryptMethod crypt = pst::CryptMethod::None);
+    // The file opened; raises DispatchException when it is missing or unusable.
+    static std::shared_ptr<OpenStore> open(const QString &path);
+
+    pst::Store &pst() { return m_store; }
+    const QString &path() const { return m_path; }
+    pst::Bytes uid();
+
+    // Named properties as property identifiers: the store's own identifier when
+    // the store knows the name (and no other name of ours has it), else one of
+    // ours counted down from 0xFFFE. Stable for the life of the open store.
+    uint16_t namedPropertyId(const pst::NamedProperty &name);
+    std::optional<pst::NamedProperty> namedProperty(uint16_t id) const;
+
+    // Every commit of the file reaches the disk now.
+    void flush();
+    // flush() when the last one is at least a second old.
+    void flushIfDue();
+
+private:
+    OpenStore(QString path, pst::Store store) : m_path(std::move(path)), m_store(std::move(store)) {}
+
+    QString m_path;
+    pst::Store m_store;
+    std::map<pst::NamedProperty, uint16_t> m_ids;
+    std::map<uint16_t, pst::NamedProperty> m_names;
+    uint16_t m_nextOwnId = 0xFFFE;
+    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
+};
+
+} // namespace outlook

@@ -1,0 +1,43 @@
+#pragma once
+// The recurrence of an appointment as Outlook stores it: the appointment
+// recurrence pattern blob (PidLidAppointmentRecur) and the values derived from
+// it, written from the settings of a recurrence pattern object.
+
+#include "platform/pst/property.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <optional>
+
+namespace outlook {
+
+struct RecurrenceSettings {
+    // 0 daily, 1 weekly, 2 monthly, 3 monthly by position, 5 yearly, 6 yearly by position
+    int type = 1;
+    int interval = 1;
+    int dayOfWeekMask = 0;   // bit 0 Sunday ... bit 6 Saturday; 0: the start's weekday
+    int dayOfMonth = 0;      // 0: the start's day
+    int instance = 0;        // 1..4, 5 = last; 0: 1
+    int monthOfYear = 0;     // 1..12; 0: the start's month
+    int occurrences = 0;     // 0: not given
+    std::optional<QDate> patternStart;
+    std::optional<QDate> patternEnd;
+    bool noEndDate = false;
+    std::optional<QTime> startTime; // time of day of each occurrence (local)
+    int durationMinutes = -1;       // -1: from the appointment
+};
+
+struct RecurrenceBlob {
+    pst::Bytes bytes;
+    QDate start;
+    QDate end;          // last occurrence's date; invalid when the series has no end
+    int occurrences = 0;
+    int recurrenceType = 0; // PidLidRecurrenceType: 1 daily, 2 weekly, 3 monthly, 4 yearly
+    QString description;
+};
+
+// The settings completed from the appointment's start (local) and duration.
+RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &settings, const QDateTime &appointmentStart, int appointmentMinutes);
+
+} // namespace outlook

@@ -1,0 +1,4 @@
+#pragma once
+
+// A public include path of the library, kept for callers: the header now lives in its layer.
+#include "platform/pst/ltp/property.h"

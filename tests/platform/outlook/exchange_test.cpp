@@ -1,0 +1,277 @@
+#include "outlook_test_support.h"
+
+#include "platform/outlook/credentials.h"
+#include "platform/outlook/directory.h"
+#include "platform/outlook/password_hash.h"
+#include "platform/outlook/profile_store.h"
+#include "platform/pst/store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace outlook;
+using namespace outlooktest;
+
+namespace {
+
+const QString kAliceDN = QStringLiteral("/o=Ferry/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=alice");
+const QString kBobDN = QStringLiteral("/o=Ferry/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=bob");
+
+QJsonObject account(const char *signIn, const char *password)
+{
+    return QJsonObject{{QStringLiteral("signIn"), QString::fromLatin1(signIn)}, {QStringLiteral("password"), hashPassword(QString::fromLatin1(password), 1000)}};
+}
+
+QJsonObject mailbox(const char *name, const char *address, const QString &dn, const char *owner, const char *store)
+{
+    return QJsonObject{{QStringLiteral("displayName"), QString::fromLatin1(name)}, {QStringLiteral("address"), QString::fromLatin1(address)},
+                       {QStringLiteral("legacyDN"), dn}, {QStringLiteral("account"), QString::fromLatin1(owner)},
+                       {QStringLiteral("server"), QStringLiteral("EX01")}, {QStringLiteral("store"), QString::fromLatin1(store)}};
+}
+
+// A site with one domain (one reachable and one unreachable domain controller),
+// an administrator, two users with mailboxes on one server, and a tenant.
+class OutlookExchange : public OutlookTest {
+protected:
+    void SetUp() override
+    {
+        OutlookTest::SetUp();
+        m_site = freshFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        QJsonObject exchange{
+            {QStringLiteral("domains"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("ferry.example")}, {QStringLiteral("netbios"), QStringLiteral("FERRY")},
+                                    {QStringLiteral("controllers"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("dc01.ferry.example")}, {QStringLiteral("address"), QStringLiteral("192.0.2.10")}},
+                                                QJsonObject{{QStringLiteral("name"), QStringLiteral("dc02.ferry.example")}, {QStringLiteral("address"), QStringLiteral("192.0.2.11")},
+                                                            {QStringLiteral("reachable"), false}}}}}}},
+            {QStringLiteral("accounts"), QJsonArray{account("admin@ferry.example", "Admin#2019"), account("alice@ferry.example", "alice-pw"),
+                                                    account("bob@ferry.example", "bob-pw")}},
+            {QStringLiteral("servers"), QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("EX01")}, {QStringLiteral("key"), QStringLiteral("ex01.ferry.example")},
+                                                               {QStringLiteral("version"), QStringLiteral("Version 15.1 (Build 2507.6)")},
+                                                               {QStringLiteral("domain"), QStringLiteral("ferry.example")},
+                                                               {QStringLiteral("administrators"), QJsonArray{QStringLiteral("admin@ferry.example")}}}}},
+            {QStringLiteral("mailboxes"), QJsonArray{mailbox("Alice Adams", "alice@ferry.example", kAliceDN, "alice@ferry.example", "exchange/alice.pst"),
+                                                     mailbox("Bob Brown", "bob@ferry.example", kBobDN, "bob@ferry.example", "exchange/bob.pst")}},
+            {QStringLiteral("office365"),
+             QJsonObject{{QStringLiteral("tenant"), QStringLiteral("ferrydemo.onmicrosoft.com")}, {QStringLiteral("endpoint"), QStringLiteral("outlook.office365.com")},
+                         {QStringLiteral("administrators"), QJsonArray{QStringLiteral("globaladmin@ferrydemo.onmicrosoft.com")}},
+                         {QStringLiteral("accounts"), QJsonArray{account("globaladmin@ferrydemo.onmicrosoft.com", "Tenant#1"), account("carol@ferrydemo.onmicrosoft.com", "carol-pw")}},
+                         {QStringLiteral("mailboxes"), QJsonArray{QJsonObject{{QStringLiteral("signInId"), QStringLiteral("carol@ferrydemo.onmicrosoft.com")},
+                                                                              {QStringLiteral("displayName"), QStringLiteral("Carol Clark")},
+                                                                              {QStringLiteral("store"), QStringLiteral("office365/carol.pst")}}}}}},
+        };
+        QJsonObject site{{QStringLiteral("format"), 1}, {QStringLiteral("servers"), QJsonArray()}, {QStringLiteral("exchange"), exchange},
+                         {QStringLiteral("outlook"), QJsonObject{{QStringLiteral("version"), QStringLiteral("16.0.4266.1001")}}}};
+        QFile f(m_site + QStringLiteral("/site.json"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument(site).toJson());
+        f.close();
+        qputenv("FERRYMAIL_SITE", m_site.toUtf8());
+    }
+    void TearDown() override { qunsetenv("FERRYMAIL_SITE"); }
+
+    // The engine's Exchange logon: a profile with a configured MSEMS service.
+    DispatchRef exchangeLogon(const QString &server, const QString &mailbox, const QString &user, const QString &password)
+    {
+        makeProfile(QStringLiteral("{EX}"), QStringLiteral("MSEMS"), {{0x6608001E, server}, {0x6607001E, mailbox}});
+        if (!user.isEmpty())
+            setNetworkCredentials({user, password, QString()});
+        DispatchRef session = create(QStringLiteral("Redemption.RDOSession"));
+        session.setProperty(dispid::session::AllowLogonPrompts, false);
+        session.invokeMethod(dispid::session::Logon, {QStringLiteral("{EX}"), QString(), 1, 1, uint64_t(0), 1});
+        return session;
+    }
+
+    // The engine's search for the manage store of the first kind-3 store.
+    static DispatchRef manageStore(const DispatchRef &session)
+    {
+        DispatchRef stores = session.getProperty(dispid::session::Stores).toDispatch();
+        for (int i = 1; i <= stores.getProperty(dispid::stores::Count).toInt32(); ++i) {
+            DispatchRef store = stores.invokeMethod(dispid::stores::Item, {i, 0x110}).toDispatch();
+            if (store.getProperty(dispid::store::StoreKind).toInt32() == 3)
+                return store.getProperty(dispid::store::ExchangeManageStore).toDispatch();
+        }
+        return {};
+    }
+
+    static QString databaseDN(const QString &mailboxDN, const QString &server)
+    {
+        return mailboxDN + QStringLiteral("/CN=Configuration/CN=Servers/CN=") + server + QStringLiteral("/CN=Microsoft Private MDB");
+    }
+
+    QString m_site;
+};
+
+} // namespace
+
+TEST_F(OutlookExchange, LogonChecksCredentialsReachabilityAndRights)
+{
+    struct Case {
+        const char *what;
+        QString server, mailbox, user, password;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"administrator on a user's mailbox", QStringLiteral("dc01.ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("admin@ferry.example"), QStringLiteral("Admin#2019"), 0},
+        {"user on her own mailbox by address form DOMAIN\\user", QStringLiteral("192.0.2.10"), QStringLiteral("Alice Adams"), QStringLiteral("FERRY\\alice"), QStringLiteral("alice-pw"), 0},
+        {"user through the Exchange server", QStringLiteral("EX01"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice-pw"), 0},
+        {"wrong password", QStringLiteral("dc01.ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("Alice-pw"), scode::LogonFailed},
+        {"unknown account", QStringLiteral("dc01.ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("eve@ferry.example"), QStringLiteral("x"), scode::LogonFailed},
+        {"unreachable domain controller", QStringLiteral("dc02.ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice-pw"), scode::NetworkError},
+        {"unknown server", QStringLiteral("mail.other.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice-pw"), scode::NetworkError},
+        {"no credentials handed over", QStringLiteral("dc01.ferry.example"), QStringLiteral("alice@ferry.example"), QString(), QString(), scode::LogonFailed},
+        {"plain user on another's mailbox", QStringLiteral("dc01.ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("bob@ferry.example"), QStringLiteral("bob-pw"), scode::AccessDenied},
+        {"unknown mailbox", QStringLiteral("dc01.ferry.example"), QStringLiteral("zed@ferry.example"), QStringLiteral("admin@ferry.example"), QStringLiteral("Admin#2019"), scode::NotFound},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        QString message;
+        DispatchRef session;
+        EXPECT_EQ(dispatchError([&] { session = exchangeLogon(c.server, c.mailbox, c.user, c.password); }, &message), c.code)
+            << c.what << ": " << message.toStdString();
+        if (c.code) {
+            EXPECT_FALSE(message.isEmpty());
+            EXPECT_FALSE(message.contains(c.password) && !c.password.isEmpty()) << c.what;
+            continue;
+        }
+        DispatchRef stores = session.getProperty(dispid::session::Stores).toDispatch();
+        DispatchRef primary = stores.getProperty(dispid::stores::DefaultStore).toDispatch();
+        EXPECT_EQ(primary.getProperty(dispid::store::StoreKind).toInt32(), 3) << c.what;
+        EXPECT_EQ(primary.getProperty(dispid::store::Name).toString(), QStringLiteral("Mailbox - Alice Adams"));
+        EXPECT_EQ(session.getProperty(dispid::session::ExchangeMailboxServerVersion).toString(), QStringLiteral("Version 15.1 (Build 2507.6)"));
+        EXPECT_EQ(session.getProperty(dispid::session::OutlookVersion).toString(), QStringLiteral("16.0.4266.1001"));
+        EXPECT_TRUE(QFile::exists(m_site + QStringLiteral("/exchange/alice.pst")));
+    }
+}
+
+TEST_F(OutlookExchange, OtherMailboxesOpenOnlyWithAdministrativeRights)
+{
+    // The administrator opens Bob's mailbox as the engine does and writes a folder into it.
+    DispatchRef admin = exchangeLogon(QStringLiteral("dc01.ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("admin@ferry.example"),
+                                      QStringLiteral("Admin#2019"));
+    DispatchRef manage = manageStore(admin);
+    ASSERT_FALSE(manage.isEmpty());
+    const QString id = manage.invokeMethod(dispid::store::CreateStoreEntryID, {databaseDN(kBobDN, QStringLiteral("dc01.ferry.example")), kBobDN, 9}).toString();
+    ASSERT_FALSE(id.isEmpty());
+    DispatchRef stores = admin.getProperty(dispid::session::Stores).toDispatch();
+    DispatchRef bob = stores.invokeMethod(dispid::stores::GetStoreFromID, {id, 0x1B1}).toDispatch();
+    EXPECT_EQ(bob.getProperty(dispid::store::Name).toString(), QStringLiteral("Mailbox - Bob Brown"));
+    EXPECT_EQ(bob.getProperty(dispid::store::StoreKind).toInt32(), 4);
+    bob.getProperty(dispid::store::RootFolder).toDispatch().getProperty(dispid::folder::Folders).toDispatch()
+        .invokeMethod(dispid::folders::Add, {QStringLiteral("Migrated"), QStringLiteral("IPF.Note")});
+    EXPECT_TRUE(stores.invokeMethod(dispid::stores::GetSharedMailbox, {QStringLiteral("BOB@ferry.example")}).toDispatch().sameObject(bob));
+    {
+        pst::Store file = pst::Store::open((m_site + QStringLiteral("/exchange/bob.pst")).toStdString(), false);
+        EXPECT_TRUE(file.ipmSubtree().findChild(u"Migrated"));
+    }
+    struct Case {
+        const char *what;
+        QString storeDN, mailboxDN;
+        int32_t flags;
+        int32_t code;
+    };
+    const std::vector<Case> refused = {
+        {"no such mailbox", databaseDN(kBobDN + QStringLiteral("x"), QStringLiteral("dc01.ferry.example")), kBobDN + QStringLiteral("x"), 9, scode::NotFound},
+        {"empty mailbox name", databaseDN(QString(), QStringLiteral("dc01.ferry.example")), QString(), 9, scode::NotFound},
+        {"not a database name", kBobDN, kBobDN, 9, scode::InvalidArg},
+        {"unknown server", databaseDN(kBobDN, QStringLiteral("admin@ferry.example")), kBobDN, 9, scode::NetworkError},
+    };
+    for (const Case &c : refused)
+        EXPECT_EQ(dispatchError([&] { manage.invokeMethod(dispid::store::CreateStoreEntryID, {c.storeDN, c.mailboxDN, c.flags}); }), c.code) << c.what;
+
+    // A plain user may open her own mailbox but not Bob's.
+    admin.invokeMethod(dispid::session::Logoff);
+    QFile::remove(ProfileStore::filePath());
+    DispatchRef alice = exchangeLogon(QStringLiteral("dc01.ferry.example"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice@ferry.example"),
+                                      QStringLiteral("alice-pw"));
+    DispatchRef own = manageStore(alice);
+    EXPECT_EQ(dispatchError([&] { own.invokeMethod(dispid::store::CreateStoreEntryID, {databaseDN(kBobDN, QStringLiteral("EX01")), kBobDN, 9}); }),
+              scode::AccessDenied);
+    EXPECT_NE(own.invokeMethod(dispid::store::CreateStoreEntryID, {databaseDN(kAliceDN, QStringLiteral("EX01")), kAliceDN, 0}).toString(), QString());
+    DispatchRef aliceStores = alice.getProperty(dispid::session::Stores).toDispatch();
+    // An identifier made for the administrator is checked again for this session.
+    EXPECT_EQ(dispatchError([&] { aliceStores.invokeMethod(dispid::stores::GetStoreFromID, {id, 0x1B1}); }), scode::AccessDenied);
+    EXPECT_EQ(dispatchError([&] { aliceStores.invokeMethod(dispid::stores::GetSharedMailbox, {QStringLiteral("bob@ferry.example")}); }), scode::AccessDenied);
+    EXPECT_FALSE(QFile::exists(m_site + QStringLiteral("/exchange/carol.pst")));
+}
+
+TEST_F(OutlookExchange, TenantAdministratorsOpenTenantMailboxes)
+{
+    DispatchRef admin = exchangeLogon(QStringLiteral("outlook.office365.com"), QStringLiteral("carol@ferrydemo.onmicrosoft.com"),
+                                      QStringLiteral("globaladmin@ferrydemo.onmicrosoft.com"), QStringLiteral("Tenant#1"));
+    DispatchRef primary = admin.getProperty(dispid::session::Stores).toDispatch().getProperty(dispid::stores::DefaultStore).toDispatch();
+    EXPECT_EQ(primary.getProperty(dispid::store::Name).toString(), QStringLiteral("Mailbox - Carol Clark"));
+    EXPECT_TRUE(QFile::exists(m_site + QStringLiteral("/office365/carol.pst")));
+    // Domain accounts do not sign in to the tenant.
+    QFile::remove(ProfileStore::filePath());
+    EXPECT_EQ(dispatchError([&] {
+                  exchangeLogon(QStringLiteral("outlook.office365.com"), QStringLiteral("carol@ferrydemo.onmicrosoft.com"), QStringLiteral("admin@ferry.example"),
+                                QStringLiteral("Admin#2019"));
+              }),
+              scode::LogonFailed);
+}
+
+TEST_F(OutlookExchange, DirectoryAnswersTheListersAndKeepsNoPasswords)
+{
+    QString error;
+    const auto directory = Directory::load(&error);
+    ASSERT_TRUE(directory) << error.toStdString();
+    EXPECT_EQ(directory->checkCredentials(QStringLiteral("192.0.2.10"), QStringLiteral("admin@ferry.example"), QStringLiteral("Admin#2019")).status,
+              CredentialCheck::Accepted);
+    EXPECT_EQ(directory->checkCredentials(QStringLiteral("192.0.2.11"), QStringLiteral("admin@ferry.example"), QStringLiteral("Admin#2019")).status,
+              CredentialCheck::Unreachable);
+    const QList<const DirectoryServer *> servers = directory->serversOfDomain(QStringLiteral("ferry.example"));
+    ASSERT_EQ(servers.size(), 1);
+    EXPECT_EQ(servers[0]->key, QStringLiteral("ex01.ferry.example"));
+    const QList<const DirectoryMailbox *> mailboxes = directory->mailboxesOfServer(QStringLiteral("ex01.ferry.example"));
+    ASSERT_EQ(mailboxes.size(), 2);
+    EXPECT_EQ(mailboxes[1]->legacyDN, kBobDN);
+    const QByteArray site = readFile(m_site + QStringLiteral("/site.json"));
+    for (const char *password : {"Admin#2019", "alice-pw", "bob-pw", "Tenant#1"})
+        EXPECT_FALSE(site.contains(password)) << password;
+    // Each hash has a salt of its own.
+    const QJsonObject one = hashPassword(QStringLiteral("same"), 1000), two = hashPassword(QStringLiteral("same"), 1000);
+    EXPECT_NE(one.value(QStringLiteral("salt")), two.value(QStringLiteral("salt")));
+    EXPECT_TRUE(verifyPassword(two, QStringLiteral("same")));
+    EXPECT_FALSE(verifyPassword(two, QStringLiteral("Same")));
+    QJsonObject weak = one;
+    weak.insert(QStringLiteral("iterations"), 1);
+    EXPECT_FALSE(verifyPassword(weak, QStringLiteral("same")));
+}
+
+TEST_F(OutlookExchange, TheBundledDemoDirectoryAcceptsItsDocumentedSignIns)
+{
+    qunsetenv("FERRYMAIL_SITE");
+    if (!QFile::exists(siteFolder() + QStringLiteral("/site.json")))
+        GTEST_SKIP() << "the bundled site has not been generated";
+    QString error;
+    const auto directory = Directory::load(&error);
+    ASSERT_TRUE(directory) << error.toStdString();
+    struct Case {
+        const char *host, *user, *password;
+        CredentialCheck::Status status;
+    };
+    const std::vector<Case> cases = {
+        {"dc01.ferry.example", "administrator@ferry.example", "Ferry-Admin-2019", CredentialCheck::Accepted},
+        {"192.0.2.10", "FERRY\\jdoe", "jdoe-Demo-1", CredentialCheck::Accepted},
+        {"dc01.ferry.example", "asmith@ferry.example", "asmith-Demo-1", CredentialCheck::Accepted},
+        {"dc01.ferry.example", "ssample@ferry.example", "ssample-Demo-1", CredentialCheck::Accepted},
+        {"outlook.office365.com", "admin@ferrydemo.onmicrosoft.com", "Ferry-Tenant-2019", CredentialCheck::Accepted},
+        {"outlook.office365.com", "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", CredentialCheck::Accepted},
+        {"dc01.ferry.example", "jdoe@ferry.example", "wrong", CredentialCheck::Rejected},
+        {"dc02.ferry.example", "jdoe@ferry.example", "jdoe-Demo-1", CredentialCheck::Unreachable},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(directory->checkCredentials(QString::fromLatin1(c.host), QString::fromLatin1(c.user), QString::fromLatin1(c.password)).status, c.status)
+            << c.user;
+    const DirectoryMailbox *jdoe = directory->findMailbox(QStringLiteral("jdoe@ferry.example"));
+    ASSERT_TRUE(jdoe);
+    const CredentialCheck admin = directory->checkCredentials(QStringLiteral("dc01.ferry.example"), QStringLiteral("administrator@ferry.example"),
+                                                              QStringLiteral("Ferry-Admin-2019"));
+    EXPECT_TRUE(directory->mayOpen(*admin.account, *jdoe));
+    EXPECT_TRUE(jdoe->storePath.startsWith(siteFolder() + QLatin1Char('/')));
+}

@@ -1,0 +1,310 @@
+#include "outlook_test_support.h"
+
+#include "platform/pst/store.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace outlook;
+using namespace outlooktest;
+
+namespace {
+
+class OutlookItemKinds : public OutlookTest {
+protected:
+    void SetUp() override
+    {
+        OutlookTest::SetUp();
+        m_dir = freshFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_path = m_dir + QStringLiteral("/kinds.pst");
+        makeProfile(QStringLiteral("{TEMP}"), QStringLiteral("MSPST MS"));
+        m_session = logon(QStringLiteral("{TEMP}"));
+        m_store = m_session.getProperty(dispid::session::Stores).toDispatch().invokeMethod(dispid::stores::AddPSTStore, {m_path, 1, QStringLiteral("KINDS")}).toDispatch();
+    }
+
+    DispatchRef folder(const QString &name, const QString &cls)
+    {
+        DispatchRef folders = m_store.getProperty(dispid::store::RootFolder).toDispatch().getProperty(dispid::folder::Folders).toDispatch();
+        return folders.invokeMethod(dispid::folders::Add, {name, cls}).toDispatch();
+    }
+
+    static DispatchRef add(const DispatchRef &folder, const QString &cls)
+    {
+        return folder.getProperty(dispid::folder::Items).toDispatch().invokeMethod(dispid::items::Add, {cls}).toDispatch();
+    }
+
+    // readpst's text of the whole store (appointments as iCalendar, contacts as vCards).
+    QByteArray readpstText()
+    {
+        const QString out = m_dir + QStringLiteral("/readpst");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-o"), out, m_path});
+        return allText(out);
+    }
+
+    QByteArray pffText()
+    {
+        const QString target = m_dir + QStringLiteral("/pff");
+        QDir(target + QStringLiteral(".export")).removeRecursively();
+        run(QStringLiteral("pffexport"), {QStringLiteral("-q"), QStringLiteral("-t"), target, m_path});
+        return allText(target + QStringLiteral(".export"));
+    }
+
+    QString m_dir, m_path;
+    DispatchRef m_session, m_store;
+};
+
+Variant at(int y, int mo, int d, int h = 0, int mi = 0) { return Variant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi))); }
+
+} // namespace
+
+TEST_F(OutlookItemKinds, AppointmentsCarryTheirTimesPlaceAndRecurrence)
+{
+    DispatchRef calendar = folder(QStringLiteral("Calendar"), QStringLiteral("IPF.Appointment"));
+    // The recurrences the engine sets, as the calendar reader shows them.
+    struct Case {
+        const char *subject;
+        int type, instance, mask, month, occurrences, endMonth;
+        const char *rrule;
+        const char *dtstart;
+    };
+    const std::vector<Case> cases = {
+        {"daily", 0, 0, 0, 0, 5, 0, "RRULE:FREQ=DAILY;COUNT=5", "20190315T090000"},
+        {"weekly", 1, 2, 2, 0, 10, 0, "RRULE:FREQ=WEEKLY;COUNT=10;BYDAY=MO", "20190318T090000"},
+        {"monthly by position", 3, 2, 8, 0, 4, 0, "RRULE:FREQ=MONTHLY;COUNT=4;BYSETPOS=2;BYDAY=WE", "20190410T090000"},
+        {"monthly until", 2, 0, 0, 0, 0, 9, "RRULE:FREQ=MONTHLY;COUNT=7;BYMONTHDAY=15", "20190315T090000"},
+        {"yearly", 5, 0, 0, 12, 3, 0, "RRULE:FREQ=YEARLY;COUNT=3;BYMONTHDAY=15;BYMONTH=12", "20191215T090000"},
+    };
+    for (const Case &c : cases) {
+        DispatchRef a = add(calendar, QStringLiteral("IPM.Appointment"));
+        a.setProperty(dispid::item::Subject, QString::fromLatin1(c.subject));
+        a.setProperty(dispid::item::Start, at(2019, 3, 15, 9));
+        a.setProperty(dispid::item::End, at(2019, 3, 15, 10));
+        DispatchRef r = a.invokeMethod(dispid::item::GetRecurrencePattern).toDispatch();
+        r.setProperty(dispid::recurrence::NoEndDate, false);
+        r.setProperty(dispid::recurrence::RecurrenceType, c.type);
+        if (c.instance)
+            r.setProperty(dispid::recurrence::Instance, c.instance);
+        if (c.mask)
+            r.setProperty(dispid::recurrence::DayOfWeekMask, c.mask);
+        if (c.month)
+            r.setProperty(dispid::recurrence::MonthOfYear, c.month);
+        if (c.occurrences)
+            r.setProperty(dispid::recurrence::Occurrences, c.occurrences);
+        if (c.endMonth)
+            r.setProperty(dispid::recurrence::PatternEndDate, at(2019, c.endMonth, 30));
+        r.setProperty(dispid::recurrence::Duration, 60);
+        EXPECT_TRUE(a.getProperty(dispid::item::IsRecurring).toBool());
+        a.invokeMethod(dispid::item::Save);
+    }
+    // A single appointment: place, all day, meeting, categories and a time-zone blob stored as given.
+    DispatchRef single = add(calendar, QStringLiteral("IPM.Appointment"));
+    single.setProperty(dispid::item::Subject, QStringLiteral("Offsite"));
+    single.setProperty(dispid::item::Start, at(2019, 5, 6));
+    single.setProperty(dispid::item::End, at(2019, 5, 7));
+    single.setProperty(dispid::item::Location, QStringLiteral("Room : 4"));
+    single.setProperty(dispid::item::AllDayEvent, true);
+    single.setProperty(dispid::item::MeetingStatus, 1);
+    single.setProperty(dispid::item::Categories, QStringLiteral("Travel; Team"));
+    const int32_t tzTag = single.invokeMethod(dispid::item::GetIDsFromNames, {QStringLiteral("{00062002-0000-0000-C000-000000000046}"), 0x825E}).toInt32() | 0x0102;
+    const QByteArray tz = QByteArray::fromHex("02013000020000000000000000000000");
+    single.setProperty(dispid::item::Fields, {tzTag}, tz);
+    EXPECT_EQ(single.getProperty(dispid::item::Fields, {tzTag}).toBytes(), tz);
+    single.invokeMethod(dispid::item::Save);
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder cal = *store.ipmSubtree().findChild(u"Calendar");
+    const pst::StoredMessage offsite = cal.message(cal.messageIds().back());
+    const auto stored = offsite.getNamed(pst::NamedProperty::byId(pst::psetid::Appointment, 0x825E));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(stored->raw().data()), qsizetype(stored->raw().size())), tz);
+    EXPECT_TRUE(offsite.getNamed(pst::NamedProperty::byId(pst::psetid::Appointment, 0x8215))->asBool());
+    EXPECT_EQ(offsite.getNamed(pst::NamedProperty::byId(pst::psetid::Appointment, 0x8217))->asInt32(), 1);
+
+    if (!haveTool(QStringLiteral("readpst")) || !haveTool(QStringLiteral("pffexport")))
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QByteArray ics = readpstText();
+    for (const Case &c : cases) {
+        const qsizetype at = ics.indexOf(QByteArray("SUMMARY:") + c.subject + "\n");
+        ASSERT_GE(at, 0) << c.subject;
+        const QByteArray event = ics.mid(at, ics.indexOf("END:VEVENT", at) - at);
+        EXPECT_TRUE(event.contains(c.rrule)) << c.subject << "\n" << event.toStdString();
+        EXPECT_TRUE(event.contains(c.dtstart)) << c.subject << "\n" << event.toStdString();
+    }
+    EXPECT_TRUE(ics.contains("LOCATION:Room : 4"));
+    const QByteArray pff = pffText();
+    EXPECT_TRUE(pff.contains("Recurrence pattern:\t\t\tevery 1 week(s) on Monday")) << pff.left(3000).toStdString();
+    EXPECT_TRUE(pff.contains("Location:\t\t\t\tRoom : 4"));
+}
+
+TEST_F(OutlookItemKinds, ContactsKeepTheirFieldsEmailsAndPhoto)
+{
+    DispatchRef contacts = folder(QStringLiteral("Contacts"), QStringLiteral("IPF.Contact"));
+    DispatchRef c = add(contacts, QStringLiteral("IPM.Contact"));
+    struct Field {
+        DispId id;
+        const char *value;
+    };
+    const std::vector<Field> fields = {
+        {dispid::item::FirstName, "Grace"}, {dispid::item::LastName, "Hopper"}, {dispid::item::CompanyName, "US Navy"},
+        {dispid::item::JobTitle, "Rear Admiral"}, {dispid::item::BusinessTelephoneNumber, "+1 555 0100"},
+        {dispid::item::MobileTelephoneNumber, "+1 555 0199"}, {dispid::item::HomeAddressCity, "Arlington"},
+        {dispid::item::BusinessAddressStreet, "1 Navy Way"}, {dispid::item::Email1Address, "grace@navy.example"},
+        {dispid::item::Email2Address, "ghopper@home.example"}, {dispid::item::WebPage, "https://navy.example/grace"},
+    };
+    for (const Field &f : fields)
+        c.setProperty(f.id, QString::fromUtf8(f.value));
+    c.setProperty(dispid::item::Email1AddressType, QStringLiteral("SMTP"));
+    // The engine's photo step: the photo came as an attachment; it is saved to a
+    // file, removed from the attachments and given as the picture.
+    const QString photo = m_dir + QStringLiteral("/ContactPhoto.jpg");
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0 picture bytes \xFF\xD9", 21);
+    {
+        QFile f(photo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg);
+    }
+    const QString report = m_dir + QStringLiteral("/report.doc");
+    {
+        QFile f(report);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("report");
+    }
+    DispatchRef attachments = c.getProperty(dispid::item::Attachments).toDispatch();
+    attachments.invokeMethod(dispid::attachments::Add, {photo, 1, 1, QStringLiteral("ContactPhoto.jpg")});
+    attachments.invokeMethod(dispid::attachments::Add, {report, 1, 2, QStringLiteral("report.doc")});
+    DispatchRef first = attachments.getProperty(dispid::attachments::Item, {1}).toDispatch();
+    ASSERT_EQ(first.getProperty(dispid::attachment::FileName).toString(), QStringLiteral("ContactPhoto.jpg"));
+    const QString saved = m_dir + QStringLiteral("/CONTACTPHOTO.JPG");
+    first.invokeMethod(dispid::attachment::SaveAsFile, {saved});
+    attachments.invokeMethod(dispid::attachments::Remove, {1});
+    c.invokeMethod(dispid::item::AddPicture, {saved});
+    c.invokeMethod(dispid::item::AddPicture, {saved}); // a second picture replaces the first
+    EXPECT_TRUE(c.getProperty(dispid::item::HasPicture).toBool());
+    c.invokeMethod(dispid::item::Save);
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder folder = *store.ipmSubtree().findChild(u"Contacts");
+    const pst::StoredMessage m = folder.message(folder.messageIds().front());
+    EXPECT_EQ(m.getString(pst::tag::DisplayName), u"Grace Hopper");
+    ASSERT_EQ(m.attachments().size(), 2u);
+    int photos = 0;
+    for (const pst::StoredAttachment &a : m.attachments()) {
+        auto flag = a.props.find(pst::tagId(pst::tag::AttachmentContactPhoto));
+        if (flag != a.props.end() && flag->second.asBool()) {
+            ++photos;
+            EXPECT_EQ(a.data(), pst::Bytes(jpeg.begin(), jpeg.end()));
+        } else {
+            EXPECT_EQ(a.fileName(), u"report.doc");
+        }
+    }
+    EXPECT_EQ(photos, 1);
+    EXPECT_TRUE(m.getNamed(pst::NamedProperty::byId(pst::psetid::Address, 0x8015))->asBool());
+
+    if (!haveTool(QStringLiteral("readpst")) || !haveTool(QStringLiteral("pffexport")))
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QByteArray vcard = readpstText();
+    for (const char *line : {"FN:Hopper\\, Grace", "N:Hopper;Grace;;;", "EMAIL:grace@navy.example", "TEL;TYPE=work,voice:+1 555 0100",
+                             "ORG:US Navy", "TITLE:Rear Admiral"})
+        EXPECT_TRUE(vcard.contains(line)) << line << "\n" << vcard.toStdString();
+    const QByteArray pff = pffText();
+    EXPECT_TRUE(pff.contains("Email address 2:\t\t\tghopper@home.example")) << pff.toStdString();
+}
+
+TEST_F(OutlookItemKinds, TasksJournalEntriesNotesAndListsShowInBothReaders)
+{
+    DispatchRef t = add(folder(QStringLiteral("Tasks"), QStringLiteral("IPF.TASK")), QStringLiteral("IPM.Task"));
+    t.setProperty(dispid::item::Subject, QStringLiteral("Write report"));
+    t.setProperty(dispid::item::Owner, QStringLiteral("Ann Smith"));
+    t.setProperty(dispid::item::Mileage, QStringLiteral("12 km"));
+    t.setProperty(dispid::item::BillingInformation, QStringLiteral("Project X"));
+    t.setProperty(dispid::item::Companies, QStringLiteral("Acme; Globex"));
+    t.setProperty(dispid::item::StartDate, at(2019, 3, 25));
+    t.setProperty(dispid::item::DueDate, at(2019, 4, 1));
+    t.invokeMethod(dispid::item::Save);
+
+    DispatchRef j = add(folder(QStringLiteral("Journals"), QStringLiteral("IPF.Journal")), QStringLiteral("IPM.Activity"));
+    j.setProperty(dispid::item::Subject, QStringLiteral("Call with Bob"));
+    j.setProperty(dispid::item::Type, QStringLiteral("Phone call"));
+    j.setProperty(dispid::item::Companies, QStringLiteral("Acme"));
+    j.setProperty(dispid::item::Start, at(2019, 4, 2, 11));
+    j.invokeMethod(dispid::item::Save);
+
+    DispatchRef n = add(folder(QStringLiteral("Notes"), QStringLiteral("IPF.StickyNote")), QStringLiteral("IPM.Post"));
+    n.setProperty(dispid::item::Body, QStringLiteral("Buy milk\r\nand bread"));
+    n.setProperty(dispid::item::MessageClass, QStringLiteral("IPM.StickyNote"));
+    n.invokeMethod(dispid::item::Save);
+
+    DispatchRef dl = add(folder(QStringLiteral("Lists"), QStringLiteral("IPF.CONTACT")), QStringLiteral("IPM.DistList"));
+    dl.setProperty(dispid::item::DLName, QStringLiteral("Project team"));
+    dl.setProperty(dispid::item::Description, QStringLiteral("Everyone on project X"));
+    dl.invokeMethod(dispid::item::AddMemberEx, {QStringLiteral("Ann Smith"), QStringLiteral("ann@acme.example"), QStringLiteral("SMTP")});
+    dl.invokeMethod(dispid::item::AddMemberEx, {QStringLiteral("Sales"), QString(), QStringLiteral("Group")});
+    EXPECT_EQ(dl.getProperty(dispid::item::MemberCount).toInt32(), 2);
+    dl.invokeMethod(dispid::item::Save);
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder lists = *store.ipmSubtree().findChild(u"Lists");
+    const pst::StoredMessage list = lists.message(lists.messageIds().front());
+    EXPECT_EQ(list.getNamed(pst::NamedProperty::byId(pst::psetid::Address, 0x8055))->asBinaries().size(), 2u);
+    EXPECT_EQ(list.body(), u"Everyone on project X");
+    const pst::Folder notes = *store.ipmSubtree().findChild(u"Notes");
+    const pst::StoredMessage sticky = notes.message(notes.messageIds().front());
+    EXPECT_EQ(sticky.messageClass(), u"IPM.StickyNote");
+    EXPECT_EQ(sticky.subject(), u"Buy milk");
+
+    if (!haveTool(QStringLiteral("readpst")) || !haveTool(QStringLiteral("pffexport")))
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QByteArray text = readpstText();
+    EXPECT_TRUE(text.contains("BEGIN:VJOURNAL")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SUMMARY:Call with Bob\nDTSTART;VALUE=DATE-TIME:20190402T110000Z")) << text.toStdString();
+    const QByteArray pff = pffText();
+    for (const char *expected : {"Due date:\t\t\t\tApr 01, 2019", "Is complete:\t\t\t\tno", "Distribution list:\nName:\t\t\t\tProject team",
+                                 "Note:", "Activity:", "Subject:\t\t\t\tBuy milk"})
+        EXPECT_TRUE(pff.contains(expected)) << expected << "\n" << pff.toStdString();
+}
+
+TEST_F(OutlookItemKinds, BadCallsRaiseTheirKindAndLeaveTheStoreIntact)
+{
+    DispatchRef inbox = folder(QStringLiteral("Inbox"), QStringLiteral("IPF.Note"));
+    DispatchRef mail = add(inbox, QStringLiteral("IPM.Note"));
+    mail.setProperty(dispid::item::Subject, QStringLiteral("kept"));
+    mail.invokeMethod(dispid::item::Save);
+    DispatchRef task = add(inbox, QStringLiteral("IPM.Task"));
+    DispatchRef appointment = add(inbox, QStringLiteral("IPM.Appointment"));
+    DispatchRef pattern = appointment.invokeMethod(dispid::item::GetRecurrencePattern).toDispatch();
+    DispatchRef fresh = add(inbox, QStringLiteral("IPM.Note"));
+    struct Case {
+        const char *what;
+        std::function<void()> call;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"contact member of a mail", [&] { fresh.setProperty(dispid::item::FirstName, QStringLiteral("x")); }, scode::MemberNotFound},
+        {"recurrence of a task", [&] { task.invokeMethod(dispid::item::GetRecurrencePattern); }, scode::MemberNotFound},
+        {"percent above 100", [&] { task.setProperty(dispid::item::PercentComplete, 150); }, scode::InvalidArg},
+        {"unknown recurrence type", [&] { pattern.setProperty(dispid::recurrence::RecurrenceType, 9); }, scode::InvalidArg},
+        {"importance 5", [&] { fresh.setProperty(dispid::item::Importance, 5); }, scode::InvalidArg},
+        {"RTF that is not RTF", [&] { fresh.setProperty(dispid::item::RTFBody, QStringLiteral("plain")); }, scode::InvalidArg},
+        {"import of another format", [&] { fresh.invokeMethod(dispid::item::Import, {m_path, 3}); }, scode::NoSupport},
+        {"import of a missing file", [&] { fresh.invokeMethod(dispid::item::Import, {m_dir + QStringLiteral("/none.eml"), 1024}); }, scode::NotFound},
+        {"attachment of a folder", [&] { fresh.getProperty(dispid::item::Attachments).toDispatch().invokeMethod(dispid::attachments::Add, {m_dir, 1, 1, QString()}); }, scode::NotFound},
+        {"attachment by reference", [&] { fresh.getProperty(dispid::item::Attachments).toDispatch().invokeMethod(dispid::attachments::Add, {m_path, 4, 1, QString()}); }, scode::NoSupport},
+        {"attachment index 0", [&] { fresh.getProperty(dispid::item::Attachments).toDispatch().getProperty(dispid::attachments::Item, {0}); }, scode::BadIndex},
+        {"recipient of type 4", [&] { fresh.getProperty(dispid::item::Recipients).toDispatch().invokeMethod(dispid::recipients::Add, {QStringLiteral("a"), QStringLiteral("a@b.example"), QStringLiteral("SMTP"), 4}); }, scode::InvalidArg},
+        {"named tag never looked up", [&] { fresh.setProperty(dispid::item::Fields, {int32_t(0x9F00001F)}, QStringLiteral("x")); }, scode::NotFound},
+        {"saving twice", [&] { mail.invokeMethod(dispid::item::Save); }, scode::NoSupport},
+        {"changing a saved item", [&] { mail.setProperty(dispid::item::Body, QStringLiteral("x")); }, scode::NoSupport},
+        {"item of no class", [&] { inbox.getProperty(dispid::folder::Items).toDispatch().invokeMethod(dispid::items::Add, {QStringLiteral("Note")}); }, scode::InvalidArg},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dispatchError(c.call), c.code) << c.what;
+    m_store.invokeMethod(dispid::store::Validate);
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder f = *store.ipmSubtree().findChild(u"Inbox");
+    ASSERT_EQ(f.messageIds().size(), 1u);
+    EXPECT_EQ(f.message(f.messageIds().front()).subject(), u"kept");
+}

@@ -1,0 +1,215 @@
+#include "outlook_test_support.h"
+
+#include "platform/pst/store.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace outlook;
+using namespace outlooktest;
+
+namespace {
+
+class OutlookMail : public OutlookTest {
+protected:
+    void SetUp() override
+    {
+        OutlookTest::SetUp();
+        m_dir = freshFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_path = m_dir + QStringLiteral("/mail.pst");
+        makeProfile(QStringLiteral("{TEMP}"), QStringLiteral("MSPST MS"));
+        m_session = logon(QStringLiteral("{TEMP}"));
+        DispatchRef store = m_session.getProperty(dispid::session::Stores).toDispatch().invokeMethod(dispid::stores::AddPSTStore, {m_path, 1, QStringLiteral("MAIL")}).toDispatch();
+        m_inbox = store.getProperty(dispid::store::RootFolder).toDispatch().getProperty(dispid::folder::Folders).toDispatch()
+                      .invokeMethod(dispid::folders::Add, {QStringLiteral("Inbox"), QStringLiteral("IPF.NOTE")}).toDispatch();
+    }
+
+    DispatchRef newItem() { return m_inbox.getProperty(dispid::folder::Items).toDispatch().invokeMethod(dispid::items::Add, {QStringLiteral("IPM.Post")}).toDispatch(); }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(m_dir + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+
+    pst::StoredMessage onlyMessage()
+    {
+        m_reader = pst::Store::open(m_path.toStdString(), false);
+        const pst::Folder f = *m_reader.ipmSubtree().findChild(u"Inbox");
+        EXPECT_EQ(f.messageIds().size(), 1u);
+        return f.message(f.messageIds().front());
+    }
+
+    QByteArray readpstText()
+    {
+        const QString out = m_dir + QStringLiteral("/readpst");
+        QDir().mkpath(out);
+        run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-o"), out, m_path});
+        return allText(out);
+    }
+
+    QByteArray pffText()
+    {
+        run(QStringLiteral("pffexport"), {QStringLiteral("-q"), QStringLiteral("-t"), m_dir + QStringLiteral("/pff"), m_path});
+        return allText(m_dir + QStringLiteral("/pff.export"));
+    }
+
+    QString m_dir, m_path;
+    DispatchRef m_session, m_inbox;
+    pst::Store m_reader;
+};
+
+QString recipientText(const pst::PropertyMap &r, pst::PropTag t)
+{
+    auto it = r.find(pst::tagId(t));
+    return it == r.end() ? QString() : QString::fromStdU16String(it->second.asString());
+}
+
+const char kMessage[] =
+    "Return-Path: <anna@example.de>\r\n"
+    "Message-ID: <4711@example.de>\r\n"
+    "Date: Fri, 15 Mar 2019 10:30:00 +0100\r\n"
+    "From: =?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <juergen@example.de>\r\n"
+    "Sender: Anna Assistent <anna@example.de>\r\n"
+    "To: \"Smith, Ann\" <ann@acme.example>, bob@acme.example\r\n"
+    "Cc: =?ISO-8859-1?Q?Fran=E7ois?= <francois@example.fr>\r\n"
+    "Bcc: hidden@acme.example\r\n"
+    "Subject: =?UTF-8?B?R3LDvMOfZSBhdXMgS8O2bG4=?=\r\n"
+    "MIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"outer\"\r\n"
+    "\r\n"
+    "--outer\r\n"
+    "Content-Type: multipart/related; boundary=\"related\"\r\n"
+    "\r\n"
+    "--related\r\n"
+    "Content-Type: multipart/alternative; boundary=\"alt\"\r\n"
+    "\r\n"
+    "--alt\r\n"
+    "Content-Type: text/plain; charset=iso-8859-1\r\n"
+    "Content-Transfer-Encoding: quoted-printable\r\n"
+    "\r\n"
+    "Sch=F6ne Gr=FC=DFe\r\n"
+    "--alt\r\n"
+    "Content-Type: text/html; charset=utf-8\r\n"
+    "\r\n"
+    "<html><body><p>Sch\xC3\xB6ne Gr\xC3\xBC\xC3\x9F" "e</p><img src=\"cid:logo@example.de\"></body></html>\r\n"
+    "--alt--\r\n"
+    "--related\r\n"
+    "Content-Type: image/png\r\n"
+    "Content-ID: <logo@example.de>\r\n"
+    "Content-Disposition: inline\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "iVBORw0KGgo=\r\n"
+    "--related--\r\n"
+    "--outer\r\n"
+    "Content-Type: application/pdf\r\n"
+    "Content-Disposition: attachment; filename*=UTF-8''Bericht%20M%C3%A4rz.pdf\r\n"
+    "Content-Transfer-Encoding: base64\r\n"
+    "\r\n"
+    "JVBERi0xLjQ=\r\n"
+    "--outer\r\n"
+    "Content-Type: message/rfc822\r\n"
+    "\r\n"
+    "From: someone@example.com\r\n"
+    "Subject: Forwarded note\r\n"
+    "\r\n"
+    "Inner body\r\n"
+    "--outer--\r\n";
+
+} // namespace
+
+TEST_F(OutlookMail, ImportsAnRfc822FileWithItsHeadersBodiesAndParts)
+{
+    const QString eml = write(QStringLiteral("EmlFile.Eml"), QByteArray(kMessage));
+    DispatchRef item = newItem();
+    item.invokeMethod(dispid::item::Import, {eml, 1024});
+    EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), QStringLiteral("Grüße aus Köln"));
+    EXPECT_EQ(item.getProperty(dispid::item::SenderName).toString(), QStringLiteral("Anna Assistent"));
+    EXPECT_EQ(item.getProperty(dispid::item::SentOnBehalfOfName).toString(), QStringLiteral("Jürgen Müller"));
+    EXPECT_EQ(item.getProperty(dispid::item::SentOn).toDateTime().toUTC(), QDateTime(QDate(2019, 3, 15), QTime(9, 30), Qt::UTC));
+    EXPECT_EQ(item.getProperty(dispid::item::To).toString(), QStringLiteral("Smith, Ann; bob@acme.example"));
+    item.setProperty(dispid::item::MessageClass, QStringLiteral("IPM.Note"));
+    item.invokeMethod(dispid::item::Save);
+
+    const pst::StoredMessage m = onlyMessage();
+    EXPECT_EQ(m.messageClass(), u"IPM.Note");
+    EXPECT_EQ(QString::fromStdU16String(m.body()).trimmed(), QStringLiteral("Schöne Grüße"));
+    const pst::Bytes html = m.html();
+    EXPECT_TRUE(QString::fromUtf8(reinterpret_cast<const char *>(html.data()), qsizetype(html.size())).contains(QStringLiteral("Schöne Grüße")));
+    EXPECT_TRUE(QString::fromStdU16String(m.getString(0x007D001F)).contains(QStringLiteral("Message-ID: <4711@example.de>")));
+    EXPECT_EQ(m.getString(0x1035001F), u"<4711@example.de>");
+    ASSERT_EQ(m.recipients().size(), 4u);
+    const std::vector<std::pair<QString, int>> recipients = {{QStringLiteral("ann@acme.example"), 1}, {QStringLiteral("bob@acme.example"), 1},
+                                                             {QStringLiteral("francois@example.fr"), 2}, {QStringLiteral("hidden@acme.example"), 3}};
+    for (size_t i = 0; i < recipients.size(); ++i) {
+        EXPECT_EQ(recipientText(m.recipients()[i], pst::tag::EmailAddress), recipients[i].first);
+        EXPECT_EQ(m.recipients()[i].at(pst::tagId(pst::tag::RecipientType)).asInt32(), recipients[i].second);
+    }
+    EXPECT_EQ(recipientText(m.recipients()[2], pst::tag::DisplayName), QStringLiteral("François"));
+    ASSERT_EQ(m.attachments().size(), 3u);
+    EXPECT_EQ(m.attachments()[0].props.at(pst::tagId(pst::tag::AttachContentId)).asString(), u"logo@example.de");
+    EXPECT_EQ(m.attachments()[0].data(), (pst::Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    EXPECT_EQ(m.attachments()[1].fileName(), u"Bericht März.pdf");
+    EXPECT_EQ(m.attachments()[2].fileName(), u"Forwarded note.eml");
+
+    if (!haveTool(QStringLiteral("readpst")) || !haveTool(QStringLiteral("pffexport")))
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QByteArray text = readpstText();
+    EXPECT_TRUE(text.contains("juergen@example.de")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Content-Id: <logo@example.de>") || text.contains("Content-ID: <logo@example.de>")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Forwarded note.eml"));
+    const QByteArray pff = pffText();
+    EXPECT_TRUE(pff.contains("Subject:\t\t\t\tGr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln")) << pff.left(3000).toStdString();
+}
+
+TEST_F(OutlookMail, KeepsBodiesRecipientsAndAttachmentPositions)
+{
+    DispatchRef item = newItem();
+    item.setProperty(dispid::item::Subject, QStringLiteral("Formatted"));
+    item.setProperty(dispid::item::RTFBody, QStringLiteral("{\\rtf1\\ansi Hello {\\b bold} world}"));
+    item.setProperty(dispid::item::HTMLBody, QStringLiteral("<p>Hello <b>bold</b> world</p>"));
+    item.setProperty(dispid::item::Body, QStringLiteral("Hello bold world"));
+    // The engine clears the lists, then adds one SMTP recipient per entry.
+    for (DispId id : {dispid::item::To, dispid::item::CC, dispid::item::BCC})
+        item.setProperty(id, QString());
+    DispatchRef recipients = item.getProperty(dispid::item::Recipients).toDispatch();
+    recipients.invokeMethod(dispid::recipients::Add, {QStringLiteral("Ann"), QStringLiteral("ann@acme.example"), QStringLiteral("SMTP"), 1});
+    recipients.invokeMethod(dispid::recipients::Add, {QStringLiteral("Bob"), QStringLiteral("bob@acme.example"), QStringLiteral("SMTP"), 2});
+    EXPECT_EQ(item.getProperty(dispid::item::CC).toString(), QStringLiteral("Bob"));
+    DispatchRef attachments = item.getProperty(dispid::item::Attachments).toDispatch();
+    const QString a = write(QStringLiteral("a.txt"), "first");
+    const QString b = write(QStringLiteral("b b.bin"), QByteArray(70000, 'x'));
+    attachments.invokeMethod(dispid::attachments::Add, {a, 1, 4097, QStringLiteral("a.txt")});
+    DispatchRef second = attachments.invokeMethod(dispid::attachments::Add, {b, 1, 4098, QStringLiteral("b b.bin")}).toDispatch();
+    second.invokeMethod(dispid::attachment::Save);
+    EXPECT_EQ(attachments.getProperty(dispid::attachments::Count).toInt32(), 2);
+    item.setProperty(dispid::item::FlagStatus, 2);
+    item.setProperty(dispid::item::FlagIcon, 6);
+    item.setProperty(dispid::item::FlagRequest, QStringLiteral("Follow Up"));
+    item.setProperty(dispid::item::FlagDueBy, Variant::fromDateTime(QDateTime(QDate(2019, 3, 20), QTime(10, 0))));
+    item.setProperty(dispid::item::UnRead, true);
+    item.setProperty(dispid::item::MessageClass, QStringLiteral("IPM.Note"));
+    item.invokeMethod(dispid::item::Save);
+
+    const pst::StoredMessage m = onlyMessage();
+    EXPECT_EQ(m.rtf(), "{\\rtf1\\ansi Hello {\\b bold} world}");
+    EXPECT_EQ(m.getString(pst::tag::DisplayTo), u"Ann");
+    EXPECT_EQ(m.getString(pst::tag::DisplayCc), u"Bob");
+    EXPECT_EQ(m.flags() & (pst::kMsgFlagRead | pst::kMsgFlagUnsent), 0);
+    ASSERT_EQ(m.attachments().size(), 2u);
+    EXPECT_EQ(m.attachments()[0].props.at(pst::tagId(pst::tag::RenderingPosition)).asInt32(), 4097);
+    EXPECT_EQ(m.attachments()[1].props.at(pst::tagId(pst::tag::RenderingPosition)).asInt32(), 4098);
+    EXPECT_EQ(m.attachments()[1].data().size(), 70000u);
+    EXPECT_EQ(m.get(0x10900003)->asInt32(), 2);
+
+    if (!haveTool(QStringLiteral("readpst")))
+        GTEST_SKIP() << "readpst is not installed";
+    const QByteArray text = readpstText();
+    EXPECT_TRUE(text.contains("<p>Hello <b>bold</b> world</p>")) << text.left(3000).toStdString();
+    EXPECT_TRUE(text.contains("filename=\"b b.bin\""));
+}
