@@ -3,6 +3,7 @@
 #include "platform/pst/ndb/crc.h"
 #include "platform/pst/pst_error.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -157,7 +158,9 @@ std::string decompressRtf(const Bytes& data)
         throw Error("compressed RTF fails its CRC check");
     Dictionary dict;
     std::string out;
-    out.reserve(rawSize);
+    // A reference yields at most 17 bytes from 2, so the stated size is only
+    // believed as far as the compressed bytes can reach.
+    out.reserve(std::min<uint64_t>(rawSize, uint64_t(end) * 9));
     size_t i = 16;
     while (i < end) {
         const uint8_t control = data[i++];
