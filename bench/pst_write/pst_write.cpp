@@ -186,15 +186,15 @@ int main(int argc, char** argv)
     const std::string path = dir + "/pst_write_bench.pst";
     const std::string scratch = dir + "/pst_write_bench_scratch.pst";
 
-    // 1. The mail mix under each policy.
+    // 1. The mail mix: one large file, then the same short run under each policy.
     {
         resetPeakMemory();
-        const double off = mailMix(path, count, Durability::Off);
+        const double rate = mailMix(path, count, Durability::Off);
         std::printf("mail mix, %d messages into 50 folders (4 KB body, 3 recipients, every 10th a 100 KB attachment)\n", count);
-        std::printf("  durability off:            %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", off,
+        std::printf("  one file, durability off:  %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", rate,
                     double(fileBytes(path)) / (1 << 20), statusKb("VmHWM:") / 1024.0);
-        for (Durability d : {Durability::Group, Durability::EveryCommit}) {
-            const int n = d == Durability::Group ? std::min(count, 20000) : std::min(count, 2000);
+        for (Durability d : {Durability::Off, Durability::Group, Durability::EveryCommit}) {
+            const int n = d == Durability::EveryCommit ? std::min(count, 2000) : std::min(count, 20000);
             std::vector<double> rates;
             for (int run = 0; run < 3; ++run)
                 rates.push_back(mailMix(scratch, n, d));
