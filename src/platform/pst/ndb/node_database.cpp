@@ -317,8 +317,12 @@ void NodeDatabase::commit()
     const auto now = std::chrono::steady_clock::now();
     const bool flushNow = m_durability == Durability::EveryCommit
                           || (m_durability == Durability::Group && now - m_lastFlush >= std::chrono::seconds(1));
-    if (flushNow)
-        m_file->sync(); // what the header references reaches the disk before it
+    // Every commit: what the header references reaches the disk before it.
+    // Group: one flush after the header makes everything up to it lasting at
+    // once; until it returns, the writes since the last flush are as exposed
+    // as between flushes.
+    if (m_durability == Durability::EveryCommit)
+        m_file->sync();
     ++m_header.unique;
     m_header.nbt = m_nbt->root();
     m_header.bbt = m_bbt->root();
