@@ -7,6 +7,7 @@
 #include "platform/text/utf16_file.h"
 #include "shared/engine_records.h"
 #include "test_env.h"
+#include "whole_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,76 +241,13 @@ QStringList FileNames(const QJsonObject &saveItem)
 
 TEST_F(MainFrameCoreTest, AWholeSourceFileIsSavedFolderByFolderIntoThePstEngine)
 {
-    using notesrt::ItemSpec;
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/whole.nsf");
-    const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0));
-    {
-        notesrt::DatabaseBuilder builder(dbPath);
-        notesrt::DocumentSpec mail;
-        mail.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Hello")),
-                       ItemSpec::text(QStringLiteral("From"), QStringLiteral("CN=Ann Lee/O=Acme")),
-                       ItemSpec::text(QStringLiteral("SendTo"), QStringLiteral("bob@example.com")) };
-        mail.attachments = { { QByteArray("report.txt"), QByteArray("report") },
-                             { QByteArray("../../evil.sh"), QByteArray("evil") },
-                             { QByteArray("11comtextjj.txt"), QByteArray("inject") } };
-        notesrt::DocumentSpec calendar;
-        calendar.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Meet")),
-                           ItemSpec::text(QStringLiteral("Location"), QStringLiteral("Room 1")),
-                           ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), { when }),
-                           ItemSpec::datetimes(QStringLiteral("EndDateTime"), { when }) };
-        notesrt::DocumentSpec contact;
-        contact.items = { ItemSpec::text(QStringLiteral("FirstName"), QStringLiteral("Ann")),
-                          ItemSpec::text(QStringLiteral("LastName"), QStringLiteral("Lee")) };
-        notesrt::DocumentSpec task;
-        task.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Do")),
-                       ItemSpec::datetimes(QStringLiteral("DueDate"), { when }) };
-        notesrt::DocumentSpec journal;
-        journal.items = { ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Day")),
-                          ItemSpec::datetimes(QStringLiteral("DiaryDate"), { when }),
-                          ItemSpec::text(QStringLiteral("Categories"), QStringLiteral("Diary")) };
-        notesrt::DocumentSpec group;
-        group.items = { ItemSpec::text(QStringLiteral("ListName"), QStringLiteral("Team")),
-                        ItemSpec::text(QStringLiteral("Members"),
-                                       QStringList { QStringLiteral("a@x.org"), QStringLiteral("b@y.org") }) };
-        const std::vector<std::pair<QString, notesrt::DocumentSpec>> folders = {
-            { QStringLiteral("($Inbox)"), mail },       { QStringLiteral("($Calendar)"), calendar },
-            { QStringLiteral("($Contacts)"), contact }, { QStringLiteral("(To Do)"), task },
-            { QStringLiteral("($Journal)"), journal },  { QStringLiteral("Groups"), group },
-        };
-        for (const auto &[name, document] : folders)
-            builder.addViewFolder(name, true, { notesrt::EntrySpec::document(builder.addDocument(document)) });
-        builder.finish();
-    }
+    ferrytest::BuildWholeRunDatabase(dbPath);
 
     TestEngineControl control(recordPath);
     const QString pstFolder = ferrytest::sandboxFolder() + QStringLiteral("/whole-pst");
     QDir().mkpath(pstFolder);
-    ASSERT_EQ(frame.notes().InitNotes(), 1);
-    frame.SetSourcePath(dbPath);
-    frame.SetPstFolder(pstFolder);
-    frame.SetPstFileName(QStringLiteral("whole"));
-    frame.SetSavingMode(1);
-    frame.SetMarkUnread(0);
-    frame.SetSaveMails(1);
-    frame.SetSaveContacts(1);
-    frame.SetSaveCalendars(1);
-    frame.SetSaveTasks(1);
-
-    // What the saving worker does for each source file; the file is run twice,
-    // and its contact, calendar and task folders are saved both times.
-    const QStringList selected = { QStringLiteral("($Inbox)\\"),   QStringLiteral("($Calendar)\\"),
-                                   QStringLiteral("($Contacts)\\"), QStringLiteral("(To Do)\\"),
-                                   QStringLiteral("($Journal)\\"),  QStringLiteral("Groups\\") };
-    for (int run = 0; run < 2; ++run) {
-        frame.SetNsfPath(dbPath);
-        ASSERT_EQ(frame.CreatePstTarget(), 1);
-        QStringList listed;
-        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-        for (const QString &folder : selected)
-            EXPECT_EQ(frame.SaveFolder(folder), 1);
-    }
-    frame.DeleteTargetSession();
-    frame.notes().CloseNotes();
+    ASSERT_NO_FATAL_FAILURE(ferrytest::SaveWholeRunTwice(frame, frame.notes(), dbPath, pstFolder, QStringLiteral("whole")));
     EXPECT_TRUE(boxes->shown().isEmpty());
 
     const QStringList titles = startedTitles();

@@ -1,9 +1,13 @@
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_messages.h"
+#include "platform/window/window_owner_watch.h"
 
 #include "window_test_support.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,4 +108,40 @@ TEST(WindowProcesses, APeerKilledWhileHandlingGivesZeroAndLeavesNoWindow)
     // Its socket file is still there, but nobody listens any more.
     EXPECT_FALSE(findWindow(title));
     EXPECT_EQ(sendCopyData(*engine, nullptr, 1124, "x"), 0);
+}
+
+TEST(WindowProcesses, TheEndOfAWindowsProgramIsNoticedAsAnEvent)
+{
+    const QString title = QStringLiteral("<GUID>{watched}");
+    Peer peer(title);
+    ASSERT_EQ(peer.nextLine(), QByteArray("ready"));
+    const std::optional<WindowRef> window = findWindow(title);
+    ASSERT_TRUE(window);
+
+    QEventLoop loop;
+    int ended = 0;
+    QString error;
+    const auto watch = WindowOwnerWatch::watch(*window, [&] { ++ended; loop.quit(); }, &error);
+    ASSERT_TRUE(watch) << error.toStdString();
+    // The watch does not disturb the window: it still takes messages.
+    EXPECT_EQ(sendCopyData(*window, nullptr, 1124, "xy"), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended, 0);
+
+    peer.process().kill();
+    ASSERT_TRUE(peer.process().waitForFinished());
+    QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });  // a guard, not a wait
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(ended, 1);
+
+    // A window whose program has ended is reported at once; a null one is refused.
+    QEventLoop again;
+    bool endedAgain = false;
+    const auto late = WindowOwnerWatch::watch(*window, [&] { endedAgain = true; again.quit(); }, &error);
+    ASSERT_TRUE(late);
+    QTimer::singleShot(20000, &again, [&] { again.exit(1); });
+    EXPECT_EQ(again.exec(), 0);
+    EXPECT_TRUE(endedAgain);
+    EXPECT_FALSE(WindowOwnerWatch::watch(WindowRef(), [] {}, &error));
+    EXPECT_FALSE(error.isEmpty());
 }

@@ -1,0 +1,238 @@
+#include "engine/engine_dialog.h"
+
+#include "engine/engine_folders.h"
+#include "engine/engine_replies.h"
+#include "engine/error_text.h"
+#include "engine/vosmark_profman.h"
+#include "platform/msgbox/message_box.h"
+#include "platform/outlook/credentials.h"
+#include "platform/outlook/dispids.h"
+#include "shared/engine_messages.h"
+#include "shared/work_files.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
+using ferry::window::WindowRef;
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kItemSavedText = QStringLiteral("Saving Item: Success....");
+const QString kItemFailedText = QStringLiteral("Saving Item: Fail...");
+// The longest message text a box showed.
+constexpr qsizetype kMaxBoxTextLength = 260;
+
+void report(const QString &text)
+{
+    std::fprintf(stderr, "Ferrypost: %s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+// The record of a command, or nothing (reported) when the data is not one.
+template <typename Record>
+std::optional<Record> commandRecord(quint64 command, const QByteArray &data)
+{
+    std::optional<Record> record = shared::recordFromBytes<Record>(data);
+    if (!record)
+        report(QStringLiteral("command %1 carried %2 bytes instead of %3 and was not handled")
+                   .arg(command)
+                   .arg(data.size())
+                   .arg(sizeof(Record)));
+    return record;
+}
+
+} // namespace
+
+CCFenraOutlookEngneDlg::CCFenraOutlookEngneDlg()
+    : m_openTargetRecord(shared::emptyRecord<shared::OpenTargetRecord>())
+{
+}
+
+CCFenraOutlookEngneDlg::~CCFenraOutlookEngneDlg()
+{
+    OnDestroy();
+}
+
+CCFenraOutlookEngneDlg::InitResult CCFenraOutlookEngneDlg::OnInitDialog(const QStringList &arguments, QString *error)
+{
+    const QString commandLine = arguments.join(u' ');
+    const qsizetype marker = commandLine.indexOf(shared::kEngineTitlePrefix);
+    if (marker < 0)
+        return InitResult::NoTitle;
+    m_strTitle = commandLine.mid(marker);
+
+    QString credentialError;
+    if (!outlook::adoptInheritedNetworkCredentials(&credentialError))
+        report(QStringLiteral("the credentials handed to the engine cannot be read: %1").arg(credentialError));
+    m_bCredentialsInherited = outlook::networkCredentials().has_value();
+
+    m_window = ferry::window::WindowEndpoint::open(*this, m_strTitle, error);
+    return m_window ? InitResult::Opened : InitResult::Failed;
+}
+
+void CCFenraOutlookEngneDlg::OnDestroy()
+{
+    m_senderWatch.reset();
+    m_window.reset();
+    onClose();
+    outlook::clearNetworkCredentials();
+}
+
+void CCFenraOutlookEngneDlg::onClose()
+{
+    // The files and the profile are let go before the sender learns that the
+    // engine has closed: the next engine may open the same file at once.
+    m_objCurrentFolder.release();
+    m_handler.ReleaseObjects();
+    if (!m_strProfileName.isEmpty() && !m_bProfileGiven) {
+        QString errorText;
+        if (!CVosmarkProfman().DeleteProfile(m_strProfileName, &errorText)) {
+            const QString text = QStringLiteral("Failed : DeleteProfile %1 with error : %2").arg(m_strProfileName, errorText);
+            m_handler.m_objLogManager.WriteSessionLog(text);
+            report(text);
+        }
+    }
+    m_strProfileName.clear();
+    EndDialog();
+}
+
+void CCFenraOutlookEngneDlg::EndDialog()
+{
+    // The loop ends once the message being handled has been answered.
+    QCoreApplication::quit();
+}
+
+QString CCFenraOutlookEngneDlg::GetLogFolder()
+{
+    QString error;
+    const QString folder = GetEngineLogFolder(&error);
+    if (folder.isEmpty() && !m_bLogFolderReported) {
+        m_bLogFolderReported = true;
+        report(QStringLiteral("the log folder cannot be used, so nothing is logged: %1").arg(error));
+    }
+    return folder;
+}
+
+void CCFenraOutlookEngneDlg::WatchJobSender(const WindowRef &sender)
+{
+    QString error;
+    m_senderWatch = ferry::window::WindowOwnerWatch::watch(
+        sender,
+        [this] {
+            m_handler.m_objLogManager.WriteBothLogs(
+                QStringLiteral("The program that sent the job has ended; the engine ends."));
+            onClose();
+        },
+        &error);
+    if (!m_senderWatch)
+        report(QStringLiteral("the program that sent the job cannot be watched: %1").arg(error));
+}
+
+qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwData, const QByteArray &data)
+{
+    g_hReplyWnd = sender;
+    switch (dwData) {
+    case shared::EngineMsgOpenTarget:
+        if (auto record = commandRecord<shared::OpenTargetRecord>(dwData, data)) {
+            const qint64 result = OnOpenTargetCommand(sender, *record);
+            // The password of this copy is not needed any more.
+            std::fill(std::begin(record->password.units), std::end(record->password.units), char16_t(0));
+            return result;
+        }
+        return 0;
+    case shared::EngineMsgCreateFolder:
+        if (const auto record = commandRecord<shared::CreateFolderRecord>(dwData, data))
+            return OnCreateFolderCommand(*record);
+        return 0;
+    case shared::EngineMsgSaveItem:
+        if (const auto record = commandRecord<shared::SaveItemRecord>(dwData, data))
+            return OnSaveItemCommand(*record);
+        return 0;
+    case shared::EngineMsgImagePage:
+        if (const auto record = commandRecord<shared::ImagePageRecord>(dwData, data))
+            return m_handler.BuildImagePage(record->folderPath.text()) ? 1 : 0;
+        return 0;
+    case shared::EngineMsgReuseTarget:
+        if (const auto record = commandRecord<shared::OpenTargetRecord>(dwData, data))
+            return OnReuseTargetCommand(*record);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+qint64 CCFenraOutlookEngneDlg::OnCreateFolderCommand(const shared::CreateFolderRecord &record)
+{
+    const QString path = record.folderPath.text();
+    const QString text = QStringLiteral("Creating Folder : ") + path;
+    CLogManager &log = m_handler.m_objLogManager;
+    log.WriteSessionLog(text);
+    log.WriteSessionLog(kLineEnd);
+    log.WriteGeneratorLog(text);
+    log.WriteGeneratorLog(kLineEnd);
+
+    m_nLastFolderKind = record.folderKind;
+    m_strLastFolderPath = path;
+    m_bLastFolderFlag = m_openTargetRecord.folderFlag;
+    QString errorText;
+    if (m_handler.CreateFolder(path, m_objCurrentFolder, record.folderKind, m_bLastFolderFlag, errorText))
+        return 1;
+    log.WriteBothLogs(QStringLiteral("Failed : Creating Folder : %1 with error : %2").arg(path, errorText));
+    return 0;
+}
+
+void CCFenraOutlookEngneDlg::WriteItemFailure(const QString &reason)
+{
+    CLogManager &log = m_handler.m_objLogManager;
+    if (!reason.isEmpty())
+        log.WriteBothLogs(QStringLiteral("Failed : Saving Item with error : ") + reason);
+    log.WriteSessionLog(kItemFailedText);
+    log.WriteSessionLog(kLineEnd + kLineEnd + kLineEnd);
+    log.WriteGeneratorLog(kItemFailedText);
+    log.WriteGeneratorLog(kLineEnd);
+}
+
+qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &record)
+{
+    CLogManager &log = m_handler.m_objLogManager;
+    ++m_nItemCount;
+    const QString count = QStringLiteral("Email Count :  %1").arg(m_nItemCount);
+    log.WriteSessionLog(count);
+    log.WriteGeneratorLog(count);
+    log.WriteGeneratorLog(kLineEnd);
+    m_handler.SetNoDuplicateItems(record.noDuplicates);
+
+    QString errorText;
+    bool saved = false;
+    if (!m_objCurrentFolder)
+        errorText = QStringLiteral("no target folder is open");
+    else
+        saved = m_handler.ImportItem(m_objCurrentFolder, record.workFolder.text(), record.reservedPath.text(),
+                                     record.attachmentList.text(), errorText);
+
+    // The folder's commit point; every saved item is committed already.
+    const auto commit = [&] { m_objCurrentFolder.invokeMethod(outlook::dispid::folder::Commit); };
+    QString failure;
+    if (Guarded(commit, &failure)) {
+        if (saved) {
+            log.WriteSessionLog(kItemSavedText);
+            log.WriteSessionLog(kLineEnd);
+            log.WriteGeneratorLog(kItemSavedText);
+            log.WriteGeneratorLog(kLineEnd);
+        } else {
+            WriteItemFailure(errorText);
+        }
+        if (m_openTargetRecord.pstSplitSize != 0)
+            CheckPstSizeLimit(m_strCurrentPstPath, quint64(m_openTargetRecord.pstSplitSize));
+    } else {
+        ferry::showMessageBox(failure.left(kMaxBoxTextLength));
+        QString again;
+        if (!Guarded(commit, &again))
+            ferry::showMessageBox(again.left(kMaxBoxTextLength));
+        WriteItemFailure(failure);
+    }
+    return saved ? 1 : 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// The engine's replies to the wizard: WM_COPYDATA messages to the window that
+// sent the last command (g_hReplyWnd), sent during that command, so they reach
+// the wizard while it waits for the command's answer.
+
+#include "platform/window/window_ref.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// The window that sent the last command; every reply goes to it.
+extern ferry::window::WindowRef g_hReplyWnd;
+
+// A reply without data (1129, 1130); the send result, which no caller needs.
+qint64 SendEngineReply(quint64 replyId);
+// A reply with data (1131).
+qint64 SendEngineReplyData(quint64 replyId, const QByteArray &data);

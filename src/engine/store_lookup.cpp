@@ -1,0 +1,154 @@
+#include "engine/error_text.h"
+#include "engine/outlook_handler.h"
+#include "platform/outlook/dispids.h"
+
+using namespace outlook;
+
+namespace {
+
+// MAPI store-open flags.
+constexpr int kMdbNoDialog = 0x1;
+constexpr int kMapiBestAccess = 0x10;
+constexpr int kMdbTemporary = 0x20;
+constexpr int kMdbNoMail = 0x80;
+constexpr int kMdbOnline = 0x100;
+constexpr int kStoreItemFlags = kMdbOnline | kMapiBestAccess;
+constexpr int kTargetStoreFlags = kMdbNoDialog | kMapiBestAccess | kMdbTemporary | kMdbNoMail | kMdbOnline;
+// OPENSTORE_USE_ADMIN_PRIVILEGE | OPENSTORE_TAKE_OWNERSHIP
+constexpr int kAdminPrivilegeFlags = 0x1 | 0x8;
+
+// The store kind of the primary Exchange mailbox.
+constexpr int kPrimaryMailboxKind = 3;
+
+const QString kNoTargetStoreText = QStringLiteral("Default store on Target for mailbox could not found");
+
+// The number of stores in the collection; 0 when it cannot be read.
+int storeCount(const DispatchRef &stores)
+{
+    int count = 0;
+    if (stores)
+        Guarded([&] { count = stores.getProperty(dispid::stores::Count).toInt32(); });
+    return count;
+}
+
+DispatchRef storeAt(const DispatchRef &stores, int index, QString &errorText)
+{
+    DispatchRef store;
+    Guarded([&] { store = stores.invokeMethod(dispid::stores::Item, { index, kStoreItemFlags }).toDispatch(); },
+            &errorText);
+    return store;
+}
+
+// The manage store of a primary mailbox store into manageStore; false with the
+// reason when the store has none.
+bool takeManageStore(const DispatchRef &store, DispatchRef &manageStore, QString &errorText)
+{
+    errorText.clear();
+    return Guarded([&] { manageStore = store.getProperty(dispid::store::ExchangeManageStore).toDispatch(); },
+                   &errorText);
+}
+
+// The distinguished name of the mailbox database of a server (or of the name
+// the second try puts in its place).
+QString storeDistinguishedName(const QString &target, const QString &server)
+{
+    return target + QStringLiteral("/CN=Configuration/CN=Servers/CN=") + server
+        + QStringLiteral("/CN=Microsoft Private MDB");
+}
+
+} // namespace
+
+bool CFenraOutlookHandler::FindSessionManageStore(QString &errorText)
+{
+    m_objRDODestinationExchangeManageStore.release();
+    const int count = storeCount(m_iRDOStores);
+    for (int i = 1; i <= count; ++i) {
+        errorText.clear();
+        const DispatchRef store = storeAt(m_iRDOStores, i, errorText);
+        if (!store)
+            continue;
+        int kind = 0;
+        if (!Guarded([&] { kind = store.getProperty(dispid::store::StoreKind).toInt32(); }, &errorText))
+            continue;
+        if (kind == kPrimaryMailboxKind)
+            return takeManageStore(store, m_objRDODestinationExchangeManageStore, errorText);
+    }
+    return false;
+}
+
+bool CFenraOutlookHandler::FindDestinationManageStore(QString &errorText)
+{
+    if (m_iRDOStores)
+        m_objIRDODestinationStore = m_iRDOStores;
+    m_objRDODestinationExchangeManageStore.release();
+    const int count = storeCount(m_objIRDODestinationStore);
+    for (int i = 1; i <= count; ++i) {
+        errorText.clear();
+        m_objIRDODestExchangeMailboxStore = storeAt(m_objIRDODestinationStore, i, errorText);
+        int kind = 0;
+        if (m_objIRDODestExchangeMailboxStore
+            && Guarded([&] { kind = m_objIRDODestExchangeMailboxStore.getProperty(dispid::store::StoreKind).toInt32(); },
+                       &errorText)
+            && kind == kPrimaryMailboxKind)
+            return takeManageStore(m_objIRDODestExchangeMailboxStore, m_objRDODestinationExchangeManageStore,
+                                   errorText);
+        m_objIRDODestExchangeMailboxStore.release();
+    }
+    return false;
+}
+
+bool CFenraOutlookHandler::OpenTargetMailboxStore(QString &errorText)
+{
+    if (!m_objRDODestinationExchangeManageStore)
+        FindDestinationManageStore(errorText);
+    // The search leaves the logged-on account's own mailbox open; only the
+    // target found below may stay, so no item reaches another mailbox.
+    m_objIRDODestExchangeMailboxStore.release();
+    if (!m_objRDODestinationExchangeManageStore) {
+        if (errorText.isEmpty())
+            errorText = QStringLiteral("The Outlook session holds no Exchange mailbox store");
+        return false;
+    }
+    if (m_iRDOStores)
+        m_objIRDODestinationStore = m_iRDOStores;
+
+    auto entryIdFor = [&](const QString &databaseHost) {
+        QString entryId;
+        Guarded(
+            [&] {
+                entryId = m_objRDODestinationExchangeManageStore
+                              .invokeMethod(dispid::store::CreateStoreEntryID,
+                                            { storeDistinguishedName(m_strTargetMailbox, databaseHost),
+                                              m_strTargetMailbox, kAdminPrivilegeFlags })
+                              .toString();
+            },
+            &errorText);
+        return entryId;
+    };
+    QString entryId = entryIdFor(m_strExchangeServer);
+    if (entryId.isEmpty())
+        entryId = entryIdFor(m_strUserName);
+
+    if (!entryId.isEmpty() && m_objIRDODestinationStore) {
+        auto open = [&](int flags) {
+            return Guarded(
+                [&] {
+                    m_objIRDODestExchangeMailboxStore =
+                        m_objIRDODestinationStore.invokeMethod(dispid::stores::GetStoreFromID, { entryId, flags })
+                            .toDispatch();
+                },
+                &errorText);
+        };
+        if (!open(kTargetStoreFlags)) {
+            m_objIRDODestExchangeMailboxStore.release();
+            open(kTargetStoreFlags & ~kMdbOnline);
+        }
+        if (m_objIRDODestExchangeMailboxStore
+            && Guarded([&] { m_objIRDODestExchangeMailboxStore.getProperty(dispid::store::Name).toString(); }, &errorText))
+            return true;
+    }
+    if (errorText.isEmpty())
+        errorText = kNoTargetStoreText;
+    m_objIRDODestExchangeMailboxStore.release();
+    return false;
+}

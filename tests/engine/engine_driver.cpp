@@ -1,0 +1,177 @@
+#include "engine_driver.h"
+
+#include "platform/guid/guid.h"
+#include "platform/text/utf16_file.h"
+#include "platform/window/window_messages.h"
+#include "shared/engine_messages.h"
+#include "shared/work_files.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace enginetest {
+
+namespace {
+
+// Limits that only stop a broken run; nothing waits for them to pass.
+constexpr int kStartLimitMs = 20000;
+constexpr int kEndLimitMs = 60000;
+
+} // namespace
+
+QString enginePath()
+{
+    return QStringLiteral(FERRY_ENGINE_PROGRAM);
+}
+
+shared::OpenTargetRecord pstJob(const QString &folder, const QString &fileName, qint64 splitSize)
+{
+    auto record = shared::emptyRecord<shared::OpenTargetRecord>();
+    EXPECT_TRUE(record.pstFolder.assign(folder));
+    EXPECT_TRUE(record.pstFileName.assign(fileName));
+    record.pstSplitSize = splitSize;
+    return record;
+}
+
+shared::OpenTargetRecord mailboxJob(const QString &user, const QString &password, const QString &server,
+                                    const QString &targetMailbox, const QString &existingProfile, quint8 exchange2013,
+                                    quint8 manualProfile)
+{
+    auto record = shared::emptyRecord<shared::OpenTargetRecord>();
+    EXPECT_TRUE(record.userName.assign(user));
+    EXPECT_TRUE(record.password.assign(password));
+    EXPECT_TRUE(record.serverName.assign(server));
+    EXPECT_TRUE(record.targetMailbox.assign(targetMailbox));
+    EXPECT_TRUE(record.existingProfile.assign(existingProfile));
+    record.exchange2013 = exchange2013;
+    record.manualProfile = manualProfile;
+    return record;
+}
+
+shared::CreateFolderRecord folderCommand(const QString &path, int kind)
+{
+    auto record = shared::emptyRecord<shared::CreateFolderRecord>();
+    EXPECT_TRUE(record.folderPath.assign(path));
+    record.folderKind = kind;
+    return record;
+}
+
+shared::SaveItemRecord saveItemCommand(const QString &workFolder)
+{
+    auto record = shared::emptyRecord<shared::SaveItemRecord>();
+    EXPECT_TRUE(record.workFolder.assign(workFolder));
+    EXPECT_TRUE(record.attachmentList.assign(workFolder + shared::kAttachmentListFile.toString()));
+    record.noDuplicates = 1;
+    return record;
+}
+
+EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
+    : m_title(shared::kEngineTitlePrefix.toString() + ferry::newGuidString())
+{
+    QString error;
+    m_wizardWindow = ferry::window::WindowEndpoint::open(*this, QString(), &error);
+    if (!m_wizardWindow) {
+        ADD_FAILURE() << error.toStdString();
+        return;
+    }
+    if (launcher) {
+        m_process.setProgram(QFileInfo(enginePath()).path() + QStringLiteral("/Ferryrun"));
+        m_process.setArguments({ u'<' + launcher->user + QStringLiteral("><><><>"), m_title });
+    } else {
+        m_process.setProgram(enginePath());
+        m_process.setArguments({ m_title });
+    }
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start();
+    if (!m_process.waitForStarted()) {
+        ADD_FAILURE() << "the engine did not start: " << m_process.errorString().toStdString();
+        return;
+    }
+    if (launcher) {
+        m_process.write((launcher->password + u'\n').toUtf8());
+        m_process.closeWriteChannel();
+    }
+    // As QTRY_VERIFY does: look again until the window is open or the engine has ended.
+    const QDeadlineTimer limit(kStartLimitMs);
+    while (!ferry::window::findWindow(m_title)) {
+        const bool ended = m_process.waitForFinished(10) && (!launcher || m_process.exitCode() != 0);
+        if (limit.hasExpired() || ended) {
+            ADD_FAILURE() << "the engine window did not open";
+            return;
+        }
+    }
+    m_started = true;
+}
+
+EngineRun::~EngineRun()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+qint64 EngineRun::sendBytes(quint64 command, const QByteArray &data)
+{
+    const std::optional<ferry::window::WindowRef> engine = ferry::window::findWindow(m_title);
+    if (!engine)
+        return 0;
+    return ferry::window::sendCopyData(*engine, m_wizardWindow.get(), command, data);
+}
+
+QStringList EngineRun::replyNumbers() const
+{
+    QStringList numbers;
+    for (const Reply &reply : m_replies)
+        numbers << QString::number(reply.message);
+    return numbers;
+}
+
+QString EngineRun::sessionLogPath() const
+{
+    for (const Reply &reply : m_replies)
+        if (reply.message == shared::EngineMsgLogPath)
+            if (const auto record = shared::recordFromBytes<shared::LogPathReply>(reply.data))
+                return record->logPath.text();
+    return QString();
+}
+
+bool EngineRun::close()
+{
+    const std::optional<ferry::window::WindowRef> engine = ferry::window::findWindow(m_title);
+    if (!engine || !ferry::window::sendClose(*engine))
+        return false;
+    return waitForEnd();
+}
+
+bool EngineRun::waitForEnd()
+{
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kEndLimitMs))
+        return false;
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+qint64 EngineRun::onCopyData(const ferry::window::WindowRef &, quint64 dwData, const QByteArray &data)
+{
+    m_replies.push_back({ dwData, data });
+    return 1;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString logText(const QString &path)
+{
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_EQ(bytes.size() % 2, 0) << path.toStdString();
+    return ferry::fromUtf16Le(bytes);
+}
+
+} // namespace enginetest

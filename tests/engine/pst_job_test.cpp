@@ -1,0 +1,107 @@
+#include "engine_driver.h"
+#include "engine_test_support.h"
+
+#include "platform/folders/user_folders.h"
+#include "platform/text/utf16_file.h"
+#include "shared/engine_messages.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+TEST(EnginePstJob, TheJobsFileIsNamedAsSentAndTheLogsTellTheLogon)
+{
+    struct Case {
+        const char *folderSuffix;
+        QString name;
+        QString file;     // the file the job writes
+        QString logBase;  // the start of the session log's name
+    };
+    const Case cases[] = {
+        { "", QStringLiteral("ARCHIVE.pst"), QStringLiteral("ARCHIVE.pst"), QStringLiteral("ARCHIVE_") },
+        { "/", QStringLiteral("archive"), QStringLiteral("archive.pst"), QStringLiteral("_") },
+        { "/", QStringLiteral("Mail.PST.bak"), QStringLiteral("Mail.PST.bak"), QStringLiteral("Mail_") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString folder = freshFolder(QStringLiteral("pst"));
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder + QString::fromLatin1(c.folderSuffix), c.name)), 1);
+        EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1129" }));
+        const QString log = engine.sessionLogPath();
+        EXPECT_TRUE(QFileInfo(log).fileName().startsWith(c.logBase)) << log.toStdString();
+        EXPECT_EQ(QFileInfo(log).path() + u'/', ferry::logFolder().path);
+        // The temporary profile is gone right after the logon.
+        EXPECT_TRUE(profiles().isEmpty());
+        EXPECT_TRUE(engine.close());
+        EXPECT_EQ(filesIn(folder), QStringList { c.file });
+        EXPECT_TRUE(logText(log).endsWith(QStringLiteral("Login Outlook Successful\r\n\r\n\r\n\r\n\r\n")));
+    }
+}
+
+TEST(EnginePstJob, AJobThatCannotLogOnIsAnsweredWith1130AndEndsTheEngine)
+{
+    const QString folder = freshFolder(QStringLiteral("pst"));
+    struct Case {
+        shared::OpenTargetRecord job;
+        QString reason;
+    };
+    const Case cases[] = {
+        { pstJob(folder + QStringLiteral("/missing/"), QStringLiteral("ARCHIVE.pst")),
+          QStringLiteral("The PST folder \"%1/missing/\" does not exist").arg(folder) },
+        { pstJob(folder, QStringLiteral("../ARCHIVE.pst")),
+          QStringLiteral("The PST file name \"../ARCHIVE.pst\" does not name a file") },
+        { mailboxJob(QStringLiteral("alice@ferry.example"), QStringLiteral("alice-pw"), QString(), QString()),
+          QStringLiteral("The job names neither a PST folder nor an Exchange user name and server") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, c.job), 0);
+        EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1130" }));
+        EXPECT_TRUE(engine.waitForEnd());
+        // Jobs of one second share their session log: this job's lines come last.
+        const QString log = logText(engine.sessionLogPath());
+        EXPECT_TRUE(log.endsWith(QStringLiteral("Login Outlook Failed : ") + c.reason + QStringLiteral("\r\n\r\n\r\n\r\n\r\n")))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("alice-pw")));
+    }
+    EXPECT_TRUE(filesIn(folder).isEmpty());
+    EXPECT_TRUE(profiles().isEmpty());
+}
+
+TEST(EnginePstJob, AFileWhoseNameDiffersOnlyInCaseIsTheJobsFileAndASecondJobIsRefused)
+{
+    const QString folder = freshFolder(QStringLiteral("pst"));
+    {
+        EngineRun first;
+        ASSERT_TRUE(first.started());
+        ASSERT_EQ(first.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("archive.PST"))), 1);
+        EXPECT_EQ(first.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("First\\"))), 1);
+        EXPECT_TRUE(first.close());
+    }
+    EngineRun engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder + u'/', QStringLiteral("ARCHIVE.pst"))), 1);
+    EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("OTHER.pst"))), 0);
+    EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Second\\"))), 1);
+    EXPECT_TRUE(engine.close());
+    EXPECT_EQ(filesIn(folder), QStringList { "archive.PST" });
+    EXPECT_EQ(folderTree(folder + QStringLiteral("/archive.PST")),
+              (QStringList { "Deleted Items [IPF.Note]", "First [IPF.NOTE]", "Second [IPF.NOTE]" }));
+}

@@ -1,0 +1,163 @@
+#include "engine/vosmark_profman.h"
+
+#include "engine_test_support.h"
+#include "platform/outlook/dispatch.h"
+#include "platform/outlook/profile_store.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+class Profiles : public ::testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(outlook::ProfileStore::filePath()); }
+    void TearDown() override { outlook::clearCreationFailures(); }
+
+    // The service of the only profile of that name.
+    static outlook::ServiceRecord service(const QString &profileName)
+    {
+        QList<outlook::ProfileRecord> all;
+        QString error;
+        EXPECT_TRUE(outlook::ProfileStore::read(&all, &error)) << error.toStdString();
+        for (const outlook::ProfileRecord &profile : all)
+            if (profile.name == profileName && profile.services.size() == 1)
+                return profile.services.first();
+        ADD_FAILURE() << "no profile " << profileName.toStdString() << " with one service";
+        return {};
+    }
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST_F(Profiles, ProfilesAreNamedByNewGuidsAndOnlyTheExactNameIsDeleted)
+{
+    QString first;
+    QString second;
+    QString error = QStringLiteral("stale");
+    ASSERT_EQ(CVosmarkProfman().CreatePstProfile(QStringLiteral("/nowhere/a.pst"), first, error, 0), 1);
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(CVosmarkProfman().CreatePstProfile(QStringLiteral("/nowhere/b.pst"), second, error, 0), 1);
+    const QRegularExpression guid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    EXPECT_TRUE(guid.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(service(first).serviceName, "MSPST MS");
+    EXPECT_EQ(service(first).displayName, "Personal Folders");
+    // The path is not written into the profile: the logon opens the file itself.
+    EXPECT_TRUE(service(first).section.isEmpty());
+
+    CVosmarkProfman profman;
+    EXPECT_EQ(profman.DeleteProfile(QStringLiteral("{no such profile}")), 1);
+    EXPECT_EQ(profman.DeleteProfile(first.toLower()), 1);
+    EXPECT_EQ(profiles(), (QStringList { first, second }));
+    EXPECT_EQ(profman.DeleteProfile(first), 1);
+    EXPECT_EQ(profiles(), QStringList { second });
+}
+
+TEST_F(Profiles, TheTemplateIsCopiedOnlyWhereNoFileIsAndOnlyWhenItIsThere)
+{
+    const QString programFolder = freshFolder(QStringLiteral("program")) + u'/';
+    const QString target = freshFolder(QStringLiteral("target"));
+    struct Case {
+        bool templatePresent;
+        bool filePresent;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        { true, false, "template" },
+        { true, true, "existing" },
+        { false, false, "<missing>" },
+        { false, true, "existing" },
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(n);
+        QFile::remove(programFolder + QStringLiteral("Personal Folders.pst"));
+        if (c.templatePresent)
+            writeFile(programFolder + QStringLiteral("Personal Folders.pst"), "template");
+        const QString pst = target + QStringLiteral("/%1.pst").arg(n++);
+        if (c.filePresent)
+            writeFile(pst, "existing");
+        QString name;
+        QString error;
+        EXPECT_EQ(CVosmarkProfman(programFolder).CreatePstProfile(pst, name, error, 0), 1);
+        EXPECT_EQ(readFile(pst), c.expected);
+    }
+}
+
+TEST_F(Profiles, WithoutProfManEveryOperationFailsAndSaysWhy)
+{
+    outlook::setCreationFailure(QStringLiteral("ProfMan.Profiles"), true);
+    QString name = QStringLiteral("stale");
+    QString error;
+    CVosmarkProfman profman;
+    EXPECT_EQ(profman.CreatePstProfile(QStringLiteral("/x/a.pst"), name, error, 0), 0);
+    EXPECT_EQ(error, "Class not registered. Please make sure Outlook is installed and configured properly.");
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(profman.CreateExchangeProfile(QStringLiteral("u"), QStringLiteral("s"), name, error, 0), 0);
+    EXPECT_EQ(error, "Class not registered. Please make sure Outlook is installed and configured properly.");
+    EXPECT_EQ(profman.CreateExchangeHttpProfile(QStringLiteral("u"), QStringLiteral("s"), name, error, 0, 0), 0);
+    EXPECT_EQ(error, "Class not registered.Please make sure Outlook is installed and configured properly.");
+    EXPECT_EQ(profman.DeleteProfile(QStringLiteral("x"), &error), 0);
+}
+
+TEST_F(Profiles, AProfileWhoseCreationFailsAfterItWasAddedIsRemovedAgain)
+{
+    outlook::setCreationFailure(QStringLiteral("ProfMan.PropertyBag"), true);
+    QString name;
+    QString error;
+    EXPECT_EQ(CVosmarkProfman().CreateExchangeProfile(QStringLiteral("alice@ferry.example"), QStringLiteral("EX01"), name, error, 0), 0);
+    EXPECT_EQ(CVosmarkProfman().CreateExchangeHttpProfile(QStringLiteral("alice@ferry.example"), QStringLiteral("EX01"), name, error, 0, 0), 0);
+    EXPECT_TRUE(error.endsWith(QStringLiteral("installed and configured properly."))) << error.toStdString();
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_TRUE(profiles().isEmpty());
+}
+
+TEST_F(Profiles, ExchangeProfilesNameTheServerAndTheMailboxInEveryProvider)
+{
+    const QString user = QStringLiteral("alice@ferry.example");
+    const QString server = QStringLiteral("EX01");
+    QString plain;
+    QString http;
+    QString error;
+    ASSERT_EQ(CVosmarkProfman().CreateExchangeProfile(user, server, plain, error, 0), 1) << error.toStdString();
+    ASSERT_EQ(CVosmarkProfman().CreateExchangeHttpProfile(user, server, http, error, 0, 1), 1) << error.toStdString();
+
+    const outlook::ServiceRecord exchange = service(plain);
+    EXPECT_EQ(exchange.serviceName, "MSEMS");
+    EXPECT_EQ(exchange.section.value(0x66230003).toInt(), 35);
+    EXPECT_EQ(exchange.section.value(0x6608001E).toString(), server);
+    EXPECT_EQ(exchange.section.value(0x6607001E).toString(), user);
+
+    const outlook::ServiceRecord rpcOverHttp = service(http);
+    EXPECT_EQ(rpcOverHttp.section.value(0x66230003).toInt(), 41);
+    EXPECT_EQ(rpcOverHttp.section.value(0x66270003).toInt(), 2);
+    EXPECT_EQ(rpcOverHttp.section.value(0x6622001F).toString(), server);
+    EXPECT_EQ(rpcOverHttp.section.value(0x66060003).toInt(), 16640);
+    ASSERT_EQ(rpcOverHttp.providers.size(), 3);
+    for (const outlook::ProviderRecord &provider : rpcOverHttp.providers) {
+        SCOPED_TRACE(provider.resourceType);
+        EXPECT_EQ(provider.section.value(0x662A001F).toString(), server);
+        EXPECT_EQ(provider.section.value(0x6632000B).toInt(), 384);
+        EXPECT_EQ(provider.section.contains(0x66880003), provider.resourceType == 33);
+        EXPECT_EQ(provider.section.contains(0x660C001F), provider.resourceType != 35);
+    }
+}
