@@ -274,4 +274,10 @@ TEST_F(OutlookExchange, TheBundledDemoDirectoryAcceptsItsDocumentedSignIns)
                                                               QStringLiteral("Ferry-Admin-2019"));
     EXPECT_TRUE(directory->mayOpen(*admin.account, *jdoe));
     EXPECT_TRUE(jdoe->storePath.startsWith(siteFolder() + QLatin1Char('/')));
+    // An Exchange logon opens the account's own mailbox: every account, the
+    // administrators too, has one.
+    for (const DirectoryAccount &account : directory->accounts()) {
+        const DirectoryMailbox *own = directory->findMailbox(account.signIn);
+        EXPECT_TRUE(own && own->account.compare(account.signIn, Qt::CaseInsensitive) == 0) << account.signIn.toStdString();
+    }
 }
