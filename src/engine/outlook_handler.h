@@ -76,9 +76,10 @@ public:
     bool FindSessionManageStore(QString &errorText);
     // The same search, which leaves the mailbox store found open as the target.
     bool FindDestinationManageStore(QString &errorText);
-    // Opens the target mailbox (m_strTargetMailbox on m_strExchangeServer) into
-    // m_objIRDODestExchangeMailboxStore with administrative privilege. On failure
-    // that member is empty: nothing is written into any other mailbox.
+    // Opens the target mailbox (m_strTargetMailbox on m_strExchangeServer; an
+    // Office 365 mailbox by its address) into m_objIRDODestExchangeMailboxStore
+    // with administrative privilege. On failure that member is empty: nothing is
+    // written into any other mailbox.
     bool OpenTargetMailboxStore(QString &errorText);
 
     // --- Folders (target_folders.cpp) ---
@@ -125,7 +126,7 @@ public:
     outlook::DispatchRef m_objIRDODestExchangeMailboxStore; // Exchange mode: the target mailbox store
     bool m_bExchangeMode = false;
     outlook::DispatchRef m_objRDODestinationExchangeManageStore; // builds store entry identifiers
-    QString m_strTargetMailbox;      // distinguished name of the target mailbox
+    QString m_strTargetMailbox;      // LegacyDN of the target mailbox, or its address (Office 365)
     QString m_strExchangeServer;
     QString m_strUserName;
     QString m_strTargetEmailAddress; // the wizard sends it empty

@@ -56,6 +56,58 @@ QString storeDistinguishedName(const QString &target, const QString &server)
         + QStringLiteral("/CN=Microsoft Private MDB");
 }
 
+// A mailbox's LegacyDN starts with "/o="; an Office 365 mailbox, which has
+// none, is named by its sign-in ID, an address.
+bool IsMailboxAddress(const QString &target)
+{
+    return !target.startsWith(u'/') && target.contains(u'@');
+}
+
+// The mailbox of the LegacyDN through an entry identifier of the manage store,
+// asked for with administrative privilege: first with the database of the
+// server, else with the database the second host would have. Empty on failure,
+// with the reason in errorText.
+DispatchRef OpenMailboxByEntryId(const DispatchRef &manageStore, const DispatchRef &stores, const QString &legacyDN,
+                                 const QStringList &databaseHosts, QString &errorText)
+{
+    QString entryId;
+    for (const QString &host : databaseHosts) {
+        Guarded(
+            [&] {
+                entryId = manageStore
+                              .invokeMethod(dispid::store::CreateStoreEntryID,
+                                            { storeDistinguishedName(legacyDN, host), legacyDN, kAdminPrivilegeFlags })
+                              .toString();
+            },
+            &errorText);
+        if (!entryId.isEmpty())
+            break;
+    }
+    DispatchRef store;
+    if (entryId.isEmpty())
+        return store;
+    auto open = [&](int flags) {
+        return Guarded(
+            [&] { store = stores.invokeMethod(dispid::stores::GetStoreFromID, { entryId, flags }).toDispatch(); },
+            &errorText);
+    };
+    if (!open(kTargetStoreFlags)) {
+        store.release();
+        open(kTargetStoreFlags & ~kMdbOnline);
+    }
+    return store;
+}
+
+// The mailbox of the address, when the logged-on account owns it or
+// administers its server. Empty on failure, with the reason in errorText.
+DispatchRef OpenMailboxByAddress(const DispatchRef &stores, const QString &address, QString &errorText)
+{
+    DispatchRef store;
+    Guarded([&] { store = stores.invokeMethod(dispid::stores::GetSharedMailbox, { address }).toDispatch(); },
+            &errorText);
+    return store;
+}
+
 } // namespace
 
 bool CFenraOutlookHandler::FindSessionManageStore(QString &errorText)
@@ -112,37 +164,12 @@ bool CFenraOutlookHandler::OpenTargetMailboxStore(QString &errorText)
     if (m_iRDOStores)
         m_objIRDODestinationStore = m_iRDOStores;
 
-    auto entryIdFor = [&](const QString &databaseHost) {
-        QString entryId;
-        Guarded(
-            [&] {
-                entryId = m_objRDODestinationExchangeManageStore
-                              .invokeMethod(dispid::store::CreateStoreEntryID,
-                                            { storeDistinguishedName(m_strTargetMailbox, databaseHost),
-                                              m_strTargetMailbox, kAdminPrivilegeFlags })
-                              .toString();
-            },
-            &errorText);
-        return entryId;
-    };
-    QString entryId = entryIdFor(m_strExchangeServer);
-    if (entryId.isEmpty())
-        entryId = entryIdFor(m_strUserName);
-
-    if (!entryId.isEmpty() && m_objIRDODestinationStore) {
-        auto open = [&](int flags) {
-            return Guarded(
-                [&] {
-                    m_objIRDODestExchangeMailboxStore =
-                        m_objIRDODestinationStore.invokeMethod(dispid::stores::GetStoreFromID, { entryId, flags })
-                            .toDispatch();
-                },
-                &errorText);
-        };
-        if (!open(kTargetStoreFlags)) {
-            m_objIRDODestExchangeMailboxStore.release();
-            open(kTargetStoreFlags & ~kMdbOnline);
-        }
+    if (m_objIRDODestinationStore) {
+        m_objIRDODestExchangeMailboxStore =
+            IsMailboxAddress(m_strTargetMailbox)
+                ? OpenMailboxByAddress(m_objIRDODestinationStore, m_strTargetMailbox, errorText)
+                : OpenMailboxByEntryId(m_objRDODestinationExchangeManageStore, m_objIRDODestinationStore,
+                                       m_strTargetMailbox, { m_strExchangeServer, m_strUserName }, errorText);
         if (m_objIRDODestExchangeMailboxStore
             && Guarded([&] { m_objIRDODestExchangeMailboxStore.getProperty(dispid::store::Name).toString(); }, &errorText))
             return true;

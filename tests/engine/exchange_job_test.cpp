@@ -2,6 +2,7 @@
 #include "engine_test_support.h"
 
 #include "engine/vosmark_profman.h"
+#include "platform/outlook/directory.h"
 #include "platform/outlook/profile_store.h"
 #include "platform/window/window_messages.h"
 #include "shared/engine_messages.h"
@@ -173,6 +174,7 @@ TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)
     QFile::remove(outlook::ProfileStore::filePath());
     ExchangeSite site(ExchangeSite::Demonstration);
     const QString group = QStringLiteral("/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=");
+    const QString tenant = QStringLiteral("outlook.office365.com");
     struct Case {
         QString user;
         QString password;
@@ -180,15 +182,19 @@ TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)
         QString target;
         qint64 answer;
         qint64 folderAnswer;
+        QString store; // the target mailbox's store in the site
     };
+    // Refused rows come before the rows that write into the same mailbox.
     const Case cases[] = {
-        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "jdoe", 1, 1 },
-        { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", "outlook.office365.com", "/o=ExchangeLabs" + group + "jdoe", 1, 1 },
-        // jdoe may not write into Ann Smith's mailbox.
-        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "asmith", 1, 0 },
+        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "jdoe", 1, 1, "exchange/mailboxes/jdoe.pst" },
+        { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", tenant, "/o=ExchangeLabs" + group + "jdoe", 1, 1, "office365/mailboxes/jdoe.pst" },
+        // jdoe may not write into Ann Smith's mailboxes.
+        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "asmith", 1, 0, "exchange/mailboxes/asmith.pst" },
+        { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", tenant, "asmith@ferrydemo.onmicrosoft.com", 1, 0, "office365/mailboxes/asmith.pst" },
         // The administrators log on with their own mailboxes and write into the users'.
-        { "administrator@ferry.example", "Ferry-Admin-2019", "EX01", "/o=Ferry" + group + "asmith", 1, 1 },
-        { "admin@ferrydemo.onmicrosoft.com", "Ferry-Tenant-2019", "outlook.office365.com", "/o=ExchangeLabs" + group + "asmith", 1, 1 },
+        { "administrator@ferry.example", "Ferry-Admin-2019", "EX01", "/o=Ferry" + group + "asmith", 1, 1, "exchange/mailboxes/asmith.pst" },
+        // An Office 365 mapping names the mailbox by its sign-in ID.
+        { "admin@ferrydemo.onmicrosoft.com", "Ferry-Tenant-2019", tenant, "asmith@ferrydemo.onmicrosoft.com", 1, 1, "office365/mailboxes/asmith.pst" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.user + u' ' + c.target).toStdString());
@@ -201,5 +207,8 @@ TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)
         else
             EXPECT_TRUE(engine.waitForEnd());
         EXPECT_TRUE(profiles().isEmpty());
+        const QString store = outlook::siteFolder() + u'/' + c.store;
+        const QStringList tree = QFile::exists(store) ? folderTree(store) : QStringList();
+        EXPECT_EQ(tree.contains(QStringLiteral("Inbox [IPF.NOTE]")), c.folderAnswer == 1) << tree.join(u',').toStdString();
     }
 }

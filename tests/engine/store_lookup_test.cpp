@@ -28,6 +28,8 @@ struct Script
     std::vector<int> itemsAsked;                // store indexes asked for
     QStringList storeNames;                     // store distinguished names asked for
     std::vector<int> openFlags;                 // flags of GetStoreFromID
+    QStringList sharedAsked;                    // addresses asked for with GetSharedMailbox
+    QString sharedRefusal;                      // GetSharedMailbox raises this when set
 };
 
 [[noreturn]] void refuse(const QString &text)
@@ -67,6 +69,11 @@ public:
             if (m_script.onlineOpenFails && (args.at(1).toInt32() & 0x100))
                 refuse(QStringLiteral("offline only"));
             return make(99);
+        case dispid::stores::GetSharedMailbox:
+            m_script.sharedAsked << args.at(0).toString();
+            if (!m_script.sharedRefusal.isEmpty())
+                refuse(m_script.sharedRefusal);
+            return make(98);
         case dispid::store::Name:
             return QStringLiteral("Target");
         default:
@@ -138,6 +145,31 @@ TEST(StoreLookup, TheTargetMailboxIsOpenedByItsServersDatabaseOrElseByTheSecondN
         EXPECT_EQ(script.openFlags, c.openFlags);
         if (!c.opened) {
             EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+TEST(StoreLookup, AnOffice365MailboxNamedByItsAddressIsOpenedByThatAddress)
+{
+    const QString address = QStringLiteral("asmith@ferrydemo.onmicrosoft.com");
+    for (const QString &refusal : { QString(), QStringLiteral("admin may not open the mailbox") }) {
+        SCOPED_TRACE(refusal.toStdString());
+        Script script;
+        script.kinds = { 3 };
+        script.sharedRefusal = refusal;
+        CFenraOutlookHandler handler;
+        handler.m_iRDOStores = DispatchRef(std::make_shared<FakeObject>(script, 0));
+        handler.SetExchangeServer(QStringLiteral("outlook.office365.com"));
+        handler.SetUserName(QStringLiteral("admin@ferrydemo.onmicrosoft.com"));
+        handler.SetTargetMailbox(address);
+        QString error;
+        EXPECT_EQ(handler.OpenTargetMailboxStore(error), refusal.isEmpty());
+        EXPECT_EQ(bool(handler.m_objIRDODestExchangeMailboxStore), refusal.isEmpty());
+        EXPECT_EQ(script.sharedAsked, QStringList { address });
+        // No entry identifier is built from an address.
+        EXPECT_TRUE(script.storeNames.isEmpty());
+        if (!refusal.isEmpty()) {
+            EXPECT_EQ(error, refusal);
         }
     }
 }
