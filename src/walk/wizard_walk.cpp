@@ -183,9 +183,7 @@ void WizardWalk::AddSources()
             m_answers.Fail(QStringLiteral("the Domino server %1 was not found").arg(m_settings.dominoServer));
             return int(QDialog::Rejected);
         }
-        QTreeWidgetItem *server = servers.first();
-        const QRect row = dialog.m_servers->visualItemRect(server);
-        QTest::mouseClick(dialog.m_servers->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+        ClickRow(dialog.m_servers, dialog.m_servers->visualItemRect(servers.first()));
         if (!WaitFor([&] { return !dialog.IsSearching(); }, QStringLiteral("the list of the server's databases")))
             return int(QDialog::Rejected);
         for (const QString &path : m_settings.dominoFiles) {
@@ -210,8 +208,7 @@ void WizardWalk::Preview()
     if (m_settings.localFiles.isEmpty() || !m_answers.Failure().isEmpty())
         return;
     QTreeWidget *list = source.SourceList();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      list->visualItemRect(list->topLevelItem(0)).center());
+    ClickRow(list, list->visualItemRect(list->topLevelItem(0)));
     Click(source.PreviewButton());
     C2FenraFolderTreeView &folders = *m_frame->MainView()->FolderPage();
     if (!WaitFor([&] { return m_frame->MainView()->currentIndex() == kFolderPage && !folders.IsBusy(); },
@@ -222,8 +219,7 @@ void WizardWalk::Preview()
         return;
     QTableWidget *items = folders.ItemList()->Grid();
     if (items->rowCount() > kPreviewRow)
-        QTest::mouseClick(items->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          items->visualItemRect(items->item(kPreviewRow, CMailItemList::ColumnSubject)).center());
+        ClickRow(items, items->visualItemRect(items->item(kPreviewRow, CMailItemList::ColumnSubject)));
     Picture(*m_frame, QStringLiteral("wizard-folder-page"));
     Click(folders.BackButton());
     WaitFor([&] { return m_frame->MainView()->currentIndex() == kSourcePage && !folders.IsBusy(); },
@@ -234,8 +230,12 @@ void WizardWalk::BackToTheList()
 {
     if (m_frame->MainView()->currentIndex() == kSavingPage)
         Click(m_frame->MainView()->SavingPage()->NextButton());
-    if (m_frame->MainView()->currentIndex() != kSourcePage)
+    if (m_frame->MainView()->currentIndex() != kSourcePage) {
         m_answers.Fail(QStringLiteral("the walk did not come back to the list of files"));
+        return;
+    }
+    if (m_frame->MainView()->SourcePage()->SourceList()->topLevelItemCount() == 0)
+        AddSources();
 }
 
 void WizardWalk::ExpectPstDialogs()
@@ -309,7 +309,7 @@ void WizardWalk::ExpectMailboxDialogs(const MailboxTarget &target, int kind)
             return int(QDialog::Rejected);
         // Exchange mailboxes are matched by name, which the sources' file
         // names are not: each is chosen by hand.
-        if (kind == 2 && !MapByHand(dialog, target))
+        if (kind == 2 ? !MapByHand(dialog, target) : !CheckMapping(dialog, target))
             return int(QDialog::Rejected);
         Picture(dialog, QStringLiteral("dialog-mapping-") + suffix);
         Click(dialog.m_ok);
@@ -329,8 +329,7 @@ bool WizardWalk::MapByHand(CMappingDlg &mapping, const MailboxTarget &target)
         const QString address = target.targets.value(item->text(kSourceMailboxColumn));
         if (address.isEmpty())
             continue;
-        QTest::mouseClick(mapping.m_list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          mapping.m_list->visualItemRect(item).center());
+        ClickRow(mapping.m_list, mapping.m_list->visualItemRect(item));
         // The target mailbox dialog runs in a loop of its own: it is worked
         // from there, once it shows.
         bool worked = false;
@@ -343,6 +342,8 @@ bool WizardWalk::MapByHand(CMappingDlg &mapping, const MailboxTarget &target)
                 return;
             }
             worked = true;
+            // Widened, as a person does to read the addresses.
+            dialog->resize(dialog->width() * 2, dialog->height());
             if (!WaitFor([&] { return !dialog->IsFilling(); }, QStringLiteral("the target mailbox dialog's list"))) {
                 dialog->reject();
                 return;
@@ -353,9 +354,7 @@ bool WizardWalk::MapByHand(CMappingDlg &mapping, const MailboxTarget &target)
                 dialog->reject();
                 return;
             }
-            QTreeWidgetItem *mailbox = dialog->m_list->topLevelItem(kFirstListedMailbox);
-            QTest::mouseClick(dialog->m_list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                              dialog->m_list->visualItemRect(mailbox).center());
+            ClickRow(dialog->m_list, dialog->m_list->visualItemRect(dialog->m_list->topLevelItem(kFirstListedMailbox)));
             Picture(*dialog, QStringLiteral("dialog-target-mailbox"));
             Click(dialog->m_ok);
         });
@@ -364,6 +363,20 @@ bool WizardWalk::MapByHand(CMappingDlg &mapping, const MailboxTarget &target)
             return false;
         if (item->text(kTargetEmailColumn).compare(address, Qt::CaseInsensitive) != 0) {
             m_answers.Fail(QStringLiteral("the file %1 was not mapped to %2").arg(item->text(kSourceMailboxColumn), address));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WizardWalk::CheckMapping(const CMappingDlg &mapping, const MailboxTarget &target)
+{
+    for (int row = 0; row < mapping.m_list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem *item = mapping.m_list->topLevelItem(row);
+        const QString expected = target.targets.value(item->text(kSourceMailboxColumn));
+        if (item->text(kTargetEmailColumn).compare(expected, Qt::CaseInsensitive) != 0) {
+            m_answers.Fail(QStringLiteral("the file %1 was mapped to \"%2\", not to \"%3\"")
+                               .arg(item->text(kSourceMailboxColumn), item->text(kTargetEmailColumn), expected));
             return false;
         }
     }
@@ -449,6 +462,19 @@ void WizardWalk::Click(QWidget *button)
     const bool mark = qobject_cast<QRadioButton *>(button) || qobject_cast<QCheckBox *>(button);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
                       mark ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
+void WizardWalk::ClickRow(QAbstractItemView *list, const QRect &row)
+{
+    if (!m_answers.Failure().isEmpty())
+        return;
+    // A click in the visible part of the row, which no scrolling moves.
+    const QRect visible = row.intersected(list->viewport()->rect());
+    if (visible.isEmpty()) {
+        m_answers.Fail(QStringLiteral("a row to click is out of sight"));
+        return;
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, visible.center());
 }
 
 void WizardWalk::ClickButton(QDialog &dialog, const QString &caption)

@@ -25,7 +25,9 @@
 
 class CMainFrame;
 class CMappingDlg;
+class QAbstractItemView;
 class QDialog;
+class QRect;
 class QWidget;
 
 namespace walk {
@@ -84,12 +86,14 @@ public:
     // Adds the source files and previews the first; then Migrate into PST
     // files of the PST folder.
     WalkReport ToPst();
-    // From the end of a run back to the list, then Migrate into the users'
-    // Exchange mailboxes through the Exchange login, the target mailbox list and
-    // the mapping of each file by hand.
+    // From the end of a run back to the list (the sources are added when the
+    // list is empty), then Migrate into the users' Exchange mailboxes through
+    // the Exchange login, the target mailbox list and the mapping of each file
+    // by hand.
     WalkReport ToExchange(const MailboxTarget &target);
     // The same into Office 365 mailboxes (the choice is revealed on the Save
-    // Options dialog first); the mapping matches the mailboxes by itself.
+    // Options dialog first); the mapping matches the mailboxes by itself, to
+    // the targets given (a source without one stays unmapped and is left out).
     WalkReport ToOffice365(const MailboxTarget &target);
 
 private:
@@ -99,6 +103,8 @@ private:
     void ExpectPstDialogs();
     void ExpectMailboxDialogs(const MailboxTarget &target, int kind);
     bool MapByHand(CMappingDlg &mapping, const MailboxTarget &target);
+    // The automatic mapping gave each row the target the walk expects.
+    bool CheckMapping(const CMappingDlg &mapping, const MailboxTarget &target);
     void RunMigrate(const std::function<void()> &click, bool pst);
     WalkReport Finish(const QString &name);
 
@@ -107,6 +113,8 @@ private:
     bool WaitFor(const std::function<bool()> &done, const QString &what,
                  std::chrono::milliseconds limit = std::chrono::milliseconds::zero());
     void Click(QWidget *button);
+    // A click on a row of a list, at the rectangle the list gives for it.
+    void ClickRow(QAbstractItemView *list, const QRect &row);
     // The dialog's push button with this caption.
     void ClickButton(QDialog &dialog, const QString &caption);
     void Picture(QWidget &widget, const QString &name);
