@@ -1,10 +1,17 @@
 // Benchmark of the Notes layer: opening a large database and listing its folders
-// and views, reading every item of every document, and the memory this takes.
+// and views, reading every item of every document, and the memory this takes; then
+// the Notes source finding one folder by name behind 1,000 others, and the plain
+// text of a large HTML mail.
 //   notes_read [--documents N] [--attachment-bytes B] [--file PATH]
-// The database is generated first when the file does not exist (by default one of
-// 100,000 documents with attachments, about 2 GB, in the current folder).
+// The databases are generated first when their files do not exist (by default one
+// of 100,000 documents with attachments, about 2 GB, and one of 1,000 folders, in
+// the current folder).
 
+#include "notes/notes_source.h"
+#include "notes/wizard_controls.h"
+#include "platform/notes/database_builder.h"
 #include "platform/notes/lncpp.h"
+#include "platform/notes/mime_body.h"
 #include "platform/notes/nsfgen/sample_mailbox.h"
 
 #include <QCommandLineParser>
@@ -33,6 +40,78 @@ double peakMemoryMiB()
 const char *const kTextItems[] = {"Form", "Subject", "From", "Principal", "SendTo", "CopyTo", "INetFrom", "InetSendTo",
                                   "InetCopyTo", "$MessageID", "Importance", "Categories", "Location", "Members"};
 const char *const kDateItems[] = {"PostedDate", "DeliveredDate", "STARTDATETIME", "EndDateTime", "DueDate", "DiaryDate"};
+
+// A folder list that only counts its rows.
+class CountingList : public IItemList
+{
+public:
+    void AddRow(const QString &, int) override { ++rows; }
+    void SetLastRowText(int, const QString &) override {}
+    void SetLastRowData(quint32) override {}
+    int rows = 0;
+};
+
+constexpr int kFoldersAhead = 1000;
+constexpr int kEntriesPerFolder = 200;
+
+// 1,000 folders of 200 entries each, then the Inbox with 10 documents.
+void writeFolderDatabase(const QString &path)
+{
+    notesrt::DatabaseBuilder builder(path);
+    QList<notesrt::EntrySpec> inbox;
+    for (int i = 0; i < 10; ++i)
+        inbox << notesrt::EntrySpec::document(builder.addDocument(notesrt::DocumentSpec{
+            {notesrt::ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Mail %1").arg(i))}, {}, {}, {}, {}}));
+    QList<notesrt::EntrySpec> entries;
+    for (int i = 0; i < kEntriesPerFolder; ++i)
+        entries << inbox.at(i % inbox.size());
+    for (int i = 0; i < kFoldersAhead; ++i)
+        builder.addViewFolder(QStringLiteral("Folder %1").arg(i), true, entries);
+    builder.addViewFolder(QStringLiteral("($Inbox)"), true, inbox);
+    builder.finish();
+}
+
+// Lists the folders of the database through the Notes source and then the
+// documents of its Inbox, the last of them; false when that fails.
+bool findInboxBehindFolders(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        writeFolderDatabase(path);
+    CNotesSource source;
+    if (!source.InitNotes())
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    QStringList folders;
+    if (!source.OpenNsfAndListFolders(path, QString(), folders, 1, 0))
+        return false;
+    const double listSeconds = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    CountingList list;
+    source.ListFolderItems(list, QStringLiteral("($Inbox)\\"));
+    const double findSeconds = timer.nsecsElapsed() / 1e9;
+    source.CloseNotes();
+    std::printf("list %lld folders: %.3f s; list the Inbox behind %d folders of %d entries (%d rows): %.4f s\n",
+                static_cast<long long>(folders.size()), listSeconds, kFoldersAhead, kEntriesPerFolder, list.rows,
+                findSeconds);
+    return list.rows == 10;
+}
+
+// The plain text of two HTML mails of 1.2 MB: an ordinary one and one of nothing
+// but unclosed "<head>" tags.
+void stripHtml()
+{
+    const QString ordinary = QStringLiteral("<p>Dear <b>Ann</b>, the figures&nbsp;are in the <a href=\"x\">sheet</a>.</p>\n")
+                                 .repeated(1200000 / 80);
+    const QString unclosed = QStringLiteral("<head>").repeated(1200000 / 6);
+    for (const auto &[name, html] : {std::pair{"ordinary", ordinary}, std::pair{"unclosed <head>", unclosed}}) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString text = notesrt::htmlToPlainText(html);
+        std::printf("plain text of a %.1f MB HTML mail (%s): %.3f s (%lld characters)\n", html.size() / 1e6, name,
+                    timer.nsecsElapsed() / 1e9, static_cast<long long>(text.size()));
+    }
+}
 
 } // namespace
 
@@ -151,5 +230,16 @@ int main(int argc, char **argv)
     std::printf("peak memory: %.1f MiB (goal < 200 MiB)\n", peakMemoryMiB());
     all.Close();
     db.Close();
+
+    try {
+        if (!findInboxBehindFolders(QStringLiteral("notes_read_folders.nsf"))) {
+            std::fprintf(stderr, "notes_read: the Inbox behind the folders was not listed\n");
+            return 1;
+        }
+    } catch (const std::runtime_error &e) {
+        std::fprintf(stderr, "notes_read: %s\n", e.what());
+        return 1;
+    }
+    stripHtml();
     return 0;
 }

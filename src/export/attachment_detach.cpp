@@ -5,18 +5,23 @@
 #include <QFile>
 
 QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &workFolder,
-                            const std::function<bool()> &stopRequested)
+                            const std::function<bool()> &stopRequested, QStringList *losses)
 {
     AttachmentNamer namer(workFolder);
     QString list;
     const int count = source.AttachmentCount();
     for (int i = 0; i < count; ++i) {
-        if (stopRequested && stopRequested())
-            break;
         const QString original = source.AttachmentName(i);
+        const QString shown = ShownAttachmentName(original);
+        if (stopRequested && stopRequested()) {
+            losses->append(QStringLiteral("The attachment \"%1\" was not detached: the run was stopped.").arg(shown));
+            continue;
+        }
         const QString stored = namer.StoredName(original);
-        list += AttachmentListLine(stored, ShownAttachmentName(original));
-        source.DetachTo(i, workFolder + stored);
+        list += AttachmentListLine(stored, shown);
+        QString error;
+        if (!source.DetachTo(i, workFolder + stored, &error))
+            losses->append(QStringLiteral("The attachment \"%1\" could not be detached: %2").arg(shown, error));
     }
     return list;
 }

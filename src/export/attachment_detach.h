@@ -4,6 +4,7 @@
 // detached files again once the engine has had them.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,17 +15,19 @@ public:
     virtual int AttachmentCount() const = 0;
     // The name as the document stores it.
     virtual QString AttachmentName(int index) const = 0;
-    // Writes the attachment to the file at path; false when that failed.
-    virtual bool DetachTo(int index, const QString &path) const = 0;
+    // Writes the attachment to the file at path; false, with the reason in *error,
+    // when that failed.
+    virtual bool DetachTo(int index, const QString &path, QString *error) const = 0;
 };
 
 // Detaches every attachment into workFolder (ending in "/") under a stored name
 // of its own (attachment_names.h) and returns the attachment list text, one line
-// per attachment. A failed detach keeps its line: the engine skips a missing
-// file. stopRequested is asked before each attachment; once it says yes, no
-// further attachment is taken.
+// per attachment. A failed detach keeps its line (the engine skips a missing
+// file) and adds a text to *losses naming the attachment and the reason.
+// stopRequested is asked before each attachment; once it says yes, no further
+// attachment is taken, and each one left is a loss too.
 QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &workFolder,
-                            const std::function<bool()> &stopRequested);
+                            const std::function<bool()> &stopRequested, QStringList *losses);
 
 // Deletes the stored file of every line of the list text from workFolder. Only
 // names this program gave out reach the list, so nothing else is deleted.

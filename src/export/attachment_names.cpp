@@ -6,9 +6,12 @@
 
 namespace {
 
-// Longest stored name in UTF-16 units; keeps the path well inside the limits of
-// every file system (255 bytes per name) and of the engine's path slots.
+// Longest stored name in UTF-16 units (the engine's path slots) and in bytes of
+// its UTF-8 form, as the file system counts it: every file system takes 255 bytes
+// per name, and writing a file through a temporary name beside it adds a few more.
+// 100 characters outside the Latin script take 300 bytes or more.
 constexpr qsizetype kMaxStoredLength = 100;
+constexpr qsizetype kMaxStoredBytes = 200;
 constexpr qsizetype kMaxExtensionLength = 16;
 
 bool IsControl(QChar c)
@@ -49,14 +52,33 @@ void SplitExtension(const QString &name, QString *stem, QString *extension)
     }
 }
 
-// Cuts without leaving half of a surrogate pair.
-QString CutTo(const QString &text, qsizetype length)
+qsizetype Utf8Bytes(QStringView text)
 {
-    if (text.size() <= length)
-        return text;
-    if (length > 0 && text.at(length - 1).isHighSurrogate())
-        --length;
-    return text.left(length);
+    return QStringView(text).toUtf8().size();
+}
+
+// The longest start of the text within `length` UTF-16 units and `bytes` UTF-8
+// bytes, never leaving half of a surrogate pair.
+QString CutTo(const QString &text, qsizetype length, qsizetype bytes)
+{
+    qsizetype end = 0, used = 0;
+    while (end < text.size() && end < length) {
+        const bool pair = text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qsizetype size = Utf8Bytes(QStringView(text).mid(end, units));
+        if (end + units > length || used + size > bytes)
+            break;
+        end += units;
+        used += size;
+    }
+    return text.left(end);
+}
+
+// The stem cut so that stem, suffix and extension together stay within both limits.
+QString CutStem(const QString &stem, const QString &suffix, const QString &extension)
+{
+    const QString tail = suffix + extension;
+    return CutTo(stem, kMaxStoredLength - tail.size(), kMaxStoredBytes - Utf8Bytes(tail));
 }
 
 // A plain file name made of the original: forbidden characters as "_", no
@@ -77,7 +99,7 @@ QString SafeBaseName(const QString &original)
         name.prepend(u'_');
     QString stem, extension;
     SplitExtension(name, &stem, &extension);
-    return CutTo(stem, kMaxStoredLength - extension.size()) + extension;
+    return CutStem(stem, QString(), extension) + extension;
 }
 
 bool IsWorkFolderFile(const QString &name)
@@ -118,7 +140,7 @@ QString AttachmentNamer::StoredName(const QString &originalName)
         SplitExtension(base, &stem, &extension);
         for (int n = 2;; ++n) {
             const QString suffix = QStringLiteral(" (%1)").arg(n);
-            name = CutTo(stem, kMaxStoredLength - extension.size() - suffix.size()) + suffix + extension;
+            name = CutStem(stem, suffix, extension) + suffix + extension;
             if (!IsTaken(name))
                 break;
         }

@@ -20,6 +20,7 @@ ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &
     ItemWriteResult result;
     if (!content.filterDate.isEmpty() && context.inDateRanges && !context.inDateRanges(content.filterDate)) {
         result.status = ItemWriteStatus::Skipped;
+        result.error = QStringLiteral("its date %1 lies outside the date ranges of the job.").arg(content.filterDate);
         return result;
     }
 

@@ -20,7 +20,7 @@ enum class ItemWriteStatus {
 
 struct ItemWriteResult {
     ItemWriteStatus status = ItemWriteStatus::Failed;
-    QString error;  // for Failed and NotSaved: what went wrong
+    QString error;  // for Failed and NotSaved: what went wrong; for Skipped: why
 };
 
 struct ItemWriteContext {

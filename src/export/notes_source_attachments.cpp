@@ -11,12 +11,14 @@ public:
     explicit DocumentAttachments(const LNAttachmentArray &attachments) : m_attachments(attachments) {}
     int AttachmentCount() const override { return m_attachments.GetCount(); }
     QString AttachmentName(int index) const override { return ToCString(m_attachments[index].GetAttachmentName()); }
-    bool DetachTo(int index, const QString &path) const override
+    bool DetachTo(int index, const QString &path, QString *error) const override
     {
         try {
-            return m_attachments[index].Detach(ToLNString(path)) == 0;
-        } catch (const LNStatusError &) {
+            ThrowIfNotesError(m_attachments[index].Detach(ToLNString(path)));
+            return true;
+        } catch (const LNStatusError &failure) {
             // The list keeps the entry; the engine skips a missing file.
+            *error = NotesErrorText(failure.GetStatus());
             return false;
         }
     }
@@ -33,7 +35,12 @@ void CNotesSource::DetachAttachments(const LNDocument &document)
     if (w.isEmpty())
         return;
     LNAttachmentArray attachments;
-    if (document.GetAttachments(&attachments) != 0)
+    try {
+        ThrowIfNotesError(document.GetAttachments(&attachments));
+    } catch (const LNStatusError &error) {
+        m_itemLosses.append(QStringLiteral("The attachments cannot be read: %1").arg(NotesErrorText(error.GetStatus())));
         return;
-    m_strAttachmentList += DetachAttachmentsTo(DocumentAttachments(attachments), w, [this] { return StopRequested(); });
+    }
+    m_strAttachmentList += DetachAttachmentsTo(DocumentAttachments(attachments), w,
+                                               [this] { return StopRequested(); }, &m_itemLosses);
 }

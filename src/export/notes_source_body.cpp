@@ -4,6 +4,7 @@
 // with the RTF export of a rich-text body.
 
 #include "export/body_items.h"
+#include "export/converter_files.h"
 #include "export/folder_tool.h"
 #include "export/rich_text_pieces.h"
 #include "notes/main_frame_link.h"
@@ -117,8 +118,8 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     if (w.isEmpty())
         return 0;
     RemoveFiles(w, {u"ch111.rtf", u"ch1110.rtf", u"ch1111.rtf", u"TextFile1.txt", u"ch111.html", u"ImageAttchment.txt",
-                    u"Imagech111.html", u"2Imagech111.html", u"2ImageAttchment.txt", u"output.log", u"ch333.html",
-                    u"ch2111.rtf", u"EmlFile.Eml"});
+                    u"Imagech111.html", u"ch333.html", u"ch2111.rtf", u"EmlFile.Eml"});
+    DeleteConverterFiles(w);
     CFolderTool().CreateFolderPath(w);
     if (!m_pMainFrame)
         return 0;
@@ -150,34 +151,42 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                     *html = htmlText;
                 if (!ferry::writeUtf16File(w + shared::kHtmlBodyFile.toString(), htmlText))
                     return 0;
-            } catch (const LNStatusError &) {
+            } catch (const LNStatusError &error) {
+                m_itemLosses.append(QStringLiteral("The HTML body cannot be read: ") + NotesErrorText(error.GetStatus()));
             }
         } else if (document.GetItemType(body) == LNITEMTYPE_TEXT || document.GetItemType(comment) == LNITEMTYPE_TEXT) {
             try {
                 // A failed "Body" (returned or raised) falls back to "Comment".
-                const auto getList = [&document](const LNString &name, LNText *list) {
+                LNSTATUS bodyStatus = LNERR_ITEM_NOT_FOUND;
+                const auto getList = [&document, &bodyStatus](const LNString &name, LNText *list) {
                     try {
-                        return document.GetItem(name, list) == 0;
-                    } catch (const LNStatusError &) {
+                        ThrowIfNotesError(document.GetItem(name, list));
+                        return true;
+                    } catch (const LNStatusError &error) {
+                        if (bodyStatus == LNERR_ITEM_NOT_FOUND)
+                            bodyStatus = error.GetStatus();
                         return false;
                     }
                 };
                 LNText list;
                 if (!getList(body, &list) && !getList(comment, &list))
-                    throw LNStatusError(LNERR_ITEM_NOT_FOUND);
+                    throw LNStatusError(bodyStatus);
                 const QString listText = TextListText(list);
                 if (text)
                     *text = listText;
                 if (!ferry::writeUtf16File(w + shared::kTextBodyFile.toString(), listText))
                     return 0;
-            } catch (const LNStatusError &) {
+            } catch (const LNStatusError &error) {
+                m_itemLosses.append(QStringLiteral("The text body cannot be read: ") + NotesErrorText(error.GetStatus()));
             }
         }
         if (!richTextItem.isEmpty() && document.GetItem(ToLNString(richTextItem), &richText) != 0)
             richTextItem.clear();
-    } catch (const LNStatusError &) {
-        if (richText.IsNull())
+    } catch (const LNStatusError &error) {
+        if (richText.IsNull()) {
             richTextItem.clear();
+            m_itemLosses.append(QStringLiteral("The body cannot be read: ") + NotesErrorText(error.GetStatus()));
+        }
     }
     QFile::remove(rtfPath);
     if (richTextItem.isEmpty())
@@ -215,9 +224,12 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             // as the HTML rendering instead.
             if (size < kRtfCopyLimit)
                 QFile::copy(exportPath, rtfPath);
-            else
-                ConvertDocumentToHtml(noteId, w);
+            else if (ConvertDocumentToHtml(noteId, w) != 0)
+                m_itemLosses.append(QStringLiteral("The large rich-text body could not be rendered as HTML: it is saved "
+                                                   "as plain text, without its formatting and images."));
         } else {
+            m_itemLosses.append(QStringLiteral("The rich-text body could not be exported as RTF: it is saved as plain "
+                                               "text, without its formatting and images."));
             try {
                 richText.Export(ToLNString(rtfPath), start, end, "TXT");
             } catch (const LNStatusError &) {

@@ -139,6 +139,8 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
                     int flags = 0;
                     QString reserved, text, htmlOut;
                     ConvertBody(noteId, document, &flags, &reserved, &text, &htmlOut, 1);
+                    // The preview saves nothing: what the conversion lost is shown, not kept.
+                    m_itemLosses.clear();
                     convertedText = text;
                 }
             } else if (type == LNITEMTYPE_HTML) {

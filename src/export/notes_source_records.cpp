@@ -25,6 +25,7 @@ void CNotesSource::StartSourceFile()
     m_bContactsSaved = 0;
     m_bCalendarSaved = 0;
     m_bTasksSaved = 0;
+    m_savedFolders.clear();
 }
 
 void CNotesSource::ClearSaveCounts()
@@ -60,9 +61,10 @@ ItemWriteResult NoWorkFolder()
 }
 
 // Writes the record made by makeContent, which reads the document only once the
-// work folder is known to be usable and gives nothing for a record that is skipped.
+// work folder is known to be usable and gives nothing for a record that is
+// skipped, for the reason given.
 template <typename MakeContent>
-ItemWriteResult WriteRecord(const ItemWriteContext &context, MakeContent makeContent)
+ItemWriteResult WriteRecord(const ItemWriteContext &context, const QString &skipReason, MakeContent makeContent)
 {
     if (context.workFolder.isEmpty())
         return NoWorkFolder();
@@ -70,6 +72,7 @@ ItemWriteResult WriteRecord(const ItemWriteContext &context, MakeContent makeCon
     if (!content) {
         ItemWriteResult skipped;
         skipped.status = ItemWriteStatus::Skipped;
+        skipped.error = skipReason;
         return skipped;
     }
     return WriteItem(*content, context);
@@ -79,14 +82,15 @@ ItemWriteResult WriteRecord(const ItemWriteContext &context, MakeContent makeCon
 
 ItemWriteResult CNotesSource::WriteMailRecord(LNDocument document)
 {
-    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+    return WriteRecord(MakeItemWriteContext(document), QString(), [&]() -> std::optional<RecordContent> {
         return MailRecordContent(ReadMailRecordValues(document, m_bMarkUnread, m_strCreatedDate));
     });
 }
 
 ItemWriteResult CNotesSource::WriteCalendarRecord(LNDocument document)
 {
-    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+    return WriteRecord(MakeItemWriteContext(document), QStringLiteral("the calendar entry has no start date."),
+                       [&]() -> std::optional<RecordContent> {
         const CalendarRecordValues values = ReadCalendarRecordValues(document, m_bMarkUnread);
         if (values.start.isEmpty())
             return std::nullopt;
@@ -96,7 +100,8 @@ ItemWriteResult CNotesSource::WriteCalendarRecord(LNDocument document)
 
 ItemWriteResult CNotesSource::WriteContactRecord(LNDocument document)
 {
-    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+    return WriteRecord(MakeItemWriteContext(document), QStringLiteral("the contact has no date."),
+                       [&]() -> std::optional<RecordContent> {
         const ContactRecordValues values = ReadContactRecordValues(document, m_bMarkUnread);
         // A contact is dated by the day of the run; without that date it is not written.
         if (values.date.isEmpty())
@@ -107,21 +112,21 @@ ItemWriteResult CNotesSource::WriteContactRecord(LNDocument document)
 
 ItemWriteResult CNotesSource::WriteTaskRecord(LNDocument document)
 {
-    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+    return WriteRecord(MakeItemWriteContext(document), QString(), [&]() -> std::optional<RecordContent> {
         return TaskRecordContent(ReadTaskRecordValues(document, m_bMarkUnread));
     });
 }
 
 ItemWriteResult CNotesSource::WriteJournalRecord(LNDocument document)
 {
-    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+    return WriteRecord(MakeItemWriteContext(document), QString(), [&]() -> std::optional<RecordContent> {
         return JournalRecordContent(ReadJournalRecordValues(document, m_bMarkUnread));
     });
 }
 
 ItemWriteResult CNotesSource::WriteDistListRecord(LNDocument document)
 {
-    return WriteRecord(MakeItemWriteContext(document), [&]() -> std::optional<RecordContent> {
+    return WriteRecord(MakeItemWriteContext(document), QString(), [&]() -> std::optional<RecordContent> {
         return DistListRecordContent(ReadDistListRecordValues(document, m_bMarkUnread), NotesNameToAbbreviated);
     });
 }

@@ -1,6 +1,7 @@
 // CNotesSource::SaveFolderItems and SaveEmail: the documents of one Notes folder,
 // converted, classified, written and sent one at a time.
 
+#include "export/converter_files.h"
 #include "export/folder_tool.h"
 #include "export/item_writer.h"
 #include "notes/item_classification.h"
@@ -8,6 +9,7 @@
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
 #include "notes/wizard_controls.h"
+#include "platform/folders/user_folders.h"
 
 #include <QFile>
 
@@ -19,54 +21,75 @@ const char16_t *const kItemFiles[] = {u"11comtextjj.txt", u"Attchment.txt", u"ch
                                       u"ch2111.rtf", u"ch1110.rtf", u"ch1111.rtf", u"TextFile1.txt",
                                       u"ch111.html", u"ssaa.txt", u"EmlFile.Eml", u"aasesedd.eml"};
 
+// "Saving item 3 of folder "($Inbox)" (note id 0x1C): ", item i counted from 0.
+QString ItemLogPrefix(LNINT i, const QString &folderName, NOTEID noteId)
+{
+    return QStringLiteral("Saving item %1 of folder \"%2\" (note id 0x%3): ")
+        .arg(i + 1)
+        .arg(folderName, QString::number(noteId, 16).toUpper());
+}
+
 } // namespace
 
 int CNotesSource::SaveFolderItems(const QString &folderPath)
 {
     if (folderPath.isEmpty())
         return 0;
-    const QString key = folderPath;
     const QString viewName = folderPath.endsWith(u'\\') ? folderPath.chopped(1) : folderPath;
+    // The folders are found by their names as the listing showed them, without
+    // opening any; of two folders with one name, each call takes the next one not
+    // saved yet, as the listing named each of them once.
+    const LNINT count = m_viewFolders.GetCount();
+    for (LNINT i = 0; i < count; ++i) {
+        if (m_savedFolders.contains(i) || ToCString(m_viewFolders[i].GetName()) != viewName)
+            continue;
+        m_savedFolders.insert(i);
+        return SaveFolderAt(i, folderPath);
+    }
+    return 1;
+}
+
+int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
+{
+    LNViewFolder entry = m_viewFolders[index];
+    const QString name = ToCString(entry.GetName());
     try {
-        if (!m_database.ViewFolderExists(ToLNString(viewName)))
-            return 1;
-        const LNINT count = m_viewFolders.GetCount();
-        for (LNINT i = 0; i < count; ++i) {
-            LNViewFolder entry = m_viewFolders[i];
-            try {
-                m_nLastStatus = entry.Open();
-            } catch (const LNStatusError &) {
-                continue;
-            }
-            if (m_nLastStatus != 0)
-                continue;
-            if (ToCString(entry.GetName()) != viewName) {
-                entry.Close();
-                continue;
-            }
-            // A folder kind already saved from this source file is not saved twice.
-            const auto skipFor = [&](const QStringList *list, int &saved) {
-                if (!list || !list->contains(key))
-                    return false;
-                if (saved)
-                    return true;
-                if (entry.GetEntryCount() > 0)
-                    saved = 1;
-                return false;
-            };
-            bool skip = skipFor(m_pContactFolders, m_bContactsSaved);
-            skip = skip || skipFor(m_pCalendarFolders, m_bCalendarSaved);
-            skip = skip || skipFor(m_pTaskFolders, m_bTasksSaved);
-            if (skip) {
-                entry.Close();
-                continue;
-            }
-            m_viewFolder = entry;
-            SaveEmail();
-            m_nLastStatus = m_viewFolder.Close();
-            ThrowIfNotesError(m_nLastStatus);
-            break;
+        try {
+            m_nLastStatus = entry.Open();
+        } catch (const LNStatusError &error) {
+            m_nLastStatus = error.GetStatus();
         }
+        if (m_nLastStatus != 0) {
+            WriteLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
+                         .arg(name, NotesErrorText(m_nLastStatus)));
+            SetErrorText(QStringLiteral("Error while parsing folders"));
+            return 0;
+        }
+        // A folder kind already saved from this source file is not saved twice.
+        const auto skipFor = [&](const QStringList *list, int &saved) {
+            if (!list || !list->contains(listKey))
+                return false;
+            if (saved)
+                return true;
+            if (entry.GetEntryCount() > 0)
+                saved = 1;
+            return false;
+        };
+        bool skip = skipFor(m_pContactFolders, m_bContactsSaved);
+        skip = skip || skipFor(m_pCalendarFolders, m_bCalendarSaved);
+        skip = skip || skipFor(m_pTaskFolders, m_bTasksSaved);
+        if (skip) {
+            WriteLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
+                                    "already (%2 items)")
+                         .arg(name)
+                         .arg(entry.GetEntryCount()));
+            entry.Close();
+            return 1;
+        }
+        m_viewFolder = entry;
+        SaveEmail();
+        m_nLastStatus = m_viewFolder.Close();
+        ThrowIfNotesError(m_nLastStatus);
         return 1;
     } catch (const LNStatusError &) {
         SetErrorText(QStringLiteral("Error while parsing folders"));
@@ -81,6 +104,7 @@ void CNotesSource::SaveEmail()
     if (m_pStepProgress)
         m_pStepProgress->SetPos(0);
     const QString w = GetWorkFolder();
+    const QString folderName = ToCString(m_viewFolder.GetName());
     const LNINT n = m_viewFolder.GetEntryCount();
     for (LNINT i = 0; i < n; ++i) {
         if (StopRequested())
@@ -91,13 +115,24 @@ void CNotesSource::SaveEmail()
         }
         if (m_pStepProgress)
             m_pStepProgress->SetPos(0);
+        // A document that cannot be had, opened or written is counted as failed and
+        // logged with its folder, note id and reason; a row without a document (a
+        // category row) is no item and stays silent.
+        NOTEID noteId = 0;
+        const auto fail = [&](const QString &reason) {
+            ++m_nItemsFailed;
+            WriteLog(ItemLogPrefix(i, folderName, noteId) + reason);
+        };
         LNDocument document;
         try {
             const LNVFEntry entry = m_viewFolder[i];
-            if (entry.GetDocument(&document) != 0)
+            if (entry.IsCategory())
                 continue;
-            m_noteId = entry.GetNoteID();
-        } catch (const LNStatusError &) {
+            noteId = entry.GetNoteID();
+            m_noteId = noteId;
+            ThrowIfNotesError(entry.GetDocument(&document));
+        } catch (const LNStatusError &error) {
+            fail(QStringLiteral("the document cannot be read: ") + NotesErrorText(error.GetStatus()));
             continue;
         }
         m_document = document;
@@ -121,20 +156,32 @@ void CNotesSource::SaveEmail()
                 status = error.GetStatus();
             }
         }
-        if (status != 0)
+        if (status != 0) {
+            fail(QStringLiteral("the document cannot be opened: ") + NotesErrorText(status));
             continue;
+        }
         if (w.isEmpty() || !CFolderTool().CreateFolderPath(w)) {
+            const QString why = ferry::workFolder().error;
+            fail(why.isEmpty() ? QStringLiteral("the work folder cannot be used.")
+                               : QStringLiteral("the work folder cannot be used: ") + why);
+            try {
+                document.Close();
+            } catch (const LNStatusError &) {
+            }
             if (m_pStepProgress)
                 m_pStepProgress->SetPos(100);
             continue;
         }
-        const QString failurePrefix = QStringLiteral("Saving item %1 of folder \"%2\": ")
-                                          .arg(i + 1)
-                                          .arg(ToCString(m_viewFolder.GetName()));
+        const QString failurePrefix = ItemLogPrefix(i, folderName, noteId);
+        m_itemLosses.clear();
         try {
             int flags = 0;
             QString reserved, text, html;
-            ConvertBody(m_noteId, document, &flags, &reserved, &text, &html, 0);
+            const int damagedBefore = DamagedRichTextCount();
+            if (!ConvertBody(m_noteId, document, &flags, &reserved, &text, &html, 0))
+                m_itemLosses.append(QStringLiteral("The body could not be converted."));
+            if (DamagedRichTextCount() != damagedBefore)
+                m_itemLosses.append(QStringLiteral("The rich-text body is damaged: it is saved as far as it could be read."));
             if (m_pMainFrame) {
                 m_pRangeStartDates = m_pMainFrame->GetRangeStartDates();
                 m_pRangeEndDates = m_pMainFrame->GetRangeEndDates();
@@ -152,6 +199,7 @@ void CNotesSource::SaveEmail()
         }
         for (const char16_t *name : kItemFiles)
             QFile::remove(w + QString::fromUtf16(name));
+        DeleteConverterFiles(w);
         if (m_pStepProgress)
             m_pStepProgress->SetPos(100);
     }
@@ -192,8 +240,15 @@ void CNotesSource::CountItemResult(const ItemWriteResult &result, const QString 
     switch (result.status) {
     case ItemWriteStatus::Saved:
         ++m_nItemsSaved;
+        if (!m_itemLosses.isEmpty()) {
+            ++m_nItemsSavedWithLoss;
+            for (const QString &loss : std::as_const(m_itemLosses))
+                WriteLog(failurePrefix + QStringLiteral("saved with a loss: ") + loss);
+        }
         break;
     case ItemWriteStatus::Skipped:
+        ++m_nItemsSkipped;
+        WriteLog(failurePrefix + QStringLiteral("skipped: ") + result.error);
         break;
     case ItemWriteStatus::NotSaved:
         ++m_nItemsNotSaved;

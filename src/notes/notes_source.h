@@ -21,6 +21,7 @@
 #include "platform/notes/lncpp.h"
 #include "platform/notes/notes_c_api.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -159,19 +160,31 @@ public:
     ItemWriteResult WriteDistListRecord(LNDocument document);
     // Writes the document's record when the job saves its kind; nothing when it does not.
     std::optional<ItemWriteResult> WriteRecordOfKind(LNDocument document);
-    // Counts the outcome of one item and logs why it was not saved.
+    // Counts the outcome of one item and logs why it was not saved, why it was
+    // skipped, or what it lost on its way (m_itemLosses).
     void CountItemResult(const ItemWriteResult &result, const QString &failurePrefix);
     // What the item-writing steps need for this document: the work folder, the
     // date ranges, the attachments and the engine client.
     ItemWriteContext MakeItemWriteContext(const LNDocument &document);
     // Outcome counts of the saving run so far (items saved, refused by the
-    // engine, failed before sending); cleared by ClearSaveCounts.
+    // engine, failed before sending: unreadable or unopenable documents and
+    // damaged folder rows included); cleared by ClearSaveCounts. Of the saved
+    // items, m_nItemsSavedWithLoss arrived without a body or an attachment they
+    // hold. Skipped items were left out on purpose (outside the job's date ranges,
+    // a calendar entry without a start); they count in none of the others.
     int m_nItemsSaved = 0;
     int m_nItemsNotSaved = 0;
     int m_nItemsFailed = 0;
+    int m_nItemsSavedWithLoss = 0;
+    int m_nItemsSkipped = 0;
     void ClearSaveCounts();
+    // What the document being saved lost on its way, one text each: a body or an
+    // attachment that could not be read or written. The body conversion and the
+    // attachment detaching add to it; the save loop clears it for every document.
+    QStringList m_itemLosses;
     // A new source file: the contact, calendar and task folder kinds count as not
-    // saved yet, so its folders of those kinds are saved too.
+    // saved yet, so its folders of those kinds are saved too, and no folder counts
+    // as saved.
     void StartSourceFile();
     // Size of a file in bytes, -1 when it cannot be read; replaceable by tests.
     std::function<qint64(const QString &path)> m_fileSizeOf;
@@ -197,6 +210,10 @@ public:
 protected:
     // Polls the stop gate (waiting while it is held).
     bool StopRequested() { return m_stop.Poll(); }
+    // How many damaged rich-text items this thread has read as far as they go.
+    static int DamagedRichTextCount();
+    // Saves the folder at index i of m_viewFolders; see SaveFolderItems.
+    int SaveFolderAt(LNINT index, const QString &listKey);
     // Stores the Notes message of the status as the last error.
     void SetNotesError(LNSTATUS status);
     // Closes the class-library database and the C-interface handle, if open.
@@ -216,6 +233,9 @@ protected:
     QString m_strDatabaseServer;
     LNViewFolderArray m_viewFolders;
     LNViewFolder m_viewFolder;
+    // Indexes in m_viewFolders of the folders the save loop has had since the
+    // folders were listed: two folders of one name are each saved once.
+    QSet<LNINT> m_savedFolders;
 
     // The current document of the save loop.
     LNDocument m_document;

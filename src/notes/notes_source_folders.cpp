@@ -79,6 +79,7 @@ int CNotesSource::OpenNsfAndListFolders(const QString &path, const QString &serv
             return 0;
 
         m_viewFolders = LNViewFolderArray();
+        m_savedFolders.clear();
         m_nLastStatus = m_database.GetViewFolders(&m_viewFolders, true);
         ThrowIfNotesError(m_nLastStatus);
         if (StopRequested())
@@ -99,11 +100,10 @@ int CNotesSource::OpenNsfAndListFolders(const QString &path, const QString &serv
                 if (IProgressBar *bar = m_pWaitDlg->GetProgressCtrl())
                     bar->SetPos(int((i + 1) * 100 / count));
 
+            // The name is known without opening the element. One that cannot be
+            // opened is listed all the same: the save loop reports it, where
+            // leaving it out would lose its documents without a word.
             LNViewFolder element = m_viewFolders[i];
-            if (!TryOpen(element))
-                continue;
-            ClosedOnExit<LNViewFolder> opened(element);
-
             const QString name = ToCString(element.GetName());
             if (!element.IsFolder() && !showViews && !IsKnownView(name))
                 continue;
@@ -111,7 +111,11 @@ int CNotesSource::OpenNsfAndListFolders(const QString &path, const QString &serv
             folderList.append(name + QLatin1Char('\\'));
             if (driveControls && m_pFolderTree && m_pFolderTree->HasWindow()) {
                 ++folderCount;
-                const LNINT entryCount = element.GetEntryCount();
+                LNINT entryCount = 0;
+                if (TryOpen(element)) {
+                    ClosedOnExit<LNViewFolder> opened(element);
+                    entryCount = element.GetEntryCount();
+                }
                 entryTotal += entryCount;
                 const int icon = TreeIconIndex(name, entryCount);
                 const IFolderTree::Item item = m_pFolderTree->AddFolderPath(name + QLatin1Char('\\'), icon, icon);
@@ -136,16 +140,13 @@ void CNotesSource::ListFolderItems(IItemList &itemList, const QString &folderNam
     if (name.endsWith(QLatin1Char('\\')))
         name.chop(1);
     try {
-        if (!m_database.ViewFolderExists(ToLNString(name)))
-            return;
+        // Names are compared as the listing showed them; only the folder found is opened.
         const LNINT count = m_viewFolders.GetCount();
         for (LNINT i = 0; i < count; ++i) {
             LNViewFolder element = m_viewFolders[i];
-            if (!TryOpen(element))
+            if (ToCString(element.GetName()) != name || !TryOpen(element))
                 continue;
             ClosedOnExit<LNViewFolder> opened(element);
-            if (ToCString(element.GetName()) != name)
-                continue;
             m_viewFolder = element;
             FillItemList(itemList);
             return;

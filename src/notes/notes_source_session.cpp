@@ -4,13 +4,23 @@
 
 namespace {
 
-// Damaged rich text is read as far as it goes rather than failing the document.
+// The handler runs on the thread that reads the rich text.
+thread_local int t_damagedRichText = 0;
+
+// Damaged rich text is read as far as it goes rather than failing the document;
+// the count lets the reader tell that something was lost.
 LNSTATUS IgnoreRichTextParserError(LNSTATUS)
 {
+    ++t_damagedRichText;
     return 0;
 }
 
 } // namespace
+
+int CNotesSource::DamagedRichTextCount()
+{
+    return t_damagedRichText;
+}
 
 CNotesSource::CNotesSource() = default;
 

@@ -17,13 +17,13 @@ public:
     QStringList names;
     int AttachmentCount() const override { return int(names.size()); }
     QString AttachmentName(int index) const override { return names.at(index); }
-    bool DetachTo(int index, const QString &path) const override
+    bool DetachTo(int index, const QString &path, QString *error) const override
     {
-        if (names.at(index) == u"fail")
-            return false;
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
+        if (names.at(index) == u"fail" || !file.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("cannot write");
             return false;
+        }
         file.write(QByteArray::number(index));
         return true;
     }
@@ -74,6 +74,11 @@ TEST(AttachmentNames, HostileNamesStayPlainFilesOfTheirOwn)
         {QStringLiteral("TextFile6.txt"), QStringLiteral("TextFile6.txt")},
         {QString(), QStringLiteral("attachment (2)")},
         {QString(200, u'x') + QStringLiteral(".doc"), QString(96, u'x') + QStringLiteral(".doc")},
+        // Cut by the bytes of the name as the file system counts them (UTF-8), never
+        // inside a character: 3 bytes a character here, 4 for the emoji.
+        {QString(90, u'漢') + QStringLiteral(".doc"), QString(65, u'漢') + QStringLiteral(".doc")},
+        {QString(90, u'漢') + QStringLiteral(".doc"), QString(64, u'漢') + QStringLiteral(" (2).doc")},
+        {QStringLiteral("😀").repeated(60) + QStringLiteral(".txt"), QStringLiteral("😀").repeated(48) + QStringLiteral(".txt")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(namer.StoredName(c.original), c.stored) << c.original.toStdString();
@@ -99,23 +104,32 @@ TEST(AttachmentDetach, EveryAttachmentSurvivesAndOnlyItsFilesAreDeleted)
     Touch(dir.path() + QStringLiteral("/outside"), "outside");
 
     FakeAttachments source;
+    const QString longName = QString(120, u'漢') + QStringLiteral(".pdf");
     source.names = {QStringLiteral("a.txt"), QStringLiteral("a.txt"), QStringLiteral("fail"),
-                    QStringLiteral("TextFile1.txt"), QStringLiteral("../outside")};
-    const QString list = DetachAttachmentsTo(source, w, {});
+                    QStringLiteral("TextFile1.txt"), QStringLiteral("../outside"), longName};
+    QStringList losses;
+    const QString list = DetachAttachmentsTo(source, w, {}, &losses);
+    const QString longStored = QString(65, u'漢') + QStringLiteral(".pdf");
     EXPECT_EQ(list, QStringLiteral("a.txt\ta.txt\r\na (2).txt\ta.txt\r\nfail\tfail\r\n"
-                                   "TextFile1 (2).txt\tTextFile1.txt\r\n_outside\t../outside\r\n"));
+                                   "TextFile1 (2).txt\tTextFile1.txt\r\n_outside\t../outside\r\n")
+                        + longStored + u'\t' + longName + QStringLiteral("\r\n"));
     EXPECT_EQ(exporttest::ReadBytes(w + QStringLiteral("a.txt")), QByteArray("0"));
     EXPECT_EQ(exporttest::ReadBytes(w + QStringLiteral("a (2).txt")), QByteArray("1"));
     EXPECT_EQ(exporttest::ReadBytes(w + QStringLiteral("TextFile1.txt")), QByteArray("body"));
     EXPECT_EQ(exporttest::ReadBytes(dir.path() + QStringLiteral("/outside")), QByteArray("outside"));
+    EXPECT_EQ(exporttest::ReadBytes(w + longStored), QByteArray("5"));  // the file system took the name
+    EXPECT_EQ(losses, QStringList{QStringLiteral("The attachment \"fail\" could not be detached: cannot write")});
 
     DeleteDetachedFiles(list, w);
     EXPECT_EQ(QDir(w).entryList(QDir::Files), QStringList{QStringLiteral("TextFile1.txt")});
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/outside")));
 
-    // A stop request after the second attachment: two listed, no more.
+    // A stop request after the second attachment: two listed, each one left is a loss.
     int asked = 0;
-    const QString stopped = DetachAttachmentsTo(source, w, [&] { return ++asked > 2; });
+    losses.clear();
+    const QString stopped = DetachAttachmentsTo(source, w, [&] { return ++asked > 2; }, &losses);
     EXPECT_EQ(stopped.count(QStringLiteral("\r\n")), 2);
+    ASSERT_EQ(losses.size(), 4);
+    EXPECT_EQ(losses.first(), QStringLiteral("The attachment \"fail\" was not detached: the run was stopped."));
     DeleteDetachedFiles(stopped, w);
 }

@@ -161,12 +161,15 @@ TEST_F(BodyConversion, ALongRepetitiveRichTextIsReadPieceByPieceToItsEnd)
 
 TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
 {
-    const QList<NOTEID> ids = OpenDatabase({Doc({RichText("Body", {QStringLiteral("Big")})})});
+    richtext::Document pictured = Paragraphs({QStringLiteral("Big")});
+    std::get<richtext::Paragraph>(pictured.blocks[0]).runs.append(richtext::ImageRun{QStringLiteral("png"), QByteArray("\x89PNG"), 1, 1});
+    const QList<NOTEID> ids = OpenDatabase({Doc({notesrt::ItemSpec::richText(QStringLiteral("Body"), pictured)})});
     source.SetMainFrame(&frame);
     source.SetSavingMode(3);
     const std::vector<std::pair<qint64, QStringList>> cases = {
         {53477375, {QStringLiteral("TextFile1.txt"), QStringLiteral("ch111.rtf"), QStringLiteral("ch2111.rtf")}},
-        {53477376, {QStringLiteral("2Imagech111.html"), QStringLiteral("TextFile1.txt"), QStringLiteral("ch2111.rtf"),
+        {53477376, {QStringLiteral("2ImageAttchment.txt"), QStringLiteral("2Imagech111.html"),
+                    QStringLiteral("TextFile1.txt"), QStringLiteral("VZT1_1_4.png"), QStringLiteral("ch2111.rtf"),
                     QStringLiteral("output.log")}},
     };
     for (const auto &[size, files] : cases) {
@@ -184,12 +187,18 @@ TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
     // The rendering's log holds the converted text.
     EXPECT_TRUE(Work(QStringLiteral("output.log")).contains("Big"));
 
-    // An export that cannot be measured counts as failed: "ch111.rtf" gets the text export.
+    EXPECT_TRUE(source.m_itemLosses.isEmpty());
+
+    // An export that cannot be measured counts as failed: "ch111.rtf" gets the text
+    // export, and the loss of the formatting is told. The rendering's files and
+    // images of the conversion before are gone.
     source.m_fileSizeOf = [](const QString &) { return qint64(-1); };
     QString text, html;
     EXPECT_EQ(Convert(ids[0], &text, &html), 1);
     EXPECT_EQ(WorkFiles(), (QStringList{QStringLiteral("TextFile1.txt"), QStringLiteral("ch111.rtf"),
                                         QStringLiteral("ch2111.rtf")}));
+    EXPECT_EQ(source.m_itemLosses, QStringList{QStringLiteral("The rich-text body could not be exported as RTF: it is "
+                                                              "saved as plain text, without its formatting and images.")});
     EXPECT_FALSE(Work(QStringLiteral("ch111.rtf")).startsWith("{\\rtf"));
     EXPECT_TRUE(Work(QStringLiteral("ch111.rtf")).contains("Big"));
 }

@@ -21,6 +21,8 @@ TEST(DateRangeFilter, RangesReadMonthFirstWhateverTheLocale)
         {"1/1/2010", "not a date", "06/06/2010", false},               // end not a date
         {"12/31/2010", "1/1/2010", "06/06/2010", false},               // start after end
         {"2/30/2010", "12/31/2010", "06/06/2010", false},              // no such day
+        {"1/1/1", "12/31/9999", "06/06/2010 08:00:00 AM", true},       // the widest range: years as numbers
+        {"1/1/1", "12/31/9999", "01/01/0001", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsDateInRange(QString::fromLatin1(c.start), QString::fromLatin1(c.end), QString::fromLatin1(c.date)), c.in)

@@ -7,8 +7,11 @@
 #include "export_test_util.h"
 #include "notes_test_frame.h"
 #include "notes/notes_source.h"
+#include "nsf_sql.h"
+#include "platform/folders/user_folders.h"
 #include "platform/notes/database_builder.h"
 #include "platform/notes/fault_injection.h"
+#include "platform/richtext/codec.h"
 #include "platform/text/utf16_file.h"
 #include "test_env.h"
 
@@ -341,4 +344,243 @@ TEST(SaveLoop, AMimeMailLeavesNoMessageBehind)
     }
     ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
+}
+
+namespace {
+
+// The lines the run wrote to the program log.
+QStringList ProgramLogLines()
+{
+    const QString log = QString::fromLatin1(exporttest::ReadBytes(ferry::systemTempFolder().path + QStringLiteral("log.txt")));
+    QStringList lines;
+    for (QString line : log.split(u'\n', Qt::SkipEmptyParts)) {
+        while (line.endsWith(u'\r'))
+            line.chop(1);
+        lines << line;
+    }
+    return lines;
+}
+
+void ClearProgramLog()
+{
+    QFile::remove(ferry::systemTempFolder().path + QStringLiteral("log.txt"));
+}
+
+notesrt::DocumentSpec Mail(const QString &subject)
+{
+    return exporttest::Doc({TextItem("Subject", subject)});
+}
+
+QString NoteIdText(NOTEID id)
+{
+    return QStringLiteral("(note id 0x%1)").arg(QString::number(id, 16).toUpper());
+}
+
+} // namespace
+
+TEST(SaveLoop, EveryDocumentThatDoesNotArriveWholeIsCountedAndLogged)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/losses.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/losses.nsf");
+    NOTEID unopenable = 0, attached = 0, notDocument = 0, damagedHeader = 0, damagedBody = 0, brokenMime = 0, old = 0;
+    const NOTEID missing = 9996, unreadable = 9992;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        const NOTEID good1 = builder.addDocument(Mail(QStringLiteral("Good 1")));
+        notDocument = builder.addViewFolder(QStringLiteral("Other"), true);
+        notesrt::DocumentSpec header = Mail(QStringLiteral("Header"));
+        header.created = LNDatetime::fromParts(QDate(10000, 1, 1), std::nullopt);
+        damagedHeader = builder.addDocument(header);
+        unopenable = builder.addDocument(Mail(QStringLiteral("Unopenable")));
+        attached = builder.addDocument(exporttest::Doc({TextItem("Subject", QStringLiteral("Attached"))},
+                                                       {{QByteArray("a.txt"), QByteArray("lost")}}));
+        richtext::Document paragraphs;
+        for (const char *text : {"kept", "cut"})
+            paragraphs.blocks.append(richtext::Paragraph{{richtext::TextRun{QString::fromLatin1(text), {}}}, {}});
+        const QByteArray body = richtext::encode(paragraphs);
+        damagedBody = builder.addDocument(exporttest::Doc(
+            {TextItem("Subject", QStringLiteral("Damaged body")), notesrt::ItemSpec{"Body", LNITEMTYPE_RICHTEXT, body.left(body.size() - 2)}}));
+        notesrt::DocumentSpec mime = Mail(QStringLiteral("Broken MIME"));
+        mime.mimeStream = "no message at all";
+        brokenMime = builder.addDocument(mime);
+        notesrt::DocumentSpec dated = Mail(QStringLiteral("Old"));
+        dated.items << notesrt::ItemSpec::datetimes(QStringLiteral("PostedDate"),
+                                                    {LNDatetime::fromParts(QDate(2009, 6, 1), QTime(8, 0))});
+        old = builder.addDocument(dated);
+        const NOTEID good2 = builder.addDocument(Mail(QStringLiteral("Good 2")));
+        using notesrt::EntrySpec;
+        builder.addViewFolder(QStringLiteral("Probe"), true,
+                              {EntrySpec::document(good1), EntrySpec::categoryRow(QStringLiteral("June")),
+                               EntrySpec::document(missing), EntrySpec::document(notDocument),
+                               EntrySpec::document(damagedHeader), EntrySpec::document(unopenable),
+                               EntrySpec::document(unreadable), EntrySpec::document(attached),
+                               EntrySpec::document(damagedBody), EntrySpec::document(brokenMime),
+                               EntrySpec::document(old), EntrySpec::document(good2)});
+        builder.finish();
+    }
+    // A row whose note id is no number.
+    ferrytest::RunSqlOnNsf(dbPath, "UPDATE entries SET note_id = 'abc' WHERE note_id = 9992;");
+    notesrt::faults::inject(QStringLiteral("LNDocument::Open"), LNERR_READ_FAILED, QString(), unopenable);
+    notesrt::faults::inject(QStringLiteral("LNAttachment::Detach"), LNERR_READ_FAILED, QString(), attached);
+    ClearProgramLog();
+
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    run.frame.starts = {QStringLiteral("1/1/2010")};
+    run.frame.ends = {QStringLiteral("12/31/2030")};
+    exporttest::NotedBar itemBar, stepBar;
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("Probe\\")), 1);
+    run.End();
+    notesrt::faults::clear();
+    const CNotesSource &source = run.source;
+
+    EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("Good 1"), QStringLiteral("Attached"),
+                                                     QStringLiteral("Damaged body"), QStringLiteral("Broken MIME"),
+                                                     QStringLiteral("Good 2")}));
+    EXPECT_EQ(source.m_nItemsSaved, 5);
+    EXPECT_EQ(source.m_nItemsSavedWithLoss, 3);
+    EXPECT_EQ(source.m_nItemsFailed, 5);
+    EXPECT_EQ(source.m_nItemsNotSaved, 0);
+    EXPECT_EQ(source.m_nItemsSkipped, 1);
+    const QString prefix = QStringLiteral("Saving item %1 of folder \"Probe\" %2: ");
+    EXPECT_EQ(ProgramLogLines(),
+              (QStringList{
+                  prefix.arg(3).arg(NoteIdText(missing)) + QStringLiteral("the document cannot be read: Note not found in the database"),
+                  prefix.arg(4).arg(NoteIdText(notDocument)) + QStringLiteral("the document cannot be read: Note is not a document"),
+                  prefix.arg(5).arg(NoteIdText(damagedHeader)) + QStringLiteral("the document cannot be read: Database is damaged or truncated"),
+                  prefix.arg(6).arg(NoteIdText(unopenable)) + QStringLiteral("the document cannot be opened: Database cannot be read"),
+                  prefix.arg(7).arg(NoteIdText(0))
+                      + QStringLiteral("the document cannot be read: The view entry is damaged: it names no valid note id"),
+                  prefix.arg(8).arg(NoteIdText(attached))
+                      + QStringLiteral("saved with a loss: The attachment \"a.txt\" could not be detached: Database cannot be read"),
+                  prefix.arg(9).arg(NoteIdText(damagedBody))
+                      + QStringLiteral("saved with a loss: The rich-text body is damaged: it is saved as far as it could be read."),
+                  prefix.arg(10).arg(NoteIdText(brokenMime))
+                      + QStringLiteral("saved with a loss: The body cannot be read: MIME content of the note cannot be read"),
+                  prefix.arg(11).arg(NoteIdText(old))
+                      + QStringLiteral("skipped: its date 06/01/2009 08:00:00 AM lies outside the date ranges of the job."),
+              }));
+    // What could be read of the damaged body arrived.
+    for (const QJsonObject &event : readRecording(recordPath)) {
+        if (FileOf(event, QStringLiteral("11comtextjj.txt")).contains(exporttest::Utf16Le(QStringLiteral("Damaged body")))) {
+            EXPECT_EQ(FileOf(event, QStringLiteral("TextFile1.txt")), exporttest::Utf16Le(QStringLiteral("kept\r\n")));
+        }
+    }
+}
+
+TEST(SaveLoop, FoldersWithOddOrSharedNamesAreEachSavedOnce)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/odd-folders.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/odd-folders.nsf");
+    NOTEID unreadable = 0;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        const auto folder = [&builder](const QByteArray &name, const QString &subject) {
+            return builder.addViewFolderBytes(name, true, {notesrt::EntrySpec::document(builder.addDocument(Mail(subject)))});
+        };
+        folder("Shared", QStringLiteral("First shared"));
+        folder("Shared", QStringLiteral("Second shared"));
+        folder("M\xfcller", QStringLiteral("Not UTF-8"));
+        folder(QByteArray("Nul\0tail", 8), QStringLiteral("NUL"));
+        folder("Typed", QStringLiteral("Stored as a text"));
+        unreadable = folder("Unreadable", QStringLiteral("Never read"));
+        builder.finish();
+    }
+    ferrytest::RunSqlOnNsf(dbPath, "UPDATE view_folders SET name = CAST(name AS TEXT) WHERE name = CAST('Typed' AS BLOB);");
+    notesrt::faults::inject(QStringLiteral("LNViewFolder::Open"), LNERR_DATABASE_DAMAGED, QString(), unreadable);
+    ClearProgramLog();
+
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    exporttest::NotedBar itemBar, stepBar;
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    QStringList folders;
+    ASSERT_EQ(run.source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1);
+    ASSERT_EQ(folders.size(), 6);
+    for (const QString &folder : folders)
+        run.source.SaveFolderItems(folder);
+    run.End();
+    notesrt::faults::clear();
+
+    EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("First shared"), QStringLiteral("Second shared"),
+                                                     QStringLiteral("Not UTF-8"), QStringLiteral("NUL"),
+                                                     QStringLiteral("Stored as a text")}));
+    EXPECT_EQ(run.source.m_nItemsSaved, 5);
+    EXPECT_EQ(ProgramLogLines(), QStringList{QStringLiteral("Saving folder \"Unreadable\": the folder cannot be read, "
+                                                            "none of its items is saved: Database is damaged or truncated")});
+}
+
+TEST(SaveLoop, TheImagesOfTheHtmlRenderingGoWithTheirItem)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/rendered.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/rendered.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        richtext::Document pictured;
+        pictured.blocks.append(richtext::Paragraph{{richtext::TextRun{QStringLiteral("Look"), {}},
+                                                    richtext::ImageRun{QStringLiteral("png"), QByteArray("\x89PNG"), 1, 1}},
+                                                   {}});
+        const NOTEID withImage = builder.addDocument(exporttest::Doc(
+            {TextItem("Subject", QStringLiteral("Pictured")), notesrt::ItemSpec::richText(QStringLiteral("Body"), pictured)}));
+        const NOTEID plain = builder.addDocument(exporttest::Doc(
+            {TextItem("Subject", QStringLiteral("Plain")), notesrt::ItemSpec::richText(QStringLiteral("Body"), richtext::Document{})}));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(withImage), notesrt::EntrySpec::document(plain)});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    exporttest::NotedBar itemBar, stepBar;
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    // Every RTF export counts as too large to copy: each body goes through the HTML rendering.
+    run.source.SetSavingMode(3);
+    run.source.m_fileSizeOf = [](const QString &) { return qint64(60) << 20; };
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+
+    std::vector<QJsonObject> saves;
+    for (const QJsonObject &event : readRecording(recordPath))
+        if (event.value("command").toInt() == 1126)
+            saves.push_back(event);
+    ASSERT_EQ(saves.size(), 2u);
+    const auto images = [](const QJsonObject &save) { return NamesOf(save).filter(QStringLiteral("VZT")); };
+    EXPECT_EQ(images(saves[0]).size(), 1);
+    EXPECT_EQ(images(saves[1]), QStringList());
+    EXPECT_EQ(QDir(saves[0].value("fields").toObject().value("workFolder").toString()).entryList(QDir::Files),
+              QStringList());
+}
+
+TEST(SaveLoop, AnUnusableWorkFolderFailsEachDocumentWithTheReason)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/no-work.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/no-work.nsf");
+    QList<NOTEID> ids;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        ids << builder.addDocument(Mail(QStringLiteral("One"))) << builder.addDocument(Mail(QStringLiteral("Two")));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(ids[0]), notesrt::EntrySpec::document(ids[1])});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    // A file where the work folder belongs.
+    const QString work = ferry::workFolder().path;
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    QFile blocker(work.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ClearProgramLog();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    QFile::remove(work.chopped(1));
+    run.End();
+
+    EXPECT_EQ(SavedSubjects(recordPath), QStringList());
+    EXPECT_EQ(run.source.m_nItemsFailed, 2);
+    const QString reason = QStringLiteral("the work folder cannot be used: \"%1\" exists but is not a folder.").arg(work.chopped(1));
+    EXPECT_EQ(ProgramLogLines(),
+              (QStringList{QStringLiteral("Saving item 1 of folder \"($Inbox)\" %1: ").arg(NoteIdText(ids[0])) + reason,
+                           QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: ").arg(NoteIdText(ids[1])) + reason}));
 }

@@ -1,6 +1,7 @@
 #include "notes/notes_strings.h"
 #include "notes/wizard_controls.h"
 #include "notes_fixture.h"
+#include "nsf_sql.h"
 #include "recording_controls.h"
 
 using notesrt::EntrySpec;
@@ -170,4 +171,44 @@ TEST_F(FolderListing, StopBeforeTheListingFailsAndDuringItKeepsWhatWasListed)
     source.SetWaitDialog(&wait);
     EXPECT_EQ(source.OpenNsfAndListFolders(path, QString(), folders, 0, 2), 1);
     EXPECT_EQ(folders, QStringList({"($Inbox)\\", "Projects\\2019\\", "(By Category)\\Work\\"}));
+}
+
+TEST_F(FolderListing, OddAndUnreadableFoldersAreListedAndFoundByTheirListedNames)
+{
+    const QString odd = NewDatabasePath();
+    QList<NOTEID> documents;
+    NOTEID unreadable = 0;
+    {
+        notesrt::DatabaseBuilder builder(odd);
+        for (int i = 0; i < 6; ++i)
+            documents << builder.addDocument(Doc({TextItem("Subject", QString::number(i))}));
+        builder.addViewFolderBytes("M\xfcller", true, {EntrySpec::document(documents[0])});  // no UTF-8
+        builder.addViewFolderBytes(QByteArray("Nul\0tail", 8), true, {EntrySpec::document(documents[1])});
+        builder.addViewFolder(QStringLiteral("Typed"), true, {EntrySpec::document(documents[2])});
+        builder.addViewFolder(QStringLiteral("42"), true, {EntrySpec::document(documents[3])});
+        unreadable = builder.addViewFolder(QStringLiteral("Unreadable"), true, {EntrySpec::document(documents[4])});
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, {EntrySpec::document(documents[5])});
+        builder.finish();
+    }
+    // Names stored as a text and as a number instead of as bytes.
+    ferrytest::RunSqlOnNsf(odd, "UPDATE view_folders SET name = CAST(name AS TEXT) WHERE name = CAST('Typed' AS BLOB);"
+                                "UPDATE view_folders SET name = 42 WHERE name = CAST('42' AS BLOB);");
+    notesrt::faults::inject(QStringLiteral("LNViewFolder::Open"), LNERR_DATABASE_DAMAGED, QString(), unreadable);
+
+    QStringList folders;
+    ASSERT_EQ(source.OpenNsfAndListFolders(odd, QString(), folders, 1, 2), 1);
+    EXPECT_EQ(folders, QStringList({QStringLiteral("M\u00fcller\\"), "Nul\\", "Typed\\", "42\\", "Unreadable\\",
+                                    "($Inbox)\\"}));
+    // Each name as listed finds its own folder; the unreadable one lists nothing.
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        SCOPED_TRACE(folders[i].toStdString());
+        RecordingItemList list;
+        source.ListFolderItems(list, folders[i]);
+        if (i == 4) {
+            EXPECT_TRUE(list.m_rows.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(list.m_rows.size(), 1);
+        EXPECT_EQ(list.m_rows[0].data, documents[i]);
+    }
 }

@@ -50,24 +50,34 @@ struct ItemData {
     QString filePath;
 
     // The stored value; for the "Body" of a MIME note read when first asked for.
+    // A rich text stored as several items gives the whole text as one value.
     LNSTATUS value(QByteArray *out);
-    // The decoded rich text of a rich-text item.
+    // The decoded rich text of a rich-text item: all its stored items in order,
+    // damaged ones read as far as they go when the parser error handler lets the
+    // reader go on.
     LNSTATUS richText(std::shared_ptr<const RichTextData> *out);
     LNSTATUS fault(const char *call) const { return faults::check(call, databasePath, filePath, noteId); }
 
-private:
-    std::mutex m_mutex;
-    bool m_loaded = false;
-    LNSTATUS m_loadStatus = 0;
-    QByteArray m_value;
-    std::shared_ptr<const RichTextData> m_richText;
-
-public:
     void setStoredValue(QByteArray v)
     {
         m_value = std::move(v);
         m_loaded = true;
     }
+    // One more stored item of the same name and type: a long rich text is kept as
+    // several items, which together are the one item its readers see.
+    void appendStoredPart(QByteArray v) { m_moreParts.append(std::move(v)); }
+
+private:
+    LNSTATUS loadLocked();
+    LNSTATUS decodeLocked();
+
+    std::mutex m_mutex;
+    bool m_loaded = false;
+    LNSTATUS m_loadStatus = 0;
+    QByteArray m_value;
+    QList<QByteArray> m_moreParts;
+    QByteArray m_joinedValue;  // of several parts, made when first asked for
+    std::shared_ptr<const RichTextData> m_richText;
 };
 
 struct NoteImpl {
@@ -82,6 +92,7 @@ struct NoteImpl {
 
     // Folders and views
     bool isViewFolder = false;
+    qint64 viewFolderId = 0;                  // as stored; reads the entries
     QByteArray viewFolderName;
     bool isFolder = false;
     QList<StoredEntry> entries;               // while open

@@ -119,8 +119,9 @@ std::optional<QList<LNDatetime>> decodeDatetimes(const QByteArray &value)
         std::optional<QDate> date;
         std::optional<QTime> time;
         if (julian != 0) {
+            // Notes dates lie in the years 1 to 9999; any other is no date.
             date = QDate::fromJulianDay(julian);
-            if (!date->isValid())
+            if (!date->isValid() || date->year() < 1 || date->year() > 9999)
                 return std::nullopt;
         }
         if (hundredths != -1) {

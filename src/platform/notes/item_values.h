@@ -23,7 +23,8 @@ std::optional<QList<double>> decodeNumbers(const QByteArray &value);
 
 // Date/time lists: per value 12 bytes: the date as a Julian day number (0 = no
 // date), the time in hundredths of a second since midnight (-1 = no time), the zone
-// offset in minutes east of UTC.
+// offset in minutes east of UTC. A date outside the years 1 to 9999 makes the value
+// damaged.
 QByteArray encodeDatetimes(const QList<LNDatetime> &datetimes);
 std::optional<QList<LNDatetime>> decodeDatetimes(const QByteArray &value);
 

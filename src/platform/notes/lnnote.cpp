@@ -11,15 +11,15 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <climits>
 
 using namespace notesrt;
 
 namespace notesrt {
 
-LNSTATUS ItemData::value(QByteArray *out)
+LNSTATUS ItemData::loadLocked()
 {
-    std::lock_guard lock(m_mutex);
     if (!m_loaded) {
         m_loaded = true;
         QByteArray stream;
@@ -38,29 +38,58 @@ LNSTATUS ItemData::value(QByteArray *out)
             }
         }
     }
-    if (m_loadStatus)
-        return m_loadStatus;
-    *out = m_value;
+    return m_loadStatus;
+}
+
+LNSTATUS ItemData::decodeLocked()
+{
+    if (m_richText)
+        return LNNOERROR;
+    richtext::Document document;
+    bool damaged = false;
+    const auto add = [&](const QByteArray &part) {
+        richtext::PartialDocument decoded = richtext::decodeAsFarAsItGoes(part);
+        damaged = damaged || !decoded.complete;
+        document.blocks.append(std::move(decoded.document.blocks));
+    };
+    add(m_value);
+    for (const QByteArray &part : std::as_const(m_moreParts))
+        add(part);
+    if (damaged) {
+        bool ignore = false;
+        const LNSTATUS status = handleRichTextError(LNERR_RICHTEXT_DAMAGED, &ignore);
+        if (!ignore)
+            return status;
+    }
+    m_richText = std::make_shared<RichTextData>(RichTextData{document, richtext::toPlainText(document)});
+    return LNNOERROR;
+}
+
+LNSTATUS ItemData::value(QByteArray *out)
+{
+    std::lock_guard lock(m_mutex);
+    if (const LNSTATUS status = loadLocked())
+        return status;
+    if (m_moreParts.isEmpty()) {
+        *out = m_value;
+        return LNNOERROR;
+    }
+    if (m_joinedValue.isNull()) {
+        if (const LNSTATUS status = decodeLocked())
+            return status;
+        m_joinedValue = richtext::encode(m_richText->document);
+    }
+    *out = m_joinedValue;
     return LNNOERROR;
 }
 
 LNSTATUS ItemData::richText(std::shared_ptr<const RichTextData> *out)
 {
-    QByteArray stored;
-    if (const LNSTATUS status = value(&stored))
-        return status;
     std::lock_guard lock(m_mutex);
-    if (!m_richText) {
-        auto document = richtext::decode(stored);
-        if (!document) {
-            bool ignore = false;
-            const LNSTATUS status = handleRichTextError(LNERR_RICHTEXT_DAMAGED, &ignore);
-            if (!ignore)
-                return status;
-            document = richtext::Document{};
-        }
-        m_richText = std::make_shared<RichTextData>(RichTextData{*document, richtext::toPlainText(*document)});
-    }
+    if (const LNSTATUS status = loadLocked())
+        return status;
+    if (const LNSTATUS status = decodeLocked())
+        return status;
     *out = m_richText;
     return LNNOERROR;
 }
@@ -195,7 +224,7 @@ LNSTATUS LNNote::openNote(LNNOTEOPENFLAGS flags, const char *call)
     }
     if (m_note->isViewFolder) {
         QList<StoredEntry> entries;
-        if (const LNSTATUS status = m_note->connection->entries(m_note->header.id, &entries))
+        if (const LNSTATUS status = m_note->connection->entries(m_note->viewFolderId, &entries))
             return finish(status);
         m_note->entries = std::move(entries);
         m_note->openCount = 1;
@@ -208,6 +237,13 @@ LNSTATUS LNNote::openNote(LNNOTEOPENFLAGS flags, const char *call)
     items.reserve(stored.size() + 1);
     bool hasBody = false;
     for (StoredItem &s : stored) {
+        if (s.type == LNITEMTYPE_RICHTEXT) {
+            const auto first = std::find_if(items.cbegin(), items.cend(), [&s](const auto &i) { return i->name == s.name; });
+            if (first != items.cend() && (*first)->type == LNITEMTYPE_RICHTEXT) {
+                (*first)->appendStoredPart(std::move(s.value));
+                continue;
+            }
+        }
         auto item = std::make_shared<ItemData>();
         item->name = std::move(s.name);
         item->type = s.type;

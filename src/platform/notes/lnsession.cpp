@@ -286,9 +286,10 @@ LNSTATUS LNDatabase::GetViewFolders(LNViewFolderArray *viewFolders, LNBOOL inclu
         auto note = std::make_shared<NoteImpl>();
         note->db = m_db;
         note->connection = connection;
-        note->header.id = vf.id;
+        note->header.id = NOTEID(vf.id);
         note->header.noteClass = kNoteClassView;
         note->isViewFolder = true;
+        note->viewFolderId = vf.id;
         note->viewFolderName = vf.name;
         note->isFolder = vf.isFolder;
         LNViewFolder folder;
@@ -296,21 +297,6 @@ LNSTATUS LNDatabase::GetViewFolders(LNViewFolderArray *viewFolders, LNBOOL inclu
         viewFolders->m_items.append(folder);
     }
     return LNNOERROR;
-}
-
-LNBOOL LNDatabase::ViewFolderExists(const LNString &name) const
-{
-    std::shared_ptr<Connection> connection;
-    if (const LNSTATUS status = openConnection(m_db, &connection)) {
-        finish(status);
-        return 0;
-    }
-    bool exists = false;
-    if (const LNSTATUS status = connection->viewFolderNameExists(name.bytes(), &exists)) {
-        finish(status);
-        return 0;
-    }
-    return exists ? 1 : 0;
 }
 
 LNSTATUS LNDatabase::GetDocument(NOTEID noteId, LNDocument *document) const

@@ -31,8 +31,6 @@ public:
 
     // Folders and views in their stored order (views only when includeViews).
     LNSTATUS GetViewFolders(LNViewFolderArray *viewFolders, LNBOOL includeViews = 1) const;
-    // Whether a folder or view has exactly this name (case-sensitive).
-    LNBOOL ViewFolderExists(const LNString &name) const;
     // The document of that note id (not opened).
     LNSTATUS GetDocument(NOTEID noteId, LNDocument *document) const;
 

@@ -37,6 +37,7 @@ constexpr StatusText kTexts[] = {
     {LNERR_VIEWFOLDER_NOT_FOUND, "View or folder not found"},
     {LNERR_ENTRY_NOT_DOCUMENT, "The view entry is a category row, not a document"},
     {LNERR_INDEX_OUT_OF_RANGE, "Index out of range"},
+    {LNERR_ENTRY_DAMAGED, "The view entry is damaged: it names no valid note id"},
     {LNERR_ITEM_NOT_FOUND, "Note item not found"},
     {LNERR_ITEM_TYPE_MISMATCH, "Note item is not of the requested type"},
     {LNERR_ITEM_DAMAGED, "Note item value is damaged"},

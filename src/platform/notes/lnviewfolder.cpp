@@ -13,6 +13,8 @@ LNSTATUS LNVFEntry::GetDocument(LNDocument *document) const
         return finish(LNERR_NULL_OBJECT);
     if (const LNSTATUS f = m_view->db->fault("LNVFEntry::GetDocument", m_noteId))
         return finish(f);
+    if (m_damaged)
+        return finish(LNERR_ENTRY_DAMAGED);
     if (m_noteId & NOTEID_CATEGORY)
         return finish(LNERR_ENTRY_NOT_DOCUMENT);
     if (const LNSTATUS status = loadDocument(m_view->db, m_view->connection, m_noteId, &document->m_note))
@@ -71,7 +73,12 @@ LNVFEntry LNViewFolder::operator[](LNINT index) const
     }
     const StoredEntry &stored = m_note->entries.at(index);
     entry.m_view = m_note;
-    entry.m_noteId = stored.noteId ? stored.noteId : (NOTEID_CATEGORY | NOTEID(index));
+    if (!stored.document)
+        entry.m_noteId = NOTEID_CATEGORY | NOTEID(index);
+    else if (isDocumentNoteId(stored.noteId))
+        entry.m_noteId = NOTEID(stored.noteId);
+    else
+        entry.m_damaged = true;
     return entry;
 }
 

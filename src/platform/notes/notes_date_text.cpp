@@ -25,12 +25,13 @@ namespace {
 
 std::optional<QDate> parseDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{1,4})$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+    const int year = m.captured(3).toInt();
+    const QDate date(year, m.captured(1).toInt(), m.captured(2).toInt());
+    return date.isValid() && year >= 1 ? std::optional<QDate>(date) : std::nullopt;
 }
 
 std::optional<QTime> parseTime(const QString &clock, const QString &half)

@@ -26,9 +26,10 @@ struct NotesDateText {
 QString formatNotesDateText(const std::optional<QDate> &date, const std::optional<QTime> &time);
 
 // Reads one value in the form above. Also accepted: one-digit month, day and hour
-// ("3/7/2021", as dates typed or formatted with "%d/%d/%d" look), "am"/"pm" in any
-// case, and blanks around the text. Empty when the text is not such a value or
-// names no real date or time.
+// and a year of one to four digits ("3/7/2021" or "1/1/1", as dates typed or
+// formatted with "%d/%d/%d" look), "am"/"pm" in any case, and blanks around the
+// text. Empty when the text is not such a value or names no real date or time
+// (years 1 to 9999).
 std::optional<NotesDateText> parseNotesDateText(QStringView text);
 
 } // namespace notesrt

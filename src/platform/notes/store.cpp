@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
+
 namespace notesrt {
 namespace {
 
@@ -15,7 +17,23 @@ namespace {
 // database as locked.
 constexpr int kBusyTimeoutMs = 250;
 
-enum StatementIndex { kInfo, kHeader, kItems, kAttachments, kViewFolders, kViewFolderName, kEntries, kMime };
+enum StatementIndex { kInfo, kHeader, kItems, kAttachments, kViewFolders, kEntries, kMime, kStatementCount };
+
+// The statements of the reader, by index. Each is prepared when the database is
+// opened, so a file that lacks a table or column of the format is refused there.
+constexpr const char *kStatements[kStatementCount] = {
+    "SELECT value FROM nsf_info WHERE key = ?1",
+    "SELECT unid, class, created, modified, size, has_mime FROM notes WHERE note_id = ?1",
+    "SELECT name, type, value FROM items WHERE note_id = ?1 ORDER BY seq",
+    "SELECT attachment_id, name, size FROM attachments WHERE note_id = ?1 ORDER BY seq",
+    "SELECT note_id, name, is_folder FROM view_folders ORDER BY position",
+    "SELECT note_id, category FROM entries WHERE view_id = ?1 ORDER BY position",
+    "SELECT stream FROM mime_streams WHERE note_id = ?1",
+};
+
+// The attachment bytes are streamed by rowid, never read by a statement of the
+// reader: this one only checks that their table and column are there.
+constexpr const char *kAttachmentDataCheck = "SELECT attachment_id, data FROM attachment_data LIMIT 0";
 
 // Resets a cached statement when the query using it ends.
 struct Reset {
@@ -47,6 +65,11 @@ LNDatetime columnDatetime(sqlite3_stmt *stmt, int column, bool *ok)
 }
 
 } // namespace
+
+bool isDocumentNoteId(qint64 id)
+{
+    return id > 0 && id < qint64(NOTEID_CATEGORY);
+}
 
 LNSTATUS statusFromSqlite(int rc)
 {
@@ -118,8 +141,10 @@ LNSTATUS Connection::open(const QString &filePath, std::shared_ptr<Connection> *
         return LNERR_DATABASE_DAMAGED;
     if (v > kFormatVersion)
         return LNERR_DATABASE_VERSION;
-    // Reading the schema of every table now finds a damaged or truncated file here
-    // rather than in the middle of a listing.
+    if (const LNSTATUS schema = c->checkSchema())
+        return schema;
+    // Reading the folder table now finds a damaged or truncated file here rather
+    // than in the middle of a listing.
     sqlite3_stmt *check = nullptr;
     int crc = sqlite3_prepare_v2(c->m_db, "SELECT count(*) FROM view_folders", -1, &check, nullptr);
     if (crc == SQLITE_OK)
@@ -138,10 +163,25 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
-sqlite3_stmt *Connection::statement(int index, const char *sql, LNSTATUS *status)
+LNSTATUS Connection::checkSchema()
 {
+    LNSTATUS status = LNNOERROR;
+    for (int index = 0; index < kStatementCount && status == LNNOERROR; ++index)
+        statement(index, &status);
+    if (status != LNNOERROR)
+        return status;
+    sqlite3_stmt *check = nullptr;
+    status = statusFromSqlite(sqlite3_prepare_v2(m_db, kAttachmentDataCheck, -1, &check, nullptr));
+    sqlite3_finalize(check);
+    return status;
+}
+
+sqlite3_stmt *Connection::statement(int index, LNSTATUS *status)
+{
+    static_assert(std::size(kStatements) == sizeof m_statements / sizeof m_statements[0]);
     if (!m_statements[index]) {
-        const int rc = sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statements[index], nullptr);
+        const int rc =
+            sqlite3_prepare_v3(m_db, kStatements[index], -1, SQLITE_PREPARE_PERSISTENT, &m_statements[index], nullptr);
         if (rc != SQLITE_OK) {
             *status = statusFromSqlite(rc);
             return nullptr;
@@ -152,11 +192,11 @@ sqlite3_stmt *Connection::statement(int index, const char *sql, LNSTATUS *status
 }
 
 template <typename Bind, typename Read>
-LNSTATUS Connection::queryRow(int index, const char *sql, Bind bind, LNSTATUS notFound, Read read)
+LNSTATUS Connection::queryRow(int index, Bind bind, LNSTATUS notFound, Read read)
 {
     std::lock_guard lock(m_mutex);
     LNSTATUS status;
-    sqlite3_stmt *s = statement(index, sql, &status);
+    sqlite3_stmt *s = statement(index, &status);
     if (!s)
         return status;
     Reset reset{s};
@@ -170,11 +210,11 @@ LNSTATUS Connection::queryRow(int index, const char *sql, Bind bind, LNSTATUS no
 }
 
 template <typename Bind, typename Read>
-LNSTATUS Connection::queryRows(int index, const char *sql, Bind bind, Read read)
+LNSTATUS Connection::queryRows(int index, Bind bind, Read read)
 {
     std::lock_guard lock(m_mutex);
     LNSTATUS status;
-    sqlite3_stmt *s = statement(index, sql, &status);
+    sqlite3_stmt *s = statement(index, &status);
     if (!s)
         return status;
     Reset reset{s};
@@ -199,8 +239,7 @@ void bindNothing(sqlite3_stmt *) {}
 LNSTATUS Connection::info(const char *key, QByteArray *value)
 {
     return queryRow(
-        kInfo, "SELECT value FROM nsf_info WHERE key = ?1",
-        [key](sqlite3_stmt *s) { sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC); }, LNERR_NOTE_NOT_FOUND,
+        kInfo, [key](sqlite3_stmt *s) { sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC); }, LNERR_NOTE_NOT_FOUND,
         [value](sqlite3_stmt *s) {
             *value = columnBytes(s, 0);
             return LNNOERROR;
@@ -209,8 +248,7 @@ LNSTATUS Connection::info(const char *key, QByteArray *value)
 
 LNSTATUS Connection::noteHeader(NOTEID id, NoteHeader *header)
 {
-    return queryRow(kHeader, "SELECT unid, class, created, modified, size, has_mime FROM notes WHERE note_id = ?1",
-                    bindId(id), LNERR_NOTE_NOT_FOUND, [id, header](sqlite3_stmt *s) {
+    return queryRow(kHeader, bindId(id), LNERR_NOTE_NOT_FOUND, [id, header](sqlite3_stmt *s) {
                         bool ok = true;
                         header->id = id;
                         header->unid = columnBytes(s, 0);
@@ -226,7 +264,7 @@ LNSTATUS Connection::noteHeader(NOTEID id, NoteHeader *header)
 LNSTATUS Connection::items(NOTEID id, QList<StoredItem> *items)
 {
     items->clear();
-    return queryRows(kItems, "SELECT name, type, value FROM items WHERE note_id = ?1 ORDER BY seq", bindId(id),
+    return queryRows(kItems, bindId(id),
                      [items](sqlite3_stmt *s) {
                          items->append(StoredItem{columnBytes(s, 0), LNITEMTYPE(sqlite3_column_int(s, 1)),
                                                   columnBytes(s, 2)});
@@ -236,8 +274,7 @@ LNSTATUS Connection::items(NOTEID id, QList<StoredItem> *items)
 LNSTATUS Connection::attachments(NOTEID id, QList<StoredAttachment> *attachments)
 {
     attachments->clear();
-    return queryRows(kAttachments, "SELECT attachment_id, name, size FROM attachments WHERE note_id = ?1 ORDER BY seq",
-                     bindId(id), [attachments](sqlite3_stmt *s) {
+    return queryRows(kAttachments, bindId(id), [attachments](sqlite3_stmt *s) {
                          attachments->append(StoredAttachment{sqlite3_column_int64(s, 0), columnBytes(s, 1),
                                                               sqlite3_column_int64(s, 2)});
                      });
@@ -246,39 +283,39 @@ LNSTATUS Connection::attachments(NOTEID id, QList<StoredAttachment> *attachments
 LNSTATUS Connection::viewFolders(QList<StoredViewFolder> *viewFolders)
 {
     viewFolders->clear();
-    return queryRows(kViewFolders, "SELECT note_id, name, is_folder FROM view_folders ORDER BY position", bindNothing,
-                     [viewFolders](sqlite3_stmt *s) {
-                         viewFolders->append(StoredViewFolder{NOTEID(sqlite3_column_int64(s, 0)), columnBytes(s, 1),
-                                                              sqlite3_column_int(s, 2) != 0});
-                     });
+    return queryRows(kViewFolders, bindNothing, [viewFolders](sqlite3_stmt *s) {
+        viewFolders->append(
+            StoredViewFolder{sqlite3_column_int64(s, 0), columnBytes(s, 1), sqlite3_column_int(s, 2) != 0});
+    });
 }
 
-LNSTATUS Connection::viewFolderNameExists(const QByteArray &name, bool *exists)
-{
-    *exists = false;
-    return queryRow(
-        kViewFolderName, "SELECT 1 FROM view_folders WHERE name = ?1 LIMIT 1",
-        [&name](sqlite3_stmt *s) { sqlite3_bind_blob(s, 1, name.constData(), int(name.size()), SQLITE_STATIC); },
-        LNNOERROR, [exists](sqlite3_stmt *) {
-            *exists = true;
-            return LNNOERROR;
-        });
-}
-
-LNSTATUS Connection::entries(NOTEID viewId, QList<StoredEntry> *entries)
+LNSTATUS Connection::entries(qint64 viewId, QList<StoredEntry> *entries)
 {
     entries->clear();
-    return queryRows(kEntries, "SELECT note_id, category FROM entries WHERE view_id = ?1 ORDER BY position",
-                     bindId(viewId), [entries](sqlite3_stmt *s) {
-                         const bool document = sqlite3_column_type(s, 0) != SQLITE_NULL;
-                         entries->append(
-                             StoredEntry{document ? NOTEID(sqlite3_column_int64(s, 0)) : 0, columnBytes(s, 1)});
-                     });
+    return queryRows(kEntries, bindId(viewId), [entries](sqlite3_stmt *s) {
+        StoredEntry entry;
+        switch (sqlite3_column_type(s, 0)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            entry.document = true;
+            entry.noteId = sqlite3_column_int64(s, 0);
+            break;
+        default:
+            // A text, real or blob where a note id belongs: a document row whose
+            // note cannot be known (never a row without a document).
+            entry.document = true;
+            entry.noteId = -1;
+            break;
+        }
+        entry.category = columnBytes(s, 1);
+        entries->append(entry);
+    });
 }
 
 LNSTATUS Connection::mimeStream(NOTEID id, QByteArray *stream)
 {
-    return queryRow(kMime, "SELECT stream FROM mime_streams WHERE note_id = ?1", bindId(id), LNERR_MIME_DAMAGED,
+    return queryRow(kMime, bindId(id), LNERR_MIME_DAMAGED,
                     [stream](sqlite3_stmt *s) {
                         *stream = columnBytes(s, 0);
                         return LNNOERROR;

@@ -48,16 +48,23 @@ struct StoredAttachment {
     qint64 size = 0;
 };
 
+// Note ids as stored, at the full width of the column: a stored id that does not
+// fit a note id must never be cut down to the id of another note.
 struct StoredViewFolder {
-    NOTEID id = 0;
+    qint64 id = 0;
     QByteArray name;
     bool isFolder = false;
 };
 
 struct StoredEntry {
-    NOTEID noteId = 0;  // 0 for a row without a document
+    bool document = false;  // false for a row without a document (a category row)
+    qint64 noteId = 0;      // of a document row; -1 when the stored id is no integer
     QByteArray category;
 };
+
+// Whether a stored id can be the note id of a document: 1 to 2^31 - 1 (the high
+// bit marks the rows without a document).
+bool isDocumentNoteId(qint64 id);
 
 // Maps an SQLite result code to the status a caller sees.
 LNSTATUS statusFromSqlite(int rc);
@@ -83,7 +90,8 @@ private:
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
-    // Opens the file read-only and checks that it is a database of this format.
+    // Opens the file read-only and checks that it is a database of this format: the
+    // format name and version, and every table and column the reader uses.
     static LNSTATUS open(const QString &filePath, std::shared_ptr<Connection> *out);
     ~Connection();
     Connection(const Connection &) = delete;
@@ -96,8 +104,7 @@ public:
     LNSTATUS items(NOTEID id, QList<StoredItem> *items);
     LNSTATUS attachments(NOTEID id, QList<StoredAttachment> *attachments);
     LNSTATUS viewFolders(QList<StoredViewFolder> *viewFolders);
-    LNSTATUS viewFolderNameExists(const QByteArray &name, bool *exists);
-    LNSTATUS entries(NOTEID viewId, QList<StoredEntry> *entries);
+    LNSTATUS entries(qint64 viewId, QList<StoredEntry> *entries);
     LNSTATUS mimeStream(NOTEID id, QByteArray *stream);
 
     LNSTATUS openAttachmentBlob(qint64 attachmentId, std::unique_ptr<BlobReader> *reader);
@@ -105,20 +112,22 @@ public:
 
 private:
     Connection() = default;
-    sqlite3_stmt *statement(int index, const char *sql, LNSTATUS *status);
+    sqlite3_stmt *statement(int index, LNSTATUS *status);
     // Runs cached statement `index` under the connection's lock after bind() has set
     // its parameters. queryRow steps once: no row gives notFound, a row goes to
     // read(), which returns the status. queryRows hands every row to read().
     template <typename Bind, typename Read>
-    LNSTATUS queryRow(int index, const char *sql, Bind bind, LNSTATUS notFound, Read read);
+    LNSTATUS queryRow(int index, Bind bind, LNSTATUS notFound, Read read);
     template <typename Bind, typename Read>
-    LNSTATUS queryRows(int index, const char *sql, Bind bind, Read read);
+    LNSTATUS queryRows(int index, Bind bind, Read read);
+    // Prepares every statement of the reader and checks the tables read as blobs.
+    LNSTATUS checkSchema();
     LNSTATUS openBlob(const char *table, const char *column, qint64 rowid, std::unique_ptr<BlobReader> *reader);
 
     sqlite3 *m_db = nullptr;
     QString m_filePath;
     std::mutex m_mutex;
-    sqlite3_stmt *m_statements[10] = {};
+    sqlite3_stmt *m_statements[7] = {};
 };
 
 } // namespace notesrt

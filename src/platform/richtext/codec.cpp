@@ -2,6 +2,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
 
 namespace richtext {
@@ -197,6 +198,38 @@ std::optional<Document> decode(const QByteArray &bytes)
     Document document;
     document.blocks = std::move(*blocks);
     return document;
+}
+
+PartialDocument decodeAsFarAsItGoes(const QByteArray &bytes)
+{
+    if (auto whole = decode(bytes))
+        return PartialDocument{std::move(*whole), true};
+    // Walks the stored form value by value, so that everything before the damage
+    // is kept: the root map, its key, and the blocks one by one.
+    PartialDocument partial;
+    QCborStreamReader reader(bytes);
+    if (!reader.isMap() || !reader.enterContainer())
+        return partial;
+    while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+        const QCborValue key = QCborValue::fromCbor(reader);
+        if (reader.lastError() != QCborError::NoError)
+            break;
+        if (key.toInteger(-1) != kBlocks || !reader.isArray()) {
+            QCborValue::fromCbor(reader);  // a value of no interest: skipped
+            continue;
+        }
+        if (!reader.enterContainer())
+            break;
+        while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+            const QCborValue element = QCborValue::fromCbor(reader);
+            if (reader.lastError() != QCborError::NoError)
+                break;
+            if (auto block = decodeBlock(element))
+                partial.document.blocks.append(std::move(*block));
+        }
+        break;
+    }
+    return partial;
 }
 
 } // namespace richtext

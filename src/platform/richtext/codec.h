@@ -14,4 +14,13 @@ QByteArray encode(const Document &document);
 // Empty when the bytes are not a stored rich-text document.
 std::optional<Document> decode(const QByteArray &bytes);
 
+// A damaged value read as far as it goes: every block that can still be read, in
+// order, up to where the stored form breaks off; a block that cannot be decoded is
+// left out. complete is true only for a value that decodes whole.
+struct PartialDocument {
+    Document document;
+    bool complete = false;
+};
+PartialDocument decodeAsFarAsItGoes(const QByteArray &bytes);
+
 } // namespace richtext

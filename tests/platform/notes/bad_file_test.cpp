@@ -1,4 +1,5 @@
 #include "notes_test_support.h"
+#include "nsf_sql.h"
 
 #include <QFile>
 
@@ -33,13 +34,7 @@ protected:
         const LNSTATUS status = session.GetDatabase(ln(path(name)), &db);
         return status ? status : db.Open();
     }
-    void sql(const QString &name, const char *statement)
-    {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(path(name).toUtf8().constData(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    }
+    void sql(const QString &name, const char *statement) { ferrytest::RunSqlOnNsf(path(name), statement); }
 };
 
 TEST_F(BadFileTest, EachBadFileGivesItsStatus)
@@ -79,6 +74,26 @@ TEST_F(BadFileTest, EachBadFileGivesItsStatus)
         char text[512];
         LNGetErrorMessageText(e.GetStatus(), text, 512, nullptr);
         EXPECT_STREQ(text, "File is not a Notes database");
+    }
+}
+
+TEST_F(BadFileTest, FileWithoutATableOrColumnOfTheFormatIsRefusedAtOpen)
+{
+    const QByteArray good = goodDatabase();
+    const char *const changes[] = {
+        "DROP TABLE notes;",
+        "DROP TABLE items;",
+        "DROP TABLE attachments;",
+        "DROP TABLE attachment_data;",
+        "DROP TABLE entries;",
+        "DROP TABLE mime_streams;",
+        "ALTER TABLE attachments RENAME COLUMN size TO bytes;",
+        "ALTER TABLE entries RENAME COLUMN category TO text;",
+    };
+    for (const char *change : changes) {
+        write("lacking.nsf", good);
+        sql("lacking.nsf", change);
+        EXPECT_EQ(openStatus(QStringLiteral("lacking.nsf")), LNERR_NOT_A_DATABASE) << change;
     }
 }
 

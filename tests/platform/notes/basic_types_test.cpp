@@ -115,9 +115,14 @@ TEST(NotesDateText, ParserAcceptsTheOneFormOnly)
     EXPECT_EQ(parseNotesDateText(u"3/7/2021")->date, QDate(2021, 3, 7));
     EXPECT_EQ(parseNotesDateText(u" 9:05:00 pm ")->time, QTime(21, 5, 0));
     EXPECT_EQ(parseNotesDateText(u"12/01/2020 12:15:00 AM")->time, QTime(0, 15, 0));
-    for (const char16_t *bad : {u"", u"2021-03-07", u"07.03.2021", u"13/01/2021", u"02/30/2021", u"03/07/21",
-                                u"03/07/2021 13:00:00 PM", u"03/07/2021 09:05 AM", u"03/07/2021  09:05:00 AM",
-                                u"09:05:00", u"03/07/202109:05:00 AM", u"0:10:00 AM"})
+    // Years are written as numbers ("%d"): the first and last days of the years the
+    // date-range dialogs offer, and a year of two digits, which is the year 21.
+    EXPECT_EQ(parseNotesDateText(u"1/1/1")->date, QDate(1, 1, 1));
+    EXPECT_EQ(parseNotesDateText(u"12/31/9999")->date, QDate(9999, 12, 31));
+    EXPECT_EQ(parseNotesDateText(u"03/07/21")->date, QDate(21, 3, 7));
+    for (const char16_t *bad : {u"", u"2021-03-07", u"07.03.2021", u"13/01/2021", u"02/30/2021", u"1/1/0",
+                                u"1/1/10000", u"03/07/2021 13:00:00 PM", u"03/07/2021 09:05 AM",
+                                u"03/07/2021  09:05:00 AM", u"09:05:00", u"03/07/202109:05:00 AM", u"0:10:00 AM"})
         EXPECT_FALSE(parseNotesDateText(bad).has_value()) << QString::fromUtf16(bad).toStdString();
 }
 
@@ -129,6 +134,7 @@ TEST(LNStatus, EveryStatusHasATextThatFitsTheBuffer)
         LNERR_FILE_NOT_FOUND, LNERR_NOT_A_DATABASE, LNERR_DATABASE_DAMAGED, LNERR_DATABASE_LOCKED,
         LNERR_DATABASE_VERSION, LNERR_READ_FAILED, LNERR_DATABASE_NOT_OPEN, LNERR_NOTE_NOT_FOUND, LNERR_NOTE_NOT_OPEN,
         LNERR_NOT_A_DOCUMENT, LNERR_VIEWFOLDER_NOT_FOUND, LNERR_ENTRY_NOT_DOCUMENT, LNERR_INDEX_OUT_OF_RANGE,
+        LNERR_ENTRY_DAMAGED,
         LNERR_ITEM_NOT_FOUND, LNERR_ITEM_TYPE_MISMATCH, LNERR_ITEM_DAMAGED, LNERR_RICHTEXT_DAMAGED, LNERR_MIME_DAMAGED,
         LNERR_CURSOR_INVALID, LNERR_INVALID_DATETIME, LNERR_DATETIME_NOT_SET, LNERR_TRANSLATE_FAILED,
         LNERR_BUFFER_TOO_SMALL, LNERR_ATTACHMENT_NOT_FOUND, LNERR_FILE_WRITE, LNERR_EXPORT_FORMAT, LNERR_NO_SENT_DATE,

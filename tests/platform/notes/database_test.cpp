@@ -1,4 +1,5 @@
 #include "notes_test_support.h"
+#include "nsf_sql.h"
 
 using namespace notesrt;
 
@@ -73,9 +74,6 @@ TEST_F(DatabaseTest, DatabaseNamesAndFoldersInStoredOrder)
     EXPECT_FALSE(all[1].IsFolder());
     EXPECT_EQ(qs(all[2].GetName()), QStringLiteral("Projects\\2019\\Q1"));
     EXPECT_EQ(folders.GetCount(), 2);
-    EXPECT_TRUE(db.ViewFolderExists(ln(QStringLiteral("($Inbox)"))));
-    EXPECT_FALSE(db.ViewFolderExists(ln(QStringLiteral("($inbox)"))));
-    EXPECT_FALSE(db.ViewFolderExists(ln(QStringLiteral("($Inbox)\\"))));
 }
 
 TEST_F(DatabaseTest, FolderEntriesKeepTheirOrderAndCategoryRows)
@@ -235,4 +233,117 @@ TEST_F(DatabaseTest, CloseNestsAndClosedDatabaseRefusesReads)
     LNViewFolderArray all;
     EXPECT_EQ(db.GetViewFolders(&all), LNERR_DATABASE_NOT_OPEN);
     EXPECT_EQ(db.Close(), LNERR_DATABASE_NOT_OPEN);
+}
+
+// Rows a damaged or hostile file can hold, written into a good database.
+class StoredRowsTest : public NotesTest {
+protected:
+    void sql(const QString &name, const QByteArray &statement) { ferrytest::RunSqlOnNsf(path(name), statement); }
+};
+
+TEST_F(StoredRowsTest, NoteIdsAreReadAtTheirFullWidth)
+{
+    NOTEID folderId = 0, movedId = 0, firstId = 0;
+    {
+        DatabaseBuilder b(path("ids.nsf"));
+        firstId = b.addDocument(DocumentSpec{});
+        const NOTEID second = b.addDocument(DocumentSpec{});
+        folderId = b.addViewFolder(QStringLiteral("Rows"), true);
+        // A folder whose stored id does not fit 32 bits reads its own entries, not
+        // those of the folder its id would be cut to.
+        movedId = b.addViewFolder(QStringLiteral("Moved"), true, {EntrySpec::document(second)});
+        b.finish();
+    }
+    struct Case {
+        const char *stored;  // the entry's note_id as SQL
+        bool category;
+        NOTEID noteId;
+        LNSTATUS status;
+    } cases[] = {
+        {"4", false, 4, LNNOERROR},
+        {"NULL", true, NOTEID_CATEGORY | 1, LNERR_ENTRY_NOT_DOCUMENT},
+        {"4294967300", false, 0, LNERR_ENTRY_DAMAGED},  // 2^32 + 4: never note 4
+        {"'abc'", false, 0, LNERR_ENTRY_DAMAGED},       // no number: a document row all the same
+        {"4.5", false, 0, LNERR_ENTRY_DAMAGED},
+        {"x'04'", false, 0, LNERR_ENTRY_DAMAGED},
+        {"0", false, 0, LNERR_ENTRY_DAMAGED},
+        {"-4", false, 0, LNERR_ENTRY_DAMAGED},
+        {"2147483648", false, 0, LNERR_ENTRY_DAMAGED},  // the bit of the rows without a document
+        {"2147483644", false, 2147483644, LNERR_NOTE_NOT_FOUND},
+    };
+    QByteArray rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows += QByteArray("INSERT INTO entries(view_id, position, note_id, category) VALUES(") + QByteArray::number(folderId)
+                + ", " + QByteArray::number(qulonglong(i)) + ", " + cases[i].stored + ", NULL);";
+    sql(QStringLiteral("ids.nsf"), rows);
+    const QByteArray moved = QByteArray::number(qint64(movedId) + (qint64(1) << 32));
+    sql(QStringLiteral("ids.nsf"), "UPDATE view_folders SET note_id = " + moved + " WHERE note_id = "
+                                       + QByteArray::number(movedId) + "; UPDATE entries SET view_id = " + moved
+                                       + " WHERE view_id = " + QByteArray::number(movedId) + ";");
+
+    LNDatabase db = openLocal(QStringLiteral("ids.nsf"));
+    LNViewFolderArray all;
+    ASSERT_EQ(db.GetViewFolders(&all), LNNOERROR);
+    LNViewFolder folder = all[0];
+    ASSERT_EQ(folder.Open(0), LNNOERROR);
+    ASSERT_EQ(folder.GetEntryCount(), LNINT(std::size(cases)));
+    for (LNINT i = 0; i < folder.GetEntryCount(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.stored);
+        const LNVFEntry entry = folder[i];
+        EXPECT_EQ(bool(entry.IsCategory()), c.category);
+        EXPECT_EQ(entry.GetNoteID(), c.noteId);
+        LNDocument document;
+        EXPECT_EQ(entry.GetDocument(&document), c.status);
+        if (c.status == LNNOERROR) {
+            EXPECT_EQ(document.GetNoteID(), firstId);
+        }
+    }
+    LNViewFolder movedFolder = all[1];
+    ASSERT_EQ(movedFolder.Open(0), LNNOERROR);
+    EXPECT_EQ(movedFolder.GetEntryCount(), 1);
+}
+
+TEST_F(StoredRowsTest, DatesOutsideTheYearsOneTo9999AreDamaged)
+{
+    const auto day = [](const QDate &date) { return LNDatetime::fromParts(date, std::nullopt); };
+    struct Case {
+        QDate date;
+        const char *text;  // nullptr: the value is damaged
+    } cases[] = {
+        {QDate(1, 1, 1), "01/01/0001"},
+        {QDate(9999, 12, 31), "12/31/9999"},
+        {QDate::fromJulianDay(1), nullptr},  // 11/25/-4714
+        {QDate(-1, 12, 31), nullptr},
+        {QDate(10000, 1, 1), nullptr},
+    };
+    QList<NOTEID> ids;
+    NOTEID badHeader = 0;
+    {
+        DatabaseBuilder b(path("dates.nsf"));
+        for (const Case &c : cases)
+            ids << b.addDocument(DocumentSpec{{ItemSpec::datetimes(QStringLiteral("D"), {day(c.date)})}, {}, {}, {}, {}});
+        DocumentSpec header;
+        header.created = day(QDate(10000, 1, 1));
+        badHeader = b.addDocument(header);
+        b.finish();
+    }
+    LNDatabase db = openLocal(QStringLiteral("dates.nsf"));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        LNDocument doc;
+        ASSERT_EQ(db.GetDocument(ids[i], &doc), LNNOERROR);
+        ASSERT_EQ(doc.Open(0), LNNOERROR);
+        LNDatetimes dates;
+        LNText text;
+        if (!cases[i].text) {
+            EXPECT_EQ(doc.GetItem("D", &dates), LNERR_ITEM_DAMAGED);
+            EXPECT_EQ(doc.GetItem("D", &text), LNERR_ITEM_DAMAGED);
+            continue;
+        }
+        ASSERT_EQ(doc.GetItem("D", &text), LNNOERROR);
+        EXPECT_EQ(qs(text[0]), QString::fromLatin1(cases[i].text));
+    }
+    LNDocument doc;
+    EXPECT_EQ(db.GetDocument(badHeader, &doc), LNERR_DATABASE_DAMAGED);
 }

@@ -1,5 +1,7 @@
 #include "notes_test_support.h"
 
+#include "platform/richtext/codec.h"
+
 #include <QFile>
 
 using namespace notesrt;
@@ -64,6 +66,10 @@ protected:
         broken.mimeStream = "this is no message at all";
         brokenMimeId = b.addDocument(broken);
         damagedId = b.addDocument(DocumentSpec{{ItemSpec{"Body", LNITEMTYPE_RICHTEXT, "\xff\x00garbage"}}, {}, {}, {}, {}});
+        {
+            const QByteArray whole = richtext::encode(formatted());
+            cutId = b.addDocument(DocumentSpec{{ItemSpec{"Body", LNITEMTYPE_RICHTEXT, whole.left(whole.size() - 5)}}, {}, {}, {}, {}});
+        }
         b.finish();
         db = openLocal(QStringLiteral("rt.nsf"));
     }
@@ -78,7 +84,7 @@ protected:
         return rt;
     }
 
-    NOTEID formattedId = 0, longId = 0, plainMimeId = 0, htmlMimeId = 0, brokenMimeId = 0, damagedId = 0;
+    NOTEID formattedId = 0, longId = 0, plainMimeId = 0, htmlMimeId = 0, brokenMimeId = 0, damagedId = 0, cutId = 0;
     QString longPlain;
     LNDatabase db;
 };
@@ -202,15 +208,74 @@ TEST_F(RichTextTest, DamagedContentGivesAStatus)
     EXPECT_EQ(broken.GetItem("Body", &rt), LNERR_MIME_DAMAGED);
     body(damagedId, 0, LNERR_RICHTEXT_DAMAGED);
 
-    // With a parser error handler that lets the reader go on, damaged rich text reads empty.
+    body(cutId, 0, LNERR_RICHTEXT_DAMAGED);
+
+    // With a parser error handler that lets the reader go on, damaged rich text is
+    // read as far as it goes: nothing of garbage, the paragraphs before the cut of
+    // a value cut short (its table was in the part cut off).
     session.SetRTParserErrorHandler([](LNSTATUS) -> LNSTATUS { return 0; });
-    LNDocument doc;
-    db.GetDocument(damagedId, &doc);
-    doc.Open(0);
-    LNRichText damaged;
-    ASSERT_EQ(doc.GetItem("Body", &damaged), LNNOERROR);
-    LNString text;
-    ASSERT_EQ(damaged.GetText(&text), LNNOERROR);
-    EXPECT_EQ(text.GetByteLength(), 0);
+    for (const auto &[id, expected] : {std::pair{damagedId, QString()}, std::pair{cutId, QStringLiteral("Dear Zoë €\r\n")}}) {
+        LNString text;
+        ASSERT_EQ(body(id).GetText(&text), LNNOERROR);
+        EXPECT_EQ(qs(text), expected);
+    }
+    session.SetRTParserErrorHandler(nullptr);
+}
+
+namespace {
+
+richtext::Document lines(const QStringList &texts)
+{
+    richtext::Document doc;
+    for (const QString &text : texts)
+        doc.blocks.append(richtext::Paragraph{{richtext::TextRun{text, {}}}, {}});
+    return doc;
+}
+
+// A rich-text value cut inside its last paragraph.
+QByteArray cutInLastParagraph(const QStringList &texts)
+{
+    const QByteArray whole = richtext::encode(lines(texts));
+    return whole.left(whole.size() - 3);
+}
+
+} // namespace
+
+TEST_F(RichTextTest, BodyStoredAsSeveralItemsIsReadWholeInOrder)
+{
+    const ItemSpec damaged{"Body", LNITEMTYPE_RICHTEXT, cutInLastParagraph({QStringLiteral("two"), QStringLiteral("lost")})};
+    NOTEID splitId = 0, damagedId = 0;
+    {
+        DatabaseBuilder b(path("split.nsf"));
+        splitId = b.addDocument(DocumentSpec{{ItemSpec::richText(QStringLiteral("Body"), lines({QStringLiteral("one")})),
+                                              ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("between")),
+                                              ItemSpec::richText(QStringLiteral("Body"), lines({QStringLiteral("two")})),
+                                              ItemSpec::richText(QStringLiteral("Body"), lines({QStringLiteral("three")}))},
+                                             {}, {}, {}, {}});
+        damagedId = b.addDocument(DocumentSpec{{ItemSpec::richText(QStringLiteral("Body"), lines({QStringLiteral("one")})),
+                                                damaged,
+                                                ItemSpec::richText(QStringLiteral("Body"), lines({QStringLiteral("three")}))},
+                                               {}, {}, {}, {}});
+        b.finish();
+    }
+    LNDatabase split = openLocal(QStringLiteral("split.nsf"));
+    const auto bodyText = [&split](NOTEID id, LNSTATUS expected) {
+        LNDocument doc;
+        EXPECT_EQ(split.GetDocument(id, &doc), LNNOERROR);
+        EXPECT_EQ(doc.Open(0), LNNOERROR);
+        LNRichText rt;
+        EXPECT_EQ(doc.GetItem("Body", &rt), expected);
+        LNString text;
+        if (expected == LNNOERROR) {
+            EXPECT_EQ(rt.GetText(&text), LNNOERROR);
+        }
+        return QString::fromUtf8(text.bytes());
+    };
+    EXPECT_EQ(bodyText(splitId, LNNOERROR), QStringLiteral("one\r\ntwo\r\nthree\r\n"));
+    // One damaged item of three: the reader is asked, and if it goes on it gets
+    // everything that can be read, in order.
+    bodyText(damagedId, LNERR_RICHTEXT_DAMAGED);
+    session.SetRTParserErrorHandler([](LNSTATUS) -> LNSTATUS { return 0; });
+    EXPECT_EQ(bodyText(damagedId, LNNOERROR), QStringLiteral("one\r\ntwo\r\nthree\r\n"));
     session.SetRTParserErrorHandler(nullptr);
 }

@@ -1,0 +1,53 @@
+#include "runas/password_input.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+#include <utility>
+
+namespace runas {
+
+bool readPasswordLine(int fd, qsizetype maxLength, QString *password, QString *error)
+{
+    // A UTF-8 character takes at most 4 bytes; one more byte for a CR.
+    const qsizetype maxBytes = 4 * maxLength + 1;
+    QByteArray line;
+    line.reserve(maxBytes + 1);
+    bool tooLong = false;
+    for (;;) {
+        char c = 0;
+        // One byte at a time, so that nothing after the line is taken from the
+        // input that the engine inherits.
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *error = QStringLiteral("The password cannot be read from standard input: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            line.fill('\0');
+            return false;
+        }
+        if (n == 0 || c == '\n')
+            break;
+        if (line.size() == maxBytes) {
+            tooLong = true;
+            break;
+        }
+        line.append(c);
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QString text = QString::fromUtf8(line);
+    line.fill('\0');
+    if (tooLong || text.size() > maxLength) {
+        text.fill(QChar(0));
+        *error = QStringLiteral("The password read from standard input is longer than %1 characters.").arg(maxLength);
+        return false;
+    }
+    *password = std::move(text);
+    return true;
+}
+
+} // namespace runas

@@ -1,0 +1,313 @@
+#include "wizard/controls/item_preview_pane.h"
+
+#include "platform/folders/user_folders.h"
+#include "platform/text/utf16_file.h"
+#include "shared/work_files.h"
+#include "wizard/controls/bitmaps.h"
+#include "wizard/controls/html_preview_dlg.h"
+#include "wizard/controls/rtf_preview_dlg.h"
+#include "wizard/controls/shell_icons.h"
+#include "wizard/controls/ui_thread.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPainter>
+
+#include <optional>
+
+using ferry::controls::RunOnOwnerThread;
+
+namespace {
+
+const QString kHtmlPageName = QStringLiteral("ch111.html");
+
+const QString kStatusPrefix = QStringLiteral(
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Courier New;}}{\\colortbl ;%1;}"
+    "{\\*\\generator Msftedit 5.41.15.1507;}\\viewkind4\\uc1\\pard\\lang1033\\f0\\fs20\\par\\pard\\qc\\cf1\\b\\fs28");
+const QString kStatusSuffix = QStringLiteral("\\cf0\\b0\\fs20\\par\\pardpar}");
+const QString kRed = QStringLiteral("\\red255\\green0\\blue0");
+const QString kBlue = QStringLiteral("\\red0\\green0\\blue255");
+
+struct StatusMessage {
+    int status;
+    bool red;
+    const char *text;
+    bool resets;   // the kind's picture and the attachment strip go
+};
+
+const StatusMessage kStatusMessages[] = {
+    {CItemPreviewPane::StatusEnumerating, false, "Please wait while enumerating folders", true},
+    {CItemPreviewPane::StatusNoItem, true, "No Item present in folder please select another folder", true},
+    {CItemPreviewPane::StatusSelectFolder, false,
+     "Please select folder from left pane and then click any item to see preview. \r\n Item can be Email , "
+     "Journal , Task , Calendar , To Do list... ",
+     true},
+    {CItemPreviewPane::StatusGenerating, false, "Please wait while generating preview...", false},
+    {CItemPreviewPane::StatusNoBody, false, "Either User Abort preview or no body present", false},
+    {CItemPreviewPane::StatusFillingList, false, "Please wait while filling list", true},
+};
+
+const StatusMessage *FindStatus(int status)
+{
+    for (const StatusMessage &message : kStatusMessages)
+        if (message.status == status)
+            return &message;
+    return nullptr;
+}
+
+const QColor kSenderColour(226, 98, 0);
+const QColor kRuleColour(172, 192, 205);
+
+} // namespace
+
+CItemPreviewPane::CItemPreviewPane(QWidget *parent)
+    : QWidget(parent), m_pAttachments(new QListWidget(this)), m_pRtf(new CRtfPreviewDlg(this)),
+      m_pHtml(new CHtmlPreviewDlg(this))
+{
+    setAutoFillBackground(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    m_pAttachments->setViewMode(QListView::ListMode);
+    m_pAttachments->setFlow(QListView::LeftToRight);
+    m_pAttachments->setWrapping(false);
+    m_pAttachments->setIconSize(QSize(16, 16));
+    m_pAttachments->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pAttachments->setContextMenuPolicy(Qt::NoContextMenu);
+    m_pAttachments->setFocusPolicy(Qt::NoFocus);
+    m_pAttachments->hide();
+    m_pHtml->hide();
+    LayOut();
+}
+
+QString CItemPreviewPane::HtmlPageFile()
+{
+    const QString folder = ferry::systemTempFolder().path;
+    return folder.isEmpty() ? QString() : folder + kHtmlPageName;
+}
+
+QString CItemPreviewPane::RtfBodyFile()
+{
+    const QString folder = ferry::workFolder().path;
+    return folder.isEmpty() ? QString() : folder + shared::kRtfBodyFile.toString();
+}
+
+QString CItemPreviewPane::TextBodyFile()
+{
+    const QString folder = ferry::workFolder().path;
+    return folder.isEmpty() ? QString() : folder + shared::kTextBodyFile.toString();
+}
+
+QString CItemPreviewPane::StatusRtf(int status)
+{
+    const StatusMessage *message = FindStatus(status);
+    if (!message)
+        return QString();
+    return kStatusPrefix.arg(message->red ? kRed : kBlue) + QString::fromLatin1(message->text) + kStatusSuffix;
+}
+
+QPixmap CItemPreviewPane::KindPicture(int kind)
+{
+    using namespace ferry::controls;
+    switch (kind) {
+    case KindMail: return LoadBitmap(BitmapMailKind);
+    case KindCalendar: return LoadBitmap(BitmapCalendarKind);
+    case KindTask: return LoadBitmap(BitmapTaskKind);
+    case KindContact: return LoadBitmap(BitmapContactKind);
+    case KindJournal: return LoadBitmap(BitmapJournalKind);
+    default: return QPixmap();
+    }
+}
+
+void CItemPreviewPane::SetPreviewText(const QString &text)
+{
+    RunOnOwnerThread(this, [this, text] { m_strPreviewText = text; });
+}
+
+void CItemPreviewPane::SetSubject(const QString &text)
+{
+    RunOnOwnerThread(this, [this, text] {
+        // A tab in the subject is shown as a blank.
+        m_strSubject = QString(text).replace(u'\t', u' ');
+        update();
+    });
+}
+
+void CItemPreviewPane::SetSender(const QString &text)
+{
+    RunOnOwnerThread(this, [this, text] {
+        m_strSender = text;
+        update();
+    });
+}
+
+void CItemPreviewPane::SetDate(const QString &text)
+{
+    RunOnOwnerThread(this, [this, text] {
+        m_strDate = text;
+        update();
+    });
+}
+
+void CItemPreviewPane::SetKind(int kind)
+{
+    RunOnOwnerThread(this, [this, kind] {
+        m_nKind = kind;
+        update();
+    });
+}
+
+void CItemPreviewPane::ShowStatus(int status)
+{
+    RunOnOwnerThread(this, [this, status] { ApplyStatus(status); });
+}
+
+void CItemPreviewPane::ApplyStatus(int status)
+{
+    const StatusMessage *message = FindStatus(status);
+    if (!message)
+        return;
+    if (status == StatusGenerating)
+        RemovePreviewFiles(); // a new preview starts: nothing of an earlier one may show
+    m_bHtml = false;
+    m_pHtml->hide();
+    m_pRtf->show();
+    if (message->resets) {
+        m_nKind = KindNone;
+        m_bHasAttachments = false;
+    }
+    m_pRtf->SetRtfText(StatusRtf(status));
+    LayOut();
+    update();
+}
+
+void CItemPreviewPane::ShowPreview(const QString &text, const QStringList &names, const QStringList &sizes,
+                                   int isHtml)
+{
+    ApplyPreview(text, names, sizes, isHtml);
+}
+
+void CItemPreviewPane::ApplyPreview(const QString &text, const QStringList &names, const QStringList &sizes,
+                                    int isHtml)
+{
+    m_strPreviewText = text;
+    m_arrAttachNames = names;
+    m_arrAttachSizes = sizes;
+    m_bHtml = isHtml != 0;
+    const QString page = HtmlPageFile();
+    if (m_bHtml && (!text.isEmpty() || QFileInfo::exists(page))) {
+        m_pRtf->hide();
+        m_pHtml->show();
+        if (!page.isEmpty() && QFileInfo::exists(page))
+            m_pHtml->Navigate(page);
+        else
+            m_pHtml->SetHtml(text, page.isEmpty() ? QString() : QFileInfo(page).absolutePath());
+    } else {
+        ShowBody(text);
+    }
+    RemovePreviewFiles();
+    FillAttachments(names, sizes);
+    LayOut();
+    update();
+}
+
+// The body of a preview that is not HTML: the preview text, or its field lines
+// and the formatted body the preview's conversion left.
+void CItemPreviewPane::ShowBody(const QString &text)
+{
+    if (text.isEmpty()) {
+        ApplyStatus(StatusNoBody);
+        return;
+    }
+    m_bHtml = false;
+    m_pHtml->hide();
+    m_pRtf->show();
+    const QString rtfPath = RtfBodyFile();
+    const QString textPath = TextBodyFile();
+    QFile rtf(rtfPath);
+    const std::optional<QString> plainBody = textPath.isEmpty() ? std::nullopt : ferry::readUtf16File(textPath);
+    if (plainBody && !plainBody->isEmpty() && text.endsWith(*plainBody) && rtf.open(QIODevice::ReadOnly)) {
+        m_pRtf->SetTextAndRtfBody(text.chopped(plainBody->size()), rtf.readAll());
+        return;
+    }
+    m_pRtf->SetRtfText(text);
+}
+
+void CItemPreviewPane::RemovePreviewFiles()
+{
+    for (const QString &path : {HtmlPageFile(), RtfBodyFile(), TextBodyFile()})
+        if (!path.isEmpty())
+            QFile::remove(path);
+}
+
+void CItemPreviewPane::FillAttachments(const QStringList &names, const QStringList &sizes)
+{
+    m_pAttachments->clear();
+    m_bHasAttachments = !names.isEmpty();
+    const CShellIcons shell;
+    const CImageList *icons = shell.GetSystemImageList(1);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto *item = new QListWidgetItem(names[i] + u' ' + sizes.value(i));
+        item->setIcon(icons->Icon(shell.GetFileIconIndex(names[i], 1)));
+        // Each one goes in front: the strip lists the attachments last first.
+        m_pAttachments->insertItem(0, item);
+    }
+    m_pAttachments->setCurrentItem(nullptr);
+}
+
+QStringList CItemPreviewPane::AttachmentTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < m_pAttachments->count(); ++i)
+        texts.append(m_pAttachments->item(i)->text());
+    return texts;
+}
+
+void CItemPreviewPane::LayOut()
+{
+    int bodyTop = kHeaderHeight;
+    if (m_bHasAttachments) {
+        m_pAttachments->setGeometry(0, kHeaderHeight, width(), kAttachmentStripHeight);
+        m_pAttachments->show();
+        bodyTop += kAttachmentStripHeight;
+    } else {
+        m_pAttachments->hide();
+    }
+    const QRect body(0, bodyTop, width(), qMax(0, height() - bodyTop));
+    m_pRtf->setGeometry(body);
+    m_pHtml->setGeometry(body);
+}
+
+void CItemPreviewPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayOut();
+}
+
+void CItemPreviewPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    QFont bold = font();
+    bold.setBold(true);
+
+    painter.setFont(bold);
+    painter.setPen(Qt::black);
+    const int textWidth = qMax(0, width() - 80 - 10);
+    painter.drawText(QRect(80, 20, textWidth, 20), Qt::AlignLeft | Qt::AlignTop,
+                     QFontMetrics(bold).elidedText(m_strSubject, Qt::ElideRight, textWidth));
+
+    painter.setFont(font());
+    painter.drawText(QRect(width() - 150, 50, 150, 18), Qt::AlignLeft | Qt::AlignTop, m_strDate);
+
+    painter.setFont(bold);
+    painter.setPen(kSenderColour);
+    painter.drawText(QRect(80, 40, qMax(0, width() - 80 - 160), 20), Qt::AlignLeft | Qt::AlignTop,
+                     QFontMetrics(bold).elidedText(m_strSender, Qt::ElideRight, qMax(0, width() - 80 - 160)));
+
+    painter.setPen(kRuleColour);
+    painter.drawLine(0, 68, width(), 68);
+
+    const QPixmap picture = KindPicture(m_nKind);
+    if (!picture.isNull())
+        painter.drawPixmap(20, 10, picture);
+}

@@ -1,0 +1,207 @@
+// The preview pane: status messages, the header, the attachment strip, the two
+// hosts and the files of a preview, never those of an earlier one.
+
+#include "wizard/controls/item_preview_pane.h"
+
+#include "controls_test_util.h"
+#include "platform/richtext/rtf.h"
+#include "platform/text/utf16_file.h"
+#include "wizard/controls/html_preview_dlg.h"
+#include "wizard/controls/rtf_preview_dlg.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace controlstest;
+
+namespace {
+
+QString Shown(const CItemPreviewPane &pane)
+{
+    return pane.IsHtml() ? pane.HtmlHost()->toPlainText() : pane.RtfHost()->toPlainText();
+}
+
+class PreviewPaneTest : public ::testing::Test
+{
+protected:
+    PreviewPaneTest()
+    {
+        pane.resize(600, 400);
+        for (const QString &path : {CItemPreviewPane::HtmlPageFile(), CItemPreviewPane::RtfBodyFile(),
+                                    CItemPreviewPane::TextBodyFile()})
+            QFile::remove(path);
+    }
+
+    // What the Notes source leaves for a rich-text mail: its RTF rendering and its
+    // plain text in the work folder.
+    void WriteConvertedBody(const QString &boldWord, const QString &plain)
+    {
+        richtext::Document body;
+        richtext::TextStyle bold;
+        bold.bold = true;
+        body.blocks.append(richtext::Paragraph{{richtext::TextRun{boldWord, bold}}, richtext::Alignment::Left});
+        WriteFile(CItemPreviewPane::RtfBodyFile(), richtext::toRtf(body));
+        ASSERT_TRUE(ferry::writeUtf16File(CItemPreviewPane::TextBodyFile(), plain));
+    }
+
+    CItemPreviewPane pane;
+};
+
+} // namespace
+
+TEST_F(PreviewPaneTest, StatusMessagesShowInTheRtfHostAndSomeClearTheHeader)
+{
+    struct Case {
+        int status;
+        QString text;
+        QColor colour;
+        bool resets;
+    };
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    const Case cases[] = {
+        {0, "Please wait while enumerating folders", blue, true},
+        {2, "No Item present in folder please select another folder", red, true},
+        {3, "Please select folder from left pane and then click any item to see preview.  Item can be Email , "
+            "Journal , Task , Calendar , To Do list... ",
+         blue, true},
+        {4, "Please wait while generating preview...", blue, false},
+        {5, "Either User Abort preview or no body present", blue, false},
+        {6, "Please wait while filling list", blue, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        pane.SetKind(CItemPreviewPane::KindMail);
+        pane.ShowPreview(QStringLiteral("x"), {QStringLiteral("a.txt")}, {QStringLiteral("1")}, 0);
+        pane.ShowStatus(c.status);
+        EXPECT_FALSE(pane.IsHtml());
+        EXPECT_TRUE(pane.RtfHost()->isVisibleTo(&pane));
+        EXPECT_EQ(pane.RtfHost()->toPlainText().trimmed(), c.text.trimmed());
+        const QTextBlock line = pane.RtfHost()->document()->begin().next();
+        ASSERT_TRUE(line.isValid());
+        EXPECT_EQ(line.begin().fragment().charFormat().foreground().color(), c.colour);
+        EXPECT_EQ(pane.Kind(), c.resets ? CItemPreviewPane::KindNone : CItemPreviewPane::KindMail);
+        EXPECT_EQ(pane.HasAttachments(), !c.resets);
+    }
+    EXPECT_EQ(CItemPreviewPane::StatusRtf(1), QString());
+}
+
+TEST_F(PreviewPaneTest, AttachmentsAreListedLastFirstWithTheirSizes)
+{
+    pane.ShowPreview(QStringLiteral("Email Item \r\n"), {"a.pdf", "b.txt", "c"}, {"10", "20", "30"}, 0);
+    EXPECT_TRUE(pane.HasAttachments());
+    EXPECT_EQ(pane.AttachmentTexts(), (QStringList{"c 30", "b.txt 20", "a.pdf 10"}));
+    EXPECT_EQ(pane.AttachmentList()->geometry(), QRect(0, 70, 600, 40));
+    EXPECT_EQ(pane.RtfHost()->geometry(), QRect(0, 110, 600, 290));
+    EXPECT_FALSE(pane.AttachmentList()->item(0)->icon().isNull());
+
+    pane.ShowPreview(QStringLiteral("Email Item \r\n"), {}, {}, 0);
+    EXPECT_FALSE(pane.HasAttachments());
+    EXPECT_EQ(pane.RtfHost()->geometry(), QRect(0, 70, 600, 330));
+}
+
+TEST_F(PreviewPaneTest, TheHeaderShowsTheKindPictureAndTheSubjectWithoutTabs)
+{
+    pane.SetSubject(QStringLiteral("Quarterly\tplan"));
+    pane.SetSender(QStringLiteral("Ann Smith"));
+    pane.SetDate(QStringLiteral("03/01/2021 09:00:00 AM"));
+    EXPECT_EQ(pane.Subject(), QStringLiteral("Quarterly plan"));
+    const QImage blank = Painted(pane);
+    pane.SetKind(CItemPreviewPane::KindCalendar);
+    const QPixmap picture = CItemPreviewPane::KindPicture(CItemPreviewPane::KindCalendar);
+    ASSERT_EQ(picture.size(), QSize(49, 52));
+    const QImage painted = Painted(pane);
+    EXPECT_EQ(painted.pixelColor(20 + 24, 10 + 30), picture.toImage().pixelColor(24, 30));
+    EXPECT_EQ(painted.pixelColor(300, 68), QColor(172, 192, 205));
+    // A status that keeps the header leaves the picture; one that clears it removes it.
+    pane.ShowStatus(CItemPreviewPane::StatusGenerating);
+    EXPECT_EQ(Painted(pane).pixelColor(44, 40), painted.pixelColor(44, 40));
+    pane.ShowStatus(CItemPreviewPane::StatusSelectFolder);
+    EXPECT_EQ(Painted(pane).pixelColor(44, 40), blank.pixelColor(44, 40));
+    EXPECT_TRUE(CItemPreviewPane::KindPicture(CItemPreviewPane::KindOther).isNull());
+}
+
+TEST_F(PreviewPaneTest, ARichTextBodyIsShownFormattedAfterTheFields)
+{
+    const QString fields = QStringLiteral("Email Item \r\nSubject:Hi\r\n");
+    WriteConvertedBody(QStringLiteral("Hello"), QStringLiteral("Hello\r\n"));
+    pane.ShowStatus(CItemPreviewPane::StatusGenerating); // the conversion runs after this
+    EXPECT_FALSE(QFile::exists(CItemPreviewPane::RtfBodyFile()));
+    WriteConvertedBody(QStringLiteral("Hello"), QStringLiteral("Hello\r\n"));
+    pane.ShowPreview(fields + QStringLiteral("Hello\r\n"), {}, {}, 0);
+    const QTextDocument *document = pane.RtfHost()->document();
+    EXPECT_EQ(document->toPlainText().trimmed(), QStringLiteral("Email Item \nSubject:Hi\nHello"));
+    const QTextBlock hello = document->findBlock(document->toPlainText().indexOf(QStringLiteral("Hello")));
+    EXPECT_EQ(hello.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    // A preview's files go once shown.
+    EXPECT_FALSE(QFile::exists(CItemPreviewPane::RtfBodyFile()));
+    EXPECT_FALSE(QFile::exists(CItemPreviewPane::TextBodyFile()));
+}
+
+TEST_F(PreviewPaneTest, FilesOfAnEarlierPreviewAreNeverShown)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        int isHtml;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a plain body", "Email Item \r\nSubject:Now\r\nToday\r\n", 0, "Email Item \nSubject:Now\nToday\n"},
+        {"an HTML body without its page", "<p>Fresh <b>page</b></p>", 1, "Fresh page"},
+        {"nothing", "", 0, "Either User Abort preview or no body present"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // What an earlier preview or a saving run left behind.
+        WriteFile(CItemPreviewPane::HtmlPageFile(), "<p>stale page</p>");
+        WriteConvertedBody(QStringLiteral("Stale"), QStringLiteral("Today\r\n"));
+        pane.ShowStatus(CItemPreviewPane::StatusGenerating);
+        pane.ShowPreview(c.text, {}, {}, c.isHtml);
+        EXPECT_EQ(Shown(pane).trimmed(), c.shown.trimmed());
+        EXPECT_FALSE(Shown(pane).contains(QStringLiteral("tale")));
+    }
+}
+
+TEST_F(PreviewPaneTest, AnHtmlBodyShowsItsPageAndAStatusReturnsToTheRtfHost)
+{
+    pane.ShowStatus(CItemPreviewPane::StatusGenerating);
+    WriteFile(CItemPreviewPane::HtmlPageFile(), "<html><body><p>Caf\xe9 <b>menu</b></p></body></html>");
+    pane.ShowPreview(QStringLiteral("<p>Caf\u00e9 <b>menu</b></p>"), {QStringLiteral("m.png")}, {QStringLiteral("5")}, 1);
+    EXPECT_TRUE(pane.IsHtml());
+    EXPECT_TRUE(pane.HtmlHost()->isVisibleTo(&pane));
+    EXPECT_FALSE(pane.RtfHost()->isVisibleTo(&pane));
+    EXPECT_EQ(pane.HtmlHost()->toPlainText(), QStringLiteral("Caf\u00e9 menu"));
+    EXPECT_EQ(pane.HtmlHost()->geometry(), QRect(0, 110, 600, 290));
+    EXPECT_FALSE(QFile::exists(CItemPreviewPane::HtmlPageFile()));
+
+    pane.ShowStatus(CItemPreviewPane::StatusFillingList);
+    EXPECT_FALSE(pane.IsHtml());
+    EXPECT_TRUE(pane.RtfHost()->isVisibleTo(&pane));
+    EXPECT_FALSE(pane.HtmlHost()->isVisibleTo(&pane));
+    EXPECT_EQ(pane.RtfHost()->geometry(), QRect(0, 70, 600, 330));
+}
+
+TEST_F(PreviewPaneTest, WorkersSetTextsAndStatusThroughThePanesThread)
+{
+    RunOnWorker([this] {
+        pane.SetSubject(QStringLiteral("From a worker"));
+        pane.SetKind(CItemPreviewPane::KindTask);
+        pane.ShowStatus(CItemPreviewPane::StatusFillingList);
+    });
+    ASSERT_TRUE(WaitFor([this] { return pane.RtfHost()->toPlainText().contains(QStringLiteral("filling list")); }));
+    EXPECT_EQ(pane.Subject(), QStringLiteral("From a worker"));
+    EXPECT_EQ(pane.Kind(), CItemPreviewPane::KindNone);
+}
+
+TEST(RtfPreviewDlg, IsReadOnlyAndSaysWhenAFileCannotBeRead)
+{
+    CRtfPreviewDlg host;
+    EXPECT_TRUE(host.isReadOnly());
+    EXPECT_EQ(host.textInteractionFlags(), Qt::NoTextInteraction);
+    const ferry::controls::RtfReading reading = host.LoadRtfFile(QStringLiteral("/nonexistent/ch111.rtf"));
+    EXPECT_FALSE(reading.complete);
+    EXPECT_TRUE(host.toPlainText().startsWith(QStringLiteral("The preview file /nonexistent/ch111.rtf cannot be read")));
+}
