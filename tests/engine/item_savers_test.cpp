@@ -1,13 +1,19 @@
 // The import of command 1126 and the seven savers: each kind saved with its
 // class, every failure answered 0 with its reason, the follow-up flag, the
 // contact photo and the files the import may use.
+#include "engine/engine_folders.h"
 #include "engine/item_record_reader.h"
 
 #include "engine_driver.h"
+#include "engine_test_support.h"
+#include "export/item_record.h"
 #include "import_test_support.h"
+#include "platform/text/utf16_file.h"
+#include "shared/engine_messages.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/errors.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace enginetest;
@@ -200,4 +206,26 @@ TEST_F(ItemSavers, TheLastPhotoAttachmentBecomesTheContactsPictureAndNoneStays)
     EXPECT_EQ(names, (QStringList{"report.doc", "ContactPicture.jpg"}));
     EXPECT_EQ(picture, QByteArray("second photo"));
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("ContactPicture.tmp"))));
+}
+
+TEST(ItemCommand, TheEngineAnswersEachItemAndLogsWhyOneWasNotSaved)
+{
+    const QString work = GetEngineWorkFolder();
+    ASSERT_FALSE(work.isEmpty());
+    QDir().mkpath(work);
+    EngineRun engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(freshFolder(QStringLiteral("command")), QStringLiteral("ITEMS.pst"))), 1);
+    ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+    const std::pair<const char *, qint64> records[] = {{"EMAIL", 1}, {"LETTER", 0}};
+    for (const auto &[keyword, answer] : records) {
+        ASSERT_TRUE(ferry::writeUtf16File(work + QStringLiteral("11comtextjj.txt"),
+                                          ItemRecordText(fixedLines(QString::fromLatin1(keyword)) << QString(), QString())));
+        EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), answer) << keyword;
+    }
+    EXPECT_TRUE(engine.close());
+    const QString log = logText(engine.sessionLogPath());
+    EXPECT_EQ(log.count(QStringLiteral("Saving Item: Success....")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Failed : Saving Item with error : the item record names no item kind on its first line\r\n"
+                                            "Saving Item: Fail...")));
 }
