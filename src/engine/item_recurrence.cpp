@@ -7,7 +7,7 @@
 //   4 first day of the series
 //   5 last day of the series
 //   6 the unit again (for a record whose first piece names none)
-// Weekdays are names ("Monday") or numbers 0 (Sunday) to 6; several are
+// Weekdays are names ("Monday", "Mon") or numbers 0 (Sunday) to 6; several are
 // separated by ",". A piece that is empty or does not parse sets nothing; the
 // duration of the occurrences is the appointment's own.
 #include "engine/error_text.h"
@@ -39,13 +39,16 @@ int LeadingNumber(const QString &text)
     return trimmed.left(end).toInt();
 }
 
-// The bit of a weekday given by name or by number 0 (Sunday) to 6; 0 for neither.
+// The bit of a weekday given by its name ("Tuesday", or its first three
+// letters, in any case) or by its number 0 (Sunday) to 6; 0 for none.
 int WeekdayBit(const QString &text)
 {
     static const char *const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    for (int day = 0; day < 7; ++day)
-        if (text == QLatin1String(names[day]))
+    for (int day = 0; day < 7; ++day) {
+        const QLatin1String name(names[day]);
+        if (text.size() >= 3 && name.startsWith(text, Qt::CaseInsensitive))
             return 1 << day;
+    }
     bool number = false;
     const int day = text.toInt(&number);
     return number && day >= 0 && day <= 6 ? 1 << day : 0;

@@ -114,6 +114,7 @@ TEST_F(ItemLines, TheRecurrenceTakesEveryPieceTheRecordGives)
     const Case cases[] = {
         {"W,Monday;;;;;;;", 1, 2, 0, 0, 0, 1, 0, false},
         {"W,1,3;;;;;;W;", 1, 2 | 8, 0, 0, 0, 1, 0, false},
+        {"W,Tue,fri;;;;;;W;", 1, 4 | 32, 0, 0, 0, 1, 0, false},
         {"M,2.3;;;;;;M;", 3, 8, 2, 0, 0, 1, 0, false},
         {"M,15;;;;;;M;", 2, 0, 0, 15, 0, 1, 0, false},
         {"Y,12;;;;;;Y;", 5, 0, 0, 0, 12, 1, 0, false},
