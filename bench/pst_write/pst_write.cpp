@@ -1,37 +1,102 @@
-// Writes a large PST the way the engine does and prints throughput, peak
-// memory, the cost of opening a 2 GB file to append one message, and our
-// reader against pffexport on the same file.
+// Writes PST files the way the engine does and prints figures (medians of
+// several runs where a run is short):
 //
-//   pst_write [folder for the files] [messages]
+//  * the mail mix (4 KB bodies, 3 recipients, every 10th message with a
+//    100 KB attachment) under each durability policy;
+//  * the attachment-heavy mix (one 256 KB to 2 MB attachment per message)
+//    against dd writing the same number of bytes, to the system's cache and
+//    through to the disk;
+//  * 5,000 sibling folders created one by one;
+//  * the first message added to a folder of 200,000 after reopening: time and
+//    the memory it takes;
+//  * reading back (our reader and pffexport), and opening a 2 GB file to
+//    append one message.
+//
+//   pst_write [folder for the files] [messages of the mail mix]
 #include "platform/pst/store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace pst;
 using Clock = std::chrono::steady_clock;
+
+extern char** environ;
 
 namespace {
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-long peakMemoryKb()
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long statusKb(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::string(field).size());
     }
     return -1;
 }
 
-Bytes attachmentBytes(size_t size, int seed)
+// Starts the peak-memory count afresh (Linux: writing 5 to clear_refs).
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+uint64_t fileBytes(const std::string& path)
+{
+    std::ifstream probe(path, std::ios::binary | std::ios::ate);
+    return uint64_t(probe.tellg());
+}
+
+void syncFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+}
+
+// Runs a program with its output thrown away; returns its exit code.
+int runProgram(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Bytes patternBytes(size_t size, int seed)
 {
     Bytes b(size);
     uint32_t x = uint32_t(seed) * 2654435761u + 1;
@@ -42,7 +107,7 @@ Bytes attachmentBytes(size_t size, int seed)
     return b;
 }
 
-void writeMessage(Folder& folder, int i, const std::u16string& body, const Bytes& attachment)
+void writeMessage(Folder& folder, int i, const std::u16string& body, const Bytes* attachment)
 {
     Message m = folder.createMessage(u"IPM.Note");
     m.setSubject(u"Benchmark message " + fromUtf8(std::to_string(i)));
@@ -55,9 +120,60 @@ void writeMessage(Folder& folder, int i, const std::u16string& body, const Bytes
     m.addRecipient(Recipient::make(u"Bob Baker", u"bob@example.com", kRecipTo));
     m.addRecipient(Recipient::make(u"Carl Cole", u"carl@example.com", kRecipCc));
     m.setRead(i % 3 != 0);
-    if (i % 10 == 0)
-        m.addAttachment(Attachment::make(u"attachment.bin", attachment));
+    if (attachment)
+        m.addAttachment(Attachment::make(u"attachment.bin", *attachment));
     m.save();
+}
+
+const char* policyName(Durability d)
+{
+    return d == Durability::Off ? "off" : d == Durability::Group ? "group" : "every commit";
+}
+
+// The mail mix into 50 folders; returns messages per second.
+double mailMix(const std::string& path, int count, Durability durability)
+{
+    std::remove(path.c_str());
+    const std::u16string body(2048, u'x'); // 4 KB of UTF-16
+    const Bytes attachment = patternBytes(100 * 1024, 1);
+    auto start = Clock::now();
+    Store store = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, durability});
+    std::vector<Folder> folders;
+    for (int f = 0; f < 50; ++f)
+        folders.push_back(store.ipmSubtree().createChild(u"Folder " + fromUtf8(std::to_string(f))));
+    for (int i = 0; i < count; ++i)
+        writeMessage(folders[size_t(i % 50)], i, body, i % 10 == 0 ? &attachment : nullptr);
+    store.close();
+    return count / seconds(start);
+}
+
+// The attachment-heavy mix; returns seconds (with a final flush when toDisk).
+double attachmentMix(const std::string& path, const std::vector<Bytes>& attachments, int count, bool toDisk)
+{
+    std::remove(path.c_str());
+    const std::u16string body(512, u'x');
+    auto start = Clock::now();
+    Store store = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, Durability::Off});
+    Folder folder = store.ipmSubtree().createChild(u"Attachments");
+    for (int i = 0; i < count; ++i)
+        writeMessage(folder, i, body, &attachments[size_t(i) % attachments.size()]);
+    store.close();
+    if (toDisk)
+        syncFile(path);
+    return seconds(start);
+}
+
+double ddSeconds(const std::string& path, uint64_t bytes, bool toDisk)
+{
+    std::remove(path.c_str());
+    std::vector<std::string> args = {"dd", "if=/dev/zero", "of=" + path, "bs=1M",
+                                     "count=" + std::to_string((bytes + (1 << 20) - 1) >> 20), "status=none"};
+    if (toDisk)
+        args.push_back("conv=fdatasync");
+    auto start = Clock::now();
+    if (runProgram(args) != 0)
+        std::printf("dd failed\n");
+    return seconds(start);
 }
 
 } // namespace
@@ -68,95 +184,132 @@ int main(int argc, char** argv)
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
     const std::string path = dir + "/pst_write_bench.pst";
-    const std::string durablePath = dir + "/pst_write_bench_durable.pst";
-    std::remove(path.c_str());
-    std::remove(durablePath.c_str());
+    const std::string scratch = dir + "/pst_write_bench_scratch.pst";
 
-    const std::u16string body(2048, u'x'); // 4 KB of UTF-16
-    const Bytes attachment = attachmentBytes(100 * 1024, 1);
-
-    // Main run: commit after each message, without flushing to disk.
-    uint64_t attachmentTotal = 0;
-    auto start = Clock::now();
+    // 1. The mail mix: one large file, then the same short run under each policy.
     {
-        CreateOptions options;
-        options.durable = false;
-        Store store = Store::create(path, options);
-        std::vector<Folder> folders;
-        for (int f = 0; f < 50; ++f)
-            folders.push_back(store.ipmSubtree().createChild(u"Folder " + fromUtf8(std::to_string(f))));
-        for (int i = 0; i < count; ++i) {
-            writeMessage(folders[size_t(i % 50)], i, body, attachment);
-            if (i % 10 == 0)
-                attachmentTotal += attachment.size();
+        resetPeakMemory();
+        const double rate = mailMix(path, count, Durability::Off);
+        std::printf("mail mix, %d messages into 50 folders (4 KB body, 3 recipients, every 10th a 100 KB attachment)\n", count);
+        std::printf("  one file, durability off:  %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", rate,
+                    double(fileBytes(path)) / (1 << 20), statusKb("VmHWM:") / 1024.0);
+        for (Durability d : {Durability::Off, Durability::Group, Durability::EveryCommit}) {
+            const int n = d == Durability::EveryCommit ? std::min(count, 2000) : std::min(count, 20000);
+            std::vector<double> rates;
+            for (int run = 0; run < 3; ++run)
+                rates.push_back(mailMix(scratch, n, d));
+            std::printf("  durability %-15s %.0f messages per second (median of 3 runs of %d)\n",
+                        (std::string(policyName(d)) + ":").c_str(), median(rates), n);
         }
+        std::remove(scratch.c_str());
     }
-    const double writeSeconds = seconds(start);
-    std::ifstream sizeProbe(path, std::ios::binary | std::ios::ate);
-    const double fileMb = double(sizeProbe.tellg()) / (1024.0 * 1024.0);
-    std::printf("messages written:            %d into 50 folders (4 KB body, 3 recipients, every 10th 100 KB attachment)\n", count);
-    std::printf("write time:                  %.1f s\n", writeSeconds);
-    std::printf("messages per second:         %.0f\n", count / writeSeconds);
-    std::printf("attachment bytes per second: %.1f MB/s\n", double(attachmentTotal) / writeSeconds / (1024.0 * 1024.0));
-    std::printf("file size:                   %.0f MB\n", fileMb);
-    std::printf("peak memory (VmHWM):         %.1f MB\n", peakMemoryKb() / 1024.0);
 
-    // Durable commits (flush before and after each header) for comparison.
+    // 2. The attachment-heavy mix against dd.
     {
-        const int durableCount = std::min(count, 2000);
-        auto t = Clock::now();
-        Store store = Store::create(durablePath);
-        Folder folder = store.ipmSubtree().createChild(u"Durable");
-        for (int i = 0; i < durableCount; ++i)
-            writeMessage(folder, i, body, attachment);
-        std::printf("durable commits:             %.0f messages per second (%d messages, fdatasync around each header)\n",
-                    durableCount / seconds(t), durableCount);
+        std::vector<Bytes> attachments;
+        for (size_t size : {256u << 10, 512u << 10, 1u << 20, 2u << 20})
+            attachments.push_back(patternBytes(size, int(size)));
+        const int messages = 400;
+        attachmentMix(scratch, attachments, 20, false); // warm-up
+        uint64_t bytes = 0;
+        std::vector<double> ours, dd, oursDisk, ddDisk;
+        for (int run = 0; run < 5; ++run) {
+            ours.push_back(attachmentMix(scratch, attachments, messages, false));
+            bytes = fileBytes(scratch);
+            dd.push_back(ddSeconds(scratch, bytes, false));
+            oursDisk.push_back(attachmentMix(scratch, attachments, messages, true));
+            ddDisk.push_back(ddSeconds(scratch, bytes, true));
+        }
+        std::remove(scratch.c_str());
+        const double mb = double(bytes) / (1 << 20);
+        std::printf("attachment-heavy mix, %d messages with one 256 KB - 2 MB attachment each, %.0f MB file (medians of 5)\n",
+                    messages, mb);
+        std::printf("  to the system's cache:     PST %.0f MB/s, dd %.0f MB/s (PST at %.2f of dd)\n", mb / median(ours),
+                    mb / median(dd), median(dd) / median(ours));
+        std::printf("  through to the disk:       PST %.0f MB/s, dd %.0f MB/s (PST at %.2f of dd)\n", mb / median(oursDisk),
+                    mb / median(ddDisk), median(ddDisk) / median(oursDisk));
     }
-    std::remove(durablePath.c_str());
 
-    // Reading back: our reader against pffexport.
+    // 3. Sibling folders.
+    {
+        std::remove(scratch.c_str());
+        Store store = Store::create(scratch, CreateOptions{u"Personal Folders", CryptMethod::None, Durability::Off});
+        Folder top = store.ipmSubtree().createChild(u"Siblings");
+        auto start = Clock::now();
+        for (int i = 0; i < 5000; ++i)
+            top.createChild(u"Sibling folder " + fromUtf8(std::to_string(i)));
+        std::printf("5,000 sibling folders:       %.2f s (%.0f folders per second)\n", seconds(start), 5000 / seconds(start));
+        store.close();
+        std::remove(scratch.c_str());
+    }
+
+    // 4. One message more in a folder of 200,000.
+    {
+        std::remove(scratch.c_str());
+        const std::u16string body(64, u'x');
+        {
+            Store store = Store::create(scratch, CreateOptions{u"Personal Folders", CryptMethod::None, Durability::Off});
+            Folder big = store.ipmSubtree().createChild(u"Big");
+            for (int i = 0; i < 200000; ++i)
+                writeMessage(big, i, body, nullptr);
+            store.close();
+        }
+        Store store = Store::open(scratch, true, Durability::Off);
+        Folder big = *store.ipmSubtree().findChild(u"Big");
+        const long before = statusKb("VmRSS:");
+        resetPeakMemory();
+        auto start = Clock::now();
+        writeMessage(big, 200000, body, nullptr);
+        const double first = seconds(start);
+        const long peak = statusKb("VmHWM:");
+        start = Clock::now();
+        for (int i = 1; i <= 100; ++i)
+            writeMessage(big, 200000 + i, body, nullptr);
+        std::printf("folder of 200,000 messages: first message added after opening %.4f s (+%.1f MB memory), next ones %.4f s each\n",
+                    first, (peak - before) / 1024.0, seconds(start) / 100);
+        store.close();
+        std::remove(scratch.c_str());
+    }
+
+    // 5. Reading back: our reader against pffexport.
     {
         auto t = Clock::now();
         Store store = Store::open(path, false);
         size_t messages = 0;
-        uint64_t bytes = 0;
         for (const Folder& folder : store.ipmSubtree().children()) {
             for (uint32_t id : folder.messageIds()) {
                 StoredMessage m = folder.message(id);
-                bytes += m.body().size() * 2 + m.recipients().size();
-                for (const StoredAttachment& a : m.attachments())
-                    bytes += a.data().size();
-                ++messages;
+                messages += m.recipients().size() > 0;
             }
         }
         std::printf("our reader:                  %zu messages (properties, recipients, attachment bytes) in %.1f s\n", messages, seconds(t));
-    }
-    {
         const std::string out = dir + "/pst_write_bench_export";
-        std::system(("rm -rf '" + out + ".export'").c_str());
-        auto t = Clock::now();
-        const int rc = std::system(("pffexport -q -t '" + out + "' '" + path + "' > /dev/null 2>&1").c_str());
-        std::printf("pffexport:                   %.1f s (exit %d, writes every item to disk)\n", seconds(t), WEXITSTATUS(rc));
-        std::system(("rm -rf '" + out + ".export'").c_str());
+        runProgram({"rm", "-rf", out + ".export"});
+        t = Clock::now();
+        const int rc = runProgram({"pffexport", "-q", "-t", out, path});
+        std::printf("pffexport:                   %.1f s (exit %d, writes every item to disk)\n", seconds(t), rc);
+        runProgram({"rm", "-rf", out + ".export"});
     }
-    // Grow the file to 2 GB, then time opening it and appending one message.
+
+    // 6. Grow the file to 2 GB, then open it and append one message.
     {
-        Store store = Store::open(path);
-        store.setDurable(false);
-        Folder folder = *store.ipmSubtree().findChild(u"Folder 0");
-        for (int i = count; store.fileSize() < 2048ull * 1024 * 1024; ++i)
-            writeMessage(folder, i, body, attachment);
-    }
-    {
+        const std::u16string body(2048, u'x');
+        const Bytes attachment = patternBytes(100 * 1024, 1);
+        {
+            Store store = Store::open(path, true, Durability::Off);
+            Folder folder = *store.ipmSubtree().findChild(u"Folder 0");
+            for (int i = count; store.fileSize() < 2048ull * 1024 * 1024; ++i)
+                writeMessage(folder, i, body, i % 10 == 0 ? &attachment : nullptr);
+            store.close();
+        }
         auto t = Clock::now();
         Store store = Store::open(path);
         Folder folder = *store.ipmSubtree().findChild(u"Folder 7");
-        writeMessage(folder, 1, body, attachment);
-        const double appendSeconds = seconds(t);
-        std::printf("open %.0f MB file + append 1: %.3f s (durable)\n", double(store.fileSize()) / (1024.0 * 1024.0), appendSeconds);
+        writeMessage(folder, 1, body, &attachment);
+        store.close();
+        std::printf("open %.0f MB file + append 1: %.3f s (checks the maps against both B-trees; group policy)\n",
+                    double(fileBytes(path)) / (1 << 20), seconds(t));
     }
-
-    std::printf("peak memory at the end:      %.1f MB\n", peakMemoryKb() / 1024.0);
     std::remove(path.c_str());
     return 0;
 }

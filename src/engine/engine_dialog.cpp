@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 using ferry::window::WindowRef;
@@ -137,6 +138,7 @@ qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwDat
     case shared::EngineMsgOpenTarget:
         if (auto record = commandRecord<shared::OpenTargetRecord>(dwData, data)) {
             const qint64 result = OnOpenTargetCommand(sender, *record);
+            // The password of this copy is not needed any more.
             std::fill(std::begin(record->password.units), std::end(record->password.units), char16_t(0));
             return result;
         }

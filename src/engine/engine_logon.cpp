@@ -18,12 +18,6 @@ const QString kLineEnd = QStringLiteral("\r\n");
 // The reply field of the session log path holds 299 characters.
 constexpr qsizetype kMaxLogPathLength = shared::LogPathReply().logPath.capacity - 1;
 
-template <int N>
-void wipe(shared::WideText<N> &slot)
-{
-    std::fill(std::begin(slot.units), std::end(slot.units), char16_t(0));
-}
-
 } // namespace
 
 QString CCFenraOutlookEngneDlg::SessionLogPath(const QString &pstFileName)
@@ -80,10 +74,9 @@ qint64 CCFenraOutlookEngneDlg::OnOpenTargetCommand(const ferry::window::WindowRe
     m_openTargetRecord.manualProfile = record.manualProfile;
     // The password is the Exchange logon's network credential, unless the
     // launcher that started the engine handed over those of the account it runs
-    // as. It is kept nowhere else.
+    // as. It is kept nowhere else: the engine's copy of the job has none.
     if (!m_bCredentialsInherited && record.pstFolder.text().isEmpty() && !record.password.text().isEmpty())
         outlook::setNetworkCredentials({ record.userName.text(), record.password.text(), QString() });
-    wipe(m_openTargetRecord.password);
 
     return OnLoginOutlook() ? 1 : 0;
 }
@@ -111,6 +104,10 @@ bool CCFenraOutlookEngneDlg::OnLoginOutlook()
     log.WriteSessionLog(outcome);
     log.WriteSessionLog(kLineEnd);
     log.WriteSessionLog(kLineEnd);
+    // A mailbox job's answer depends on the logon alone; without its mailbox
+    // the job's folder and item commands are refused.
+    if (ok && m_handler.m_bExchangeMode)
+        OnOpenTargetMailbox();
     if (ok) {
         SendEngineReply(shared::EngineMsgLoginOk);
     } else {
@@ -148,12 +145,7 @@ bool CCFenraOutlookEngneDlg::LogOnExchangeJob(QString &errorText)
                                                 m_strProfileName, errorText, 0)) {
         return false;
     }
-    if (!m_handler.LogOnCreateProfile(m_strProfileName, 0, errorText))
-        return false;
-    // The answer depends on the logon alone; without its mailbox the job's
-    // folder and item commands are refused.
-    OnOpenTargetMailbox();
-    return true;
+    return m_handler.LogOnCreateProfile(m_strProfileName, 0, errorText);
 }
 
 bool CCFenraOutlookEngneDlg::OnOpenTargetMailbox()

@@ -105,7 +105,9 @@ public:
     // --- Item import (defined by the item import, import_*.cpp) ---
 
     // Command 1126: builds the item whose files lie in workFolder in the current
-    // folder and saves it; true when it was saved. Never raises.
+    // folder (never empty: the command refuses an item without one) and saves
+    // it; true when it was saved, else false with the reason in errorText, which
+    // the command writes to both logs. Never raises.
     bool ImportItem(const outlook::DispatchRef &currentFolder, const QString &workFolder, const QString &reservedPath,
                     const QString &attachmentListPath, QString &errorText);
     // Command 1127: writes the image page into the work folder.

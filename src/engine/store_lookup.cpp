@@ -39,6 +39,15 @@ DispatchRef storeAt(const DispatchRef &stores, int index, QString &errorText)
     return store;
 }
 
+// The manage store of a primary mailbox store into manageStore; false with the
+// reason when the store has none.
+bool takeManageStore(const DispatchRef &store, DispatchRef &manageStore, QString &errorText)
+{
+    errorText.clear();
+    return Guarded([&] { manageStore = store.getProperty(dispid::store::ExchangeManageStore).toDispatch(); },
+                   &errorText);
+}
+
 // The distinguished name of the mailbox database of a server (or of the name
 // the second try puts in its place).
 QString storeDistinguishedName(const QString &target, const QString &server)
@@ -61,15 +70,8 @@ bool CFenraOutlookHandler::FindSessionManageStore(QString &errorText)
         int kind = 0;
         if (!Guarded([&] { kind = store.getProperty(dispid::store::StoreKind).toInt32(); }, &errorText))
             continue;
-        if (kind == kPrimaryMailboxKind) {
-            errorText.clear();
-            return Guarded(
-                [&] {
-                    m_objRDODestinationExchangeManageStore =
-                        store.getProperty(dispid::store::ExchangeManageStore).toDispatch();
-                },
-                &errorText);
-        }
+        if (kind == kPrimaryMailboxKind)
+            return takeManageStore(store, m_objRDODestinationExchangeManageStore, errorText);
     }
     return false;
 }
@@ -87,15 +89,9 @@ bool CFenraOutlookHandler::FindDestinationManageStore(QString &errorText)
         if (m_objIRDODestExchangeMailboxStore
             && Guarded([&] { kind = m_objIRDODestExchangeMailboxStore.getProperty(dispid::store::StoreKind).toInt32(); },
                        &errorText)
-            && kind == kPrimaryMailboxKind) {
-            errorText.clear();
-            return Guarded(
-                [&] {
-                    m_objRDODestinationExchangeManageStore =
-                        m_objIRDODestExchangeMailboxStore.getProperty(dispid::store::ExchangeManageStore).toDispatch();
-                },
-                &errorText);
-        }
+            && kind == kPrimaryMailboxKind)
+            return takeManageStore(m_objIRDODestExchangeMailboxStore, m_objRDODestinationExchangeManageStore,
+                                   errorText);
         m_objIRDODestExchangeMailboxStore.release();
     }
     return false;

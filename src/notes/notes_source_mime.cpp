@@ -38,19 +38,27 @@ private:
     notesapi::NOTEHANDLE m_note;
 };
 
-// Copies the stream into the file in pieces of 256 bytes. False when a read fails
-// or a piece cannot be written.
-bool CopyMimeStream(notesapi::MIMEHANDLE stream, QFile &file)
+QString CApiErrorText(notesapi::STATUS status)
+{
+    char text[256] = {};
+    notesapi::GetErrorText(status, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// Copies the stream into the file in pieces of 256 bytes. "" when the whole
+// stream was written, else why it was not.
+QString CopyMimeStream(notesapi::MIMEHANDLE stream, QFile &file)
 {
     char buffer[256];
     for (;;) {
         std::uint32_t length = 0;
-        if (notesapi::ReadMimeStream(buffer, &length, sizeof buffer, stream) != notesapi::NOERROR)
-            return false;
+        if (const notesapi::STATUS status = notesapi::ReadMimeStream(buffer, &length, sizeof buffer, stream);
+            status != notesapi::NOERROR)
+            return CApiErrorText(status);
         if (length == 0)
-            return true;
+            return file.flush() ? QString() : file.errorString();
         if (file.write(buffer, qint64(length)) != qint64(length))
-            return false;
+            return file.errorString();
     }
 }
 
@@ -106,22 +114,31 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
     if (!notesapi::NoteHasMime(note) && !notesapi::NoteHasMimePart(note))
         return 0;
 
+    // From here on the document is a MIME message: a failure loses its MIME form
+    // (the body conversion falls back to the other formats), which the save loop
+    // reports as a loss.
+    const auto lost = [this](const QString &reason) {
+        m_itemLosses.append(QStringLiteral("The MIME message cannot be exported (%1): its body is saved from its "
+                                           "other formats.").arg(reason));
+        return 0;
+    };
     const std::uint32_t streamFlags = notesapi::MIME_STREAM_OPEN_READ | notesapi::MIME_STREAM_MIME_INCLUDE_HEADERS
                                       | notesapi::MIME_STREAM_RFC2822_INCLUDE_HEADERS;
-    if (notesapi::OpenMimeStream(note, nullptr, 260, streamFlags, &opened.m_stream) != notesapi::NOERROR
-        || opened.m_stream == 0)
-        return 0;
+    const notesapi::STATUS openStatus = notesapi::OpenMimeStream(note, nullptr, 260, streamFlags, &opened.m_stream);
+    if (openStatus != notesapi::NOERROR || opened.m_stream == 0)
+        return lost(CApiErrorText(openStatus));
 
     QFile file(emlPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    const bool complete = CopyMimeStream(opened.m_stream, file) && file.flush();
+        return lost(file.errorString());
+    QString failure = CopyMimeStream(opened.m_stream, file);
     file.close();
-    if (!complete || file.error() != QFileDevice::NoError) {
-        // A message cut short is no message: the body conversion falls back to the
-        // other formats.
+    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
+        failure = file.errorString();
+    if (!failure.isEmpty()) {
+        // A message cut short is no message.
         QFile::remove(emlPath);
-        return 0;
+        return lost(failure);
     }
     return 1;
 }

@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ shared::SaveItemRecord saveItemCommand(const QString &workFolder)
     return record;
 }
 
-EngineRun::EngineRun()
+EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
     : m_title(shared::kEngineTitlePrefix.toString() + ferry::newGuidString())
 {
     QString error;
@@ -77,18 +78,28 @@ EngineRun::EngineRun()
         ADD_FAILURE() << error.toStdString();
         return;
     }
-    m_process.setProgram(enginePath());
-    m_process.setArguments({ m_title });
+    if (launcher) {
+        m_process.setProgram(QFileInfo(enginePath()).path() + QStringLiteral("/Ferryrun"));
+        m_process.setArguments({ u'<' + launcher->user + QStringLiteral("><><><>"), m_title });
+    } else {
+        m_process.setProgram(enginePath());
+        m_process.setArguments({ m_title });
+    }
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start();
     if (!m_process.waitForStarted()) {
         ADD_FAILURE() << "the engine did not start: " << m_process.errorString().toStdString();
         return;
     }
+    if (launcher) {
+        m_process.write((launcher->password + u'\n').toUtf8());
+        m_process.closeWriteChannel();
+    }
     // As QTRY_VERIFY does: look again until the window is open or the engine has ended.
     const QDeadlineTimer limit(kStartLimitMs);
     while (!ferry::window::findWindow(m_title)) {
-        if (limit.hasExpired() || m_process.waitForFinished(10)) {
+        const bool ended = m_process.waitForFinished(10) && (!launcher || m_process.exitCode() != 0);
+        if (limit.hasExpired() || ended) {
             ADD_FAILURE() << "the engine window did not open";
             return;
         }
@@ -139,8 +150,9 @@ bool EngineRun::close()
 
 bool EngineRun::waitForEnd()
 {
-    return m_process.waitForFinished(kEndLimitMs) && m_process.exitStatus() == QProcess::NormalExit
-        && m_process.exitCode() == 0;
+    if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kEndLimitMs))
+        return false;
+    return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 qint64 EngineRun::onCopyData(const ferry::window::WindowRef &, quint64 dwData, const QByteArray &data)

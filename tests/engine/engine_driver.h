@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace enginetest {
@@ -38,11 +39,20 @@ struct Reply
     QByteArray data;
 };
 
+// The account the run-as launcher hands to the engine it starts.
+struct LauncherAccount
+{
+    QString user;
+    QString password;
+};
+
 class EngineRun : public ferry::window::WindowHandler
 {
 public:
-    // Starts the engine and waits until its window is open.
-    EngineRun();
+    // Starts the engine, directly or through the run-as launcher Ferryrun (which
+    // reads the password from its standard input), and waits until its window
+    // is open. process() is the program started.
+    explicit EngineRun(const std::optional<LauncherAccount> &launcher = std::nullopt);
     ~EngineRun() override;
 
     bool started() const { return m_started; }
@@ -62,8 +72,8 @@ public:
     QStringList replyNumbers() const;
     QString sessionLogPath() const;
 
-    // WM_CLOSE, then waits until the program has ended; true when it ended on
-    // its own with exit code 0.
+    // WM_CLOSE, then waits until the program has ended (the launcher ends on its
+    // own once it has started the engine); true when it ended with exit code 0.
     bool close();
     // Waits until the program ends by itself (after a failed logon, say).
     bool waitForEnd();

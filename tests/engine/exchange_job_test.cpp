@@ -3,9 +3,12 @@
 
 #include "engine/vosmark_profman.h"
 #include "platform/outlook/profile_store.h"
+#include "platform/window/window_messages.h"
 #include "shared/engine_messages.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -110,8 +113,11 @@ TEST_F(ExchangeJob, WithoutRightsOnTheTargetNothingIsWrittenAndTheCommandsSayWhy
     EXPECT_EQ(mailboxTree(QStringLiteral("bob")), QStringList { "Deleted Items [IPF.Note]" });
     EXPECT_TRUE(mailboxTree(QStringLiteral("carol")).isEmpty());
     const QString log = logText(engine.sessionLogPath());
-    EXPECT_TRUE(log.contains(QStringLiteral("Failed : OpenTargetMailboxStore %1 with error : ")
-                                 .arg(ExchangeSite::legacyDN(QStringLiteral("carol")))))
+    // Jobs of one second share their session log: this job's lines come last.
+    const QString job = log.mid(log.lastIndexOf(QStringLiteral("Login Outlook")));
+    EXPECT_TRUE(job.startsWith(QStringLiteral("Login Outlook Successful\r\n\r\n\r\n\r\n\r\n"
+                                              "Failed : OpenTargetMailboxStore %1 with error : ")
+                                   .arg(ExchangeSite::legacyDN(QStringLiteral("carol")))))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Failed : Creating Folder : Inbox\\ with error : The target mailbox is not open")));
     EXPECT_TRUE(log.contains(QStringLiteral("Failed : Saving Item with error : no target folder is open")));
@@ -141,6 +147,25 @@ TEST_F(ExchangeJob, ReAddressingOpensTheNextMailboxThroughTheSameLogon)
 
     EXPECT_EQ(mailboxTree(QStringLiteral("bob")), (QStringList { "Deleted Items [IPF.Note]", "First [IPF.NOTE]" }));
     EXPECT_EQ(mailboxTree(QStringLiteral("carol")), (QStringList { "Deleted Items [IPF.Note]", "Second [IPF.NOTE]" }));
+}
+
+TEST_F(ExchangeJob, AnEngineStartedByTheRunAsLauncherLogsOnWithTheLaunchersAccount)
+{
+    EngineRun engine(LauncherAccount { ExchangeSite::signIn(QStringLiteral("alice")), ExchangeSite::password(QStringLiteral("alice")) });
+    ASSERT_TRUE(engine.started());
+    // The password of the job record is not the one the logon uses.
+    auto record = job(QStringLiteral("alice"), QStringLiteral("bob"));
+    ASSERT_TRUE(record.password.assign(QStringLiteral("not-the-password")));
+    EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, record), 1);
+    EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Launched\\"))), 1);
+    EXPECT_TRUE(engine.close());
+    // The engine is no child of this test: its end shows as its window going.
+    const QDeadlineTimer limit(20000);
+    while (ferry::window::findWindow(engine.title()) && !limit.hasExpired())
+        QThread::msleep(5);
+    EXPECT_FALSE(ferry::window::findWindow(engine.title()));
+    EXPECT_TRUE(profiles().isEmpty());
+    EXPECT_TRUE(mailboxTree(QStringLiteral("bob")).contains(QStringLiteral("Launched [IPF.NOTE]")));
 }
 
 TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)

@@ -26,7 +26,7 @@ TEST(EnginePstSplit, PastTheLimitTheNextFreeNumberedFileTakesTheFolderAndAFailed
 {
     const QString folder = freshFolder(QStringLiteral("split"));
     const QString work = freshFolder(QStringLiteral("work")) + u'/';
-    const QString taken = folder + QStringLiteral("/archive2.PST");
+    const QString taken = folder + QStringLiteral("/archive3.PST");
     {
         QFile file(taken);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -54,12 +54,12 @@ TEST(EnginePstSplit, PastTheLimitTheNextFreeNumberedFileTakesTheFolderAndAFailed
     EXPECT_TRUE(engine.close());
 
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
-              (QStringList { "ARCHIVE.pst", "ARCHIVE1.pst", "ARCHIVE3.pst", "ARCHIVE4.pst", "archive2.PST" }));
+              (QStringList { "ARCHIVE.pst", "ARCHIVE1.pst", "ARCHIVE2.pst", "ARCHIVE4.pst", "archive3.PST" }));
     EXPECT_EQ(fileBytes(taken), QByteArray("not a pst"));
     EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE.pst")), (QStringList { "Deleted Items [IPF.Note]", "Inbox [IPF.NOTE]" }));
     EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE1.pst")),
               (QStringList { "Deleted Items [IPF.Note]", "Inbox [IPF.NOTE]", "Sent [IPF.NOTE]" }));
-    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE3.pst")),
+    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE2.pst")),
               (QStringList { "Deleted Items [IPF.Note]", "Sent [IPF.NOTE]", "Drafts [IPF.NOTE]" }));
     EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE4.pst")), (QStringList { "Deleted Items [IPF.Note]", "Drafts [IPF.NOTE]" }));
     EXPECT_EQ(storeName(folder + QStringLiteral("/ARCHIVE.pst")), "ARCHIVE");
@@ -67,6 +67,6 @@ TEST(EnginePstSplit, PastTheLimitTheNextFreeNumberedFileTakesTheFolderAndAFailed
 
     const QString log = ferry::fromUtf16Le(fileBytes(engine.sessionLogPath()));
     EXPECT_EQ(log.count(QStringLiteral("Failed : PST split to ") + folder + QStringLiteral("/ARCHIVE4.pst with error : ")), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("the items go on into ") + folder + QStringLiteral("/ARCHIVE3.pst")));
+    EXPECT_TRUE(log.contains(QStringLiteral("the items go on into ") + folder + QStringLiteral("/ARCHIVE2.pst")));
     EXPECT_TRUE(profiles().isEmpty());
 }

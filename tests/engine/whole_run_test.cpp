@@ -9,7 +9,7 @@
 #include "platform/msgbox/scripted_message_box.h"
 #include "platform/outlook/profile_store.h"
 #include "test_env.h"
-#include "whole_run_database.h"
+#include "whole_run.h"
 #include "wizard/main_frame_core.h"
 
 #include <QDeadlineTimer>
@@ -85,27 +85,8 @@ TEST(WholeRun, ASourceFileSavedTwiceIntoTheRealEngineGivesOnePstWithTheMappedFol
         FrameProbe frame;
         frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
         frame.SetEngineSleeper(&sleeper);
-        ASSERT_EQ(frame.notes().InitNotes(), 1);
-        frame.SetSourcePath(dbPath);
-        frame.SetPstFolder(pstFolder);
-        frame.SetPstFileName(QStringLiteral("WHOLE"));
-        frame.SetSavingMode(1);
-        frame.SetMarkUnread(0);
-        frame.SetSaveMails(1);
-        frame.SetSaveContacts(1);
-        frame.SetSaveCalendars(1);
-        frame.SetSaveTasks(1);
-        for (int run = 0; run < 2; ++run) {
-            frame.SetNsfPath(dbPath);
-            ASSERT_EQ(frame.CreatePstTarget(), 1);
-            QStringList listed;
-            ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-            for (const QString &folder : ferrytest::kWholeRunFolders)
-                EXPECT_EQ(frame.SaveFolder(folder), 1);
-        }
+        ASSERT_NO_FATAL_FAILURE(ferrytest::SaveWholeRunTwice(frame, frame.notes(), dbPath, pstFolder, QStringLiteral("WHOLE")));
         EXPECT_TRUE(frame.GetEngineLogPath().startsWith(ferry::logFolder().path + QStringLiteral("WHOLE_")));
-        frame.DeleteTargetSession();
-        frame.notes().CloseNotes();
     }
     ferry::MessageBoxService::setInstance(nullptr);
     EXPECT_TRUE(boxes->shown().isEmpty());

@@ -11,6 +11,7 @@
 #include "platform/folders/user_folders.h"
 #include "platform/notes/database_builder.h"
 #include "platform/notes/fault_injection.h"
+#include "platform/notes/notes_c_api.h"
 #include "platform/richtext/codec.h"
 #include "platform/text/utf16_file.h"
 #include "test_env.h"
@@ -467,6 +468,40 @@ TEST(SaveLoop, EveryDocumentThatDoesNotArriveWholeIsCountedAndLogged)
             EXPECT_EQ(FileOf(event, QStringLiteral("TextFile1.txt")), exporttest::Utf16Le(QStringLiteral("kept\r\n")));
         }
     }
+}
+
+TEST(SaveLoop, AMimeMessageThatCannotBeExportedIsSavedFromItsOtherFormatsWithALoss)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-cut.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-cut.nsf");
+    NOTEID cut = 0;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        notesrt::DocumentSpec mime = Mail(QStringLiteral("Cut short"));
+        mime.mimeStream = QByteArray("MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nHello MIME\r\n");
+        cut = builder.addDocument(mime);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, {notesrt::EntrySpec::document(cut)});
+        builder.finish();
+    }
+    notesrt::faults::inject(QStringLiteral("ReadMimeStream"), notesapi::ERR_MIME_READ, QString(), cut);
+    ClearProgramLog();
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    run.source.SetSavingMode(2);
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+    notesrt::faults::clear();
+
+    EXPECT_EQ(SavedSubjects(recordPath), QStringList{QStringLiteral("Cut short")});
+    EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 1);
+    EXPECT_EQ(ProgramLogLines(),
+              QStringList{QStringLiteral("Saving item 1 of folder \"($Inbox)\" %1: saved with a loss: The MIME message "
+                                         "cannot be exported (MIME content of the note cannot be read): its body is "
+                                         "saved from its other formats.")
+                              .arg(NoteIdText(cut))});
+    for (const QJsonObject &event : readRecording(recordPath))
+        EXPECT_EQ(FileOf(event, QStringLiteral("EmlFile.Eml")), "<missing>");
 }
 
 TEST(SaveLoop, FoldersWithOddOrSharedNamesAreEachSavedOnce)

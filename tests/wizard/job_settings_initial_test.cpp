@@ -1,4 +1,5 @@
 #include "job_settings_probe.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 

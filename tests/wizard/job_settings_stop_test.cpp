@@ -1,4 +1,5 @@
 #include "wizard/job_settings.h"
+#include "qt_printers.h"
 
 #include <gtest/gtest.h>
 

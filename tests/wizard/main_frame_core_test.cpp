@@ -1,4 +1,5 @@
 #include "wizard/main_frame_core.h"
+#include "qt_printers.h"
 
 #include "engine_recording.h"
 #include "platform/folders/user_folders.h"
@@ -7,7 +8,7 @@
 #include "platform/text/utf16_file.h"
 #include "shared/engine_records.h"
 #include "test_env.h"
-#include "whole_run_database.h"
+#include "whole_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,29 +248,7 @@ TEST_F(MainFrameCoreTest, AWholeSourceFileIsSavedFolderByFolderIntoThePstEngine)
     TestEngineControl control(recordPath);
     const QString pstFolder = ferrytest::sandboxFolder() + QStringLiteral("/whole-pst");
     QDir().mkpath(pstFolder);
-    ASSERT_EQ(frame.notes().InitNotes(), 1);
-    frame.SetSourcePath(dbPath);
-    frame.SetPstFolder(pstFolder);
-    frame.SetPstFileName(QStringLiteral("whole"));
-    frame.SetSavingMode(1);
-    frame.SetMarkUnread(0);
-    frame.SetSaveMails(1);
-    frame.SetSaveContacts(1);
-    frame.SetSaveCalendars(1);
-    frame.SetSaveTasks(1);
-
-    // What the saving worker does for each source file; the file is run twice,
-    // and its contact, calendar and task folders are saved both times.
-    for (int run = 0; run < 2; ++run) {
-        frame.SetNsfPath(dbPath);
-        ASSERT_EQ(frame.CreatePstTarget(), 1);
-        QStringList listed;
-        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-        for (const QString &folder : ferrytest::kWholeRunFolders)
-            EXPECT_EQ(frame.SaveFolder(folder), 1);
-    }
-    frame.DeleteTargetSession();
-    frame.notes().CloseNotes();
+    ASSERT_NO_FATAL_FAILURE(ferrytest::SaveWholeRunTwice(frame, frame.notes(), dbPath, pstFolder, QStringLiteral("whole")));
     EXPECT_TRUE(boxes->shown().isEmpty());
 
     const QStringList titles = startedTitles();

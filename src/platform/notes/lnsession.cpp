@@ -93,6 +93,8 @@ LNSTATUS LNNotesSession::Init(LNINT apiVersion, int, char **, const char *)
         return LNNOERROR;
     if (apiVersion <= 0 || apiVersion > kApiVersion)
         return finish(LNERR_API_VERSION);
+    if (const LNSTATUS f = faults::check("LNNotesSession::Init"))
+        return finish(f);
     m_initialized = true;
     ++g_sessions;
     return LNNOERROR;

@@ -85,4 +85,15 @@ bool WriteProfileString(const QString &section, const QString &entry, const QStr
     return writeValue(section, entry, value);
 }
 
+QByteArray GetProfileBinary(const QString &section, const QString &entry)
+{
+    const std::optional<QVariant> value = readValue(section, entry);
+    return value ? value->toByteArray() : QByteArray();
+}
+
+bool WriteProfileBinary(const QString &section, const QString &entry, const QByteArray &value)
+{
+    return writeValue(section, entry, value);
+}
+
 } // namespace ferry

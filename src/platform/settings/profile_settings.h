@@ -18,6 +18,7 @@
 // entry, would silently name another place in the file: such names are refused
 // (reads give the default, writes fail). Empty names are refused as well.
 
+#include <QByteArray>
 #include <QString>
 
 namespace ferry {
@@ -26,5 +27,8 @@ int GetProfileInt(const QString &section, const QString &entry, int defaultValue
 QString GetProfileString(const QString &section, const QString &entry, const QString &defaultValue = QString());
 bool WriteProfileInt(const QString &section, const QString &entry, int value);
 bool WriteProfileString(const QString &section, const QString &entry, const QString &value);
+// Bytes (GetProfileBinary/WriteProfileBinary): a missing value gives empty bytes.
+QByteArray GetProfileBinary(const QString &section, const QString &entry);
+bool WriteProfileBinary(const QString &section, const QString &entry, const QByteArray &value);
 
 } // namespace ferry

@@ -193,8 +193,13 @@ private:
             return 0;
         event["fields"] = openTargetFields(*r);
         QJsonArray replies;
+        // The session log exists, as the engine's does, before its path is named.
+        const QString sessionLog = sessionLogPath(r->pstFileName.text());
+        QFile log(sessionLog);
+        if (log.open(QIODevice::Append))
+            log.write("Session log of the test engine\r\n");
         auto logPath = shared::emptyRecord<shared::LogPathReply>();
-        logPath.logPath.assign(sessionLogPath(r->pstFileName.text()));
+        logPath.logPath.assign(sessionLog);
         reply(sender, shared::EngineMsgLogPath, shared::recordBytes(logPath), replies);
 
         qint64 result = 1;

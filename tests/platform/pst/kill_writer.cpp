@@ -14,10 +14,8 @@ int main(int argc, char** argv)
     const bool create = std::string(argv[2]) == "create";
     int n = std::atoi(argv[3]);
     try {
-        pst::CreateOptions options;
-        options.durable = false; // a killed process loses nothing the kernel already has
-        pst::Store store = create ? pst::Store::create(path, options) : pst::Store::open(path);
-        store.setDurable(false);
+        // The default (group) policy: commits between flushes must survive a kill too.
+        pst::Store store = create ? pst::Store::create(path) : pst::Store::open(path);
         pst::Folder top = store.ipmSubtree();
         for (;; ++n) {
             pst::Folder folder = top.findOrCreatePath({u"K" + pst::fromUtf8(std::to_string(n / 25))});

@@ -49,7 +49,7 @@ TEST(PstOpenAppend, ThreeOpeningsReadLikeOneGo)
 TEST(PstOpenAppend, FileGrowsAsMessagesAreSaved)
 {
     const std::string path = psttest::tempPath("grow.pst");
-    Store s = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, false});
+    Store s = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, Durability::Off});
     Folder f = s.ipmSubtree().createChild(u"Inbox");
     const uint64_t start = s.fileSize();
     uint64_t last = start;

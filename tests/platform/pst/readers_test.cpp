@@ -112,7 +112,7 @@ TEST(PstReaders, ReadpstExportsMailContactsAndCalendar)
         EXPECT_TRUE(list.contains(s)) << s << "\n" << list.toStdString();
 
     const QString out = exportDir("readpst");
-    run("readpst", {"-q", "-e", "-cv", "-o", out, pst});
+    run("readpst", {"-j", "1", "-q", "-e", "-cv", "-o", out, pst});
     const QStringList files = psttest::filesBelow(out);
     const QByteArray mails = psttest::allText(out, ".eml");
     EXPECT_TRUE(mails.contains("Subject: First mail"));
@@ -183,6 +183,50 @@ TEST(PstReaders, AppendToOutlookFileReadsBack)
     const QByteArray list = run("lspst", {pst});
     EXPECT_TRUE(list.contains("Subject: Appended mail")) << list.toStdString();
     EXPECT_TRUE(list.contains("Subject: Into Outlook inbox"));
-    run("readpst", {"-q", "-e", "-o", out, pst});
+    run("readpst", {"-j", "1", "-q", "-e", "-o", out, pst});
     EXPECT_TRUE(psttest::allText(out, ".eml").contains("Subject: Appended mail"));
+}
+
+TEST(PstReaders, HundredsOfRowsAndUtf8HtmlReadBack)
+{
+    // A message with 300 recipients and 300 attachments keeps each table's
+    // row index in one level, which readpst and pffexport follow; the HTML
+    // body says it is UTF-8.
+    REQUIRE_TOOLS();
+    const std::string path = psttest::tempPath("rows.pst");
+    {
+        Store s = Store::create(path);
+        Folder inbox = s.ipmSubtree().createChild(u"Inbox");
+        Message m = inbox.createMessage();
+        m.setSubject(u"Many rows");
+        m.setBody(u"Grüße €");
+        m.setHtml("<html><body><p>Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC</p></body></html>");
+        for (int i = 0; i < 300; ++i) {
+            const std::u16string n = fromUtf8(std::to_string(i));
+            m.addRecipient(Recipient::make(u"R" + n, u"r" + n + u"@example.com"));
+            m.addAttachment(Attachment::make(u"a" + n + u".txt", Bytes(5, uint8_t('a' + i % 26))));
+        }
+        m.save();
+    }
+    {
+        Store s = Store::open(path, false);
+        Folder inbox = *s.ipmSubtree().findChild(u"Inbox");
+        StoredMessage m = inbox.message(inbox.messageIds().at(0));
+        EXPECT_EQ(m.recipients().size(), 300u);
+        EXPECT_EQ(m.attachments().size(), 300u);
+        EXPECT_EQ(m.get(tag::InternetCodepage)->asInt32(), 65001);
+    }
+    const QString pst = QString::fromStdString(path);
+    const QString out = exportDir("rows");
+    run("readpst", {"-j", "1", "-q", "-e", "-o", out, pst});
+    const QByteArray mail = psttest::allText(out, ".eml");
+    EXPECT_EQ(mail.count("filename=\"a"), 300);
+    EXPECT_TRUE(mail.contains("filename=\"a299.txt\""));
+    EXPECT_TRUE(mail.contains("Content-Type: text/html; charset=\"utf-8\"")) << mail.left(3000).toStdString();
+    EXPECT_TRUE(mail.contains("<p>Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC</p>"));
+
+    run("pffexport", {"-q", "-t", out + "/x", pst});
+    const QByteArray recipients = psttest::allText(out + "/x.export", "Recipients.txt");
+    EXPECT_EQ(recipients.count("Email address:"), 300);
+    EXPECT_TRUE(recipients.contains("r299@example.com"));
 }

@@ -1,4 +1,4 @@
-#include "platform/pst/rtf_compression.h"
+#include "platform/pst/messaging/rtf_compression.h"
 #include "platform/pst/pst_error.h"
 
 #include <gtest/gtest.h>

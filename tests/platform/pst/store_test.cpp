@@ -131,7 +131,8 @@ TEST(PstStore, MessagesWithRecipientsAttachmentsAndBodies)
 
 TEST(PstStore, FolderNamesFollowOutlookRules)
 {
-    Store s = Store::create(tempPath("names.pst"));
+    const std::string path = tempPath("names.pst");
+    Store s = Store::create(path);
     Folder top = s.ipmSubtree();
     Folder a = top.createChild(u"Ärger", u"IPF.Note");
     EXPECT_EQ(top.findChild(u"äRGER")->nid(), a.nid());
@@ -144,13 +145,39 @@ TEST(PstStore, FolderNamesFollowOutlookRules)
     EXPECT_FALSE(deep.hasSubfolders());
     // A refused add changed nothing.
     EXPECT_EQ(top.children().size(), 3u); // Deleted Items, Ärger, Projects
+
+    // Full Unicode case folding: each pair is one name.
+    const std::vector<std::pair<std::u16string, std::u16string>> same = {
+        {u"Ένας ΔΡΌΜΟΣ", u"ΈΝΑΣ δρόμος"},     // Greek with tonos, final sigma
+        {u"ŸACHT", u"ÿacht"},                  // Ÿ outside Latin-1's upper half
+        {u"ĐƯỜNG PHỐ", u"đường phố"},         // Vietnamese
+        {u"ԱՐԵՒ", u"արև"},                     // Armenian: the ligature և folds to եւ
+        {u"ＦＵＬＬ", u"ｆｕｌｌ"},           // fullwidth
+        {u"STRASSE", u"Straße"},               // ß folds to ss
+        {u"Ꭰ𐐀", u"ꭰ𐐨"},                     // Cherokee, Deseret (outside the BMP)
+    };
+    for (const auto& [first, second] : same) {
+        Folder f = top.createChild(first);
+        std::optional<Folder> found = top.findChild(second);
+        ASSERT_TRUE(found) << toUtf8(second);
+        EXPECT_EQ(found->nid(), f.nid()) << toUtf8(second);
+        EXPECT_THROW(top.createChild(second), Error) << toUtf8(second);
+    }
+    // Accents are not case: these are different names.
+    Folder plain = top.createChild(u"Resume");
+    EXPECT_NE(top.createChild(u"Résumé").nid(), plain.nid());
+    // Names are found again from the hierarchy table of a reopened file.
+    s.close();
+    Store reopened = Store::open(path, false);
+    ASSERT_TRUE(reopened.ipmSubtree().findChild(u"ÿacht"));
+    EXPECT_EQ(reopened.ipmSubtree().findChild(u"ÿacht")->displayName(), u"ŸACHT");
 }
 
 TEST(PstStore, ManyMessagesAndFoldersKeepTablesConsistent)
 {
     const std::string path = tempPath("many.pst");
     {
-        Store s = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, false});
+        Store s = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, Durability::Off});
         Folder top = s.ipmSubtree();
         std::vector<Folder> folders;
         for (int i = 0; i < 40; ++i)
@@ -177,7 +204,7 @@ TEST(PstStore, PermuteEncodedStoreRoundTrips)
 {
     const std::string path = tempPath("permute.pst");
     {
-        Store s = Store::create(path, CreateOptions{u"Encoded", CryptMethod::Permute, true});
+        Store s = Store::create(path, CreateOptions{u"Encoded", CryptMethod::Permute, Durability::EveryCommit});
         Folder f = s.ipmSubtree().createChild(u"Inbox");
         psttest::addMail(f, u"encoded", 20000);
     }

@@ -89,6 +89,17 @@ TEST(ProfileSettings, NamesAndValuesRoundTripExactly)
     EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("Numbers"), QStringLiteral("Large"), 0), 2147483647);
 }
 
+TEST(ProfileSettings, BinaryValuesRoundTripEveryByte)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    bytes.append("\r\n=;#[]\\", 8);
+    ASSERT_TRUE(ferry::WriteProfileBinary(QStringLiteral("CommandBars"), QStringLiteral("State"), bytes));
+    EXPECT_EQ(ferry::GetProfileBinary(QStringLiteral("CommandBars"), QStringLiteral("State")), bytes);
+    EXPECT_TRUE(ferry::GetProfileBinary(QStringLiteral("CommandBars"), QStringLiteral("Missing")).isEmpty());
+}
+
 TEST(ProfileSettings, RefusesNamesThatWouldAddressAnotherPlace)
 {
     const struct {

@@ -1,0 +1,155 @@
+#include "platform/pst/ndb/file_io.h"
+
+#include "platform/pst/pst_error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pst {
+
+namespace {
+
+std::string systemError(const std::string& what, const std::string& path)
+{
+    return what + " \"" + path + "\": " + std::strerror(errno);
+}
+
+} // namespace
+
+FileIo::FileIo(const std::string& path, Mode mode)
+    : m_path(path)
+{
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    }
+    m_fd = ::open(path.c_str(), flags, 0644);
+    if (m_fd < 0)
+        throw Error(systemError(mode == Mode::CreateNew ? "Cannot create" : "Cannot open", path));
+    if (mode == Mode::Read)
+        return;
+    // The lock belongs to this open file description: another open of the same
+    // file, even in this process, conflicts with it.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        errno = error;
+        if (error == EWOULDBLOCK)
+            throw Error("\"" + path + "\" is already open for writing in another program or window; close it there and try again");
+        throw Error(systemError("Cannot lock", path));
+    }
+}
+
+FileIo::~FileIo()
+{
+    if (m_fd >= 0) {
+        if (!m_pending.empty())
+            ::pwrite(m_fd, m_pending.data(), m_pending.size(), off_t(m_pendingOffset));
+        ::close(m_fd);
+    }
+}
+
+void FileIo::read(uint64_t offset, void* data, size_t size) const
+{
+    const_cast<FileIo*>(this)->flush();
+    auto* p = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(m_fd, p, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Error(systemError("Cannot read", m_path));
+        if (n == 0)
+            throw Error("Unexpected end of file in \"" + m_path + "\" (the file is truncated or damaged)");
+        p += n;
+        offset += uint64_t(n);
+        size -= size_t(n);
+    }
+}
+
+Bytes FileIo::read(uint64_t offset, size_t size) const
+{
+    Bytes b(size);
+    read(offset, b.data(), size);
+    return b;
+}
+
+void FileIo::write(uint64_t offset, const void* data, size_t size)
+{
+    constexpr size_t kGather = 1 << 20;
+    if (!m_pending.empty() && offset == m_pendingOffset + m_pending.size() && m_pending.size() + size <= kGather) {
+        const auto* c = static_cast<const uint8_t*>(data);
+        m_pending.insert(m_pending.end(), c, c + size);
+        return;
+    }
+    flush();
+    if (size >= kGather) {
+        writeNow(offset, data, size);
+        return;
+    }
+    const auto* c = static_cast<const uint8_t*>(data);
+    m_pending.assign(c, c + size);
+    m_pendingOffset = offset;
+}
+
+void FileIo::flush()
+{
+    if (m_pending.empty())
+        return;
+    writeNow(m_pendingOffset, m_pending.data(), m_pending.size());
+    m_pending.clear(); // keeps its room for the next run of writes
+}
+
+void FileIo::writeNow(uint64_t offset, const void* data, size_t size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(m_fd, p, size, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw Error(systemError("Cannot write", m_path));
+        p += n;
+        offset += uint64_t(n);
+        size -= size_t(n);
+    }
+}
+
+void FileIo::resize(uint64_t size)
+{
+    flush();
+    if (::ftruncate(m_fd, off_t(size)) != 0)
+        throw Error(systemError("Cannot extend", m_path));
+}
+
+void FileIo::sync()
+{
+    flush();
+    if (::fdatasync(m_fd) != 0)
+        throw Error(systemError("Cannot flush", m_path));
+}
+
+void FileIo::trySync() noexcept
+{
+    if (!m_pending.empty() && ::pwrite(m_fd, m_pending.data(), m_pending.size(), off_t(m_pendingOffset)) >= 0)
+        m_pending.clear();
+    ::fdatasync(m_fd);
+}
+
+uint64_t FileIo::size() const
+{
+    const_cast<FileIo*>(this)->flush();
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        throw Error(systemError("Cannot query", m_path));
+    return uint64_t(st.st_size);
+}
+
+} // namespace pst

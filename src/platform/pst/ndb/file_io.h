@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/pst/bytes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pst {
+
+// A file opened for positioned reads and writes with 64-bit offsets. A file
+// opened for writing is locked exclusively (as Outlook opens PST files): a
+// second writer, in this process or another, is refused.
+class FileIo {
+public:
+    enum class Mode { Read, ReadWrite, CreateNew };
+
+    FileIo(const std::string& path, Mode mode);
+    ~FileIo();
+    FileIo(const FileIo&) = delete;
+    FileIo& operator=(const FileIo&) = delete;
+
+    void read(uint64_t offset, void* data, size_t size) const;
+    Bytes read(uint64_t offset, size_t size) const;
+    // Writes are gathered while they are contiguous; reads, sync() and
+    // flush() send them on.
+    void write(uint64_t offset, const void* data, size_t size);
+    void flush();
+    void resize(uint64_t size);
+    void sync();
+    // A sync whose failure nobody can be told of (when a store is destroyed unclosed).
+    void trySync() noexcept;
+    uint64_t size() const;
+    const std::string& path() const { return m_path; }
+
+private:
+    void writeNow(uint64_t offset, const void* data, size_t size);
+
+    std::string m_path;
+    int m_fd = -1;
+    Bytes m_pending;
+    uint64_t m_pendingOffset = 0;
+};
+
+} // namespace pst

@@ -1,0 +1,379 @@
+#include "platform/pst/ndb/node_database.h"
+
+#include "platform/pst/ndb/crc.h"
+#include "platform/pst/ndb/node_ids.h"
+#include "platform/pst/pst_error.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pst {
+
+namespace {
+
+constexpr int kMaxTreeDepth = 64; // nested data and subnode trees of one node
+
+void writeDList(FileIo& file, uint64_t bid)
+{
+    uint8_t page[kPageSize] = {};
+    page[496] = PageDList;
+    page[497] = PageDList;
+    put16(page + 498, blockSignature(kDListOffset, bid));
+    put32(page + 500, crc32(page, 496));
+    put64(page + 504, bid);
+    file.write(kDListOffset, page, kPageSize);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- open/create
+
+std::unique_ptr<NodeDatabase> NodeDatabase::create(const std::string& path, CryptMethod crypt, Durability durability)
+{
+    std::unique_ptr<NodeDatabase> db(new NodeDatabase);
+    db->m_file = std::make_unique<FileIo>(path, FileIo::Mode::CreateNew);
+    db->m_writable = true;
+    db->m_durability = durability;
+    db->m_header = Header::fresh(crypt);
+    db->m_space = std::make_unique<AllocationMap>(*db->m_file);
+    db->m_space->startNew();
+    writeDList(*db->m_file, db->m_header.nextPageBid++);
+    db->m_nbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageNbt);
+    db->m_bbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageBbt);
+    db->m_nbt->makeEmpty();
+    db->m_bbt->makeEmpty();
+    db->m_changed = true;
+    db->m_committed = db->m_header;
+    db->m_lastFlush = std::chrono::steady_clock::now();
+    return db;
+}
+
+std::unique_ptr<NodeDatabase> NodeDatabase::open(const std::string& path, bool writable, Durability durability)
+{
+    std::unique_ptr<NodeDatabase> db(new NodeDatabase);
+    db->m_file = std::make_unique<FileIo>(path, writable ? FileIo::Mode::ReadWrite : FileIo::Mode::Read);
+    db->m_writable = writable;
+    db->m_durability = durability;
+    db->m_header = Header::read(*db->m_file);
+    db->m_space = std::make_unique<AllocationMap>(*db->m_file);
+    if (writable)
+        db->openMapsForWriting();
+    db->m_nbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageNbt);
+    db->m_bbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageBbt);
+    db->m_nbt->load(db->m_header.nbt);
+    db->m_bbt->load(db->m_header.bbt);
+    db->m_committed = db->m_header;
+    db->m_lastFlush = std::chrono::steady_clock::now();
+    return db;
+}
+
+void NodeDatabase::openMapsForWriting()
+{
+    Header& h = m_header;
+    const std::string refused = "\"" + path() + "\" cannot be opened for writing: ";
+    if (h.fileEof < regionStart(1) || (h.fileEof - kFirstAMapOffset) % kAMapCoverage != 0
+        || h.amapLast != h.fileEof - kAMapCoverage || m_file->size() < h.fileEof)
+        throw Error(refused + "its header does not match the size of the file (the file is truncated or damaged)");
+
+    // Everything the two B-trees reference: their pages and the blocks.
+    UsedSpace used(h.fileEof);
+    auto markPage = [&](uint64_t ib) {
+        if (!used.mark(ib, kPageSize))
+            throw Error(refused + "a B-tree page lies outside the file");
+    };
+    BTree::walk(*m_file, PageNbt, h.nbt, markPage, [](const uint8_t*) {});
+    BTree::walk(*m_file, PageBbt, h.bbt, markPage, [&](const uint8_t* e) {
+        const uint64_t ib = get64(e + 8);
+        const uint16_t cb = get16(e + 16);
+        if (cb > kMaxBlockData || !used.mark(ib, blockDiskSize(cb)))
+            throw Error(refused + "block " + std::to_string(get64(e)) + " lies outside the file");
+    });
+
+    // Maps the header calls invalid, or that disagree with the B-trees, are
+    // rebuilt from the B-trees before anything is allocated from them.
+    const std::string problem =
+        h.amapValid == 0 ? "the file marks them invalid" : AllocationMap::check(*m_file, used);
+    if (!problem.empty()) {
+        h.amapFree = AllocationMap::rebuild(*m_file, used);
+        h.amapValid = 2;
+        m_file->sync();
+        h.write(*m_file);
+        m_file->sync();
+        m_mapsRebuilt = true;
+    }
+    m_space->openExisting(h.fileEof, h.amapLast, h.amapFree);
+}
+
+NodeDatabase::~NodeDatabase()
+{
+    // close() reports a failing flush; here it can only be attempted.
+    if (m_unflushed && m_durability != Durability::Off)
+        m_file->trySync();
+}
+
+uint64_t NodeDatabase::fileSize() const { return m_file->size(); }
+
+// ------------------------------------------------------------------- nodes
+
+std::optional<NodeEntry> NodeDatabase::node(uint64_t nid)
+{
+    const uint8_t* r = m_nbt->find(nid);
+    if (!r)
+        return std::nullopt;
+    return NodeEntry{get64(r), get64(r + 8), get64(r + 16), get32(r + 24)};
+}
+
+namespace {
+
+void encodeNode(const NodeEntry& e, uint8_t (&raw)[32])
+{
+    std::memset(raw, 0, sizeof raw);
+    put64(raw, e.nid);
+    put64(raw + 8, e.bidData);
+    put64(raw + 16, e.bidSub);
+    put32(raw + 24, e.nidParent);
+}
+
+} // namespace
+
+void NodeDatabase::addNode(const NodeEntry& e)
+{
+    uint8_t raw[32];
+    encodeNode(e, raw);
+    if (!m_nbt->insert(e.nid, raw))
+        throw Error("internal error: node " + std::to_string(e.nid) + " of \"" + path() + "\" exists already");
+    m_changed = true;
+}
+
+void NodeDatabase::updateNode(const NodeEntry& e)
+{
+    uint8_t raw[32];
+    encodeNode(e, raw);
+    if (!m_nbt->replace(e.nid, raw))
+        throw Error("internal error: node " + std::to_string(e.nid) + " of \"" + path() + "\" does not exist");
+    m_changed = true;
+}
+
+void NodeDatabase::removeNode(uint64_t nid)
+{
+    if (m_nbt->erase(nid))
+        m_changed = true;
+}
+
+uint32_t NodeDatabase::newNid(uint32_t type)
+{
+    m_changed = true;
+    return allocateNid(m_header.rgnid, type, [&](uint32_t nid) { return m_nbt->find(nid) != nullptr; });
+}
+
+void NodeDatabase::forEachNode(const std::function<void(const NodeEntry&)>& visit)
+{
+    BTree::walk(*m_file, PageNbt, m_committed.nbt, [](uint64_t) {}, [&](const uint8_t* r) {
+        visit(NodeEntry{get64(r), get64(r + 8), get64(r + 16), get32(r + 24)});
+    });
+}
+
+// ------------------------------------------------------------------- blocks
+
+std::optional<BlockEntry> NodeDatabase::block(uint64_t bid)
+{
+    const uint8_t* r = m_bbt->find(bid & ~uint64_t(1));
+    if (!r)
+        return std::nullopt;
+    return BlockEntry{get64(r), get64(r + 8), get16(r + 16), get16(r + 18)};
+}
+
+Bytes NodeDatabase::readBlock(uint64_t bid)
+{
+    bid &= ~uint64_t(1);
+    const std::optional<BlockEntry> e = block(bid);
+    if (!e)
+        throw Error("\"" + path() + "\" refers to a missing block " + std::to_string(bid));
+    if (e->cb > kMaxBlockData || e->ib < kFirstAMapOffset || e->ib % 64 != 0)
+        throw Error("\"" + path() + "\" has a damaged block entry for block " + std::to_string(bid));
+    Bytes b = m_file->read(e->ib, blockDiskSize(e->cb));
+    const uint8_t* t = b.data() + b.size() - kBlockTrailerSize;
+    if (get16(t) != e->cb || (get64(t + 8) & ~uint64_t(1)) != bid || crc32(b.data(), e->cb) != get32(t + 4))
+        throw Error("\"" + path() + "\" has a damaged block at offset " + std::to_string(e->ib));
+    b.resize(e->cb);
+    if (!(bid & 2))
+        decodeBlock(m_header.crypt, b.data(), b.size(), uint32_t(bid));
+    return b;
+}
+
+void NodeDatabase::storeBlockEntry(const BlockEntry& e, bool isNew)
+{
+    uint8_t raw[24] = {};
+    put64(raw, e.bid);
+    put64(raw + 8, e.ib);
+    put16(raw + 16, e.cb);
+    put16(raw + 18, e.cRef);
+    if (!(isNew ? m_bbt->insert(e.bid, raw) : m_bbt->replace(e.bid, raw)))
+        throw Error("internal error: block entry " + std::to_string(e.bid) + " of \"" + path() + "\" is inconsistent");
+    m_changed = true;
+}
+
+uint64_t NodeDatabase::writeBlock(const uint8_t* data, size_t cb, bool internal)
+{
+    if (cb > kMaxBlockData)
+        throw Error("internal error: block too large");
+    // The counter says which id comes next; one the block B-tree holds already is skipped.
+    uint64_t bid;
+    do {
+        bid = m_header.nextBid | (internal ? 2 : 0);
+        m_header.nextBid += 4;
+    } while (m_bbt->find(bid));
+    const uint64_t size = blockDiskSize(cb);
+    const uint64_t ib = m_space->allocate(size, 64);
+    // The data goes out from where it is unless the encoding has to change it.
+    const uint8_t* payload = data;
+    if (!internal && m_header.crypt != CryptMethod::None) {
+        m_blockBuffer.assign(data, data + cb);
+        encodeBlock(m_header.crypt, m_blockBuffer.data(), cb, uint32_t(bid));
+        payload = m_blockBuffer.data();
+    }
+    uint8_t tail[64 + kBlockTrailerSize] = {}; // padding to 64 bytes, then the trailer
+    const size_t tailSize = size - cb;
+    uint8_t* t = tail + tailSize - kBlockTrailerSize;
+    put16(t, uint16_t(cb));
+    put16(t + 2, blockSignature(ib, bid));
+    put32(t + 4, crc32(payload, cb));
+    put64(t + 8, bid);
+    m_file->write(ib, payload, cb);
+    m_file->write(ib + cb, tail, tailSize);
+    storeBlockEntry(BlockEntry{bid, ib, uint16_t(cb), 2}, true);
+    return bid;
+}
+
+void NodeDatabase::addRef(uint64_t bid)
+{
+    if (bid == 0)
+        return;
+    std::optional<BlockEntry> e = block(bid);
+    if (!e)
+        throw Error("\"" + path() + "\" refers to a missing block " + std::to_string(bid));
+    ++e->cRef;
+    storeBlockEntry(*e, false);
+}
+
+void NodeDatabase::releaseBlock(uint64_t bid, bool deep, int depth)
+{
+    if (bid == 0)
+        return;
+    if (depth > kMaxTreeDepth)
+        throw Error("\"" + path() + "\" has a damaged data or subnode tree (nested too deeply)");
+    std::optional<BlockEntry> e = block(bid);
+    if (!e)
+        return; // already gone: nothing references it any more
+    if (e->cRef > 2) {
+        --e->cRef;
+        storeBlockEntry(*e, false);
+        return;
+    }
+    Bytes b;
+    if (deep && (e->bid & 2))
+        b = readBlock(e->bid);
+    // Gone before its children are visited, so a tree that lists itself ends here.
+    m_bbt->erase(e->bid);
+    m_changed = true;
+    m_space->release(e->ib, blockDiskSize(e->cb));
+    if (b.size() < 8)
+        return;
+    const size_t cEnt = get16(&b[2]);
+    if (b[0] == 1) {
+        for (size_t i = 0; i < cEnt && 8 + (i + 1) * 8 <= b.size(); ++i)
+            releaseBlock(get64(&b[8 + i * 8]), true, depth + 1);
+    } else if (b[0] == 2 && b[1] == 0) {
+        for (size_t i = 0; i < cEnt && 8 + (i + 1) * 24 <= b.size(); ++i) {
+            releaseBlock(get64(&b[8 + i * 24 + 8]), true, depth + 1);
+            releaseBlock(get64(&b[8 + i * 24 + 16]), true, depth + 1);
+        }
+    } else if (b[0] == 2) {
+        for (size_t i = 0; i < cEnt && 8 + (i + 1) * 16 <= b.size(); ++i)
+            releaseBlock(get64(&b[8 + i * 16 + 8]), true, depth + 1);
+    }
+}
+
+// -------------------------------------------------------------------- space
+
+void NodeDatabase::extendTo(uint64_t size)
+{
+    m_space->extendTo(size);
+    m_changed = true;
+}
+
+// ------------------------------------------------------------------- commit
+
+void NodeDatabase::commit()
+{
+    if (!m_writable)
+        throw Error("\"" + path() + "\" is open read-only");
+    if (!m_changed)
+        return;
+    m_nbt->write(m_header.nextPageBid);
+    m_bbt->write(m_header.nextPageBid);
+    m_space->writeChanged();
+
+    const auto now = std::chrono::steady_clock::now();
+    const bool flushNow = m_durability == Durability::EveryCommit
+                          || (m_durability == Durability::Group && now - m_lastFlush >= std::chrono::seconds(1));
+    // Every commit: what the header references reaches the disk before it.
+    // Group: one flush after the header makes everything up to it lasting at
+    // once; until it returns, the writes since the last flush are as exposed
+    // as between flushes.
+    if (m_durability == Durability::EveryCommit)
+        m_file->sync();
+    ++m_header.unique;
+    m_header.nbt = m_nbt->root();
+    m_header.bbt = m_bbt->root();
+    m_header.fileEof = m_space->fileEof();
+    m_header.amapLast = m_space->lastMap();
+    m_header.amapFree = m_space->freeBytes();
+    m_header.amapValid = 2;
+    m_header.write(*m_file);
+    if (flushNow) {
+        m_file->sync();
+        m_lastFlush = now;
+        m_unflushed = false;
+    } else {
+        m_file->flush(); // into the system's hands: a killed process loses nothing
+        m_unflushed = true;
+    }
+    // Under the group policy, space the last flushed header still references
+    // is only reused after the next flush.
+    m_space->committed(m_durability == Durability::Group && !flushNow);
+    if (flushNow)
+        m_space->flushed();
+    m_changed = false;
+    m_committed = m_header;
+    m_nbt->trimCache();
+    m_bbt->trimCache();
+}
+
+void NodeDatabase::rollback()
+{
+    if (!m_changed)
+        return;
+    // Space taken in the transaction becomes free again; what it gave up stays in use.
+    m_space->rollback(m_committed.amapFree);
+    m_header = m_committed;
+    if (m_header.nbt.ib == 0) { // a new file whose first transaction failed
+        m_nbt->makeEmpty();
+        m_bbt->makeEmpty();
+    } else {
+        m_nbt->load(m_header.nbt);
+        m_bbt->load(m_header.bbt);
+    }
+    m_changed = false;
+}
+
+void NodeDatabase::close()
+{
+    if (m_unflushed && m_durability != Durability::Off) {
+        m_file->sync();
+        m_space->flushed();
+    }
+    m_unflushed = false;
+}
+
+} // namespace pst

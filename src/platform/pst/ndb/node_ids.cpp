@@ -1,0 +1,40 @@
+#include "platform/pst/ndb/node_ids.h"
+
+#include "platform/pst/ndb/format.h"
+#include "platform/pst/pst_error.h"
+
+#include <initializer_list>
+
+namespace pst {
+
+namespace {
+
+constexpr uint32_t kMaxIndex = (1u << 27) - 1;
+
+bool indexTaken(uint32_t type, uint32_t index, const std::function<bool(uint32_t)>& exists)
+{
+    if (type != NidTypeNormalFolder && type != NidTypeSearchFolder)
+        return exists(makeNid(type, index));
+    for (uint32_t t : {NidTypeNormalFolder, NidTypeSearchFolder, NidTypeHierarchyTable, NidTypeContentsTable,
+                       NidTypeAssocContentsTable, NidTypeSearchContentsTable}) {
+        if (exists(makeNid(t, index)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+uint32_t allocateNid(std::array<uint32_t, 32>& lastIndex, uint32_t type, const std::function<bool(uint32_t nid)>& exists)
+{
+    uint32_t index = lastIndex[type];
+    do {
+        if (index >= kMaxIndex)
+            throw Error("The PST file has no node ids left for new items");
+        ++index;
+    } while (indexTaken(type, index, exists));
+    lastIndex[type] = index;
+    return makeNid(type, index);
+}
+
+} // namespace pst

@@ -1,0 +1,109 @@
+#include "targets/helper_run.h"
+
+#include "platform/folders/program_folder.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+// How often a waiting worker looks at its cancel flag.
+constexpr int kCancelCheckMilliseconds = 50;
+
+QString missingProgramProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("the program is missing (%1)").arg(path);
+    if (!info.isFile() || !info.isExecutable())
+        return QStringLiteral("%1 is not an executable program file").arg(path);
+    return QString();
+}
+
+HelperRunResult failure(const QString &programName, const QString &reason)
+{
+    return HelperRunResult{HelperOutcome::Failed,
+                           QStringLiteral("The helper program \"%1\" %2.").arg(programName, reason)};
+}
+
+void killAndReap(QProcess &process)
+{
+    process.kill();
+    process.waitForFinished(-1);
+}
+
+} // namespace
+
+HelperSetup::HelperSetup() : programFolder(ferry::programFolder()) {}
+
+HelperRunResult RunHelper(const HelperSetup &setup, const HelperRun &run, const std::atomic<bool> *cancel)
+{
+    const QString path = setup.programFolder + run.programName;
+    const QString problem = missingProgramProblem(path);
+    if (!problem.isEmpty())
+        return failure(run.programName, QStringLiteral("could not be started: ") + problem);
+
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(run.arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return failure(run.programName, QStringLiteral("could not be started: ") + process.errorString());
+    process.write(run.input);
+    process.closeWriteChannel();
+
+    const QDeadlineTimer deadline(setup.timeLimit);
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(kCancelCheckMilliseconds)) {
+        if (cancel && cancel->load()) {
+            killAndReap(process);
+            return HelperRunResult{HelperOutcome::Cancelled, QString()};
+        }
+        if (deadline.hasExpired()) {
+            killAndReap(process);
+            return failure(run.programName, QStringLiteral("did not finish in time and was stopped"));
+        }
+    }
+    if (process.exitStatus() == QProcess::CrashExit)
+        return failure(run.programName, QStringLiteral("ended abnormally"));
+    if (process.exitCode() != 0)
+        return failure(run.programName, QStringLiteral("ended with the error code %1").arg(process.exitCode()));
+    return HelperRunResult{HelperOutcome::Succeeded, QString()};
+}
+
+HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, const HelperFilePath &answerFile,
+                                const std::atomic<bool> *cancel)
+{
+    HelperAnswer answer;
+    if (!answerFile.ok()) {
+        answer.error = answerFile.error;
+        return answer;
+    }
+    if (!RemoveHelperFile(answerFile.path, &answer.error))
+        return answer;
+    const HelperRunResult result = RunHelper(setup, run, cancel);
+    answer.outcome = result.outcome;
+    answer.error = result.error;
+    if (result.outcome != HelperOutcome::Succeeded)
+        return answer;
+    const std::optional<QByteArray> bytes = ReadHelperFile(answerFile.path);
+    if (!bytes) {
+        answer.outcome = HelperOutcome::Failed;
+        answer.error = HelperLeftNoAnswerText(run.programName);
+        return answer;
+    }
+    answer.bytes = *bytes;
+    return answer;
+}
+
+QString HelperLeftNoAnswerText(const QString &programName)
+{
+    return QStringLiteral("The helper program \"%1\" left no answer.").arg(programName);
+}
+
+QString HelperAnswerUnreadableText(const QString &programName)
+{
+    return QStringLiteral("The answer of the helper program \"%1\" cannot be read.").arg(programName);
+}

@@ -1,0 +1,36 @@
+// FerryExchShell: lists the mailboxes of the Office 365 tenant. Its one
+// argument names the request file, which the answer replaces
+// (targets/protocol/exch_shell_protocol.h).
+#include "platform/text/one_byte_text.h"
+#include "platform/text/text_mode_file.h"
+#include "targets/helpers/helper_io.h"
+#include "targets/protocol/exch_shell_protocol.h"
+#include "targets/protocol/helper_files.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const char *program = "FerryExchShell";
+    const std::optional<QString> fileName =
+        argc == 2 ? ExchShellFileFromCommandLine(QString::fromLocal8Bit(argv[1])) : std::nullopt;
+    if (!fileName)
+        return FinishHelper(program, HelperExit{2, QStringLiteral("The command line names no request file.")});
+    const HelperFilePath file = ExchShellFilePath(*fileName);
+    if (!file.ok())
+        return FinishHelper(program, HelperExit{2, file.error});
+    const std::optional<QByteArray> request = ReadHelperFile(file.path);
+    if (!request)
+        return FinishHelper(program, HelperExit{2, QStringLiteral("The request file cannot be read.")});
+    const auto directory = LoadDirectory(program);
+    if (!directory)
+        return 3;
+    const ExchShellResult result = AnswerExchShell(*directory, *request);
+    if (result.exit.code != 0)
+        return FinishHelper(program, result.exit);
+    QString error;
+    if (!WritePrivateFile(file.path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(result.answer).bytes), &error))
+        return FinishHelper(program, HelperExit{3, error});
+    return FinishHelper(program, result.exit, result.leftOut);
+}

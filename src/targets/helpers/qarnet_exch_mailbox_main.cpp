@@ -1,0 +1,25 @@
+// QarnetExchMailbox: lists the mailboxes of a domain; the parameter text comes
+// on standard input (targets/protocol/mailbox_directory.h).
+#include "platform/text/utf16_file.h"
+#include "targets/helpers/helper_io.h"
+#include "targets/protocol/helper_files.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const char *program = "QarnetExchMailbox";
+    const auto directory = LoadDirectory(program);
+    if (!directory)
+        return 3;
+    const MailboxListerResult result = AnswerMailboxLister(*directory, QString::fromUtf8(ReadStandardInput()));
+    if (result.exit.code != 0)
+        return FinishHelper(program, result.exit);
+    const HelperFilePath answer = MailboxAnswerPath();
+    QString error = answer.error;
+    if (!answer.ok() || !ferry::writeUtf16File(answer.path, result.line + QStringLiteral("\r\n"),
+                                               ferry::WriteMode::Truncate, &error))
+        return FinishHelper(program, HelperExit{3, error});
+    return 0;
+}

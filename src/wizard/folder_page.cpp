@@ -1,0 +1,368 @@
+#include "wizard/folder_page.h"
+
+#include "notes/notes_thread.h"
+#include "platform/msgbox/message_box.h"
+#include "platform/settings/profile_settings.h"
+#include "wizard/controls/folder_tree_ctrl.h"
+#include "wizard/controls/item_preview_pane.h"
+#include "wizard/controls/mail_item_list.h"
+#include "wizard/controls/pane_splitter.h"
+#include "wizard/main_frame.h"
+#include "wizard/target_dialogs.h"
+#include "wizard/wait_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTableWidget>
+#include <QThread>
+
+namespace {
+
+const QString kAdvancedSettings = QStringLiteral("CDlgAdvancesETTINGS");
+const QString kCheck = QStringLiteral("Check");
+
+} // namespace
+
+C2FenraFolderTreeView::C2FenraFolderTreeView(CMainFrame &frame, QWidget *parent)
+    : CFenraCommonBaseView(frame, parent),
+      m_splitItems(new CPaneSplitter),
+      m_splitMain(new CPaneSplitter(this)),
+      m_itemList(new CMailItemList),
+      m_chkShowViews(new QCheckBox(QStringLiteral("Show \"View Folders\""), this)),
+      m_tree(new CFolderTreeCtrl),
+      m_preview(new CItemPreviewPane)
+{
+    m_tree->setObjectName(QStringLiteral("folders"));
+    m_itemList->setObjectName(QStringLiteral("items"));
+    m_preview->setObjectName(QStringLiteral("preview"));
+    m_chkShowViews->setObjectName(QStringLiteral("showViews"));
+    m_splitItems->Create(CPaneSplitter::SplitHorizontal, m_itemList, m_preview, 59397, 10, 10);
+    m_splitMain->Create(CPaneSplitter::SplitVertical, m_tree, m_splitItems, 61191, 10, 10);
+    // No control of the page shows a context menu or reacts to the right button.
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_tree->viewport(), m_itemList->Grid()->viewport(), m_preview})
+        pane->installEventFilter(this);
+    for (QWidget *pane : std::initializer_list<QWidget *>{m_tree, m_itemList->Grid(), m_preview})
+        pane->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    connect(m_tree, &CFolderTreeCtrl::folderClicked, this, &C2FenraFolderTreeView::OnFolderClicked);
+    connect(m_itemList, &CMailItemList::previewRequested, this, &C2FenraFolderTreeView::OnPreviewItem);
+    connect(m_chkShowViews, &QCheckBox::clicked, this, &C2FenraFolderTreeView::OnShowViewsToggled);
+
+    SetCurrentStep(1);
+    HideExit();
+    HidePreview();
+    SetNextToExport();
+}
+
+C2FenraFolderTreeView::~C2FenraFolderTreeView()
+{
+    StopAndWait();
+}
+
+void C2FenraFolderTreeView::ClearPreviewTexts()
+{
+    m_preview->SetPreviewText(QString());
+    m_preview->SetSubject(QString());
+    m_preview->SetSender(QString());
+    m_preview->SetDate(QString());
+}
+
+void C2FenraFolderTreeView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    DrawFramedBackground(painter);
+}
+
+void C2FenraFolderTreeView::resizeEvent(QResizeEvent *event)
+{
+    CFenraCommonBaseView::resizeEvent(event);
+    const int cx = width(), cy = height();
+    m_splitMain->setGeometry(QRect(QPoint(203, 53), QPoint(cx - 4, cy - 64)));
+    m_chkShowViews->setGeometry(QRect(QPoint(410, 25), QPoint(599, 41)));
+}
+
+bool C2FenraFolderTreeView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+    default:
+        return CFenraCommonBaseView::eventFilter(watched, event);
+    }
+}
+
+// ---- Folder listing ----
+
+int C2FenraFolderTreeView::OnPageActivated()
+{
+    Frame().m_nWizardStep = 2;
+    m_tree->SetImageList(Frame().GetTreeImageList());
+    m_itemList->SetImageList(Frame().GetTreeImageList());
+    m_tree->DeleteAllItems();
+    m_itemList->Reset();
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusEnumerating);
+    Frame().ClearStop();
+    StartFolderListing();
+    m_tree->setFocus();
+    return 1;
+}
+
+void C2FenraFolderTreeView::StartFolderListing()
+{
+    if (IsBusy())
+        return;
+    m_itemList->setEnabled(false);
+    m_chkShowViews->setChecked(ferry::GetProfileInt(kAdvancedSettings, kCheck, 0) == 1);
+    m_chkShowViews->setEnabled(false);
+    HideBack();
+    HideNext();
+    HideStop();
+    HidePreview();
+    Frame().ShowWaitDialog(QStringLiteral("Please wait while enumerating folders"));
+    m_tree->setEnabled(false);
+    m_tree->DeleteAllItems();
+    Frame().SetFolderTree(m_tree);
+    m_strListingError.clear();
+    CMainFrame &frame = Frame();
+    m_pFolderThread = QThread::create([this, &frame] {
+        const NotesThreadScope notesThread;
+        QStringList folders;
+        if (frame.GetFolderList(folders, 0) == 0)
+            m_strListingError = frame.GetNotesErrorText();
+    });
+    m_pFolderThread->setObjectName(QStringLiteral("folder listing"));
+    connect(m_pFolderThread, &QThread::finished, this, &C2FenraFolderTreeView::OnFolderListingEnded,
+            Qt::QueuedConnection);
+    m_pFolderThread->start();
+}
+
+void C2FenraFolderTreeView::OnFolderListingEnded()
+{
+    if (!m_pFolderThread)
+        return;
+    Finish(m_pFolderThread);
+    EndFolderListing(true);
+}
+
+void C2FenraFolderTreeView::EndFolderListing(bool tellError)
+{
+    Frame().SetFolderTree(nullptr);
+    Frame().HideWaitDialog();
+    if (tellError && !m_strListingError.isEmpty())
+        ferry::showMessageBox(m_strListingError, ferry::MessageIcon::Information);
+    if (QTreeWidgetItem *root = m_tree->RootItem())
+        root->setExpanded(true);
+    ShowNext();
+    ShowBack();
+    HideStop();
+    m_chkShowViews->setEnabled(true);
+    m_tree->setEnabled(true);
+    m_itemList->setEnabled(true);
+    m_preview->ShowStatus(CItemPreviewPane::StatusSelectFolder);
+    update();
+    Q_EMIT listingFinished();
+}
+
+void C2FenraFolderTreeView::OnShowViewsToggled()
+{
+    const bool views = m_chkShowViews->isChecked();
+    Frame().SetShowViewFolders(views ? 1 : 2);
+    ferry::WriteProfileInt(kAdvancedSettings, kCheck, views ? 1 : 0);
+    Frame().ClearStop();
+    StartFolderListing();
+}
+
+// ---- Item listing and preview ----
+
+void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
+{
+    if (IsBusy())
+        return;
+    Frame().ClearStop();
+    m_strSelectedFolder = path;
+    HideBack();
+    HideNext();
+    HideStop();
+    m_tree->setEnabled(false);
+    m_itemList->setEnabled(false);
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusFillingList);
+    m_itemList->Reset();
+    Frame().ShowWaitDialog(QString());
+    CMainFrame &frame = Frame();
+    CMailItemList *list = m_itemList;
+    const QString folder = path;
+    m_pItemThread = QThread::create([&frame, list, folder] {
+        const NotesThreadScope notesThread;
+        frame.ListFolderItems(*list, folder);
+    });
+    m_pItemThread->setObjectName(QStringLiteral("item listing"));
+    connect(m_pItemThread, &QThread::finished, this, &C2FenraFolderTreeView::OnItemListingEnded,
+            Qt::QueuedConnection);
+    m_pItemThread->start();
+}
+
+void C2FenraFolderTreeView::OnItemListingEnded()
+{
+    if (!m_pItemThread)
+        return;
+    Finish(m_pItemThread);
+    EndItemListing();
+}
+
+void C2FenraFolderTreeView::EndItemListing()
+{
+    ClearPreviewTexts();
+    m_preview->ShowStatus(m_itemList->GetDataRowCount() > 0 ? CItemPreviewPane::StatusSelectFolder
+                                                             : CItemPreviewPane::StatusNoItem);
+    m_tree->setEnabled(true);
+    m_itemList->setEnabled(true);
+    ShowBack();
+    ShowNext();
+    HideStop();
+    Frame().HideWaitDialog();
+    Q_EMIT listingFinished();
+}
+
+void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
+{
+    if (IsBusy())
+        return;
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusGenerating);
+    int kind = 5, isHtml = 0;
+    QStringList names, sizes;
+    const QString text = Frame().ShowItemPreview(noteId, &kind, &isHtml, &names, &sizes, QString());
+    ClearPreviewTexts();
+    m_preview->SetKind(kind);
+    const bool header = kind == CItemPreviewPane::KindMail || kind == CItemPreviewPane::KindJournal;
+    m_preview->SetPreviewText(text);
+    m_preview->SetSubject(header ? m_itemList->GetCellText(row, 1) : QString());
+    m_preview->SetSender(header ? m_itemList->GetCellText(row, 0) : QString());
+    m_preview->SetDate(header ? m_itemList->GetCellText(row, 2) : QString());
+    m_preview->ShowPreview(text, names, sizes, isHtml);
+}
+
+// ---- Stop, Migrate, Back ----
+
+void C2FenraFolderTreeView::OnStop()
+{
+    Frame().AskToStop(QStringLiteral("Are you sure, you want to stop current process ?"), IsBusy());
+}
+
+void C2FenraFolderTreeView::StopAndWait()
+{
+    if (!IsBusy())
+        return;
+    Frame().RequestStop();
+    // The page is idle again as after any listing; a stopped listing tells nothing.
+    if (m_pFolderThread) {
+        Finish(m_pFolderThread);
+        EndFolderListing(false);
+    }
+    if (m_pItemThread) {
+        Finish(m_pItemThread);
+        EndItemListing();
+    }
+}
+
+void C2FenraFolderTreeView::Finish(QThread *&thread)
+{
+    if (!thread)
+        return;
+    thread->wait();
+    delete thread;
+    thread = nullptr;
+}
+
+void C2FenraFolderTreeView::OnNext()
+{
+    // The Notes source is busy with a listing.
+    if (IsBusy())
+        return;
+    QStringList folders;
+    m_tree->GetCheckedFolders(&folders);
+    if (folders.isEmpty()) {
+        ferry::showMessageBox(QStringLiteral("Please select folder(s) from the left pane to migrate."),
+                              ferry::MessageIcon::Information);
+        return;
+    }
+    if (RunSingleFileMigrateDialogs(Frame(), folders))
+        Frame().GoToNextPage(1);
+}
+
+void C2FenraFolderTreeView::OnExport()
+{
+    if (NextButton()->isVisible())
+        OnNext();
+}
+
+void C2FenraFolderTreeView::OnBack()
+{
+    Frame().GoToPreviousPage(1);
+}
+
+// ---- Keys ----
+
+void C2FenraFolderTreeView::PressWaitDialogStop()
+{
+    if (CWaitProgressDlg *wait = Frame().WaitDialog(); wait && wait->m_bShown.load())
+        Frame().OnWaitDialogStop();
+}
+
+bool C2FenraFolderTreeView::OnForwardedKey(int key, bool alt)
+{
+    if (alt) {
+        if (key == Qt::Key_E) {
+            OnNext();
+            return true;
+        }
+        if (key == Qt::Key_T) {
+            PressWaitDialogStop();
+            return true;
+        }
+        return false;
+    }
+    QWidget *focus = QApplication::focusWidget();
+    switch (key) {
+    case Qt::Key_Tab:
+        (m_nTabToggle == 0 ? BackButton() : NextButton())->setFocus(Qt::TabFocusReason);
+        m_nTabToggle = 1 - m_nTabToggle;
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focus == BackButton())
+            OnBack();
+        else if (focus == NextButton())
+            OnNext();
+        else
+            return false;
+        return true;
+    case Qt::Key_Space: {
+        QTreeWidgetItem *item = m_tree->currentItem();
+        if (focus != m_tree || !item)
+            return false;
+        // The tree ticks whole branches on its own clicks only; here the Space rule holds.
+        // Ticks the item and the folders right below it; the next Space unticks them.
+        const Qt::CheckState state = m_nSpaceToggle == 0 ? Qt::Checked : Qt::Unchecked;
+        if (m_nSpaceToggle == 0 || item->checkState(0) == Qt::Checked) {
+            const QSignalBlocker quiet(m_tree);
+            item->setCheckState(0, state);
+            for (int i = 0; i < item->childCount(); ++i)
+                item->child(i)->setCheckState(0, state);
+        }
+        m_nSpaceToggle = 1 - m_nSpaceToggle;
+        return true;
+    }
+    case Qt::Key_T:
+        PressWaitDialogStop();
+        return true;
+    default:
+        return false;
+    }
+}

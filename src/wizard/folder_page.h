@@ -1,0 +1,95 @@
+#pragma once
+
+// C2FenraFolderTreeView: the second wizard page, "Folder Selection". It shows the
+// inside of the one NSF file the source page chose for a preview:
+//  - the file's folders (and, on request, its views) in a tree with check boxes,
+//    listed by a worker while the wait dialog shows the scan;
+//  - the documents of a clicked folder, listed by a second worker;
+//  - the preview of a clicked document;
+// and it migrates the ticked folders through the target dialogs.
+//
+// The workers share the frame's Notes source, so only one runs at a time: while
+// one runs, the tree, the list and the buttons that would start another are
+// disabled, Migrate is refused, and the saving page waits for them
+// (StopAndWait) before its run starts. Stop (the wait dialog's button or T) asks
+// first and holds the workers at their next test of the stop flag while the
+// question is open. The workers never touch a widget: what they change goes
+// through the controls' thread-safe calls, and the rest is done on the
+// user-interface thread when they have ended.
+
+#include "wizard/wizard_page.h"
+
+class CFolderTreeCtrl;
+class CItemPreviewPane;
+class CMailItemList;
+class CPaneSplitter;
+class QCheckBox;
+class QThread;
+
+class C2FenraFolderTreeView : public CFenraCommonBaseView
+{
+    Q_OBJECT
+public:
+    explicit C2FenraFolderTreeView(CMainFrame &frame, QWidget *parent = nullptr);
+    ~C2FenraFolderTreeView() override;
+
+    void OnNext() override;  // Migrate
+    void OnBack() override;
+    void OnStop() override;
+    int OnPageActivated() override;
+    bool OnForwardedKey(int key, bool alt) override;
+
+    // The frame's "Export": Migrate while the Next button shows.
+    void OnExport();
+    // Asks the page's workers to stop and waits until they have ended.
+    void StopAndWait();
+    // A listing worker runs.
+    bool IsBusy() const { return m_pFolderThread || m_pItemThread; }
+
+    // ---- What the user does ----
+    void OnFolderClicked(const QString &path);
+    void OnPreviewItem(quint32 noteId, int row);
+    void OnShowViewsToggled();
+
+    CFolderTreeCtrl *Tree() const { return m_tree; }
+    CMailItemList *ItemList() const { return m_itemList; }
+    CItemPreviewPane *Preview() const { return m_preview; }
+    QCheckBox *ShowViewsBox() const { return m_chkShowViews; }
+    QString SelectedFolder() const { return m_strSelectedFolder; }
+
+Q_SIGNALS:
+    // A listing has ended and the page is idle again.
+    void listingFinished();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void StartFolderListing();
+    void OnFolderListingEnded();
+    void OnItemListingEnded();
+    // The page back to idle once a listing's worker has ended.
+    void EndFolderListing(bool tellError);
+    void EndItemListing();
+    void PressWaitDialogStop();
+    // Empties the preview's text, subject, sender and date.
+    void ClearPreviewTexts();
+    // Waits for a worker's thread to end and lets it go.
+    static void Finish(QThread *&thread);
+
+    CPaneSplitter *m_splitItems;
+    CPaneSplitter *m_splitMain;
+    CMailItemList *m_itemList;
+    QCheckBox *m_chkShowViews;
+    CFolderTreeCtrl *m_tree;
+    CItemPreviewPane *m_preview;
+    QThread *m_pFolderThread = nullptr;
+    QThread *m_pItemThread = nullptr;
+
+    QString m_strSelectedFolder;
+    QString m_strListingError;  // written by the folder worker before it ends
+    int m_nTabToggle = 0;
+    int m_nSpaceToggle = 0;
+};

@@ -1,0 +1,140 @@
+// The Advanced Mode's CSV import of the source page.
+
+#include "wizard/job_list_csv.h"
+
+#include "platform/msgbox/message_box.h"
+#include "wizard/main_frame.h"
+#include "wizard/modal_runner.h"
+#include "wizard/source_page.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+void Tell(const QString &text)
+{
+    ferry::showMessageBox(text, ferry::MessageIcon::Information);
+}
+
+} // namespace
+
+void C1FenraWelcomeView::OnBrowseCsv()
+{
+    const QStringList chosen = ferry::wizard::AskOpenFileNames(
+        this, {QStringLiteral("Select CSV File"), QStringLiteral("CSV File(*.csv)"), true});
+    // Several files stand for their folder, which is no CSV file.
+    QString path;
+    if (!chosen.isEmpty()) {
+        path = chosen.size() == 1 ? chosen.first() : QFileInfo(chosen.first()).absolutePath();
+        m_edtCsvPath->setText(path);
+    }
+    LoadJobListCsv(path);
+}
+
+void C1FenraWelcomeView::LoadJobListCsv(const QString &path)
+{
+    if (!path.contains(QLatin1String(".csv"))) {
+        m_edtCsvPath->clear();
+        return;
+    }
+    m_lstJobs->clear();
+    Frame().SetAdvancedMode(1);
+    m_strCsvPath = m_edtCsvPath->text();
+    if (!m_strCsvPath.contains(QLatin1String(".csv")))
+        return;
+    // Read only: the file is never changed, and a read-only file imports too.
+    QFile file(m_strCsvPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Tell(QStringLiteral("The CSV file you are importing is either opened or being used by another program."));
+        return;
+    }
+    while (!file.atEnd()) {
+        QByteArray bytes = file.readLine();
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString line = QString::fromLatin1(bytes);
+        if (!line.contains(u',')) {
+            Tell(QStringLiteral("No valid items were found in CSV file or directory specified."));
+            return;
+        }
+        ParseJobListLine(line);
+    }
+    file.close();
+    if (m_lstJobs->topLevelItemCount() == 0)
+        return;
+    CopyJobRows();
+    const int n = int(m_arrRowPaths.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (m_arrRowPaths[i] == m_arrRowPaths[j] && m_arrRowTypes[i] == m_arrRowTypes[j]
+                && m_arrRowLocations[i] == m_arrRowLocations[j]) {
+                delete m_lstJobs->topLevelItem(i);
+                CopyJobRows();
+                Tell(QStringLiteral("Duplicate entry in CSV file."));
+                return;
+            }
+    UpdateRowServersGiven();
+}
+
+void C1FenraWelcomeView::ParseJobListLine(const QString &text)
+{
+    QString line = text;
+    while (line.endsWith(u','))
+        line.chop(1);
+    const int first = line.indexOf(u',');
+    if (first < 0)
+        return;
+    const int second = line.indexOf(u',', first + 1);
+    const QString path = line.left(first);
+    const QString type = second < 0 ? line.mid(first + 1) : line.mid(first + 1, second - first - 1);
+    const bool hasLocation = second >= 0;
+    const QString location = hasLocation ? line.mid(second + 1) : QString();
+
+    if (!QFileInfo::exists(path)) {
+        Tell(path + QStringLiteral(" file is not found."));
+        m_lstJobs->clear();
+        return;
+    }
+    if (!path.contains(QLatin1String(".nsf"))) {
+        Tell(QStringLiteral("Please enter NSF file name including extension.\r\n\tFor example: names.nsf."));
+        m_lstJobs->clear();
+        return;
+    }
+    m_strCsvLinePath = path;
+    QTreeWidgetItem *row = AppendRow(m_lstJobs, path, QString());
+
+    const SavingTypeKind kind = KindOfSavingType(type);
+    if (kind == SavingTypeKind::Invalid) {
+        Tell(QStringLiteral("Please enter valid data in CSV file, as described in the Help file."));
+        return;
+    }
+    row->setText(2, type);
+    if (!hasLocation)
+        return;
+    if (kind == SavingTypeKind::Pst) {
+        if (!QFileInfo::exists(location)) {
+            Tell(location + QStringLiteral(" is invalid path for saving in PST."));
+            return;
+        }
+        SetJobLocation(row, type, location);
+        return;
+    }
+    const JobLogon logon = SplitJobLocation(location);
+    if (logon.server.isEmpty() && logon.user.isEmpty()) {
+        Tell(QStringLiteral("If you want to migrate NSF file(s) to Exchange server, Please provide logon details of "
+                            "Exchange Server\r\n for this file: ")
+             + m_strCsvLinePath + QStringLiteral(". through Saving Location button."));
+        return;
+    }
+    QString error;
+    if (!CheckLogon(logon.server, logon.user, logon.password, &error)) {
+        Tell(error);
+        return;
+    }
+    SetJobLocation(row, type, location);
+}

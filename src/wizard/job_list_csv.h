@@ -1,0 +1,30 @@
+#pragma once
+
+// The job list of the Advanced Mode and its CSV file.
+//
+// The CSV file has no header line; each line is one job: the NSF path, the saving
+// type and the location, separated by commas, without quoting or trimming; the
+// location runs to the end of the line, commas included. It is read as 8-bit
+// text, one character per byte.
+//
+// A saving type holding "es" or "ES" is of Exchange kind, else one holding "pst"
+// or "PST" is of PST kind. A PST row's location is a folder; an Exchange row's
+// location is the logon "server\user\password": the server before the first "\",
+// the user before the next, the password the rest (it may hold "\" itself).
+
+#include <QString>
+
+enum class SavingTypeKind { Invalid, Pst, Exchange };
+
+SavingTypeKind KindOfSavingType(const QString &type);
+
+struct JobLogon {
+    QString server;
+    QString user;
+    QString password;
+};
+
+JobLogon SplitJobLocation(const QString &location);
+QString JoinJobLocation(const JobLogon &logon);
+// The location as the job list shows it: an Exchange password is never shown.
+QString ShownJobLocation(SavingTypeKind kind, const QString &location);

@@ -1,0 +1,270 @@
+// Files whose allocation maps cannot be trusted, files another writer holds,
+// and structures crafted to loop or to ask for huge allocations: each is
+// survived or refused with the library's own error, and nothing a file held
+// is lost.
+#include "platform/pst/ndb/file_io.h"
+#include "platform/pst/store.h"
+
+#include "pst_file_surgery.h"
+#include "pst_test_support.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pst;
+
+namespace {
+
+// A store spread over several allocation regions: mail with attachments in
+// three folders, a message with 350 attachments (a two-level subnode tree)
+// and a named property.
+std::string writeBase(const QString& name, int messages = 45)
+{
+    const std::string path = psttest::tempPath(name);
+    Store s = Store::create(path, CreateOptions{u"Base", CryptMethod::None, Durability::Off});
+    std::vector<Folder> folders;
+    for (const char16_t* f : {u"Inbox", u"Sent", u"Archive"})
+        folders.push_back(s.ipmSubtree().createChild(f));
+    for (int i = 0; i < messages; ++i)
+        psttest::addMail(folders[size_t(i % 3)], u"Base " + fromUtf8(std::to_string(i)), i % 2 ? 20000 : 0);
+    Message many = folders[0].createMessage();
+    many.setSubject(u"Many parts");
+    many.setNamed(NamedProperty::byName(psetid::PublicStrings, u"Keywords"), PropValue::multiString({u"k"}));
+    for (int i = 0; i < 350; ++i)
+        many.addAttachment(Attachment::make(u"p" + fromUtf8(std::to_string(i)) + u".txt", Bytes(10, uint8_t(i))));
+    many.save();
+    s.close();
+    return path;
+}
+
+std::string errorOf(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// Every message with its attachment bytes checked against what addMail wrote.
+int checkedMessages(const std::string& path)
+{
+    Store s = Store::open(path, false);
+    int count = 0;
+    for (const Folder& f : s.ipmSubtree().children()) {
+        for (uint32_t id : f.messageIds()) {
+            StoredMessage m = f.message(id);
+            ++count;
+            if (m.subject() == u"Many parts") {
+                EXPECT_EQ(m.attachments().size(), 350u);
+                continue;
+            }
+            EXPECT_EQ(m.body(), u"Plain body of " + m.subject());
+            for (const StoredAttachment& a : m.attachments())
+                EXPECT_EQ(a.data(), psttest::pattern(20000, uint32_t(m.subject().size()))) << toUtf8(m.subject());
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(PstDamagedFile, UntrustworthyMapsAreRebuiltAndNothingIsLost)
+{
+    struct Damage {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+    };
+    const std::vector<Damage> damages = {
+        {"sound maps", [](const std::string&) {}},
+        {"header marks the maps invalid", [](const std::string& p) { psttest::patchHeader(p, [](Header& h) { h.amapValid = 0; }); }},
+        {"a map page with a bad checksum",
+         [](const std::string& p) {
+             FileIo f(p, FileIo::Mode::ReadWrite);
+             const uint8_t junk = 0x5A;
+             f.write(regionStart(1) + 100, &junk, 1);
+         }},
+        // Consistent checksums, but every region's map calls all data space
+        // free: allocating from it would overwrite the mail.
+        {"stale maps calling used space free",
+         [](const std::string& p) {
+             uint64_t eof = 0;
+             psttest::patchHeader(p, [&](Header& h) { eof = h.fileEof; });
+             for (uint64_t n = 0; regionStart(n) < eof; ++n)
+                 psttest::patchPage(p, regionStart(n), [&](uint8_t* page) {
+                     std::memset(page, 0, 496);
+                     std::memset(page, 0xFF, mapPagesInRegion(n)); // a byte per map page
+                 });
+         }},
+    };
+    int n = 0;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        const std::string path = writeBase(QString("maps-%1.pst").arg(n++));
+        d.apply(path);
+        {
+            auto db = NodeDatabase::open(path, true, Durability::Off);
+            EXPECT_EQ(db->mapsRebuilt(), n != 1);
+        }
+        {
+            Store s = Store::open(path);
+            Folder more = s.ipmSubtree().createChild(u"More");
+            for (int i = 0; i < 30; ++i)
+                psttest::addMail(more, u"More " + fromUtf8(std::to_string(i)), 20000);
+            s.close();
+        }
+        EXPECT_EQ(checkedMessages(path), 45 + 1 + 30);
+        auto db = NodeDatabase::open(path, true, Durability::Off);
+        EXPECT_FALSE(db->mapsRebuilt()) << "maps written after the rebuild must be trusted";
+    }
+}
+
+TEST(PstDamagedFile, FileShorterThanItsHeaderIsNotWritten)
+{
+    const std::string path = writeBase("short.pst", 6);
+    psttest::patchHeader(path, [](Header& h) { h.fileEof += 2 * kAMapCoverage; h.amapLast += 2 * kAMapCoverage; });
+    const QByteArray before = psttest::readFile(QString::fromStdString(path));
+    const std::string error = errorOf([&] { Store::open(path); });
+    EXPECT_NE(error.find("cannot be opened for writing"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(psttest::readFile(QString::fromStdString(path)), before);
+    EXPECT_EQ(checkedMessages(path), 7); // still readable
+}
+
+TEST(PstDamagedFile, SecondWriterIsRefused)
+{
+    const std::string path = writeBase("locked.pst", 3);
+    {
+        Store first = Store::open(path);
+        const std::string error = errorOf([&] { Store::open(path); });
+        EXPECT_NE(error.find("\"" + path + "\" is already open for writing"), std::string::npos) << error;
+        EXPECT_EQ(checkedMessages(path), 4); // readers are let in
+        Folder inbox = *first.ipmSubtree().findChild(u"Inbox");
+        psttest::addMail(inbox, u"First writer");
+        first.close();
+    }
+    // A writer in another process holds the file until it ends.
+    QProcess writer;
+    writer.start(PST_KILL_WRITER, {QString::fromStdString(path), "append", "0"});
+    ASSERT_TRUE(writer.waitForStarted());
+    while (writer.state() == QProcess::Running && !writer.canReadLine())
+        writer.waitForReadyRead(2000);
+    ASSERT_TRUE(writer.canReadLine()) << writer.readAllStandardError().toStdString();
+    const std::string error = errorOf([&] { Store::open(path); });
+    EXPECT_NE(error.find("is already open for writing"), std::string::npos) << error;
+    writer.kill();
+    writer.waitForFinished();
+    Store again = Store::open(path);
+    EXPECT_TRUE(again.ipmSubtree().findChild(u"Inbox"));
+}
+
+TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
+{
+    using Bytes = pst::Bytes;
+    struct Crafted {
+        const char* name;
+        std::function<void(const std::string&)> craft;
+        std::function<void(const std::string&)> use;
+    };
+    auto readAll = [](const std::string& p) { checkedMessages(p); };
+    auto openForWriting = [](const std::string& p) { Store::open(p); };
+    auto contentsTableBlock = [](const std::string& p) {
+        Store s = Store::open(p, false);
+        const uint32_t nid = makeNid(NidTypeContentsTable, nidIndex(s.ipmSubtree().findChild(u"Inbox")->nid()));
+        auto db = NodeDatabase::open(p, false, Durability::Off);
+        return db->node(nid)->bidData;
+    };
+    // The table's row index header: TCINFO names it.
+    auto rowIndexHeader = [](const Bytes& block) {
+        const size_t info = psttest::heapItemOffset(block, (get32(&block[4]) >> 5) & 0x7FF);
+        return psttest::heapItemOffset(block, (get32(&block[info + 10]) >> 5) & 0x7FF);
+    };
+    const std::vector<Crafted> cases = {
+        {"node B-tree index entry pointing at its own page",
+         [](const std::string& p) {
+             BlockRef root;
+             psttest::patchHeader(p, [&](Header& h) { root = h.nbt; });
+             psttest::patchPage(p, root.ib, [&](uint8_t* page) {
+                 ASSERT_GT(page[491], 0);
+                 put64(page + 8, root.bid);
+                 put64(page + 16, root.ib);
+             });
+         },
+         readAll},
+        {"block B-tree index entry pointing at its own page",
+         [](const std::string& p) {
+             BlockRef root;
+             psttest::patchHeader(p, [&](Header& h) { root = h.bbt; });
+             psttest::patchPage(p, root.ib, [&](uint8_t* page) {
+                 ASSERT_GT(page[491], 0);
+                 put64(page + 24 + 8, root.bid);
+                 put64(page + 24 + 16, root.ib);
+             });
+         },
+         openForWriting},
+        {"XBLOCK listing itself",
+         [](const std::string& p) {
+             const uint64_t x = psttest::findBlock(p, [](uint64_t bid, const Bytes& b) { return (bid & 2) && b[0] == 1 && b[1] == 1; });
+             ASSERT_NE(x, 0u);
+             psttest::patchBlock(p, x, [&](Bytes& b) { put64(&b[8], x); });
+         },
+         readAll},
+        {"SIBLOCK listing itself",
+         [](const std::string& p) {
+             const uint64_t si = psttest::findBlock(p, [](uint64_t bid, const Bytes& b) { return (bid & 2) && b[0] == 2 && b[1] == 1; });
+             ASSERT_NE(si, 0u);
+             psttest::patchBlock(p, si, [&](Bytes& b) { put64(&b[16], si); });
+         },
+         readAll},
+        {"table row index with 200 levels",
+         [&](const std::string& p) {
+             psttest::patchBlock(p, contentsTableBlock(p), [&](Bytes& b) { b[rowIndexHeader(b) + 3] = 200; });
+         },
+         readAll},
+        {"table row index item listing itself on every level",
+         [&](const std::string& p) {
+             psttest::patchBlock(p, contentsTableBlock(p), [&](Bytes& b) {
+                 const size_t header = rowIndexHeader(b);
+                 const uint32_t root = get32(&b[header + 4]);
+                 b[header + 3] = 8;
+                 const size_t item = psttest::heapItemOffset(b, (root >> 5) & 0x7FF);
+                 const size_t end = psttest::heapItemOffset(b, ((root >> 5) & 0x7FF) + 1);
+                 for (size_t off = item; off + 8 <= end; off += 8)
+                     put32(&b[off + 4], root);
+             });
+         },
+         readAll},
+        {"name-to-id map with 0x7FFFFFF0 buckets",
+         [](const std::string& p) {
+             auto db = NodeDatabase::open(p, false, Durability::Off);
+             const uint64_t bid = db->node(NidNameToIdMap)->bidData;
+             db.reset();
+             psttest::patchBlock(p, bid, [](Bytes& b) {
+                 const uint8_t record[] = {0x01, 0x00, 0x03, 0x00, 251, 0, 0, 0};
+                 auto at = std::search(b.begin(), b.end(), std::begin(record), std::end(record));
+                 ASSERT_NE(at, b.end());
+                 put32(&*(at + 4), 0x7FFFFFF0);
+             });
+         },
+         [](const std::string& p) {
+             Store s = Store::open(p);
+             Folder inbox = *s.ipmSubtree().findChild(u"Inbox");
+             psttest::addMail(inbox, u"No new names"); // needs no new name: still fine
+             Message m = inbox.createMessage();
+             m.setNamed(NamedProperty::byName(psetid::PublicStrings, u"Brand new"), PropValue::int32(1));
+             m.save();
+         }},
+    };
+    int n = 0;
+    for (const Crafted& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeBase(QString("crafted-%1.pst").arg(n++), 12);
+        c.craft(path);
+        const std::string error = errorOf([&] { c.use(path); });
+        EXPECT_NE(error.find("damaged"), std::string::npos) << "got: " << error;
+    }
+}

@@ -1,0 +1,149 @@
+// The real directory helper programs, run the way the wizard runs them, over a
+// test directory: their answer files byte for byte, and the Exchange login over them.
+#include "dialog_test_support.h"
+#include "test_directory.h"
+
+#include "platform/text/utf16_file.h"
+#include "targets/dir_list_client.h"
+#include "targets/exch_shell_client.h"
+#include "targets/exchange_login_dialog.h"
+#include "targets/mailbox_lister_client.h"
+#include "targets/protocol/dir_list_protocol.h"
+#include "targets/protocol/helper_files.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace testdirectory;
+
+const QString T = kTreeTag;
+
+class HelperPrograms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallSite();
+        setup.programFolder = QStringLiteral(FERRY_PROGRAM_FOLDER);
+    }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    HelperSetup setup;
+};
+
+TEST_F(HelperPrograms, FerryDirListAnswersEachCommand)
+{
+    struct Case {
+        QString user, password, command;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"ann@corp.example", kAnnPassword, kCheckCredentialCommand, "true\r\n"},
+        {"ann@corp.example", "wrong", kCheckCredentialCommand, "false\r\n"},
+        {"ann@corp.example", kAnnPassword, kGetExchServerListCommand,
+         ("EX01" + T + "ex01-key" + T + "Version 15.1 (Build 2507.6)" + T + "corp.example" + T + "\r\n").toLatin1()},
+        {"admin@corp.example", kAdminPassword, "ex01-key",
+         ("EX01" + T + "Ann Lee" + T + "/o=Corp/cn=ann" + T + "ann@corp.example" + T + "\r\n").toLatin1()},
+        {"", "", kGetOutlookVersionCommand, "16\r\n"},
+    };
+    for (const Case &c : cases) {
+        const DirListReply reply = AskDirList(setup, "dc01.corp.example", c.user, c.password, c.command, nullptr);
+        ASSERT_EQ(reply.outcome, HelperOutcome::Succeeded) << reply.error.toStdString();
+        EXPECT_EQ(fileBytes(DirListAnswerPath().path), c.file) << c.command.toStdString();
+    }
+
+    const DirListReply refused = AskDirList(setup, "dc01.corp.example", "ann@corp.example", "wrong", "ex01-key", nullptr);
+    EXPECT_EQ(refused.outcome, HelperOutcome::Failed);
+    EXPECT_EQ(refused.error, "The helper program \"FerryDirList\" ended with the error code 4.");
+}
+
+TEST_F(HelperPrograms, QarnetExchMailboxWritesTheDomainsMailboxes)
+{
+    const MailboxListerReply reply =
+        RunMailboxLister(setup, "dc01.corp.example", "admin@corp.example", kAdminPassword, nullptr);
+    ASSERT_EQ(reply.outcome, HelperOutcome::Succeeded) << reply.error.toStdString();
+    ASSERT_EQ(reply.directory->Servers().size(), 1u);
+    EXPECT_EQ(reply.directory->Servers()[0]->m_mailboxes.size(), 2u);
+    EXPECT_EQ(fileBytes(MailboxAnswerPath().path),
+              ferry::toUtf16Le(FormatMailboxRecord("CN=Ann Lee,CN=Users,DC=corp,DC=example", "EX01", "/o=Corp/cn=ann",
+                                                   "ann@corp.example", "ann")
+                               + FormatMailboxRecord("CN=Lukasz Nowak,CN=Users,DC=corp,DC=example", "EX01",
+                                                     "/o=Corp/cn=lukasz", "lukasz@corp.example", "lukasz")
+                               + "\r\n"));
+
+    const MailboxListerReply refused = RunMailboxLister(setup, "dc02.corp.example", "ann@corp.example", kAnnPassword, nullptr);
+    EXPECT_EQ(refused.outcome, HelperOutcome::Failed);
+    EXPECT_EQ(refused.error, "The domain controller dc02.corp.example cannot be reached");
+}
+
+TEST_F(HelperPrograms, FerryExchShellListsTheTenantForItsAdministrator)
+{
+    CShellObjectList records;
+    CExchShellClient client(setup);
+    client.SetRecordList(&records);
+    QString error;
+    ASSERT_EQ(client.GetAllMailboxes("admin@corpdemo.onmicrosoft.com", kTenantAdminPassword, error, nullptr),
+              HelperOutcome::Succeeded)
+        << error.toStdString();
+    QStringList dns, names, classes, samNames, signInIds;
+    client.SplitRecords(dns, names, classes, samNames, signInIds);
+    EXPECT_EQ(names, QStringList{"Cy Young"});
+    EXPECT_EQ(classes, QStringList{"user"});
+    EXPECT_EQ(signInIds, QStringList{"cy@corpdemo.onmicrosoft.com"});
+
+    EXPECT_EQ(client.GetAllMailboxes("admin@corpdemo.onmicrosoft.com", "wrong", error, nullptr), HelperOutcome::Failed);
+    EXPECT_EQ(error, "The user name or password is incorrect.");
+    EXPECT_FALSE(QFile::exists(ExchShellFilePath().path));
+}
+
+TEST_F(HelperPrograms, ExchangeLoginValidatesAndLooksUpTheMailboxes)
+{
+    ScriptedBoxes boxes;
+    JobView job;
+    CExchangeLoginDlg dialog(job);
+    dialog.SetHelperSetup(setup);
+    dialog.show();
+    struct Step {
+        QString server, user, password, message;
+    };
+    const Step steps[] = {
+        {"dc01.corp.example", "admin@corp.example", "wrong", "The user name or password is incorrect."},
+        {"dc02.corp.example", "admin@corp.example", kAdminPassword,
+         "The domain controller dc02.corp.example cannot be reached"},
+        {"dc01.corp.example", "admin@corp.example", kAdminPassword, ""},
+    };
+    for (const Step &step : steps) {
+        dialog.m_domainController->setText(step.server);
+        dialog.m_userName->setText(step.user);
+        dialog.m_passwordEdit->setText(step.password);
+        const qsizetype before = boxes.shown().size();
+        dialog.m_validate->click();
+        QTRY_VERIFY(!dialog.IsBusy());
+        if (step.message.isEmpty())
+            EXPECT_EQ(boxes.shown().size(), before);
+        else
+            EXPECT_EQ(boxes.texts().last(), step.message);
+    }
+    EXPECT_EQ(dialog.m_exchangeServers->currentText(), "EX01");
+
+    dialog.m_ok->click();
+    QTRY_VERIFY(!dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_strExchangeServer, "ex01-key");
+    EXPECT_EQ(dialog.m_nOutlookVersion, 16);
+    ASSERT_TRUE(dialog.GetDirectory());
+    EXPECT_EQ(dialog.GetDirectory()->Servers()[0]->m_mailboxes.size(), 2u);
+}
+
+} // namespace

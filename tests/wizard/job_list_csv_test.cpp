@@ -1,0 +1,166 @@
+// The Advanced Mode's job list CSV: each line checked and listed as a job row.
+
+#include "wizard/job_list_csv.h"
+#include "wizard/main_frame.h"
+#include "wizard/main_view.h"
+#include "wizard/source_page.h"
+#include "wizard_test_util.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using wizardtest::AnsweringBoxes;
+
+namespace {
+
+class JobListCsvTest : public ::testing::Test
+{
+protected:
+    JobListCsvTest() { ferry::MessageBoxService::setInstance(boxes); }
+    ~JobListCsvTest() override { ferry::MessageBoxService::setInstance(nullptr); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(frame.OnCreate());
+        Page().OnModeChanged(2);
+        for (const char *name : {"a.nsf", "b.nsf", "UPPER.NSF"})
+            QFile(folder + name).open(QIODevice::WriteOnly);
+        QDir().mkpath(folder + "Out,2024");
+    }
+
+    C1FenraWelcomeView &Page() const { return *frame.MainView()->SourcePage(); }
+
+    // Imports a CSV of these lines through Browse.
+    void Import(const QStringList &lines, const QString &name = QStringLiteral("jobs.csv"))
+    {
+        const QString path = folder + name;
+        QFile file(path);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join("\r\n").toLatin1());
+        file.close();
+        dialogs.files.push_back({path});
+        Page().OnBrowseCsv();
+    }
+    // Each row as "path|server|type|shown location|location".
+    QStringList Rows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < Page().JobList()->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *row = Page().JobList()->topLevelItem(i);
+            rows << QStringList{row->text(0), row->text(1), row->text(2), row->text(3),
+                                row->data(3, Qt::UserRole).toString()}
+                        .join(u'|');
+        }
+        return rows;
+    }
+
+    const QString folder = wizardtest::FreshFolder(QStringLiteral("csv"));
+    wizardtest::DirectorySite site;
+    std::shared_ptr<AnsweringBoxes> boxes = std::make_shared<AnsweringBoxes>();
+    wizardtest::DialogScript dialogs;
+    CMainFrame frame;
+};
+
+} // namespace
+
+TEST_F(JobListCsvTest, EachLineIsCheckedBeforeItIsListed)
+{
+    const QString a = folder + "a.nsf", b = folder + "b.nsf", out = folder + "Out,2024";
+    const QString logon = "dc01.acme.example\\admin@acme.example\\Admin#1";
+    const struct {
+        const char *name;
+        QStringList lines;
+        QStringList rows;
+        QStringList boxes;
+    } cases[] = {
+        {"a header line is read as a job", {"File Path,Saving Type,Location", a + ",PST," + out},
+         {a + "||PST|" + out + "|" + out}, {"File Path file is not found."}},
+        {"an empty line ends the import", {a + ",PST," + out, "", b + ",PST," + out},
+         {a + "||PST|" + out + "|" + out}, {"No valid items were found in CSV file or directory specified."}},
+        {"no location, or nothing but commas", {a + ",PST,", b + ",,"}, {a + "||PST||"}, {}},
+        {"an upper-case extension is refused and empties the list",
+         {a + ",PST," + out, folder + "UPPER.NSF,PST," + out, b + ",pst," + out},
+         {b + "||pst|" + out + "|" + out},
+         {"Please enter NSF file name including extension.\r\n\tFor example: names.nsf."}},
+        {"an Exchange row whose logon works hides its password", {a + ",ESU," + logon},
+         {a + "||ESU|dc01.acme.example\\admin@acme.example\\********|" + logon}, {}},
+        {"a wrong password leaves the location out", {a + ",ES2016,dc01.acme.example\\admin@acme.example\\nope"},
+         {a + "||ES2016||"}, {"The user name or password is incorrect"}},
+        {"an unreachable server leaves the location out", {a + ",es,dc02.acme.example\\admin@acme.example\\Admin#1"},
+         {a + "||es||"}, {"The domain controller dc02.acme.example cannot be reached"}},
+        {"one backslash: a server and a password", {a + ",ES,dc01.acme.example\\Admin#1"}, {a + "||ES||"},
+         {"The user name or password is incorrect"}},
+        {"an Exchange row needs a server or user", {a + ",ES,secret"}, {a + "||ES||"},
+         {"If you want to migrate NSF file(s) to Exchange server, Please provide logon details of Exchange "
+          "Server\r\n for this file: " + a + ". through Saving Location button."}},
+        {"an unknown type", {a + ",XYZ," + out}, {a + "||||"},
+         {"Please enter valid data in CSV file, as described in the Help file."}},
+        {"a missing PST folder", {a + ",PST," + folder + "none"}, {a + "||PST||"},
+         {folder + "none is invalid path for saving in PST."}},
+        {"two equal lines keep one row", {a + ",PST," + out, a + ",PST," + out}, {a + "||PST|" + out + "|" + out},
+         {"Duplicate entry in CSV file."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        Import(c.lines);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(boxes->Texts(), c.boxes);
+        EXPECT_EQ(frame.IsAdvancedMode(), 1);
+        EXPECT_EQ(Page().CsvPathBox()->text(), folder + "jobs.csv");
+    }
+}
+
+TEST_F(JobListCsvTest, OnlyACsvFileIsImportedAndAReadOnlyOneIsFine)
+{
+    const QString a = folder + "a.nsf";
+    Import({a + ",PST," + folder});
+    ASSERT_EQ(Rows().size(), 1);
+    // A name without ".csv" in lower case empties the path box and imports nothing.
+    Import({folder + "b.nsf,PST," + folder}, "JOBS.CSV");
+    EXPECT_TRUE(Page().CsvPathBox()->text().isEmpty());
+    EXPECT_EQ(Rows().size(), 1);
+    // Cancel leaves the list alone as well.
+    dialogs.files.push_back({});
+    Page().OnBrowseCsv();
+    EXPECT_EQ(Rows().size(), 1);
+
+    const QString readOnly = folder + "readonly.csv";
+    QFile file(readOnly);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((folder + "b.nsf,PST," + folder).toLatin1());
+    file.close();
+    file.setPermissions(QFile::ReadOwner);
+    dialogs.files.push_back({readOnly});
+    Page().OnBrowseCsv();
+    EXPECT_EQ(Rows(), QStringList{folder + "b.nsf||PST|" + folder + "|" + folder});
+    EXPECT_TRUE(boxes->Texts().isEmpty());
+}
+
+TEST(JobLocation, SplitsAtTheFirstTwoSeparatorsAndNeverShowsThePassword)
+{
+    const struct {
+        const char *location;
+        const char *server, *user, *password, *shown;
+    } cases[] = {
+        {"srv\\user\\pw", "srv", "user", "pw", "srv\\user\\********"},
+        {"srv\\pw", "srv", "", "pw", "srv\\\\********"},
+        {"pw", "", "", "pw", "\\\\********"},
+        {"srv\\user\\p\\w", "srv", "user", "p\\w", "srv\\user\\********"},
+    };
+    for (const auto &c : cases) {
+        const JobLogon logon = SplitJobLocation(c.location);
+        EXPECT_EQ(logon.server, c.server) << c.location;
+        EXPECT_EQ(logon.user, c.user) << c.location;
+        EXPECT_EQ(logon.password, c.password) << c.location;
+        EXPECT_EQ(ShownJobLocation(SavingTypeKind::Exchange, c.location), c.shown) << c.location;
+    }
+    EXPECT_EQ(ShownJobLocation(SavingTypeKind::Pst, "/out"), "/out");
+    EXPECT_EQ(KindOfSavingType("PST"), SavingTypeKind::Pst);
+    EXPECT_EQ(KindOfSavingType("ES2016&ESM"), SavingTypeKind::Exchange);
+    EXPECT_EQ(KindOfSavingType("pstES"), SavingTypeKind::Exchange);
+    EXPECT_EQ(KindOfSavingType("Es"), SavingTypeKind::Invalid);
+}

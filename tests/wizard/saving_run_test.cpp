@@ -1,0 +1,295 @@
+// The saving run over small databases into the test engine: the statuses of the
+// files, how the run ends, and the engine commands it sends.
+
+#include "engine_recording.h"
+#include "platform/msgbox/scripted_message_box.h"
+#include "wizard/main_frame.h"
+#include "wizard/saving_run.h"
+#include "wizard_test_util.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace ferrytest::engine;
+
+namespace {
+
+const QString kComplete = QStringLiteral(
+    "Saving Complete , Click Next button to convert another file or click Exit button to close the software");
+const QString kAborted = QStringLiteral(
+    "Process aborted by user, Click Next button to convert another file or click Exit button to close the software");
+const QString kSomeFailed = QStringLiteral("Some Processes are Failed to save.");
+const QString kConnectionFailed = QStringLiteral(
+    "Connection Failed. It can be due to any of the following reasons.\r\n1. Exchange Server is not accessible.\r\n"
+    "2. Login Credentials are not correct.\r\nTry using Manual configuration while migrating to Exchange Server 2013 "
+    "or later.");
+
+class NotedBar : public IProgressBar
+{
+public:
+    void SetPos(int) override {}
+    void SetText(const QString &text) override { texts << text; }
+    QStringList texts;
+};
+
+// Keeps what the run shows; a caption can trigger the test's own reaction.
+class RecordingView : public ISavingRunView
+{
+public:
+    void BeginRun() override {}
+    void ShowFileRows(const QStringList &paths, const QStringList &) override
+    {
+        statuses = QStringList(paths.size(), QStringLiteral("Pending"));
+    }
+    void HideFileRows() override {}
+    void ShowStopButton() override {}
+    void SetRowStatus(int row, const QString &status) override
+    {
+        if (row < statuses.size())
+            statuses[row] = status;
+        lastStatuses << status;
+    }
+    void SetCaption(const QString &text) override
+    {
+        captions << text;
+        if (onCaption)
+            onCaption(text);
+    }
+    void ShowLogLink() override {}
+    IProgressBar &FolderProgress() override { return bar; }
+    void ResetProgress() override {}
+
+    QStringList statuses;     // the rows, when the run shows them
+    QStringList lastStatuses; // every status written, in order
+    QStringList captions;
+    NotedBar bar;
+    std::function<void(const QString &)> onCaption;
+};
+
+class SavingRunTest : public ::testing::Test
+{
+protected:
+    SavingRunTest()
+    {
+        ferry::MessageBoxService::setInstance(boxes);
+        frame.SetProgramFolder(testEngineFolder());
+        frame.SetEngineSleeper(&sleeper);
+        frame.SetFolderFilters(0, 0, 0, 0);
+        frame.SetSaveMails(1);
+        frame.SetSaveContacts(1);
+        frame.SetSaveCalendars(1);
+        frame.SetSaveTasks(1);
+        frame.SetSavingMode(1);
+    }
+    ~SavingRunTest() override { ferry::MessageBoxService::setInstance(nullptr); }
+    void SetUp() override { ASSERT_TRUE(frame.OnCreate()); }
+
+    SavingRunOutcome Run()
+    {
+        std::atomic<bool> stopFlag{false};
+        stop = &stopFlag;
+        view = RecordingView();
+        SavingRunOutcome outcome = CSavingRun(frame, view, stopFlag).Run();
+        stop = nullptr;
+        return outcome;
+    }
+
+    // A PST list run of the Standard Mode over the files, each to the PST of its name.
+    void PrepareMappedPstRun(const QStringList &sources, const QStringList &targets)
+    {
+        frame.SetSourceMode(2);
+        frame.SetAdvancedMode(0);
+        frame.SetTargetKind(1);
+        frame.SetMappedSourceFiles(sources);
+        frame.SetMappedFileServers(QStringList(sources.size()));
+        frame.SetMappedTargets(targets);
+        frame.SetSaveLocation(pstFolder);
+    }
+
+    std::vector<QJsonObject> Commands(int command) const
+    {
+        std::vector<QJsonObject> result;
+        for (const QJsonObject &event : commands(readRecording(recordPath)))
+            if (event.value("command").toInt() == command)
+                result.push_back(event);
+        return result;
+    }
+    QStringList Fields(int command, const char *field) const
+    {
+        QStringList values;
+        for (const QJsonObject &event : Commands(command))
+            values << event.value("fields").toObject().value(field).toString();
+        return values;
+    }
+
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/saving-run.jsonl");
+    const QString nsfFolder = wizardtest::FreshFolder(QStringLiteral("run-nsf"));
+    const QString pstFolder = wizardtest::FreshFolder(QStringLiteral("run-pst"));
+    std::shared_ptr<ferry::ScriptedMessageBoxService> boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    EngineStartSleeper sleeper{recordPath};
+    CMainFrame frame;
+    RecordingView view;
+    std::atomic<bool> *stop = nullptr;
+};
+
+} // namespace
+
+TEST_F(SavingRunTest, PstListRunGivesEachFileItsStatusAndTheRunItsEnd)
+{
+    wizardtest::WriteMailDatabase(nsfFolder + "a.nsf", {{"($Inbox)", 2}});
+    wizardtest::WriteMailDatabase(nsfFolder + "b.nsf", {{"($Inbox)", 1}});
+    const QString a = nsfFolder + "a.nsf", b = nsfFolder + "b.nsf", gone = nsfFolder + "gone.nsf";
+    const struct {
+        const char *name;
+        QStringList sources;
+        QStringList targets;
+        QString refused;  // engine answers of 0
+        QStringList statuses;
+        QString caption;
+        QString savedCaption;
+        size_t engines;   // engines started
+    } cases[] = {
+        {"all saved", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, {},
+         {"Process Completed", "Process Completed"}, kComplete, "Saving Complete", 2},
+        {"one unreadable", {a, gone}, {pstFolder + "A.pst", pstFolder + "G.pst"}, {},
+         {"Process Completed", "<notes error>"}, kSomeFailed, kSomeFailed, 1},
+        {"none readable", {gone, gone + "2"}, {pstFolder + "G.pst", pstFolder + "H.pst"}, {},
+         {"<notes error>", "<notes error>"}, "Process Fail to save.", "", 0},
+        {"a refused item counts for its own file", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126:2",
+         {"Partly Failed: 1 item(s) saved, 1 not saved", "Process Completed"},
+         kSomeFailed + "\r\n1 item(s) could not be saved.", kSomeFailed, 2},
+        {"a file without any item saved has failed", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126",
+         {"Failed: 2 item(s) not saved", "Failed: 1 item(s) not saved"},
+         "Process Fail to save.\r\n3 item(s) could not be saved.", "", 2},
+        {"one file has no list: its status ends the end text", {a}, {pstFolder + "A.pst"}, "1126:2", {},
+         kSomeFailed + "\r\nPartly Failed: 1 item(s) saved, 1 not saved", kSomeFailed, 1},
+        {"a row without target is skipped", {a, b}, {"", pstFolder + "B.pst"}, {},
+         {"Skipped by user...", "Process Completed"}, kComplete, "Saving Complete", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEngineControl control(recordPath, c.refused);
+        PrepareMappedPstRun(c.sources, c.targets);
+        const SavingRunOutcome outcome = Run();
+        ASSERT_EQ(view.statuses.size(), c.statuses.size());
+        for (int i = 0; i < c.statuses.size(); ++i) {
+            if (c.statuses[i] == QLatin1String("<notes error>")) {
+                EXPECT_FALSE(view.statuses[i].isEmpty());
+                EXPECT_NE(view.statuses[i], QStringLiteral("Process Completed"));
+                EXPECT_NE(view.statuses[i], QStringLiteral("Processing..."));
+            } else {
+                EXPECT_EQ(view.statuses[i], c.statuses[i]) << i;
+            }
+        }
+        EXPECT_EQ(outcome.caption, c.caption);
+        EXPECT_EQ(outcome.savedDialogCaption, c.savedCaption);
+        EXPECT_TRUE(outcome.boxText.isEmpty());
+        // Skipped and unreadable files start no engine.
+        EXPECT_EQ(Commands(1124).size(), c.engines);
+    }
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
+TEST_F(SavingRunTest, StopInsideTheFolderLoopCancelsTheFileAndSavesNoFurtherFolder)
+{
+    TestEngineControl control(recordPath);
+    wizardtest::WriteMailDatabase(nsfFolder + "a.nsf", {{"($Inbox)", 1}, {"Projects", 1}, {"Zeta", 1}});
+    PrepareMappedPstRun({nsfFolder + "a.nsf"}, {pstFolder + "A.pst"});
+    view.onCaption = nullptr;
+    std::atomic<bool> stopFlag{false};
+    RecordingView recording;
+    recording.onCaption = [&](const QString &caption) {
+        // The user's stop arrives while the second folder is being saved.
+        if (caption == QLatin1String("Saving Folder PROJECTS\\\\...")) {
+            stopFlag = true;
+            frame.RequestStop();
+        }
+    };
+    const SavingRunOutcome outcome = CSavingRun(frame, recording, stopFlag).Run();
+    EXPECT_EQ(recording.lastStatuses, (QStringList{"Processing...", "Saving cancelled by user..."}));
+    EXPECT_EQ(outcome.caption, kAborted);
+    EXPECT_EQ(outcome.savedDialogCaption, "Process aborted by user");
+    EXPECT_EQ(outcome.pstFolder, pstFolder);
+    EXPECT_EQ(Fields(1125, "folderPath"), (QStringList{"Inbox\\", "Projects\\"}));
+    EXPECT_EQ(recording.bar.texts, (QStringList{"Saving Folder 1 of 3 ...", "Saving Folder 2 of 3 ..."}));
+}
+
+TEST_F(SavingRunTest, JobRowsWithOneFileNameGetPstFilesOfTheirOwn)
+{
+    TestEngineControl control(recordPath);
+    wizardtest::WriteMailDatabase(nsfFolder + "x/names.nsf", {{"($Inbox)", 1}});
+    wizardtest::WriteMailDatabase(nsfFolder + "y/names.nsf", {{"($Inbox)", 1}});
+    wizardtest::WriteMailDatabase(nsfFolder + "z/other.nsf", {{"($Inbox)", 1}});
+    frame.SetSourceMode(2);
+    frame.SetAdvancedMode(1);
+    frame.SetJobServersGiven(0);
+    const QStringList paths{nsfFolder + "x/names.nsf", nsfFolder + "y/names.nsf", nsfFolder + "z/other.nsf"};
+    frame.SetJobPaths(paths);
+    frame.SetJobList(paths, {"PST", "pst", "Es"}, {pstFolder, pstFolder, "dc\\u\\p"});
+    const SavingRunOutcome outcome = Run();
+    EXPECT_EQ(view.statuses, (QStringList{"Process Completed", "Process Completed",
+                                          "Failed: the target could not be opened"}));
+    EXPECT_EQ(Fields(1124, "pstFileName"), (QStringList{"NAMES.pst", "NAMES(1).pst"}));
+    EXPECT_EQ(outcome.caption, kSomeFailed);
+}
+
+TEST_F(SavingRunTest, MailboxRunsReAddressOneEngineAndTellAFailedLogon)
+{
+    wizardtest::WriteMailDatabase(nsfFolder + "a.nsf", {{"($Inbox)", 1}});
+    wizardtest::WriteMailDatabase(nsfFolder + "b.nsf", {{"($Inbox)", 1}});
+    const QString dnA = "/o=Acme/ou=Exchange/cn=Recipients/cn=ann", dnB = "/o=Acme/ou=Exchange/cn=Recipients/cn=bob";
+    frame.SetSourceMode(2);
+    frame.SetAdvancedMode(0);
+    frame.SetTargetKind(2);
+    frame.SetMappedSourceFiles({nsfFolder + "a.nsf", nsfFolder + "b.nsf"});
+    frame.SetMappedFileServers({"", ""});
+    frame.SetMappedTargets({dnA, dnB});
+    frame.SetSaveLocation(QString());
+    frame.SetExchangeServer("dc01");
+    frame.SetExchangeUser("admin@acme");
+    frame.SetExchangePassword("secret");
+    {
+        TestEngineControl control(recordPath);
+        const SavingRunOutcome outcome = Run();
+        EXPECT_EQ(view.statuses, (QStringList{"Process Completed", "Process Completed"}));
+        EXPECT_EQ(outcome.caption, kComplete);
+        EXPECT_EQ(outcome.boxText, "Saving Complete , \r\nClick Next button to convert another file or click Exit to "
+                                   "close the software");
+        EXPECT_TRUE(outcome.savedDialogCaption.isEmpty());
+        // One engine: the second file re-addresses it; a LegacyDN is a mailbox, never a PST path.
+        EXPECT_EQ(Commands(1124).size(), 1u);
+        EXPECT_EQ(Fields(1124, "targetMailbox"), QStringList{dnA});
+        EXPECT_EQ(Fields(1128, "targetMailbox"), QStringList{dnB});
+        EXPECT_EQ(Fields(1124, "pstFileName"), QStringList{""});
+    }
+    {
+        // A later run whose logon fails ends as failed, whatever the run before it did.
+        frame.DeleteTargetSession();
+        TestEngineControl control(recordPath, "1124");
+        const SavingRunOutcome outcome = Run();
+        const QString status = kConnectionFailed.split("\r\n").join("\n");
+        EXPECT_EQ(view.statuses, (QStringList{status, status}));
+        EXPECT_EQ(outcome.caption, kConnectionFailed);
+        EXPECT_EQ(outcome.boxText, kConnectionFailed);
+    }
+}
+
+TEST_F(SavingRunTest, SingleRunSavesTheTickedFoldersButNeverTheRoot)
+{
+    TestEngineControl control(recordPath);
+    wizardtest::WriteMailDatabase(nsfFolder + "a.nsf", {{"($Inbox)", 1}, {"Projects", 2}});
+    frame.SetSourceMode(1);
+    frame.SetAdvancedMode(0);
+    frame.SetTargetKind(1);
+    frame.SetSourcePath(nsfFolder + "a.nsf");
+    frame.SetMappedTargets({pstFolder + "Mine.pst"});
+    frame.SetSaveFolders({"", "Projects\\"});
+    const SavingRunOutcome outcome = Run();
+    EXPECT_EQ(Fields(1125, "folderPath"), QStringList{"Projects\\"});
+    EXPECT_EQ(Commands(1126).size(), 2u);
+    EXPECT_EQ(Fields(1124, "pstFileName"), QStringList{"Mine.pst"});
+    EXPECT_EQ(Fields(1124, "pstFolder"), QStringList{pstFolder});
+    EXPECT_EQ(outcome.caption, kComplete);
+    EXPECT_EQ(outcome.savedDialogCaption, "Saving Complete");
+}
