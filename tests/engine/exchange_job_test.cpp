@@ -186,8 +186,9 @@ TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)
         { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", "outlook.office365.com", "/o=ExchangeLabs" + group + "jdoe", 1, 1 },
         // jdoe may not write into Ann Smith's mailbox.
         { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "asmith", 1, 0 },
-        // The administrators have no mailbox of their own to log on to.
-        { "administrator@ferry.example", "Ferry-Admin-2019", "EX01", "/o=Ferry" + group + "asmith", 0, 0 },
+        // The administrators log on to their own mailboxes and write into their users' mailboxes.
+        { "administrator@ferry.example", "Ferry-Admin-2019", "EX01", "/o=Ferry" + group + "asmith", 1, 1 },
+        { "admin@ferrydemo.onmicrosoft.com", "Ferry-Tenant-2019", "outlook.office365.com", "/o=ExchangeLabs" + group + "asmith", 1, 1 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.user + u' ' + c.target).toStdString());

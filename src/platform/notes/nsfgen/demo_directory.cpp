@@ -17,7 +17,7 @@ struct Person {
     const char *password;
 };
 
-// The domain's users; the first is the administrator, who has no mailbox.
+// The domain's users, each with a mailbox on EX01; the first is the administrator.
 const Person kPeople[] = {
     {"administrator", "Administrator", "Ferry-Admin-2019"},
     {"jdoe", "John Doe", "jdoe-Demo-1"},
@@ -40,8 +40,6 @@ QJsonObject demoExchangeDirectory()
                                     {QStringLiteral("displayName"), QLatin1String(p.name)},
                                     {QStringLiteral("distinguishedName"), userDN(p)},
                                     {QStringLiteral("password"), outlook::hashPassword(QLatin1String(p.password))}});
-        if (&p == &kPeople[0])
-            continue;
         mailboxes.append(QJsonObject{{QStringLiteral("displayName"), QLatin1String(p.name)},
                                      {QStringLiteral("address"), signIn},
                                      {QStringLiteral("legacyDN"), kRecipients + sam},
@@ -51,8 +49,9 @@ QJsonObject demoExchangeDirectory()
                                      {QStringLiteral("server"), QStringLiteral("EX01")},
                                      {QStringLiteral("store"), QStringLiteral("exchange/mailboxes/") + sam + QStringLiteral(".pst")}});
     }
+    // The tenant's administrator, John Doe and Ann Smith have tenant mailboxes.
     QJsonArray tenantMailboxes;
-    for (const Person &p : {kPeople[1], kPeople[2]}) {
+    for (const Person &p : {Person{"admin", "Tenant Administrator", ""}, kPeople[1], kPeople[2]}) {
         const QString sam = QLatin1String(p.sam);
         tenantMailboxes.append(QJsonObject{{QStringLiteral("signInId"), sam + QLatin1Char('@') + kTenant},
                                            {QStringLiteral("displayName"), QLatin1String(p.name)},
