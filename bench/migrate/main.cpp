@@ -10,10 +10,11 @@
 // the Notes "All" view, which would save every document a second time (the saving
 // run's filter that skips it).
 //
-// The split: the engine's share is the CPU time of the engine process (it has one
-// thread and writes to the page cache); the channel's is the number of commands
-// times the round trip of a command the engine answers at once, measured on the
-// same engine after the run; the conversion is the rest of the wall time.
+// The split: the engine's share is the time its process is running or waiting for
+// the disk (sampled every millisecond; between commands it sleeps), the channel's
+// the number of commands times the round trip of a command the engine answers at
+// once, measured on the same engine after the run, and the conversion the rest of
+// the wall time. The engine's CPU time is printed beside it.
 
 #include "platform/msgbox/headless_message_box.h"
 #include "wizard/main_frame_core.h"
@@ -27,7 +28,11 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +73,50 @@ QString processOf(const QString &title)
     return QString();
 }
 
+// Samples whether a process is running or waiting for the disk, every millisecond,
+// until stopped.
+class BusySampler
+{
+public:
+    explicit BusySampler(const QString &pid)
+        : m_path(QStringLiteral("/proc/%1/stat").arg(pid).toStdString()), m_thread([this] { sample(); })
+    {
+    }
+    ~BusySampler() { stop(); }
+
+    // The share of the samples in which the process was busy.
+    double stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_samples ? double(m_busy) / double(m_samples) : 0;
+    }
+
+private:
+    void sample()
+    {
+        while (!m_stop) {
+            if (FILE *file = std::fopen(m_path.c_str(), "r")) {
+                char text[512] = {};
+                const size_t length = std::fread(text, 1, sizeof text - 1, file);
+                std::fclose(file);
+                // The state follows the command name in parentheses.
+                if (const char *end = std::strrchr(text, ')'); end && end + 2 < text + length) {
+                    ++m_samples;
+                    m_busy += end[2] == 'R' || end[2] == 'D' ? 1 : 0;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    long m_samples = 0, m_busy = 0;
+    std::thread m_thread;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -83,7 +132,7 @@ public:
 
 struct Run {
     int items = 0, notSaved = 0;
-    double seconds = 0, engineSeconds = 0, channelSeconds = 0, wizardMiB = 0, engineMiB = 0;
+    double seconds = 0, engineSeconds = 0, engineCpuSeconds = 0, channelSeconds = 0, wizardMiB = 0, engineMiB = 0;
     qint64 pstBytes = 0;
 };
 
@@ -111,6 +160,9 @@ Run migrate(const QString &database, const QString &pstFolder)
     timer.start();
     if (frame.CreatePstTarget() != 1)
         throw std::runtime_error("the PST target cannot be opened");
+    CEngineClient &client = frame.GetTargetSession()->GetEngineClient();
+    const QString engine = processOf(client.GetTitle());
+    BusySampler sampler(engine);
     QStringList folders;
     if (frame.GetFolderList(folders, 1) != 1)
         throw std::runtime_error(frame.GetNotesErrorText().toStdString());
@@ -121,14 +173,13 @@ Run migrate(const QString &database, const QString &pstFolder)
         frame.SaveFolder(folder);
         ++commands;
     }
-    CEngineClient &client = frame.GetTargetSession()->GetEngineClient();
-    const QString engine = processOf(client.GetTitle());
-    run.engineSeconds = cpuSeconds(engine);
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.engineSeconds = sampler.stop() * run.seconds;
+    run.engineCpuSeconds = cpuSeconds(engine);
     run.engineMiB = peakMemoryMiB(engine);
     run.items = frame.notes().m_nItemsSaved;
     run.notSaved = frame.notes().m_nItemsNotSaved + frame.notes().m_nItemsFailed;
     commands += run.items + run.notSaved;
-    run.seconds = timer.nsecsElapsed() / 1e9;
 
     // The round trip of a command the engine answers at once.
     constexpr int kPings = 2000;
@@ -185,9 +236,9 @@ int main(int argc, char **argv)
         }
         const double converting = r.seconds - r.engineSeconds - r.channelSeconds;
         std::printf("run %d: %d items (%d not saved) in %.2f s = %.0f items/s; conversion %.2f s, channel %.2f s, "
-                    "engine %.2f s; PST %.0f MiB; peak memory wizard %.0f MiB, engine %.0f MiB\n",
+                    "engine %.2f s (CPU %.2f s); PST %.0f MiB; peak memory wizard %.0f MiB, engine %.0f MiB\n",
                     i + 1, r.items, r.notSaved, r.seconds, r.items / r.seconds, converting, r.channelSeconds,
-                    r.engineSeconds, r.pstBytes / 1048576.0, r.wizardMiB, r.engineMiB);
+                    r.engineSeconds, r.engineCpuSeconds, r.pstBytes / 1048576.0, r.wizardMiB, r.engineMiB);
         rates.push_back(r.items / r.seconds);
         conversion.push_back(converting);
         channel.push_back(r.channelSeconds);
