@@ -13,7 +13,7 @@
 //   outlook_logon.cpp    PST and Exchange logon
 //   store_lookup.cpp     the Exchange manage store and the target mailbox store
 //   target_folders.cpp   folder creation (command 1125)
-//   import_*.cpp         the item import (commands 1126 and 1127)
+//   import_*.cpp, item_*.cpp  the item import (commands 1126 and 1127)
 
 #include "engine/log_manager.h"
 #include "platform/outlook/dispatch.h"
@@ -22,6 +22,9 @@
 #include <QStringList>
 
 #include <cstdint>
+
+struct ItemRecordFields;
+struct ItemSaverKind;
 
 class CFenraOutlookHandler
 {
@@ -111,6 +114,28 @@ public:
     // Command 1127: writes the image page into the work folder.
     bool BuildImagePage(const QString &folder);
 
+    // The savers (item_savers.cpp): each adds one item of its kind to the
+    // collection, fills it from the record and the files of workFolder and saves
+    // it; 1 when it was saved, else 0 with the reason in errorText.
+    int SaveEmailItem(const outlook::DispatchRef &items, const QString &workFolder, const ItemRecordFields &fields,
+                      QString &errorText);
+    int SaveCalenderItem(const outlook::DispatchRef &items, const QString &workFolder, const ItemRecordFields &fields,
+                         QString &errorText);
+    int SaveTaskItem(const outlook::DispatchRef &items, const QString &workFolder, const ItemRecordFields &fields,
+                     QString &errorText);
+    int SaveJournalItem(const outlook::DispatchRef &items, const QString &workFolder, const ItemRecordFields &fields,
+                        QString &errorText);
+    int SaveNoteItem(const outlook::DispatchRef &items, const QString &workFolder, const ItemRecordFields &fields,
+                     QString &errorText);
+    int SaveContactItem(const outlook::DispatchRef &items, const QString &workFolder, const ItemRecordFields &fields,
+                        QString &errorText);
+    int SaveDistListItem(const outlook::DispatchRef &items, const QString &workFolder, const ItemRecordFields &fields,
+                         QString &errorText);
+    // The fields every kind shares: recipients, sender, dates, subject, body and
+    // attachments (item_filling.cpp). Failures are logged; the item is not saved.
+    void SetToFromBodyCreationDateProrityReadSubject(const QString &workFolder, const outlook::DispatchRef &item,
+                                                     const ItemRecordFields &fields, const QString &attachmentListPath);
+
     // --- State ---
 
     std::uint8_t m_bFolderFlag = 0;               // folder flag of the job; kept only
@@ -133,6 +158,11 @@ public:
     QString m_strServerVersion;      // reported at logon; kept only
     QString m_strOutlookVersion;     // reported at logon; kept only
     std::uint8_t m_bNoDuplicateItems = 1; // of the last save-item command; kept only
+
+private:
+    // The pattern every saver follows (item_savers.cpp).
+    int SaveItemOfKind(const ItemSaverKind &kind, const outlook::DispatchRef &items, const QString &workFolder,
+                       const ItemRecordFields &fields, QString &errorText);
 };
 
 // The folder class of a folder kind: 2 "IPF.TASK", 3 "IPF.CONTACT",

@@ -3,9 +3,22 @@
 #include "export/attachment_names.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// "ContactPhoto" with the extension of the picture's own name.
+QString PhotoName(const QString &original)
+{
+    const QString extension = QFileInfo(original).suffix();
+    return QStringLiteral("ContactPhoto") + (extension.isEmpty() ? QString() : u'.' + extension);
+}
+
+} // namespace
 
 QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &workFolder,
-                            const std::function<bool()> &stopRequested, QStringList *losses)
+                            const std::function<bool()> &stopRequested, QStringList *losses,
+                            const QString &photoName)
 {
     AttachmentNamer namer(workFolder);
     QString list;
@@ -17,7 +30,7 @@ QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &work
             losses->append(QStringLiteral("The attachment \"%1\" was not detached: the run was stopped.").arg(shown));
             continue;
         }
-        const QString stored = namer.StoredName(original);
+        const QString stored = namer.StoredName(!photoName.isEmpty() && original == photoName ? PhotoName(original) : original);
         list += AttachmentListLine(stored, shown);
         QString error;
         if (!source.DetachTo(i, workFolder + stored, &error))

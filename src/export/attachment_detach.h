@@ -26,8 +26,12 @@ public:
 // file) and adds a text to *losses naming the attachment and the reason.
 // stopRequested is asked before each attachment; once it says yes, no further
 // attachment is taken, and each one left is a loss too.
+// The attachment named photoName, a contact's picture, is stored under a name
+// that begins with "ContactPhoto": the engine makes such an attachment the
+// contact's picture.
 QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &workFolder,
-                            const std::function<bool()> &stopRequested, QStringList *losses);
+                            const std::function<bool()> &stopRequested, QStringList *losses,
+                            const QString &photoName = QString());
 
 // Deletes the stored file of every line of the list text from workFolder. Only
 // names this program gave out reach the list, so nothing else is deleted.

@@ -108,14 +108,11 @@ bool IsWorkFolderFile(const QString &name)
         if (name.compare(fixed, Qt::CaseInsensitive) == 0)
             return true;
     // Further files the body conversion or the engine uses: "TextFile2.txt" to
-    // "TextFile5.txt" the engine takes as the plain-text body, the others are its
-    // work files for HTML and MIME bodies.
+    // "TextFile5.txt" the engine takes as the plain-text body.
     static const QStringList more = {QStringLiteral("ch1110.rtf"),    QStringLiteral("ch1111.rtf"),
-                                     QStringLiteral("ssaa.txt"),      QStringLiteral("final_header.txt"),
+                                     QStringLiteral("final_header.txt"),
                                      QStringLiteral("TextFile2.txt"), QStringLiteral("TextFile3.txt"),
-                                     QStringLiteral("TextFile4.txt"), QStringLiteral("TextFile5.txt"),
-                                     QStringLiteral("HtmlTemFile.txt"), QStringLiteral("Temp.min"),
-                                     QStringLiteral("Mime.min")};
+                                     QStringLiteral("TextFile4.txt"), QStringLiteral("TextFile5.txt")};
     return more.contains(name, Qt::CaseInsensitive);
 }
 

@@ -29,7 +29,7 @@ private:
 
 } // namespace
 
-void CNotesSource::DetachAttachments(const LNDocument &document)
+void CNotesSource::DetachAttachments(const LNDocument &document, const QString &photoName)
 {
     const QString w = GetWorkFolder();
     if (w.isEmpty())
@@ -42,5 +42,5 @@ void CNotesSource::DetachAttachments(const LNDocument &document)
         return;
     }
     m_strAttachmentList += DetachAttachmentsTo(DocumentAttachments(attachments), w,
-                                               [this] { return StopRequested(); }, &m_itemLosses);
+                                               [this] { return StopRequested(); }, &m_itemLosses, photoName);
 }

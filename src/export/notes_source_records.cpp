@@ -100,9 +100,17 @@ ItemWriteResult CNotesSource::WriteCalendarRecord(LNDocument document)
 
 ItemWriteResult CNotesSource::WriteContactRecord(LNDocument document)
 {
-    return WriteRecord(MakeItemWriteContext(document), QStringLiteral("the contact has no date."),
-                       [&]() -> std::optional<RecordContent> {
+    ItemWriteContext context = MakeItemWriteContext(document);
+    // The attachment that the "Photo" item names goes as the contact's picture.
+    QString photo;
+    context.detachAttachments = [this, &document, &photo](const QString &) {
+        m_strAttachmentList.clear();
+        DetachAttachments(document, photo);
+        return m_strAttachmentList;
+    };
+    return WriteRecord(context, QStringLiteral("the contact has no date."), [&]() -> std::optional<RecordContent> {
         const ContactRecordValues values = ReadContactRecordValues(document, m_bMarkUnread);
+        photo = values.fields.m_strPhoto;
         // A contact is dated by the day of the run; without that date it is not written.
         if (values.date.isEmpty())
             return std::nullopt;

@@ -66,7 +66,10 @@ QString RecurrenceText(const RecurrenceValues &v)
         if (slash >= 0)
             adjust = v.startDate.left(slash);
     } else if (unit == u"W") {
+        // Several weekdays are joined by "," like the monthly values: a ";" would
+        // end the piece.
         adjust = v.dispRepeatAdjust;
+        adjust.replace(u';', u',');
     }
     const QString interval = v.repeatInterval.isEmpty() ? v.orgRepeat : v.repeatInterval;
     QString count = v.repeatFor;
@@ -147,6 +150,10 @@ RecordContent DistListRecordContent(const DistListRecordValues &v, QString (*nam
         if (semicolon >= 0 && !members.isEmpty())
             members.remove(0, semicolon + 1);
         entry = nameToAbbreviated(entry);
+        // The engine takes the member lines three at a time: a member without a
+        // name writes none of its three.
+        if (entry.isEmpty())
+            continue;
         lines = MakeItemLine(lines, entry, entry.contains(u'@') ? QStringLiteral("name") : QStringLiteral("Name"));
         lines = MakeItemLine(lines, QStringLiteral("SMTP"), QStringLiteral("type"));
         lines = MakeItemLine(lines, entry, QStringLiteral("email"));

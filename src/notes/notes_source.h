@@ -150,7 +150,8 @@ public:
     bool IsInDateRanges(const QString &date) const;
     // Detaches the document's attachments into the work folder and appends their
     // list lines to m_strAttachmentList.
-    void DetachAttachments(const LNDocument &document);
+    // The attachment named photoName is a contact's picture (attachment_detach.h).
+    void DetachAttachments(const LNDocument &document, const QString &photoName = QString());
     // The record writers: write the item files of one document and send them.
     ItemWriteResult WriteMailRecord(LNDocument document);
     ItemWriteResult WriteCalendarRecord(LNDocument document);

@@ -32,13 +32,21 @@ inline constexpr QStringView kEngineHtmlFile = u"ch111.html";
 inline constexpr QStringView kEngineImageListFile = u"ImageAttchment.txt";
 inline constexpr QStringView kEngineImagePageFile = u"Imagech111.html";
 
+// Files the engine reads or writes in the work folder while it builds an item:
+// a MIME text with an HTML body, the temporary copies of its MIME decoding and
+// the contact photo on its way from attachment to picture.
+inline constexpr QStringView kMimeTextFile = u"ssaa.txt";
+inline constexpr QStringView kEngineHtmlTempFile = u"HtmlTemFile.txt";
+inline constexpr QStringView kEngineImageTempFile = u"Temp.min";
+inline constexpr QStringView kEngineContactPhotoFile = u"ContactPicture.tmp";
+
 // Every fixed file name of the work folder: a detached attachment must never
 // take one of these names.
 inline constexpr QStringView kWorkFolderFiles[] = {
     kItemRecordFile, kHeaderFile, kAttachmentListFile, kMimeBodyFile, kTextBodyFile,
     kHtmlBodyFile, kRtfBodyFile, kRtfBestBodyFile, kConverterPageFile,
     kConverterImageListFile, kConverterLogFile, kEngineHtmlFile, kEngineImageListFile,
-    kEngineImagePageFile,
+    kEngineImagePageFile, kMimeTextFile, kEngineHtmlTempFile, kEngineImageTempFile, kEngineContactPhotoFile,
 };
 
 // Logs and markers.

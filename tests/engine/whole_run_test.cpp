@@ -3,6 +3,7 @@
 // pffexport with the folder tree the wizard mapped.
 #include "engine_driver.h"
 #include "engine_test_support.h"
+#include "new_window_sleeper.h"
 
 #include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
@@ -25,33 +26,6 @@
 using namespace enginetest;
 
 namespace {
-
-// The engine client's pauses: each returns as soon as a window that was not
-// there at the previous pause has opened (the engine just started), or after
-// its time when none opens.
-class NewWindowSleeper : public ferry::window::Sleeper
-{
-public:
-    NewWindowSleeper() : m_seen(windows()) {}
-
-    void sleep(std::chrono::milliseconds duration) override
-    {
-        const QDeadlineTimer limit(duration);
-        while (!limit.hasExpired()) {
-            const QStringList now = windows();
-            for (const QString &window : now)
-                if (!m_seen.contains(window)) {
-                    m_seen = now;
-                    return;
-                }
-            QThread::msleep(2);
-        }
-    }
-
-private:
-    static QStringList windows() { return QDir(ferry::runtimeFolder().path).entryList(QDir::System); }
-    QStringList m_seen;
-};
 
 // The folder names below the store's top that a reader's export shows.
 QStringList exportedFolders(const QString &root)

@@ -64,7 +64,7 @@ TEST(AttachmentNames, HostileNamesStayPlainFilesOfTheirOwn)
         {QStringLiteral("textfile5.TXT"), QStringLiteral("textfile5 (2).TXT")},
         {QStringLiteral("HtmlTemFile.txt"), QStringLiteral("HtmlTemFile (2).txt")},
         {QStringLiteral("Temp.min"), QStringLiteral("Temp (2).min")},
-        {QStringLiteral("Mime.min"), QStringLiteral("Mime (2).min")},
+        {QStringLiteral("ContactPicture.tmp"), QStringLiteral("ContactPicture (2).tmp")},
         {QStringLiteral("CONIN$"), QStringLiteral("_CONIN$")},
         {QStringLiteral("conout$.log"), QStringLiteral("_conout$.log")},
         {QStringLiteral("COM0.txt"), QStringLiteral("_COM0.txt")},

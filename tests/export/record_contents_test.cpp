@@ -199,6 +199,11 @@ TEST(RecordContents, RecurrenceTextForEachUnit)
     EXPECT_EQ(RecurrenceText(v), QStringLiteral("Y,;09:00:00 AM;2;7;06/01/2021;07/01/2021;;"));
     v.tmpRepeatUntil1 = QStringLiteral("3");
     EXPECT_TRUE(RecurrenceText(v).contains(QStringLiteral(";2;3;")));
+    // Several weekdays stay in the first piece.
+    v = base;
+    v.repeatForUnit = QStringLiteral("W");
+    v.dispRepeatAdjust = QStringLiteral("1;3");
+    EXPECT_TRUE(RecurrenceText(v).startsWith(QStringLiteral("W,1,3;09:00:00 AM;")));
 
     // Not repeating, or repeating without a start: no text.
     RecurrenceValues none = base;
@@ -235,6 +240,11 @@ TEST(RecordContents, DistributionListWithMixedMembers)
     v.members = QStringLiteral(";a;b");
     EXPECT_EQ(DistListRecordContent(v, Abbreviate).itemLines.count(QStringLiteral("<ITEM>type : SMTP")), 1);
     EXPECT_TRUE(DistListRecordContent(v, Abbreviate).itemLines.contains(QStringLiteral("<ITEM>Name : ;a;b</ITEM>")));
+    // A member whose name comes out empty writes none of its three lines.
+    v.members = QStringLiteral("CN=;b@x.org;");
+    EXPECT_EQ(DistListRecordContent(v, Abbreviate).itemLines.count(QStringLiteral("<ITEM>type : SMTP")), 1);
+    EXPECT_TRUE(DistListRecordContent(v, Abbreviate).itemLines.endsWith(
+        QStringLiteral("<ITEM>name : b@x.org</ITEM>\r\n<ITEM>type : SMTP</ITEM>\r\n<ITEM>email : b@x.org</ITEM>\r\n")));
 }
 
 #include "export/notes_source_record_values.h"

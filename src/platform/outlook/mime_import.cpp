@@ -11,11 +11,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 
 #include <gmime/gmime.h>
 
+#include <memory>
 #include <mutex>
 
 namespace outlook {
@@ -28,6 +30,16 @@ constexpr pst::PropTag kInternetCodepage = 0x3FDE0003;
 namespace tag = pst::tag;
 
 QString utf8(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
+
+// Raw header text: UTF-8, or Latin-1 when it is not valid UTF-8.
+QString headerText(const char *s)
+{
+    if (!s)
+        return QString();
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(s));
+    return decoder.hasError() ? QString::fromLatin1(s) : text;
+}
 
 template <typename T>
 struct GUnref {
@@ -160,7 +172,13 @@ void importFile(ItemObject &item, const QString &path)
         throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, reason));
     }
     GUnref<GMimeParser> parser{g_mime_parser_new_with_stream(stream.p)};
-    GUnref<GMimeMessage> message{g_mime_parser_construct_message(parser.p, nullptr)};
+    // Header text in 8 bits that is not UTF-8 is read as Latin-1, the one byte
+    // per character of the header files the wizard writes.
+    const std::unique_ptr<GMimeParserOptions, void (*)(GMimeParserOptions *)> options(g_mime_parser_options_new(),
+                                                                                       g_mime_parser_options_free);
+    const char *fallback[] = {"UTF-8", "ISO-8859-1", nullptr};
+    g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
+    GUnref<GMimeMessage> message{g_mime_parser_construct_message(parser.p, options.get())};
     if (!message.p)
         throw DispatchException(scode::CorruptData, QStringLiteral("\"%1\" is not an RFC 822 message").arg(path));
 
@@ -193,7 +211,7 @@ void importFile(ItemObject &item, const QString &path)
         fresh.set(tag::MessageDeliveryTime, pst::PropValue::time(t));
     }
     Gfree headers{g_mime_object_get_headers(GMIME_OBJECT(message.p), nullptr)};
-    fresh.set(kTransportHeaders, pst::PropValue::string(utf8(headers.p).toStdU16String()));
+    fresh.set(kTransportHeaders, pst::PropValue::string(headerText(headers.p).toStdU16String()));
     if (const char *id = g_mime_message_get_message_id(message.p))
         fresh.set(kInternetMessageId, pst::PropValue::string((QLatin1Char('<') + utf8(id) + QLatin1Char('>')).toStdU16String()));
     Walk walk{&fresh};

@@ -167,6 +167,22 @@ TEST_F(OutlookMail, ImportsAnRfc822FileWithItsHeadersBodiesAndParts)
     EXPECT_TRUE(pff.contains("Subject:\t\t\t\tGr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln")) << pff.left(3000).toStdString();
 }
 
+TEST_F(OutlookMail, ImportsRawEightBitHeadersAsUtf8OrElseLatin1)
+{
+    // Header text written as UTF-8, and header text of one byte per character.
+    const std::pair<QByteArray, QString> cases[] = {
+        {QByteArray("From: J\xC3\xBCrgen <j@x.de>\r\nSubject: Gr\xC3\xBC\xC3\x9F" "e\r\n\r\n"), QStringLiteral("Jürgen")},
+        {QByteArray("From: J\xFCrgen <j@x.de>\r\nSubject: Gr\xFC\xDF" "e\r\n\r\n"), QStringLiteral("Jürgen")},
+    };
+    for (const auto &[header, name] : cases) {
+        DispatchRef item = newItem();
+        item.invokeMethod(dispid::item::Import, {write(QStringLiteral("header.eml"), header), 1024});
+        EXPECT_EQ(item.getProperty(dispid::item::SenderName).toString(), name);
+        EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), QStringLiteral("Grüße"));
+        EXPECT_TRUE(item.getProperty(dispid::item::Fields, {0x007D001F}).toString().contains(QStringLiteral("From: Jürgen <j@x.de>")));
+    }
+}
+
 TEST_F(OutlookMail, KeepsBodiesRecipientsAndAttachmentPositions)
 {
     DispatchRef item = newItem();

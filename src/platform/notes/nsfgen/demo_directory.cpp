@@ -17,8 +17,7 @@ struct Person {
     const char *password;
 };
 
-// The domain's users; the first administers the Exchange server. Each has a
-// mailbox on it, so that each can log on to Exchange.
+// The domain's users, each with a mailbox on EX01; the first is the administrator.
 const Person kPeople[] = {
     {"administrator", "Administrator", "Ferry-Admin-2019"},
     {"jdoe", "John Doe", "jdoe-Demo-1"},
@@ -50,10 +49,9 @@ QJsonObject demoExchangeDirectory()
                                      {QStringLiteral("server"), QStringLiteral("EX01")},
                                      {QStringLiteral("store"), QStringLiteral("exchange/mailboxes/") + sam + QStringLiteral(".pst")}});
     }
-    // The tenant's mailboxes: its administrator's (who logs on with it) and two users'.
-    const Person tenantPeople[] = {{"admin", "Tenant Administrator", nullptr}, kPeople[1], kPeople[2]};
+    // The tenant's administrator, John Doe and Ann Smith have tenant mailboxes.
     QJsonArray tenantMailboxes;
-    for (const Person &p : tenantPeople) {
+    for (const Person &p : {Person{"admin", "Tenant Administrator", ""}, kPeople[1], kPeople[2]}) {
         const QString sam = QLatin1String(p.sam);
         tenantMailboxes.append(QJsonObject{{QStringLiteral("signInId"), sam + QLatin1Char('@') + kTenant},
                                            {QStringLiteral("displayName"), QLatin1String(p.name)},

@@ -1,6 +1,7 @@
 // nsfgen: writes sample Notes databases of the Ferrymail format.
 //   nsfgen site FOLDER
-//   nsfgen mailbox FILE [--owner NAME] [--address ADDRESS] [--documents N] [--attachment-bytes B] [--seed S]
+//   nsfgen mailbox FILE [--owner NAME] [--address ADDRESS] [--documents N] [--attachment-bytes B]
+//                       [--attachment-every K] [--body-bytes B] [--seed S]
 
 #include "platform/notes/nsfgen/sample_mailbox.h"
 
@@ -23,10 +24,16 @@ int main(int argc, char **argv)
     const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("Owner's address."), QStringLiteral("address"));
     const QCommandLineOption documents(QStringLiteral("documents"), QStringLiteral("Extra mails to add."), QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption attachmentBytes(QStringLiteral("attachment-bytes"),
-                                             QStringLiteral("Mean attachment size of every second extra mail."),
+                                             QStringLiteral("Mean attachment size of the extra mails that have one."),
                                              QStringLiteral("bytes"), QStringLiteral("0"));
+    const QCommandLineOption attachmentEvery(QStringLiteral("attachment-every"),
+                                             QStringLiteral("Every k-th extra mail has an attachment."), QStringLiteral("k"),
+                                             QStringLiteral("2"));
+    const QCommandLineOption bodyBytes(QStringLiteral("body-bytes"),
+                                       QStringLiteral("Body size of the extra mails (0: two short lines)."),
+                                       QStringLiteral("bytes"), QStringLiteral("0"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({owner, address, documents, attachmentBytes, seed});
+    parser.addOptions({owner, address, documents, attachmentBytes, attachmentEvery, bodyBytes, seed});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -34,13 +41,18 @@ int main(int argc, char **argv)
         std::fputs(qPrintable(parser.helpText()), stderr);
         return 2;
     }
-    bool ok1 = false, ok2 = false, ok3 = false;
+    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false, ok5 = false;
     nsfgen::MailboxOptions options;
     options.extraDocuments = parser.value(documents).toInt(&ok1);
     options.attachmentBytes = parser.value(attachmentBytes).toLongLong(&ok2);
+    options.attachmentEvery = parser.value(attachmentEvery).toInt(&ok4);
+    options.bodyBytes = parser.value(bodyBytes).toInt(&ok5);
     options.seed = parser.value(seed).toUInt(&ok3);
-    if (!ok1 || !ok2 || !ok3 || options.extraDocuments < 0 || options.attachmentBytes < 0) {
-        std::fputs("nsfgen: --documents, --attachment-bytes and --seed take non-negative numbers\n", stderr);
+    if (!ok1 || !ok2 || !ok3 || !ok4 || !ok5 || options.extraDocuments < 0 || options.attachmentBytes < 0
+        || options.attachmentEvery < 1 || options.bodyBytes < 0) {
+        std::fputs("nsfgen: --documents, --attachment-bytes, --body-bytes and --seed take non-negative numbers, "
+                   "--attachment-every a positive one\n",
+                   stderr);
         return 2;
     }
     if (parser.isSet(owner))

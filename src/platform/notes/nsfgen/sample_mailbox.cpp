@@ -406,9 +406,16 @@ struct Writer {
             DocumentSpec doc;
             doc.items = mailHead(subject, QStringLiteral("Sender %1").arg(i % 97), QStringLiteral("s%1@example.com").arg(i % 97),
                                  {owner()}, {options.ownerAddress}, at(2020 + i % 2, 1 + i % 12, 1 + i % 28, i % 24, i % 60));
-            doc.items << ItemSpec::richText(QStringLiteral("Body"),
-                                            plainBody({subject, QStringLiteral("Line two of message %1.").arg(i)}));
-            if (options.attachmentBytes > 0 && i % 2 == 0) {
+            QStringList body{subject, QStringLiteral("Line two of message %1.").arg(i)};
+            // Lines of words up to the body size asked for.
+            for (qsizetype size = body.join(u' ').size(); size < options.bodyBytes; size += body.last().size() + 1)
+                body << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8.")
+                            .arg(words[random.bounded(int(words.size()))], words[random.bounded(int(words.size()))],
+                                 words[random.bounded(int(words.size()))], words[random.bounded(int(words.size()))],
+                                 words[random.bounded(int(words.size()))], words[random.bounded(int(words.size()))],
+                                 words[random.bounded(int(words.size()))], words[random.bounded(int(words.size()))]);
+            doc.items << ItemSpec::richText(QStringLiteral("Body"), plainBody(body));
+            if (options.attachmentBytes > 0 && i % options.attachmentEvery == 0) {
                 const qint64 size = options.attachmentBytes + qint64(random.bounded(int(options.attachmentBytes / 2 + 1)))
                                     - options.attachmentBytes / 4;
                 doc.attachments = {{QStringLiteral("file%1.bin").arg(i).toUtf8(), bytesOf(size, quint32(i))}};

@@ -14,7 +14,9 @@ struct MailboxOptions {
     QString ownerAddress = QStringLiteral("jdoe@acme.example");
     QString title;                                         // "" = "<owner>'s mail"
     int extraDocuments = 0;        // mails added after the sample set, for large databases
-    qint64 attachmentBytes = 0;    // mean attachment bytes per extra mail (0 = none)
+    qint64 attachmentBytes = 0;    // mean attachment bytes per extra mail with one (0 = none)
+    int attachmentEvery = 2;       // every k-th extra mail has an attachment
+    int bodyBytes = 0;             // body text of each extra mail (0 = two short lines)
     quint32 seed = 1;
 };
 

@@ -1,0 +1,253 @@
+// Benchmark of a whole migration: the wizard's job operations (the save loop of
+// CMainFrameCore) drive the real engine Ferrypost, which writes a PST file, as a
+// saving run does. Prints items per second end to end, the time split between the
+// wizard's conversion, the window channel and the engine, and the peak memory of
+// both processes; one line per run, then the medians.
+//   migrate [--documents N] [--runs R] [--file PATH]
+// The mailbox is generated first with nsfgen when its file does not exist: N mails
+// (default 20,000) with bodies of 4 KB, every tenth with an attachment of about
+// 100 KB, besides the sample set of every other kind. Every folder is saved but
+// the Notes "All" view, which would save every document a second time (the saving
+// run's filter that skips it).
+//
+// The split: the engine's share is the time its process is running or waiting for
+// the disk (sampled every millisecond; between commands it sleeps), the channel's
+// the number of commands times the round trip of a command the engine answers at
+// once, measured on the same engine after the run, and the conversion the rest of
+// the wall time. The engine's CPU time is printed beside it.
+
+#include "platform/msgbox/headless_message_box.h"
+#include "wizard/main_frame_core.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The peak resident memory of a process, in MiB.
+double peakMemoryMiB(const QString &pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// The CPU time a process has used so far, in seconds.
+double cpuSeconds(const QString &pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name in parentheses; utime and stime are the 14th and 15th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The process whose command line names the engine window's title.
+QString processOf(const QString &title)
+{
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(title.toUtf8()))
+            return pid;
+    }
+    return QString();
+}
+
+// Samples whether a process is running or waiting for the disk, every millisecond,
+// until stopped.
+class BusySampler
+{
+public:
+    explicit BusySampler(const QString &pid)
+        : m_path(QStringLiteral("/proc/%1/stat").arg(pid).toStdString()), m_thread([this] { sample(); })
+    {
+    }
+    ~BusySampler() { stop(); }
+
+    // The share of the samples in which the process was busy.
+    double stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_samples ? double(m_busy) / double(m_samples) : 0;
+    }
+
+private:
+    void sample()
+    {
+        while (!m_stop) {
+            if (FILE *file = std::fopen(m_path.c_str(), "r")) {
+                char text[512] = {};
+                const size_t length = std::fread(text, 1, sizeof text - 1, file);
+                std::fclose(file);
+                // The state follows the command name in parentheses.
+                if (const char *end = std::strrchr(text, ')'); end && end + 2 < text + length) {
+                    ++m_samples;
+                    m_busy += end[2] == 'R' || end[2] == 'D' ? 1 : 0;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::string m_path;
+    std::atomic<bool> m_stop{false};
+    long m_samples = 0, m_busy = 0;
+    std::thread m_thread;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+class Frame : public CMainFrameCore
+{
+public:
+    CNotesSource &notes() { return m_notesSource; }
+};
+
+struct Run {
+    int items = 0, notSaved = 0;
+    double seconds = 0, engineSeconds = 0, engineCpuSeconds = 0, channelSeconds = 0, wizardMiB = 0, engineMiB = 0;
+    qint64 pstBytes = 0;
+};
+
+Run migrate(const QString &database, const QString &pstFolder)
+{
+    Run run;
+    QDir(pstFolder).removeRecursively();
+    QDir().mkpath(pstFolder);
+    Frame frame;
+    frame.SetProgramFolder(QStringLiteral(FERRY_ENGINE_FOLDER));
+    if (frame.notes().InitNotes() != 1)
+        throw std::runtime_error("Notes cannot be started");
+    frame.SetSourcePath(database);
+    frame.SetNsfPath(database);
+    frame.SetPstFolder(pstFolder);
+    frame.SetPstFileName(QStringLiteral("MIGRATE"));
+    frame.SetSavingMode(3);
+    frame.SetMarkUnread(1);
+    frame.SetSaveMails(1);
+    frame.SetSaveContacts(1);
+    frame.SetSaveCalendars(1);
+    frame.SetSaveTasks(1);
+
+    QElapsedTimer timer;
+    timer.start();
+    if (frame.CreatePstTarget() != 1)
+        throw std::runtime_error("the PST target cannot be opened");
+    CEngineClient &client = frame.GetTargetSession()->GetEngineClient();
+    const QString engine = processOf(client.GetTitle());
+    BusySampler sampler(engine);
+    QStringList folders;
+    if (frame.GetFolderList(folders, 1) != 1)
+        throw std::runtime_error(frame.GetNotesErrorText().toStdString());
+    int commands = 2; // the job and the close
+    for (const QString &folder : folders) {
+        if (folder == u"($All)\\")
+            continue;
+        frame.SaveFolder(folder);
+        ++commands;
+    }
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.engineSeconds = sampler.stop() * run.seconds;
+    run.engineCpuSeconds = cpuSeconds(engine);
+    run.engineMiB = peakMemoryMiB(engine);
+    run.items = frame.notes().m_nItemsSaved;
+    run.notSaved = frame.notes().m_nItemsNotSaved + frame.notes().m_nItemsFailed;
+    commands += run.items + run.notSaved;
+
+    // The round trip of a command the engine answers at once.
+    constexpr int kPings = 2000;
+    timer.restart();
+    for (int i = 0; i < kPings; ++i)
+        client.SendImagePageRequest(pstFolder);
+    run.channelSeconds = timer.nsecsElapsed() / 1e9 / kPings * commands;
+
+    frame.DeleteTargetSession();
+    frame.notes().CloseNotes();
+    for (const QFileInfo &file : QDir(pstFolder).entryInfoList(QDir::Files))
+        run.pstBytes += file.size();
+    run.wizardMiB = peakMemoryMiB(QStringLiteral("self"));
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCommandLineParser parser;
+    const QCommandLineOption documents(QStringLiteral("documents"), QStringLiteral("Mails to generate."), QStringLiteral("n"),
+                                       QStringLiteral("20000"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs."), QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The mailbox."), QStringLiteral("path"));
+    parser.addOptions({documents, runs, file});
+    parser.process(app);
+    const QString count = parser.value(documents);
+    const QString database = parser.isSet(file) ? parser.value(file) : QStringLiteral("migrate-%1.nsf").arg(count);
+    if (!QFileInfo::exists(database)) {
+        std::printf("generating %s ...\n", qPrintable(database));
+        const int status = QProcess::execute(QStringLiteral(FERRY_NSFGEN),
+                                             {QStringLiteral("mailbox"), database, QStringLiteral("--documents"), count,
+                                              QStringLiteral("--body-bytes"), QStringLiteral("4096"),
+                                              QStringLiteral("--attachment-every"), QStringLiteral("10"),
+                                              QStringLiteral("--attachment-bytes"), QStringLiteral("102400")});
+        if (status != 0) {
+            std::fprintf(stderr, "migrate: nsfgen failed\n");
+            return 1;
+        }
+    }
+    ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
+
+    std::vector<double> rates, conversion, channel, engine, wizardMiB, engineMiB;
+    for (int i = 0; i < parser.value(runs).toInt(); ++i) {
+        Run r;
+        try {
+            r = migrate(QFileInfo(database).absoluteFilePath(), QDir::currentPath() + QStringLiteral("/migrate-pst"));
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "migrate: %s\n", e.what());
+            return 1;
+        }
+        const double converting = r.seconds - r.engineSeconds - r.channelSeconds;
+        std::printf("run %d: %d items (%d not saved) in %.2f s = %.0f items/s; conversion %.2f s, channel %.2f s, "
+                    "engine %.2f s (CPU %.2f s); PST %.0f MiB; peak memory wizard %.0f MiB, engine %.0f MiB\n",
+                    i + 1, r.items, r.notSaved, r.seconds, r.items / r.seconds, converting, r.channelSeconds,
+                    r.engineSeconds, r.engineCpuSeconds, r.pstBytes / 1048576.0, r.wizardMiB, r.engineMiB);
+        rates.push_back(r.items / r.seconds);
+        conversion.push_back(converting);
+        channel.push_back(r.channelSeconds);
+        engine.push_back(r.engineSeconds);
+        wizardMiB.push_back(r.wizardMiB);
+        engineMiB.push_back(r.engineMiB);
+    }
+    std::printf("median: %.0f items/s; conversion %.2f s, channel %.2f s, engine %.2f s; "
+                "peak memory wizard %.0f MiB, engine %.0f MiB\n",
+                median(rates), median(conversion), median(channel), median(engine), median(wizardMiB), median(engineMiB));
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "engine/gmime_objects.h"
+
+#include "engine/work_folder_files.h"
+
+#include <mutex>
+
+namespace gmime {
+
+namespace {
+
+void Initialise()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+} // namespace
+
+Object<GMimeObject> ParseEntity(const QString &path)
+{
+    Initialise();
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes)
+        return {};
+    Object<GMimeStream> stream(
+        g_mime_stream_mem_new_with_buffer(bytes->constData(), gsize(bytes->size())));
+    Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
+    return Object<GMimeObject>(g_mime_parser_construct_part(parser.get(), nullptr));
+}
+
+std::optional<QByteArray> DecodedContent(GMimeObject *part)
+{
+    if (!part || !GMIME_IS_PART(part))
+        return std::nullopt;
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
+    if (!content)
+        return std::nullopt;
+    Object<GMimeStream> memory(g_mime_stream_mem_new());
+    if (g_mime_data_wrapper_write_to_stream(content, memory.get()) < 0)
+        return std::nullopt;
+    const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
+    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+}
+
+std::optional<QByteArray> TextAsUtf8(GMimeObject *part)
+{
+    if (!part || !GMIME_IS_TEXT_PART(part))
+        return DecodedContent(part);
+    char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
+    if (!text)
+        return std::nullopt;
+    QByteArray utf8(text);
+    g_free(text);
+    return utf8;
+}
+
+} // namespace gmime

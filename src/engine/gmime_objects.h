@@ -1,0 +1,56 @@
+#pragma once
+
+// The few GMime calls of the engine: parsing a MIME entity from a work-folder
+// file and taking the decoded body of a part.
+
+#include <QByteArray>
+#include <QString>
+
+#include <gmime/gmime.h>
+
+#include <optional>
+#include <utility>
+
+namespace gmime {
+
+// Owns one reference to a GMime object.
+template <typename T>
+class Object
+{
+public:
+    Object() = default;
+    explicit Object(T *object) : m_object(object) {}
+    ~Object()
+    {
+        if (m_object)
+            g_object_unref(m_object);
+    }
+    Object(Object &&other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    Object &operator=(Object &&other) noexcept
+    {
+        std::swap(m_object, other.m_object);
+        return *this;
+    }
+    Object(const Object &) = delete;
+    Object &operator=(const Object &) = delete;
+
+    T *get() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+
+private:
+    T *m_object = nullptr;
+};
+
+// The MIME entity (headers and body) of the file; empty when the file cannot be
+// read (a symbolic link is not followed) or holds no entity.
+Object<GMimeObject> ParseEntity(const QString &path);
+
+// The body of a leaf part with its transfer encoding undone; nothing for a part
+// that holds no content.
+std::optional<QByteArray> DecodedContent(GMimeObject *part);
+
+// The body of a text part converted from its charset to UTF-8; the decoded
+// content of any other leaf part.
+std::optional<QByteArray> TextAsUtf8(GMimeObject *part);
+
+} // namespace gmime

@@ -1,0 +1,121 @@
+#include "engine/item_attachments.h"
+
+#include "engine/error_text.h"
+#include "engine/log_manager.h"
+#include "engine/work_folder_files.h"
+#include "platform/outlook/dispids.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using outlook::DispatchRef;
+namespace attachments = outlook::dispid::attachments;
+
+namespace {
+
+constexpr int kByValue = 1;
+
+struct ListEntry {
+    QString stored;
+    QString shown;
+};
+
+QList<ListEntry> ReadList(const QString &listPath, bool imageList)
+{
+    QList<ListEntry> entries;
+    const std::optional<QString> text = ReadUtf16Text(listPath);
+    if (!text)
+        return entries;
+    QStringList lines = text->split(QStringLiteral("\r\n"));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QString line : std::as_const(lines)) {
+        line.remove(u'\r');
+        line.remove(u'\n');
+        const qsizetype tab = line.indexOf(u'\t');
+        ListEntry entry{tab < 0 ? line : line.left(tab), tab < 0 ? QString() : line.mid(tab + 1)};
+        if (imageList) {
+            entry.stored.replace(QStringLiteral("_csv"), QStringLiteral("csv"));
+            entry.stored.replace(QStringLiteral("csv_"), QStringLiteral("csv"));
+            entry.stored = entry.stored.trimmed();
+        }
+        if (entry.shown.isEmpty())
+            entry.shown = entry.stored;
+        entries << entry;
+    }
+    return entries;
+}
+
+void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> &entries, const QString &folder,
+                CLogManager *log)
+{
+    int n = 0;
+    for (const ListEntry &entry : entries) {
+        const QString path = WorkFolderFile(folder, entry.stored);
+        if (path.isEmpty()) {
+            if (log)
+                log->WriteBothLogs(QStringLiteral("Refused : the attachment file \"%1\" is not a file name of the work folder")
+                                       .arg(entry.stored));
+            continue;
+        }
+        const QFileInfo info(path);
+        if (!info.isFile() || info.isSymLink()) {
+            QFile::remove(path);
+            continue;
+        }
+        ++n;
+        QString error;
+        const bool added = Guarded(
+            [&] {
+                const DispatchRef attachment =
+                    collection.invokeMethod(attachments::Add, {path, kByValue, base + n, entry.shown}).toDispatch();
+                attachment.invokeMethod(outlook::dispid::attachment::Save);
+            },
+            &error);
+        if (!added && log)
+            log->WriteBothLogs(QStringLiteral("Failed : the attachment \"%1\" cannot be added with error : %2")
+                                   .arg(entry.shown, error));
+        QFile::remove(path);
+    }
+}
+
+} // namespace
+
+void SaveAttachment(const DispatchRef &collection, int base, const QString &listPath, const QString &folder,
+                    CLogManager *log)
+{
+    AttachList(collection, base, ReadList(listPath, false), folder, log);
+}
+
+void SaveImageAttachment(const DispatchRef &collection, int base, const QString &listPath, const QString &folder,
+                         CLogManager *log)
+{
+    AttachList(collection, base, ReadList(listPath, true), folder, log);
+}
+
+void ReplaceEmlAttachments(const DispatchRef &item)
+{
+    Guarded([&] {
+        const DispatchRef collection = item.getProperty(outlook::dispid::item::Attachments).toDispatch();
+        if (collection.getProperty(attachments::Count).toInt32() <= 0)
+            return;
+        const QString name =
+            collection.getProperty(attachments::Item, {1}).toDispatch().getProperty(outlook::dispid::attachment::FileName).toString();
+        if (name.startsWith(QStringLiteral("ATT0")) || name.toLower().startsWith(QStringLiteral("untitled attachment")))
+            collection.invokeMethod(attachments::Remove, {1});
+    });
+}
+
+void CollectAttachmentNames(const DispatchRef &collection, QStringList &names, QList<int> &positions)
+{
+    Guarded([&] {
+        const int count = collection.getProperty(attachments::Count).toInt32();
+        for (int position = 1; position <= count; ++position) {
+            names << collection.getProperty(attachments::Item, {position})
+                         .toDispatch()
+                         .getProperty(outlook::dispid::attachment::FileName)
+                         .toString();
+            positions << position;
+        }
+    });
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// The attachments of a new item from the work folder. A list (the attachment list
+// "Attchment.txt" or an image list) is UTF-16LE text without byte-order mark,
+// one entry per line ended by CR LF:
+//
+//   <stored file name> TAB <name shown to the user>
+//
+// (docs/work-files.md); a line without a TAB names a file shown under its own
+// name. The stored name must be a plain file name of the work folder: any other
+// is refused and logged. Every listed file is attached by value and deleted.
+
+#include "platform/outlook/dispatch.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class CLogManager;
+
+// Adds the files of the list as attachments at the rendering positions base + 1,
+// base + 2, ... (one for each file that exists) and deletes them. A file that
+// cannot be added is logged with its name.
+void SaveAttachment(const outlook::DispatchRef &attachments, int base, const QString &listPath, const QString &folder,
+                    CLogManager *log);
+
+// The same for an image list, whose entries are first cleaned: "_csv" and then
+// "csv_" become "csv", and blanks at the ends are dropped.
+void SaveImageAttachment(const outlook::DispatchRef &attachments, int base, const QString &listPath,
+                         const QString &folder, CLogManager *log);
+
+// Removes the item's first attachment when its name marks it as a stray body
+// part: it begins with "ATT0", or with "untitled attachment" in any case.
+void ReplaceEmlAttachments(const outlook::DispatchRef &item);
+
+// The file names of the attachments and their positions (from 1), in order.
+void CollectAttachmentNames(const outlook::DispatchRef &attachments, QStringList &names, QList<int> &positions);

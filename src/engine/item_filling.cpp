@@ -1,0 +1,380 @@
+// CFenraOutlookHandler::SetToFromBodyCreationDateProrityReadSubject: what every
+// kind of item takes from the work folder and the record: recipients, sender,
+// dates, subject, body and attachments. A MIME document ("EmlFile.Eml") is
+// imported whole and the record laid over it; any other item gets a small header,
+// the record's fields, the first body file of a fixed order and the listed
+// attachments. Each step runs under its own guard: a failing step is logged with
+// its marker and its error, and the next step follows.
+#include "engine/error_text.h"
+#include "engine/import_log.h"
+#include "engine/inline_images.h"
+#include "engine/item_attachments.h"
+#include "engine/item_recipients.h"
+#include "engine/item_record_reader.h"
+#include "engine/mime_body.h"
+#include "engine/outlook_handler.h"
+#include "engine/record_dates.h"
+#include "engine/work_folder_files.h"
+#include "platform/outlook/dispids.h"
+#include "platform/text/write_mode.h"
+#include "shared/work_files.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+using outlook::DispatchRef;
+using outlook::Variant;
+namespace item = outlook::dispid::item;
+
+namespace {
+
+const QString kMarker = QStringLiteral("SetToFromBodyCreationDateProrityReadSubject_");
+constexpr int kRfc822 = 1024;
+constexpr int kSentRepresentingName = 0x0042001F;
+constexpr int kSenderName = 0x0C1A001F;
+constexpr int kHtml = 0x10130102;
+constexpr int kInternetCodePage = 0x3FDE0003;
+constexpr int kUtf8CodePage = 65001;
+
+QString File(const QString &folder, QStringView name)
+{
+    return folder + name.toString();
+}
+
+bool Exists(const QString &folder, QStringView name)
+{
+    return QFileInfo(File(folder, name)).isFile();
+}
+
+// An RTF text begins with "{\rtf"; anything else in the RTF body file (the text
+// export that stands in for a failed RTF export) is no RTF body.
+bool IsRtf(const QByteArray &bytes)
+{
+    return bytes.trimmed().startsWith("{\\rtf");
+}
+
+// The sender address a MIME import gave is kept when it looks like an address.
+bool IsAcceptedAddress(const QString &address)
+{
+    return address.indexOf(u'@') >= 1 && address.indexOf(u'.') >= 1;
+}
+
+class ItemFilling
+{
+public:
+    ItemFilling(CLogManager &log, const QString &folder, const DispatchRef &item, const ItemRecordFields &fields)
+        : m_log(log), m_folder(folder), m_item(item), m_fields(fields)
+    {
+    }
+
+    void EmlWay();
+    void HeaderWay(const QString &attachmentListPath);
+
+private:
+    void Step(const QString &marker) { WriteStepMarker(m_log, marker); }
+    // Runs one step; a failure is logged with the marker of its guard.
+    template <typename Call>
+    bool Guard(const char *catchMarker, Call &&call)
+    {
+        QString error;
+        if (Guarded(std::forward<Call>(call), &error))
+            return true;
+        WriteStepMarker(m_log, kMarker + QLatin1String(catchMarker));
+        m_log.WriteSessionLog(QStringLiteral("Failed : %1 with error : %2").arg(QLatin1String(catchMarker), error));
+        return false;
+    }
+    void SetDates();
+    void WriteHeader();
+    // The body; L, the size of the body file read, is where the attachments go.
+    void ChooseBody();
+    bool HtmlBodyOfEngineFile();
+    bool RtfBodyOf(const QString &name, const QString &marker);
+    void SetPlainText(const QString &text);
+    QString TextFile1(bool measure);
+    QString Utf16Text(QStringView name);
+    void Attach(const QString &attachmentListPath);
+
+    CLogManager &m_log;
+    const QString m_folder;
+    const DispatchRef m_item;
+    const ItemRecordFields &m_fields;
+    int m_base = 0;
+    bool m_finished = false;
+};
+
+void ItemFilling::SetDates()
+{
+    if (const std::optional<double> date = ParseCreationDate(m_fields.m_strDate)) {
+        m_item.setProperty(item::SentOn, Variant::date(*date));
+        m_item.setProperty(item::ReceivedTime, Variant::date(*date));
+    }
+}
+
+void ItemFilling::EmlWay()
+{
+    const QString &subject = m_fields.m_strSubject;
+    Guard("Inside_catch_0", [&] {
+        if (Exists(m_folder, shared::kMimeTextFile))
+            ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log);
+        Step(kMarker + QStringLiteral("IAfter ExtractImageFromFile"));
+    });
+    Guard("Inside_catch_1", [&] {
+        const QString eml = File(m_folder, shared::kMimeBodyFile);
+        // The file is this item's only: it is gone once imported, whatever the import gave.
+        const auto removeEml = qScopeGuard([&] { QFile::remove(eml); });
+        m_item.invokeMethod(item::Import, {eml, kRfc822});
+        Step(kMarker + QStringLiteral("Import_After"));
+    });
+    Guard("Inside_catch_3", [&] {
+        SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
+                  m_fields.m_strCcNames, m_fields.m_strBccNames);
+    });
+    if (!subject.isEmpty())
+        Step(kMarker + QStringLiteral("SetFields+"));
+    Guard("Inside_catch_5", [&] { SetDates(); });
+    Guard("Inside_catch_6", [&] {
+        const QString name = m_item.getProperty(item::SenderName).toString();
+        const QString address = m_item.getProperty(item::SenderEmailAddress).toString();
+        if (!name.isEmpty() && IsAcceptedAddress(address))
+            return;
+        QString fromName = m_fields.m_strFromName;
+        fromName.remove(u';');
+        m_item.setProperty(item::SenderName, fromName);
+        m_item.setProperty(item::SenderEmailAddress, m_fields.m_strFrom);
+        m_item.setProperty(item::SentOnBehalfOfEmailAddress, m_fields.m_strFrom);
+        m_item.setProperty(item::SentOnBehalfOfName, fromName);
+    });
+    Guard("Inside_catch_7", [&] {
+        if (!subject.isEmpty())
+            m_item.setProperty(item::Subject, subject);
+    });
+}
+
+void ItemFilling::WriteHeader()
+{
+    // An RFC 822 head, in UTF-8 as the import reads it.
+    const QString &date = m_fields.m_strDate;
+    const QString header = QStringLiteral("Date: ") + date + QStringLiteral("\r\nDelivery-date:") + date
+        + QStringLiteral("\r\nTo: ") + m_fields.m_strTo;
+    ferry::writeFileBytes(File(m_folder, shared::kHeaderFile), header.toUtf8(), ferry::WriteMode::Truncate, nullptr);
+}
+
+void ItemFilling::HeaderWay(const QString &attachmentListPath)
+{
+    const bool hasBody = !m_fields.m_strBody.isEmpty();
+    const QString &from = m_fields.m_strFrom;
+    Guard("Inside_catch_8", [&] {
+        if (hasBody && !Exists(m_folder, shared::kHeaderFile))
+            WriteHeader();
+    });
+    Guard("Inside_catch_9", [&] {
+        if (hasBody && Exists(m_folder, shared::kHeaderFile))
+            m_item.invokeMethod(item::Import, {File(m_folder, shared::kHeaderFile), kRfc822});
+    });
+    Guard("Inside_catch_10", [&] {
+        SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
+                  m_fields.m_strCcNames, m_fields.m_strBccNames);
+    });
+    Guard("Inside_catch_12", [&] {
+        if (!from.isEmpty())
+            m_item.setProperty(item::Fields, {kSentRepresentingName}, from);
+    });
+    Guard("Inside_catch_13", [&] {
+        if (!from.isEmpty())
+            m_item.setProperty(item::Fields, {kSenderName}, from);
+    });
+    Guard("Inside_catch_14", [&] { SetDates(); });
+    Guard("Inside_catch_16", [&] { m_item.setProperty(item::Subject, m_fields.m_strSubject); });
+    Guard("Inside_catch_15", [&] {
+        if (!m_item.getProperty(item::SenderName).toString().isEmpty()
+            && !m_item.getProperty(item::SenderEmailAddress).toString().isEmpty())
+            return;
+        m_item.setProperty(item::SenderName, from);
+        m_item.setProperty(item::SenderEmailAddress, from);
+        m_item.setProperty(item::SentOnBehalfOfEmailAddress, from);
+        m_item.setProperty(item::SentOnBehalfOfName, from);
+    });
+    // The attachments follow whatever became of the body.
+    Guard("Inside_catch_End", [&] { ChooseBody(); });
+    if (!m_finished)
+        Guard("Inside_catch_End", [&] { Attach(attachmentListPath); });
+}
+
+QString ItemFilling::Utf16Text(QStringView name)
+{
+    const QString path = File(m_folder, name);
+    m_base = int(QFileInfo(path).size());
+    return ReadUtf16Text(path).value_or(QString());
+}
+
+QString ItemFilling::TextFile1(bool measure)
+{
+    const QString path = File(m_folder, shared::kTextBodyFile);
+    if (measure)
+        m_base = int(QFileInfo(path).size());
+    return ReadUtf16Text(path).value_or(QString());
+}
+
+void ItemFilling::SetPlainText(const QString &text)
+{
+    m_item.setProperty(item::Body, text);
+}
+
+// "ch111.html", decoded by the engine into UTF-8, as the HTML body.
+bool ItemFilling::HtmlBodyOfEngineFile()
+{
+    const QString path = File(m_folder, shared::kEngineHtmlFile);
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes || bytes->isEmpty())
+        return false;
+    m_base = int(bytes->size());
+    Guard("Inside_catch_17", [&] {
+        m_item.setProperty(item::Fields, {kHtml}, *bytes);
+        m_item.setProperty(item::Fields, {kInternetCodePage}, kUtf8CodePage);
+    });
+    return true;
+}
+
+// The RTF body of the file, given as its bytes; false when it holds no RTF.
+bool ItemFilling::RtfBodyOf(const QString &name, const QString &marker)
+{
+    const QString path = File(m_folder, name);
+    const std::optional<QByteArray> rtf = ReadFileBytes(path);
+    m_base = int(QFileInfo(path).size());
+    Step(marker);
+    if (!rtf || !IsRtf(*rtf))
+        return false;
+    m_item.setProperty(item::RTFBody, *rtf);
+    return true;
+}
+
+void ItemFilling::ChooseBody()
+{
+    const bool textFile1 = Exists(m_folder, shared::kTextBodyFile);
+    const bool mimeText = Exists(m_folder, shared::kMimeTextFile);
+    const QString rtfName = shared::kRtfBodyFile.toString();
+    m_base = 0;
+
+    if (Exists(m_folder, shared::kEngineImagePageFile)) {
+        const QString path = File(m_folder, shared::kEngineImagePageFile);
+        m_base = int(QFileInfo(path).size());
+        m_item.setProperty(item::HTMLBody, ReadUtf8Text(path).value_or(QString()));
+        if (Exists(m_folder, shared::kConverterImageListFile)) {
+            const DispatchRef attachments = m_item.getProperty(item::Attachments).toDispatch();
+            SaveImageAttachment(attachments, m_base, File(m_folder, shared::kConverterImageListFile), m_folder, &m_log);
+            ReplaceEmlAttachments(m_item);
+            QFile::remove(File(m_folder, shared::kHeaderFile));
+            m_finished = true;
+        }
+        return;
+    }
+    if (Exists(m_folder, shared::kEngineHtmlFile)) {
+        WrapHtmlBodyAsMime(m_folder);
+        if (HtmlBodyOfEngineFile()) {
+            if (mimeText) {
+                ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log);
+                Step(kMarker + QStringLiteral("After ExtractImageFromFile"));
+            }
+            return;
+        }
+        if (Exists(m_folder, shared::kRtfBodyFile)) {
+            Step(kMarker + QStringLiteral("Before GetStringFromFilenonUnicode"));
+            if (RtfBodyOf(rtfName, kMarker + QStringLiteral("After GetStringFromFilenonUnicode"))) {
+                Step(kMarker + QStringLiteral("After GetStringFromFilenonUnicode_((IRDOMail*)rdonote)->SetRTFBody"));
+            } else if (textFile1) {
+                Step(kMarker + QStringLiteral("Before ((IRDOMail*)rdonote)->SetBody(strTxt"));
+                SetPlainText(TextFile1(false));
+                Step(kMarker + QStringLiteral("After ((IRDOMail*)rdonote)->SetBody(strTxt"));
+            }
+        } else if (textFile1) {
+            SetPlainText(TextFile1(false));
+            Step(kMarker + QStringLiteral("After GetStringFromFile_1_((IRDOMail*)rdonote)->SetBody(strTxt)"));
+        }
+        return;
+    }
+    if (Exists(m_folder, shared::kHtmlBodyFile)) {
+        m_item.setProperty(item::HTMLBody, Utf16Text(shared::kHtmlBodyFile));
+        Step(kMarker + QStringLiteral("SetHTMLBody( GetStringFromFile(ch333.html))"));
+        return;
+    }
+    if (Exists(m_folder, shared::kRtfBestBodyFile)) {
+        if (mimeText) {
+            const QString read = kMarker + QStringLiteral("CString strRTF= GetStringFromFilenonUnicode( strFolderPath+Lch111.rtf_11");
+            if (RtfBodyOf(rtfName, read)) {
+                Step(read + QStringLiteral("_((IRDOMail*)rdonote)->SetRTFBody(strRTF )"));
+                return;
+            }
+            ExtractHtmlFileRTF(m_folder);
+            Step(QStringLiteral("ExtractHtmlFileRTF_0"));
+            m_log.WriteSessionLog(QStringLiteral("ch111.html IN \r\n"));
+            const std::optional<QString> html = ReadUtf8Text(File(m_folder, shared::kEngineHtmlFile));
+            m_base = int(QFileInfo(File(m_folder, shared::kEngineHtmlFile)).size());
+            Step(QStringLiteral("GetStringFromFile_0"));
+            if (html && !html->isEmpty()) {
+                m_item.setProperty(item::HTMLBody, *html);
+                Step(QStringLiteral("SetHTMLBody_1"));
+                ExtractImageFromRTF(File(m_folder, shared::kMimeTextFile), m_folder, &m_log);
+                Step(QStringLiteral("ExtractImageFromRTF_1"));
+            } else if (textFile1) {
+                SetPlainText(TextFile1(false));
+                Step(QStringLiteral("(IRDOMail*)rdonote)->SetBody(_0"));
+            }
+        } else if (Exists(m_folder, shared::kRtfBodyFile)) {
+            if (RtfBodyOf(rtfName, QStringLiteral("GetStringFromFilenonUnicode_0"))) {
+                Step(QStringLiteral("GetStringFromFilenonUnicode_0_SetRTFBody"));
+            } else if (textFile1) {
+                SetPlainText(TextFile1(false));
+                Step(QStringLiteral("GetStringFromFile_2_SetBody"));
+            }
+        } else if (textFile1) {
+            SetPlainText(TextFile1(false));
+            Step(QStringLiteral("GetStringFromFile_3_SetBody"));
+        }
+        return;
+    }
+    if (textFile1) {
+        SetPlainText(TextFile1(false));
+        Step(QStringLiteral("GetStringFromFile_5"));
+        return;
+    }
+    const char16_t *const further[] = {u"TextFile2.txt", u"TextFile3.txt", u"TextFile4.txt", u"TextFile5.txt"};
+    const char *const markers[] = {"GetStringFromFile_5_SetBody", "GetStringFromFile_5_SetBody_1",
+                                   "GetStringFromFile_5_SetBody_2", "GetStringFromFile_5_SetBody_3"};
+    for (int i = 0; i < 4; ++i) {
+        if (Exists(m_folder, further[i])) {
+            SetPlainText(Utf16Text(further[i]));
+            Step(QLatin1String(markers[i]));
+            return;
+        }
+    }
+}
+
+void ItemFilling::Attach(const QString &attachmentListPath)
+{
+    const DispatchRef attachments = m_item.getProperty(item::Attachments).toDispatch();
+    Step(QStringLiteral("GetStringFromFile_5_Before_SaveAttachment"));
+    if (!attachmentListPath.isEmpty())
+        SaveAttachment(attachments, m_base, attachmentListPath, m_folder, &m_log);
+    Step(QStringLiteral("GetStringFromFile_5_Before_SaveImageAttachment"));
+    SaveImageAttachment(attachments, m_base, File(m_folder, shared::kEngineImageListFile), m_folder, &m_log);
+    Step(QStringLiteral("GetStringFromFile_5_Before_ReplaceEmlAttachments"));
+    ReplaceEmlAttachments(m_item);
+    Step(QStringLiteral("GetStringFromFile_5_After_ReplaceEmlAttachments"));
+}
+
+} // namespace
+
+void CFenraOutlookHandler::SetToFromBodyCreationDateProrityReadSubject(const QString &workFolder, const DispatchRef &item,
+                                                                      const ItemRecordFields &fields,
+                                                                      const QString &attachmentListPath)
+{
+    const QString line = QStringLiteral("Email_Subject: ") + fields.m_strSubject;
+    m_objLogManager.WriteGeneratorLog(line);
+    m_objLogManager.WriteSessionLog(line);
+    ItemFilling filling(m_objLogManager, workFolder, item, fields);
+    if (Exists(workFolder, shared::kMimeBodyFile))
+        filling.EmlWay();
+    else
+        filling.HeaderWay(attachmentListPath);
+}

@@ -1,0 +1,217 @@
+#include "engine/item_lines.h"
+
+#include "engine/error_text.h"
+#include "engine/log_manager.h"
+#include "engine/record_dates.h"
+#include "engine/work_folder_files.h"
+#include "platform/outlook/dispids.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+using outlook::DispatchRef;
+using outlook::Variant;
+namespace item = outlook::dispid::item;
+
+namespace {
+
+const QString kItemOpen = QStringLiteral("<ITEM>");
+const QString kItemClose = QStringLiteral("</ITEM>");
+const QString kSeparator = QStringLiteral(" : ");
+// The property set of the appointment's named properties.
+const QString kAppointmentPropertySet = QStringLiteral("{00062002-0000-0000-C000-000000000046}");
+constexpr int kBinaryType = 0x0102;
+
+void SetDate(const DispatchRef &item, outlook::DispId id, const QString &value)
+{
+    if (const std::optional<double> date = ParseCreationDate(value))
+        item.setProperty(id, Variant::date(*date));
+}
+
+// A time-zone line names a file of the work folder that holds the definition's
+// bytes. The wizard gives the zone's date instead, which carries no definition.
+void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &item, const ItemLineContext &context)
+{
+    if (ParseCreationDate(value))
+        return;
+    const QString path = WorkFolderFile(context.workFolder, value);
+    if (path.isEmpty()) {
+        if (context.log)
+            context.log->WriteBothLogs(
+                QStringLiteral("Refused : the time-zone file \"%1\" is not a file of the work folder").arg(value));
+        return;
+    }
+    if (!QFileInfo(path).isFile())
+        return;
+    if (const int tag = GetAppointmentPropTag(item, number, kBinaryType))
+        SetBinaryPropertyFromFile(tag, path, item);
+}
+
+// A distribution list's members follow its "Distribution List" line: name,
+// address type and address, one line each, taken by position.
+void AddMembers(const QString &body, int first, int count, const DispatchRef &list)
+{
+    QString fields[3];
+    int filled = 0;
+    for (int index = first; index < count; ++index) {
+        QString key;
+        SplitItemLine(GetItemLine(body, index), key, fields[filled]);
+        if (++filled < 3)
+            continue;
+        Guarded([&] { list.invokeMethod(item::AddMemberEx, {fields[0], fields[2], fields[1]}); });
+        filled = 0;
+    }
+}
+
+} // namespace
+
+int CountItemLines(const QString &text)
+{
+    return int(text.count(kItemClose));
+}
+
+QString ExtractItemText(const QString &text)
+{
+    const qsizetype end = text.indexOf(kItemClose);
+    QString line = end < 0 ? text : text.left(end);
+    line.remove(kItemOpen);
+    return line;
+}
+
+QString GetItemLine(const QString &text, int index)
+{
+    qsizetype at = text.indexOf(kItemOpen);
+    for (int i = 0; at >= 0 && i < index; ++i)
+        at = text.indexOf(kItemOpen, at + 1);
+    return at < 0 ? QString() : ExtractItemText(text.mid(at));
+}
+
+void SplitItemLine(const QString &line, QString &key, QString &value)
+{
+    key.clear();
+    value.clear();
+    const qsizetype at = line.indexOf(kSeparator);
+    if (at < 0)
+        return;
+    key = line.left(at);
+    value = line.mid(at + kSeparator.size());
+}
+
+void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &context)
+{
+    const QString &body = fields.m_strBody;
+    const int count = CountItemLines(body);
+    for (int index = 0; index < count; ++index) {
+        QString key, value;
+        SplitItemLine(GetItemLine(body, index), key, value);
+        if (kind == LinesDistList && key == u"Distribution List") {
+            AddMembers(body, index + 1, count, item);
+            return;
+        }
+        Guarded([&] {
+            switch (kind) {
+            case LinesCalendar: SetCalendarProperty(key, value, item, context); break;
+            case LinesTask: SetTaskProperty(key, value, item); break;
+            case LinesContact: SetContactProperty(key, value, item); break;
+            case LinesJournal: SetJournalProperty(key, value, item); break;
+            case LinesDistList: SetDistListProperty(key, value, item); break;
+            default: break;
+            }
+        });
+    }
+}
+
+void SetCalendarProperty(const QString &key, const QString &value, const DispatchRef &item,
+                         const ItemLineContext &context)
+{
+    if (key == u"RecurrencePattern")
+        SetRecurrencePattern(value, item);
+    if (key == u"Categories")
+        item.setProperty(item::Categories, value);
+    if (key == u"AppointmentType") {
+        if (value == u"2")
+            item.setProperty(item::AllDayEvent, true);
+        else if (value == u"3")
+            item.setProperty(item::MeetingStatus, 1);
+    }
+    if (key == u"AppointmentTimeZoneDefinitionStartDisplay")
+        SetTimeZoneDefinition(0x825E, value, item, context);
+    if (key == u"AppointmentTimeZoneDefinitionEndDisplay")
+        SetTimeZoneDefinition(0x825F, value, item, context);
+    if (key == u"AppointmentTimeZoneDefinitionRecur")
+        SetTimeZoneDefinition(0x8260, value, item, context);
+    if (key == u"Start Date")
+        SetDate(item, item::Start, value);
+    if (key == u"End Date")
+        SetDate(item, item::End, value);
+    if (key == u"Location")
+        item.setProperty(item::Location, value);
+}
+
+void SetTaskProperty(const QString &key, const QString &value, const DispatchRef &item)
+{
+    if (key == u"Owner")
+        item.setProperty(item::Owner, value);
+    if (key == u"Milage")
+        item.setProperty(item::Mileage, value);
+    if (key == u"Billing Information")
+        item.setProperty(item::BillingInformation, value);
+    if (key == u"Compnies")
+        item.setProperty(item::Companies, value);
+    if (key == u"Catagories")
+        item.setProperty(item::Categories, value);
+    if (key == u"Start Date time")
+        SetDate(item, item::StartDate, value);
+    if (key == u"Due Date Time")
+        SetDate(item, item::DueDate, value);
+}
+
+void SetJournalProperty(const QString &key, const QString &value, const DispatchRef &item)
+{
+    if (key == u"Entry Type")
+        item.setProperty(item::Type, value);
+    if (key == u"Company")
+        item.setProperty(item::Companies, value);
+    if (key == u"Start Date Time")
+        SetDate(item, item::Start, value);
+    // The wizard writes "Categories"; "Catgories" is the key of older records.
+    if (key == u"Catgories" || key == u"Categories")
+        item.setProperty(item::Categories, value);
+}
+
+void SetDistListProperty(const QString &key, const QString &value, const DispatchRef &item)
+{
+    if (key == u"Categories")
+        item.setProperty(item::Categories, value);
+    if (key == u"ListName")
+        item.setProperty(item::DLName, value);
+    if (key == u"Description")
+        item.setProperty(item::Description, value);
+    if (key == u"Group") {
+        // Names separated by ";": every one a member; the last one is the group's.
+        QStringList names = value.split(u';');
+        const QString last = names.takeLast();
+        for (const QString &name : std::as_const(names))
+            if (!name.isEmpty())
+                Guarded([&] { item.invokeMethod(item::AddMemberEx, {name, QString(), QString()}); });
+        if (!last.isEmpty())
+            item.invokeMethod(item::AddMemberEx, {last, QString(), QStringLiteral("Group")});
+    }
+}
+
+int GetAppointmentPropTag(const DispatchRef &item, int number, int type)
+{
+    int tag = 0;
+    if (Guarded([&] { tag = item.invokeMethod(item::GetIDsFromNames, {kAppointmentPropertySet, number}).toInt32(); }))
+        return tag | type;
+    return 0;
+}
+
+void SetBinaryPropertyFromFile(int tag, const QString &path, const DispatchRef &item)
+{
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes)
+        return;
+    QFile::remove(path);
+    Guarded([&] { item.setProperty(item::Fields, {tag}, *bytes); });
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The item lines of a record's body, "<ITEM>" key " : " value "</ITEM>", applied
+// to a new item by the setter of its kind. Keys are matched exactly, blanks and
+// case included; a key no setter knows changes nothing. A line whose property
+// call fails is left as far as it came and the next line follows.
+
+#include "engine/item_record_reader.h"
+#include "platform/outlook/dispatch.h"
+
+#include <QString>
+
+class CLogManager;
+
+// What the setters need besides the item: the work folder, where the time-zone
+// files lie, and the log, which names every refused file name.
+struct ItemLineContext {
+    QString workFolder;
+    CLogManager *log = nullptr;
+};
+
+// The record kinds with item lines (GetItemType).
+enum ItemLineKind { LinesCalendar = 1, LinesTask = 2, LinesContact = 3, LinesJournal = 4, LinesNote = 5, LinesDistList = 6 };
+
+void ApplyItemLines(const outlook::DispatchRef &item, const ItemRecordFields &fields, int kind,
+                    const ItemLineContext &context);
+
+// The number of "</ITEM>" in the text.
+int CountItemLines(const QString &text);
+// The item line of that index (from 0): the text after the index-th "<ITEM>" up
+// to the next "</ITEM>"; empty when there are fewer.
+QString GetItemLine(const QString &text, int index);
+// The text up to the first "</ITEM>", every "<ITEM>" and "</ITEM>" removed.
+QString ExtractItemText(const QString &text);
+// Key and value at the line's first " : "; both empty when it has none.
+void SplitItemLine(const QString &line, QString &key, QString &value);
+
+void SetCalendarProperty(const QString &key, const QString &value, const outlook::DispatchRef &item,
+                         const ItemLineContext &context);
+void SetTaskProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
+void SetJournalProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
+void SetContactProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
+void SetDistListProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
+
+// The recurrence of an appointment from the record's "RecurrencePattern" value
+// (item_recurrence.cpp).
+void SetRecurrencePattern(const QString &value, const outlook::DispatchRef &appointment);
+
+// The tag of the appointment's named property with that number, combined with
+// the type; 0 when the item cannot name it.
+int GetAppointmentPropTag(const outlook::DispatchRef &item, int number, int type);
+// The file's bytes as the item's property of that tag, then the file deleted.
+// Nothing happens when the file cannot be read.
+void SetBinaryPropertyFromFile(int tag, const QString &path, const outlook::DispatchRef &item);

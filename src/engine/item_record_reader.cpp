@@ -1,0 +1,101 @@
+#include "engine/item_record_reader.h"
+
+#include "platform/text/utf16_file.h"
+#include "shared/item_kinds.h"
+#include "shared/work_files.h"
+
+#include <QStringList>
+
+namespace {
+
+// Lines 1 to 14 are fixed for every kind; a mail has one more.
+constexpr qsizetype kFixedLines = 14;
+
+// The kinds whose body starts on line 15.
+bool HasItemLines(const QString &keyword)
+{
+    for (const char *kind : {"CALENDER", "TASK", "JOURNAL", "CONTACT", "DIST_LIST"})
+        if (keyword.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The text without its label, which only ever stands at the start of its line.
+QString WithoutLabel(const QString &text, const char *label)
+{
+    const QLatin1String l(label);
+    return text.startsWith(l) ? text.mid(l.size()) : text;
+}
+
+} // namespace
+
+int GetItemType(const QString &text)
+{
+    for (size_t i = 0; i < shared::kItemRecordKeywords.size(); ++i)
+        if (text.contains(QLatin1String(shared::kItemRecordKeywords[i])))
+            return int(i);
+    return -1;
+}
+
+int GetImportance(const QString &text)
+{
+    const QString value = text.trimmed();
+    if (value == u"0")
+        return 0;
+    if (value == u"2")
+        return 2;
+    return 1;
+}
+
+QString RemoveLineBreaks(QString text)
+{
+    text.remove(u'\r');
+    text.remove(u'\n');
+    return text;
+}
+
+ItemRecordFields ParseItemRecord(QStringView text)
+{
+    QList<QStringView> lines = text.split(u"\r\n");
+    // The line end of the last line leaves an empty piece behind it.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const auto line = [&lines](qsizetype number) {
+        return number <= lines.size() ? lines.at(number - 1).toString() : QString();
+    };
+    const auto fixed = [&line](qsizetype number) { return RemoveLineBreaks(line(number)); };
+
+    ItemRecordFields f;
+    const QString keyword = fixed(1);
+    f.m_nItemType = GetItemType(keyword);
+    f.m_strFollowUp = fixed(2);
+    f.m_nImportance = GetImportance(fixed(3));
+    f.m_strDate = fixed(4);
+    f.m_bRead = fixed(5) == u"FALSE" ? 0 : 1;
+    f.m_strFrom = WithoutLabel(fixed(6), "From : ");
+    f.m_strTo = WithoutLabel(fixed(7), "To : ");
+    f.m_strCc = WithoutLabel(fixed(8), "CC : ");
+    f.m_strBcc = WithoutLabel(fixed(9), "Bcc : ");
+    f.m_strSubject = WithoutLabel(fixed(10), "Subject : ");
+    f.m_strToNames = fixed(11);
+    f.m_strCcNames = fixed(12);
+    f.m_strBccNames = fixed(13);
+    f.m_strFromName = fixed(14);
+    f.m_strLine15 = fixed(15);
+
+    const qsizetype firstBodyLine = HasItemLines(keyword.trimmed()) ? kFixedLines + 1 : kFixedLines + 2;
+    QString body;
+    for (qsizetype n = firstBodyLine; n <= lines.size(); ++n) {
+        body += lines.at(n - 1);
+        body += u'\r';
+    }
+    f.m_strBody = WithoutLabel(body, "Body : ");
+    return f;
+}
+
+bool ReadItemRecord(const QString &workFolder, ItemRecordFields &fields, QString *error)
+{
+    const std::optional<QString> text = ferry::readUtf16File(workFolder + shared::kItemRecordFile.toString(), error);
+    fields = text ? ParseItemRecord(*text) : ItemRecordFields();
+    return text.has_value();
+}

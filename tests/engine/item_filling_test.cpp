@@ -1,0 +1,263 @@
+// The fields every kind of item takes from the record and the work-folder files:
+// a MIME document imported whole, or the header way with its body files,
+// attachments and recipients, through the import of command 1126.
+#include "engine/item_recipients.h"
+
+#include "export/attachment_detach.h"
+#include "export/item_record.h"
+#include "import_test_support.h"
+#include "platform/outlook/dispids.h"
+#include "platform/text/utf16_file.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace enginetest;
+using outlook::DispatchRef;
+namespace item = outlook::dispid::item;
+
+namespace {
+
+constexpr int kTransportHeaders = 0x007D001F;
+constexpr int kSenderName = 0x0C1A001F;
+
+struct Attached {
+    QString fileName, displayName;
+    int position;
+    QByteArray bytes;
+};
+
+QList<Attached> attachmentsOf(const DispatchRef &item)
+{
+    QList<Attached> list;
+    const DispatchRef collection = item.getProperty(item::Attachments).toDispatch();
+    for (int i = 1; i <= collection.getProperty(outlook::dispid::attachments::Count).toInt32(); ++i) {
+        const DispatchRef a = collection.getProperty(outlook::dispid::attachments::Item, {i}).toDispatch();
+        const QString path = QDir::tempPath() + QStringLiteral("/attachment.bin");
+        a.invokeMethod(outlook::dispid::attachment::SaveAsFile, {path});
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        list.append({a.getProperty(outlook::dispid::attachment::FileName).toString(),
+                     a.getProperty(outlook::dispid::attachment::DisplayName).toString(),
+                     a.getProperty(outlook::dispid::attachment::Position).toInt32(), file.readAll()});
+    }
+    return list;
+}
+
+QStringList recipientsOf(const DispatchRef &item)
+{
+    QStringList list;
+    const DispatchRef collection = item.getProperty(item::Recipients).toDispatch();
+    for (int i = 1; i <= collection.getProperty(outlook::dispid::recipients::Count).toInt32(); ++i) {
+        const DispatchRef r = collection.getProperty(outlook::dispid::recipients::Item, {i}).toDispatch();
+        list << QStringLiteral("%1 <%2> %3 %4")
+                    .arg(r.getProperty(outlook::dispid::recipient::Name).toString(),
+                         r.getProperty(outlook::dispid::recipient::Address).toString(),
+                         r.getProperty(outlook::dispid::recipient::AddressType).toString())
+                    .arg(r.getProperty(outlook::dispid::recipient::Type).toInt32());
+    }
+    return list;
+}
+
+// Attachments of a document, as the wizard detaches them.
+class Attachments : public IAttachmentSource
+{
+public:
+    explicit Attachments(QList<std::pair<QString, QByteArray>> files) : m_files(std::move(files)) {}
+    int AttachmentCount() const override { return int(m_files.size()); }
+    QString AttachmentName(int index) const override { return m_files.at(index).first; }
+    bool DetachTo(int index, const QString &path, QString *) const override
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(m_files.at(index).second) >= 0;
+    }
+
+private:
+    QList<std::pair<QString, QByteArray>> m_files;
+};
+
+class ItemFilling : public ImportTest
+{
+protected:
+    // Command 1126 on the work folder; the item it saved.
+    DispatchRef import()
+    {
+        QString error;
+        EXPECT_TRUE(handler.ImportItem(folder, work(), QString(), workFile(QStringLiteral("Attchment.txt")), error))
+            << error.toStdString();
+        return savedItem(savedCount());
+    }
+};
+
+const QByteArray kMime = "From: News Desk <news@example.org>\r\n"
+                         "To: someone@example.org\r\n"
+                         "Subject: Newsletter\r\n"
+                         "MIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                         "--b\r\nContent-Type: text/html; charset=iso-8859-1\r\n\r\n<p>caf\xe9</p>\r\n"
+                         "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"p.pdf\"\r\n\r\n"
+                         "PDF\r\n--b--\r\n";
+
+} // namespace
+
+TEST_F(ItemFilling, AMimeDocumentIsImportedWholeTheRecordLaidOverItAndTheFileGone)
+{
+    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                   QStringLiteral("Ann"), QStringLiteral("bob@x.org;"), QStringLiteral("Record subject"));
+    lines[10] = QStringLiteral("Bob;");
+    lines << QString();
+    writeRecord(lines);
+    writeFile(QStringLiteral("EmlFile.Eml"), kMime);
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("not this body"));
+    writeFile(QStringLiteral("listed.txt"), "listed");
+    writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("listed.txt\r\n"));
+
+    const DispatchRef saved = import();
+    EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Record subject"));
+    EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), QStringLiteral("<p>café</p>"));
+    EXPECT_EQ(saved.getProperty(item::SenderName).toString(), QStringLiteral("News Desk"));
+    EXPECT_EQ(recipientsOf(saved), QStringList{QStringLiteral("Bob <bob@x.org> SMTP 1")});
+    const QList<Attached> attached = attachmentsOf(saved);
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().fileName, QStringLiteral("p.pdf"));
+    // The file is this item's only: a later item must not find it.
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("EmlFile.Eml"))));
+    EXPECT_TRUE(QFile::exists(workFile(QStringLiteral("listed.txt"))));
+}
+
+TEST_F(ItemFilling, TheFirstBodyFileOfTheOrderGivesTheBodyInItsOwnEncoding)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi caf\xe9 \x80 \\par}";
+    struct Case {
+        const char *name;
+        QList<std::pair<QString, QByteArray>> files;
+        outlook::DispId property;
+        QByteArray expected; // UTF-8 of the text, or the RTF's bytes
+    };
+    const QString text = QStringLiteral("Grüße, Привет 😀\r\nline two");
+    const QByteArray utf16 = ferry::toUtf16Le(text);
+    const Case cases[] = {
+        {"text", {{"TextFile1.txt", utf16}}, item::Body, text.toUtf8()},
+        {"stored HTML", {{"ch333.html", ferry::toUtf16Le(u"<p>Straße</p>")}, {"TextFile1.txt", utf16}}, item::HTMLBody,
+         QStringLiteral("<p>Straße</p>").toUtf8()},
+        {"RTF, its bytes as they are", {{"ch2111.rtf", rtf}, {"ch111.rtf", rtf}, {"TextFile1.txt", utf16}}, item::RTFBody, rtf},
+        // A text export in place of the RTF is no RTF body: the plain text is.
+        {"no RTF", {{"ch2111.rtf", "plain export"}, {"ch111.rtf", "plain export"}, {"TextFile1.txt", utf16}}, item::Body,
+         text.toUtf8()},
+        {"further text file", {{"TextFile3.txt", utf16}}, item::Body, text.toUtf8()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+        for (const auto &[name, bytes] : c.files)
+            writeFile(name, bytes);
+        const DispatchRef saved = import();
+        const QString body = saved.getProperty(c.property).toString();
+        EXPECT_EQ(c.property == item::RTFBody ? body.toLatin1() : body.toUtf8(), c.expected);
+    }
+}
+
+TEST_F(ItemFilling, TheWizardsAttachmentListNamesStoredFilesAndTheNamesShown)
+{
+    const QList<std::pair<QString, QByteArray>> documentFiles = {
+        {QStringLiteral("report.pdf"), "first"},
+        {QStringLiteral("report.pdf"), "second"},
+        {QStringLiteral("../../evil.sh"), "evil"},
+        {QStringLiteral("11comtextjj.txt"), "inject"},
+    };
+    writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("see the files"));
+    const QString list = DetachAttachmentsTo(Attachments(documentFiles), work(), {}, nullptr);
+    ASSERT_TRUE(ferry::writeUtf16File(workFile(QStringLiteral("Attchment.txt")), list));
+
+    const QList<Attached> attached = attachmentsOf(import());
+    ASSERT_EQ(attached.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(attached.at(i).displayName, documentFiles.at(i).first);
+        EXPECT_EQ(attached.at(i).bytes, documentFiles.at(i).second);
+        EXPECT_EQ(attached.at(i).position, i + 1); // after a body of no size
+        EXPECT_FALSE(QFile::exists(workFile(attached.at(i).fileName)));
+    }
+    EXPECT_EQ(attached.at(1).fileName, QStringLiteral("report (2).pdf"));
+}
+
+TEST_F(ItemFilling, ListedNamesOutsideTheWorkFolderAreRefusedAndLogged)
+{
+    const QString outside = work() + QStringLiteral("../outside.txt");
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep me");
+    file.close();
+    ASSERT_TRUE(QFile::link(outside, workFile(QStringLiteral("link.txt"))));
+    writeFile(QStringLiteral("good.txt"), "good");
+    writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+    writeUtf16(QStringLiteral("Attchment.txt"),
+               QStringLiteral("../outside.txt\r\n/etc/hostname\tHosts\r\nlink.txt\r\ngood.txt\tGood\r\n"));
+
+    const QList<Attached> attached = attachmentsOf(import());
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().displayName, QStringLiteral("Good"));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the attachment file \"../outside.txt\"")));
+    EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the attachment file \"/etc/hostname\"")));
+}
+
+TEST_F(ItemFilling, HeadersAreImportedInTheirEncodingAndTheSenderNamedWithoutASubject)
+{
+    // The engine's own header (a record with item lines and no header file).
+    QStringList lines = fixedLines(QStringLiteral("DIST_LIST"), QStringLiteral("05/01/2024"), QStringLiteral("Zoë Ångström"),
+                                   QStringLiteral("Zoë <z@x.org>;"));
+    writeRecord(lines, QStringLiteral("<ITEM>ListName : Team</ITEM>\r\n"));
+    DispatchRef saved = import();
+    EXPECT_TRUE(saved.getProperty(item::Fields, {kTransportHeaders}).toString().contains(QStringLiteral("To: Zoë <z@x.org>")));
+    EXPECT_EQ(saved.getProperty(item::Fields, {kSenderName}).toString(), QStringLiteral("Zoë Ångström"));
+    EXPECT_FALSE(stepLog().contains(QStringLiteral("Inside_catch")));
+
+    // The wizard's header: one byte per character.
+    SetUp();
+    lines = fixedLines(QStringLiteral("TASK"), QStringLiteral("05/01/2024"), QStringLiteral("Jürgen"));
+    writeRecord(lines, QStringLiteral("<ITEM>Owner : Jürgen</ITEM>\r\n"));
+    ASSERT_TRUE(WriteHeaderFile(workFile(QStringLiteral("aasesedd.eml")), lines[3], lines[5], QString()).ok);
+    saved = import();
+    EXPECT_TRUE(saved.getProperty(item::Fields, {kTransportHeaders}).toString().contains(QStringLiteral("From: Jürgen"))) << saved.getProperty(item::Fields, {kTransportHeaders}).toString().toStdString();
+    EXPECT_EQ(saved.getProperty(item::SenderName).toString(), QStringLiteral("Jürgen"));
+}
+
+TEST_F(ItemFilling, ADateThatDoesNotParseIsLeftUnset)
+{
+    for (const char *date : {"someday", "05/01/2024 10:00:00 AM"}) {
+        SCOPED_TRACE(date);
+        SetUp();
+        writeRecord(fixedLines(QStringLiteral("EMAIL"), QString::fromLatin1(date)) << QString());
+        const DispatchRef saved = import();
+        EXPECT_EQ(saved.getProperty(item::SentOn).isEmpty(), date[0] == 's');
+        EXPECT_EQ(saved.getProperty(item::ReceivedTime).isEmpty(), date[0] == 's');
+    }
+}
+
+TEST_F(ItemFilling, RecipientsPairWithTheirNamesAndEmptyEntriesNameNobody)
+{
+    struct Case {
+        const char *to;
+        const char *names;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"a@x.org;b@x.org;", "A;B;", {"A <a@x.org> SMTP 1", "B <b@x.org> SMTP 1"}},
+        {"a@x.org;b@x.org;", "A;", {"A <a@x.org> SMTP 1", "b@x.org <b@x.org> SMTP 1"}},
+        {"a@x.org;;b@x.org;", "A;;B;", {"A <a@x.org> SMTP 1", "B <b@x.org> SMTP 1"}},
+        {".;b@x.org;", "Dot;B;", {"B <b@x.org> SMTP 1"}},
+        {";", "", {}},
+        {"Ann Lee <ann@x.org>;", ";", {"ann@x.org <ann@x.org> SMTP 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.to);
+        const DispatchRef mail = newItem(QStringLiteral("IPM.Note"));
+        SetFields(mail, QString::fromLatin1(c.to), QStringLiteral("c@x.org;"), QStringLiteral("d@x.org;"),
+                  QString::fromLatin1(c.names), QStringLiteral("C;"), QString());
+        EXPECT_EQ(recipientsOf(mail), QStringList(c.expected) << QStringLiteral("C <c@x.org> SMTP 2")
+                                                              << QStringLiteral("d@x.org <d@x.org> SMTP 3"));
+    }
+}

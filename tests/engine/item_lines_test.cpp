@@ -1,0 +1,271 @@
+// The item lines of calendar entries, tasks, journal entries, contacts and
+// distribution lists applied to new items of the Outlook layer.
+#include "engine/item_lines.h"
+
+#include "engine/record_dates.h"
+#include "import_test_support.h"
+#include "platform/outlook/dispids.h"
+
+#include <QFile>
+
+using namespace enginetest;
+using outlook::DispatchRef;
+using outlook::Variant;
+namespace item = outlook::dispid::item;
+namespace recurrence = outlook::dispid::recurrence;
+
+namespace {
+
+QString lines(std::initializer_list<std::pair<const char *, QString>> pairs)
+{
+    QString body;
+    for (const auto &[key, value] : pairs)
+        body += QStringLiteral("<ITEM>") + QString::fromUtf8(key) + QStringLiteral(" : ") + value + QStringLiteral("</ITEM>\r");
+    return body;
+}
+
+ItemRecordFields withBody(const QString &body)
+{
+    ItemRecordFields fields;
+    fields.m_strBody = body;
+    return fields;
+}
+
+double date(int year, int month, int day, int hour = 0, int minute = 0)
+{
+    return *ParseCreationDate(QStringLiteral("%1/%2/%3 %4:%5:00 %6")
+                                  .arg(month, 2, 10, QLatin1Char('0'))
+                                  .arg(day, 2, 10, QLatin1Char('0'))
+                                  .arg(year)
+                                  .arg(hour % 12 == 0 ? 12 : hour % 12, 2, 10, QLatin1Char('0'))
+                                  .arg(minute, 2, 10, QLatin1Char('0'))
+                                  .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM")));
+}
+
+class ItemLines : public ImportTest
+{
+protected:
+    DispatchRef apply(const QString &messageClass, int kind, const QString &body)
+    {
+        const DispatchRef created = newItem(messageClass);
+        ApplyItemLines(created, withBody(body), kind, ItemLineContext{work(), &handler.m_objLogManager});
+        return created;
+    }
+};
+
+} // namespace
+
+TEST(ItemLineText, LinesAreCutAtTheirMarkersAndSplitAtTheFirstSeparator)
+{
+    const QString body = QStringLiteral("<ITEM>Location : Room : 4</ITEM>\r<ITEM>no separator</ITEM>\r</ITEM>");
+    EXPECT_EQ(CountItemLines(body), 3);
+    const QString expected[][2] = {{"Location", "Room : 4"}, {"", ""}, {"", ""}};
+    for (int i = 0; i < 3; ++i) {
+        QString key, value;
+        SplitItemLine(GetItemLine(body, i), key, value);
+        EXPECT_EQ(key, expected[i][0]) << i;
+        EXPECT_EQ(value, expected[i][1]) << i;
+    }
+}
+
+TEST_F(ItemLines, CalendarLinesSetTimesPlaceKindAndCategories)
+{
+    struct Case {
+        const char *type;
+        bool allDay;
+        int meeting;
+    };
+    for (const Case &c : {Case{"2", true, 0}, Case{"3", false, 1}, Case{"0", false, 0}}) {
+        SCOPED_TRACE(c.type);
+        const DispatchRef appointment =
+            apply(QStringLiteral("IPM.Appointment"), LinesCalendar,
+                  lines({{"Start Date", QStringLiteral("05/01/2024 10:00:00 AM")},
+                         {"End Date", QStringLiteral("05/01/2024 11:30:00 AM")},
+                         {"Location", QStringLiteral("Room : 4")},
+                         {"AppointmentType", QString::fromLatin1(c.type)},
+                         {"Categories", QStringLiteral("Work;Travel")}}));
+        EXPECT_DOUBLE_EQ(appointment.getProperty(item::Start).toDate(), date(2024, 5, 1, 10));
+        EXPECT_DOUBLE_EQ(appointment.getProperty(item::End).toDate(), date(2024, 5, 1, 11, 30));
+        EXPECT_EQ(appointment.getProperty(item::Location).toString(), QStringLiteral("Room : 4"));
+        EXPECT_EQ(appointment.getProperty(item::AllDayEvent).isEmpty() ? false : appointment.getProperty(item::AllDayEvent).toBool(),
+                  c.allDay);
+        EXPECT_EQ(appointment.getProperty(item::MeetingStatus).toInt32(), c.meeting);
+        EXPECT_EQ(appointment.getProperty(item::Categories).toString(), QStringLiteral("Work; Travel"));
+    }
+    // A date that does not parse leaves the time unset, never 30 December 1899.
+    const DispatchRef undated = apply(QStringLiteral("IPM.Appointment"), LinesCalendar,
+                                      lines({{"Start Date", QStringLiteral("sometime")}}));
+    EXPECT_TRUE(undated.getProperty(item::Start).isEmpty());
+}
+
+TEST_F(ItemLines, TheRecurrenceTakesEveryPieceTheRecordGives)
+{
+    struct Case {
+        const char *value;
+        int type;
+        int mask;
+        int instance;
+        int dayOfMonth;
+        int month;
+        int interval;
+        int occurrences;
+        bool endDate;
+    };
+    const Case cases[] = {
+        {"W,Monday;;;;;;;", 1, 2, 0, 0, 0, 1, 0, false},
+        {"W,1,3;;;;;;W;", 1, 2 | 8, 0, 0, 0, 1, 0, false},
+        {"W,Tue,fri;;;;;;W;", 1, 4 | 32, 0, 0, 0, 1, 0, false},
+        {"M,2.3;;;;;;M;", 3, 8, 2, 0, 0, 1, 0, false},
+        {"M,15;;;;;;M;", 2, 0, 0, 15, 0, 1, 0, false},
+        {"Y,12;;;;;;Y;", 5, 0, 0, 0, 12, 1, 0, false},
+        {"D,;09:00:00 AM;2;5;06/01/2021;06/30/2021;D;", 0, 0, 0, 0, 0, 2, 5, true},
+        // An end before the start is no end.
+        {"D,;;;;06/30/2021;06/01/2021;D;", 0, 0, 0, 0, 0, 1, 0, false},
+        // A first piece without a unit: the unit of the last piece.
+        {",;;;;;;W;", 1, 0, 0, 0, 0, 1, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const DispatchRef appointment = apply(QStringLiteral("IPM.Appointment"), LinesCalendar,
+                                              lines({{"Start Date", QStringLiteral("06/01/2021 09:00:00 AM")},
+                                                     {"RecurrencePattern", QString::fromLatin1(c.value)}}));
+        const DispatchRef pattern = appointment.invokeMethod(item::GetRecurrencePattern).toDispatch();
+        EXPECT_EQ(pattern.getProperty(recurrence::RecurrenceType).toInt32(), c.type);
+        EXPECT_EQ(pattern.getProperty(recurrence::DayOfWeekMask).toInt32(), c.mask);
+        EXPECT_EQ(pattern.getProperty(recurrence::Instance).toInt32(), c.instance);
+        EXPECT_EQ(pattern.getProperty(recurrence::DayOfMonth).toInt32(), c.dayOfMonth);
+        EXPECT_EQ(pattern.getProperty(recurrence::MonthOfYear).toInt32(), c.month);
+        EXPECT_EQ(pattern.getProperty(recurrence::Interval).toInt32(), c.interval);
+        EXPECT_EQ(pattern.getProperty(recurrence::Occurrences).toInt32(), c.occurrences);
+        EXPECT_EQ(!pattern.getProperty(recurrence::PatternEndDate).isEmpty(), c.endDate);
+        EXPECT_FALSE(pattern.getProperty(recurrence::NoEndDate).toBool());
+        // The occurrences last as long as the appointment: no duration is imposed.
+        EXPECT_EQ(pattern.getProperty(recurrence::Duration).toInt32(), -1);
+    }
+}
+
+TEST_F(ItemLines, TimeZoneValuesNameFilesOfTheWorkFolderOnly)
+{
+    const QString outside = work() + QStringLiteral("../outside.bin");
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("outside");
+    file.close();
+    writeFile(QStringLiteral("zone.bin"), QByteArray("\x02\x01zone", 6));
+    const DispatchRef appointment =
+        apply(QStringLiteral("IPM.Appointment"), LinesCalendar,
+              lines({{"AppointmentTimeZoneDefinitionStartDisplay", QStringLiteral("07/01/2021 05:00:00 PM")},
+                     {"AppointmentTimeZoneDefinitionEndDisplay", QStringLiteral("../outside.bin")},
+                     {"AppointmentTimeZoneDefinitionRecur", QStringLiteral("zone.bin")}}));
+    const auto zone = [&](int number) {
+        return appointment.getProperty(item::Fields, {GetAppointmentPropTag(appointment, number, 0x0102)});
+    };
+    EXPECT_TRUE(zone(0x825E).isEmpty());
+    EXPECT_TRUE(zone(0x825F).isEmpty());
+    EXPECT_EQ(zone(0x8260).toBytes(), QByteArray("\x02\x01zone", 6));
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("zone.bin"))));
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the time-zone file \"../outside.bin\"")));
+}
+
+TEST_F(ItemLines, TaskAndJournalLinesSetTheirProperties)
+{
+    const DispatchRef task = apply(QStringLiteral("IPM.Task"), LinesTask,
+                                   lines({{"Owner", QStringLiteral("Ann")},
+                                          {"Milage", QStringLiteral("12 km")},
+                                          {"Billing Information", QStringLiteral("ACME-1")},
+                                          {"Compnies", QStringLiteral("Acme")},
+                                          {"Catagories", QStringLiteral("Work")},
+                                          {"Start Date time", QStringLiteral("04/01/2021")},
+                                          {"Due Date Time", QStringLiteral("04/30/2021")}}));
+    EXPECT_EQ(task.getProperty(item::Owner).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(task.getProperty(item::Mileage).toString(), QStringLiteral("12 km"));
+    EXPECT_EQ(task.getProperty(item::BillingInformation).toString(), QStringLiteral("ACME-1"));
+    EXPECT_EQ(task.getProperty(item::Companies).toString(), QStringLiteral("Acme"));
+    EXPECT_EQ(task.getProperty(item::Categories).toString(), QStringLiteral("Work"));
+    EXPECT_DOUBLE_EQ(task.getProperty(item::StartDate).toDate(), date(2021, 4, 1));
+    EXPECT_DOUBLE_EQ(task.getProperty(item::DueDate).toDate(), date(2021, 4, 30));
+
+    // The wizard's "Categories" applies as the older "Catgories" does.
+    for (const char *key : {"Categories", "Catgories"}) {
+        SCOPED_TRACE(key);
+        const DispatchRef entry = apply(QStringLiteral("IPM.Activity"), LinesJournal,
+                                        lines({{key, QStringLiteral("Diary")},
+                                               {"Entry Type", QStringLiteral("Phone call")},
+                                               {"Start Date Time", QString()}}));
+        EXPECT_EQ(entry.getProperty(item::Categories).toString(), QStringLiteral("Diary"));
+        EXPECT_EQ(entry.getProperty(item::Type).toString(), QStringLiteral("Phone call"));
+        EXPECT_TRUE(entry.getProperty(item::Start).isEmpty());
+    }
+}
+
+TEST_F(ItemLines, DistributionListsTakeTheirMembersByPositionAndTheGroupLine)
+{
+    struct Case {
+        const char *name;
+        QString body;
+        int members;
+    };
+    const QString member = lines({{"name", QStringLiteral("a@x.org")}, {"type", QStringLiteral("SMTP")}, {"email", QStringLiteral("a@x.org")}});
+    const Case cases[] = {
+        // Seven fields after the marker: two members; the seventh is dropped.
+        {"members", lines({{"ListName", QStringLiteral("Team")}, {"Distribution List", QStringLiteral("Group")}}) + member + member
+                        + lines({{"Name", QStringLiteral("c")}}),
+         2},
+        {"group of three", lines({{"Group", QStringLiteral("A;B;C")}}), 3},
+        {"group of one", lines({{"Group", QStringLiteral("A")}}), 1},
+        {"group ending in a separator", lines({{"Group", QStringLiteral("A;B;")}}), 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DispatchRef list = apply(QStringLiteral("IPM.DistList"), LinesDistList, c.body);
+        EXPECT_EQ(list.getProperty(item::MemberCount).toInt32(), c.members);
+    }
+    const DispatchRef list = apply(QStringLiteral("IPM.DistList"), LinesDistList,
+                                   lines({{"ListName", QStringLiteral("Team")},
+                                          {"Description", QStringLiteral("Everyone")},
+                                          {"Categories", QStringLiteral("Work")}}));
+    EXPECT_EQ(list.getProperty(item::DLName).toString(), QStringLiteral("Team"));
+    EXPECT_EQ(list.getProperty(item::Description).toString(), QStringLiteral("Everyone"));
+    EXPECT_EQ(list.getProperty(item::Categories).toString(), QStringLiteral("Work"));
+}
+
+TEST_F(ItemLines, ContactLinesMatchTheirKeysExactly)
+{
+    struct Case {
+        const char *key;
+        outlook::DispId property;
+        const char *value;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"First Name", item::FirstName, "Ann", "Ann"},
+        {"First Name ", item::FirstName, "Bea", ""},
+        {"Phone Number Busness     ", item::BusinessTelephoneNumber, "+1 555 0110", "+1 555 0110"},
+        {"Phone Number Company     ", item::CompanyMainTelephoneNumber, "+1 555 0100", "+1 555 0100"},
+        {"Busness Address contry/region ", item::BusinessAddressCountry, "USA", "USA"},
+        {"Other po box", item::OtherAddressPostOfficeBox, "PO 7", "PO 7"},
+        {"Home Address location\t", item::HomeAddressStreet, "1 Main Street", ""},
+        {"Webpage Address 2", item::WebPage, "https://x.org", "https://x.org"},
+        {"Email Address 2 display as ", item::Email2DisplayName, "Ann (work)", "Ann (work)"},
+        {"Nicek Name         ", item::NickName, "alee", "alee"},
+        {"personal field language     ", item::Language, "de", "de"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        const DispatchRef contact = newItem(QStringLiteral("IPM.Contact"));
+        SetContactProperty(QString::fromLatin1(c.key), QString::fromUtf8(c.value), contact);
+        EXPECT_EQ(contact.getProperty(c.property).toString(), QString::fromUtf8(c.expected));
+    }
+    // The address type of the first e-mail address; the wizard's composed name,
+    // whose line feeds the record keeps, and a full name that follows it.
+    const DispatchRef contact = apply(QStringLiteral("IPM.Contact"), LinesContact,
+                                      lines({{"Email Address 1   ", QStringLiteral("ann@x.org")},
+                                             {"File As 1", QStringLiteral("Lee\nAnn\nB")}}));
+    EXPECT_EQ(contact.getProperty(item::Email1AddressType).toString(), QStringLiteral("SMTP"));
+    EXPECT_EQ(contact.getProperty(item::FullName).toString(), QStringLiteral("Ann B Lee"));
+    EXPECT_EQ(contact.getProperty(item::FileAs).toString(), QStringLiteral("Lee, Ann B"));
+    SetContactProperty(QStringLiteral("Full Name"), QStringLiteral("Dr. Ann Lee"), contact);
+    EXPECT_EQ(contact.getProperty(item::FullName).toString(), QStringLiteral("Dr. Ann Lee"));
+    EXPECT_EQ(contact.getProperty(item::FileAs).toString(), QStringLiteral("Dr. Ann Lee"));
+}
