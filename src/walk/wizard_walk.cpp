@@ -25,7 +25,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,35 +131,38 @@ bool WizardWalk::Open(QString *error)
 
 WalkReport WizardWalk::ToPst()
 {
-    m_answers.Reset();
-    m_firstBox = m_answers.BoxCount();
+    Begin();
     AddSources();
     Preview();
-    C1FenraWelcomeView &source = *m_frame->MainView()->SourcePage();
     Picture(*m_frame, QStringLiteral("wizard-source-page"));
     ExpectPstDialogs();
-    RunMigrate([&] { Click(source.NextButton()); }, true);
+    RunMigrate(true);
     return Finish(QStringLiteral("PST"));
 }
 
 WalkReport WizardWalk::ToExchange(const MailboxTarget &target)
 {
-    m_answers.Reset();
-    m_firstBox = m_answers.BoxCount();
-    BackToTheList();
-    ExpectMailboxDialogs(target, 2);
-    RunMigrate([&] { Click(m_frame->MainView()->SourcePage()->NextButton()); }, false);
-    return Finish(QStringLiteral("Exchange"));
+    return ToMailboxes(target, 2, QStringLiteral("Exchange"));
 }
 
 WalkReport WizardWalk::ToOffice365(const MailboxTarget &target)
 {
+    return ToMailboxes(target, 3, QStringLiteral("Office 365"));
+}
+
+WalkReport WizardWalk::ToMailboxes(const MailboxTarget &target, int kind, const QString &name)
+{
+    Begin();
+    BackToTheList();
+    ExpectMailboxDialogs(target, kind);
+    RunMigrate(false);
+    return Finish(name);
+}
+
+void WizardWalk::Begin()
+{
     m_answers.Reset();
     m_firstBox = m_answers.BoxCount();
-    BackToTheList();
-    ExpectMailboxDialogs(target, 3);
-    RunMigrate([&] { Click(m_frame->MainView()->SourcePage()->NextButton()); }, false);
-    return Finish(QStringLiteral("Office 365"));
 }
 
 // ---- Steps ----
@@ -240,11 +242,7 @@ void WizardWalk::BackToTheList()
 
 void WizardWalk::ExpectPstDialogs()
 {
-    m_answers.Expect<CSaveOptionsDlg>([this](CSaveOptionsDlg &dialog) {
-        Picture(dialog, QStringLiteral("dialog-save-options"));
-        Click(dialog.m_ok);
-        return dialog.result();
-    });
+    ExpectDefaults<CSaveOptionsDlg>(QStringLiteral("dialog-save-options"));
     m_answers.Expect<CMappingDlg>([this](CMappingDlg &dialog) {
         m_answers.AnswerFolder(m_settings.pstFolder);
         Click(dialog.m_browse);
@@ -252,11 +250,7 @@ void WizardWalk::ExpectPstDialogs()
         Click(dialog.m_ok);
         return dialog.result();
     });
-    m_answers.Expect<CSavingLocationDlg>([this](CSavingLocationDlg &dialog) {
-        Picture(dialog, QStringLiteral("dialog-saving-location"));
-        Click(dialog.m_ok);
-        return dialog.result();
-    });
+    ExpectDefaults<CSavingLocationDlg>(QStringLiteral("dialog-saving-location"));
 }
 
 void WizardWalk::ExpectMailboxDialogs(const MailboxTarget &target, int kind)
@@ -315,11 +309,7 @@ void WizardWalk::ExpectMailboxDialogs(const MailboxTarget &target, int kind)
         Click(dialog.m_ok);
         return dialog.result();
     });
-    m_answers.Expect<CDateRangeDlg>([this](CDateRangeDlg &dialog) {
-        Picture(dialog, QStringLiteral("dialog-date-range"));
-        Click(dialog.m_ok);
-        return dialog.result();
-    });
+    ExpectDefaults<CDateRangeDlg>(QStringLiteral("dialog-date-range"));
 }
 
 bool WizardWalk::MapByHand(CMappingDlg &mapping, const MailboxTarget &target)
@@ -383,16 +373,12 @@ bool WizardWalk::CheckMapping(const CMappingDlg &mapping, const MailboxTarget &t
     return true;
 }
 
-void WizardWalk::RunMigrate(const std::function<void()> &click, bool pst)
+void WizardWalk::RunMigrate(bool pst)
 {
     if (!m_answers.Failure().isEmpty())
         return;
     C3FenraSaveNsfToPst &saving = *m_frame->MainView()->SavingPage();
-    m_answers.Expect<CSavingModeDlg>([this](CSavingModeDlg &dialog) {
-        Picture(dialog, QStringLiteral("dialog-saving-mode"));
-        ClickButton(dialog, QStringLiteral("OK"));
-        return dialog.result();
-    });
+    ExpectDefaults<CSavingModeDlg>(QStringLiteral("dialog-saving-mode"));
     if (pst)
         m_answers.Expect<CSavedLocationDlg>([this](CSavedLocationDlg &dialog) {
             Picture(*m_frame, QStringLiteral("wizard-saving-page"));
@@ -401,7 +387,7 @@ void WizardWalk::RunMigrate(const std::function<void()> &click, bool pst)
             return dialog.result();
         });
     QSignalSpy finished(&saving, &C3FenraSaveNsfToPst::runFinished);
-    click();
+    Click(m_frame->MainView()->SourcePage()->NextButton());
     if (!m_answers.Failure().isEmpty())
         return;
     if (m_frame->MainView()->currentIndex() != kSavingPage) {
@@ -462,6 +448,13 @@ void WizardWalk::Click(QWidget *button)
     const bool mark = qobject_cast<QRadioButton *>(button) || qobject_cast<QCheckBox *>(button);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
                       mark ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
+int WizardWalk::AcceptAsItIs(QDialog &dialog, const QString &picture)
+{
+    Picture(dialog, picture);
+    ClickButton(dialog, QStringLiteral("OK"));
+    return dialog.result();
 }
 
 void WizardWalk::ClickRow(QAbstractItemView *list, const QRect &row)

@@ -97,6 +97,10 @@ public:
     WalkReport ToOffice365(const MailboxTarget &target);
 
 private:
+    // Forgets what the last walk left to answer.
+    void Begin();
+    // The Exchange (kind 2) or Office 365 (kind 3) walk.
+    WalkReport ToMailboxes(const MailboxTarget &target, int kind, const QString &name);
     void AddSources();
     void Preview();
     void BackToTheList();
@@ -105,7 +109,15 @@ private:
     bool MapByHand(CMappingDlg &mapping, const MailboxTarget &target);
     // The automatic mapping gave each row the target the walk expects.
     bool CheckMapping(const CMappingDlg &mapping, const MailboxTarget &target);
-    void RunMigrate(const std::function<void()> &click, bool pst);
+    // The next dialog is a T, accepted as it is, after its picture.
+    template <typename T>
+    void ExpectDefaults(const QString &picture)
+    {
+        m_answers.Expect<T>([this, picture](T &dialog) { return AcceptAsItIs(dialog, picture); });
+    }
+    int AcceptAsItIs(QDialog &dialog, const QString &picture);
+    // Migrate on the list, the saving mode, and the run to its end.
+    void RunMigrate(bool pst);
     WalkReport Finish(const QString &name);
 
     // Waits, handling events, until `done` holds; false (and the walk fails,

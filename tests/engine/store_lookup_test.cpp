@@ -86,6 +86,16 @@ private:
     int m_index;
 };
 
+// The handler's session is the script's; its job names the target mailbox.
+void PointAt(CFenraOutlookHandler &handler, Script &script, const QString &server, const QString &user,
+             const QString &target)
+{
+    handler.m_iRDOStores = DispatchRef(std::make_shared<FakeObject>(script, 0));
+    handler.SetExchangeServer(server);
+    handler.SetUserName(user);
+    handler.SetTargetMailbox(target);
+}
+
 } // namespace
 
 TEST(StoreLookup, TheFirstPrimaryMailboxGivesTheManageStoreAndTheRestIsNotAsked)
@@ -134,10 +144,7 @@ TEST(StoreLookup, TheTargetMailboxIsOpenedByItsServersDatabaseOrElseByTheSecondN
         script.entryIds = c.entryIds;
         script.onlineOpenFails = c.onlineOpenFails;
         CFenraOutlookHandler handler;
-        handler.m_iRDOStores = DispatchRef(std::make_shared<FakeObject>(script, 0));
-        handler.SetExchangeServer(QStringLiteral("EX01"));
-        handler.SetUserName(QStringLiteral("alice"));
-        handler.SetTargetMailbox(target);
+        PointAt(handler, script, QStringLiteral("EX01"), QStringLiteral("alice"), target);
         QString error;
         EXPECT_EQ(handler.OpenTargetMailboxStore(error), c.opened);
         EXPECT_EQ(bool(handler.m_objIRDODestExchangeMailboxStore), c.opened);
@@ -158,10 +165,8 @@ TEST(StoreLookup, AnOffice365MailboxNamedByItsAddressIsOpenedByThatAddress)
         script.kinds = { 3 };
         script.sharedRefusal = refusal;
         CFenraOutlookHandler handler;
-        handler.m_iRDOStores = DispatchRef(std::make_shared<FakeObject>(script, 0));
-        handler.SetExchangeServer(QStringLiteral("outlook.office365.com"));
-        handler.SetUserName(QStringLiteral("admin@ferrydemo.onmicrosoft.com"));
-        handler.SetTargetMailbox(address);
+        PointAt(handler, script, QStringLiteral("outlook.office365.com"), QStringLiteral("admin@ferrydemo.onmicrosoft.com"),
+                address);
         QString error;
         EXPECT_EQ(handler.OpenTargetMailboxStore(error), refusal.isEmpty());
         EXPECT_EQ(bool(handler.m_objIRDODestExchangeMailboxStore), refusal.isEmpty());
