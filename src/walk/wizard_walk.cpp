@@ -323,7 +323,10 @@ bool WizardWalk::MapByHand(CMappingDlg &mapping, const MailboxTarget &target)
         // The target mailbox dialog runs in a loop of its own: it is worked
         // from there, once it shows.
         bool worked = false;
-        QTimer::singleShot(0, &mapping, [this, address, &worked] {
+        // The timer goes with this pass: it never fires after the click returned.
+        QTimer opened;
+        opened.setSingleShot(true);
+        QObject::connect(&opened, &QTimer::timeout, &mapping, [this, address, &worked] {
             auto *dialog = dynamic_cast<CTargetMailboxDlg *>(QApplication::activeModalWidget());
             if (!dialog) {
                 m_answers.Fail(QStringLiteral("the target mailbox dialog did not show"));
@@ -348,6 +351,7 @@ bool WizardWalk::MapByHand(CMappingDlg &mapping, const MailboxTarget &target)
             Picture(*dialog, QStringLiteral("dialog-target-mailbox"));
             Click(dialog->m_ok);
         });
+        opened.start(0);
         Click(mapping.m_mapping);
         if (!worked || !m_answers.Failure().isEmpty())
             return false;
