@@ -2,6 +2,7 @@
 
 #include "engine/error_text.h"
 #include "platform/outlook/dispids.h"
+#include "shared/take_field.h"
 
 #include <QStringList>
 
@@ -42,12 +43,7 @@ void SplitNameAddress(const QString &text, QString &name, QString &address)
 
 QString TakeNextName(QString &list)
 {
-    const qsizetype end = list.indexOf(u';');
-    if (end < 0)
-        return QString();
-    const QString name = list.left(end);
-    list.remove(0, end + 1);
-    return name;
+    return shared::takeField(list, u';');
 }
 
 void AddSmtpRecipients(const DispatchRef &recipients, const QString &entry, int type, const QString &name)

@@ -13,6 +13,7 @@
 #include "engine/outlook_handler.h"
 #include "engine/record_dates.h"
 #include "platform/outlook/dispids.h"
+#include "shared/take_field.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -76,16 +77,8 @@ void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail)
     if (line.size() < 3)
         return;
     QString rest = line;
-    const auto takeField = [&rest] {
-        const qsizetype end = rest.indexOf(u';');
-        if (end < 0)
-            return QString();
-        const QString field = rest.left(end);
-        rest.remove(0, end + 1);
-        return field;
-    };
-    const QString status = takeField();
-    const QString due = takeField();
+    const QString status = shared::takeField(rest, u';');
+    const QString due = shared::takeField(rest, u';');
     const QString request = rest;
     if (!status.isEmpty()) {
         if (mail) {
