@@ -1,23 +1,15 @@
 #include "export/folder_name_map.h"
 
 #include "platform/settings/profile_settings.h"
+#include "shared/take_field.h"
 
 #include <array>
-#include <utility>
 
 namespace {
 
-// Takes the text before the first comma and removes it with its comma; without
-// a comma the name is empty and the text stays as it is.
-QString takeName(QString &text)
-{
-    const qsizetype comma = text.indexOf(u',');
-    if (comma < 0)
-        return QString();
-    const QString name = text.left(comma);
-    text.remove(0, comma + 1);
-    return name;
-}
+const QString kSection = QStringLiteral("My Section");
+const QString kTextEntry = QStringLiteral("My String Item");
+const QString kLastIndexEntry = QStringLiteral("My Int Item");
 
 bool holds(const QStringList *list, const QString &path)
 {
@@ -29,8 +21,36 @@ bool holds(const QStringList *list, const QString &path)
 FolderNamePairs ReadFolderNamePairs()
 {
     FolderNamePairs pairs;
-    pairs.text = ferry::GetProfileString(QStringLiteral("My Section"), QStringLiteral("My String Item"), QString());
-    pairs.lastIndex = ferry::GetProfileInt(QStringLiteral("My Section"), QStringLiteral("My Int Item"), 0);
+    pairs.text = ferry::GetProfileString(kSection, kTextEntry, QString());
+    pairs.lastIndex = ferry::GetProfileInt(kSection, kLastIndexEntry, 0);
+    return pairs;
+}
+
+bool WriteFolderNamePairs(const FolderNamePairs &pairs)
+{
+    return ferry::WriteProfileString(kSection, kTextEntry, pairs.text)
+        && ferry::WriteProfileInt(kSection, kLastIndexEntry, pairs.lastIndex);
+}
+
+QList<FolderNamePair> SplitFolderNamePairs(const QString &text, qint64 most)
+{
+    QList<FolderNamePair> list;
+    QString rest = text;
+    while (list.size() < most && rest.contains(u',')) {
+        QString notesName = shared::takeField(rest, u',');
+        list.append({std::move(notesName), shared::takeField(rest, u',')});
+    }
+    return list;
+}
+
+FolderNamePairs JoinFolderNamePairs(const QList<FolderNamePair> &list)
+{
+    FolderNamePairs pairs;
+    for (const auto &[notesName, targetName] : list)
+        pairs.text += notesName + u',' + targetName + u',';
+    if (!list.isEmpty())
+        pairs.text += list.last().second;
+    pairs.lastIndex = int(list.size()) - 1;
     return pairs;
 }
 
@@ -59,17 +79,11 @@ QString MapTargetFolderPath(const QString &notesPath, const FolderNamePairs &pai
 
     if (!target.isEmpty() && !pairs.text.isEmpty() && pairs.lastIndex >= 0) {
         const bool ownSent = notesPath.compare(QStringLiteral("Sent\\"), Qt::CaseInsensitive) == 0;
-        QString text = pairs.text;
-        // Once no comma is left every further pair is two empty names, which
-        // change nothing, so the loop ends there however large the count is.
-        for (qint64 i = 0; i <= pairs.lastIndex; ++i) {
-            const QString notesName = takeName(text);
-            const QString targetName = takeName(text);
+        // Once no comma is left every further pair would be two empty names,
+        // which change nothing, so the list ends there however large the count is.
+        for (const auto &[notesName, targetName] : SplitFolderNamePairs(pairs.text, qint64(pairs.lastIndex) + 1))
             if (target == notesName + u'\\' && !(ownSent && duplicateMarkerExists))
                 target = targetName + u'\\';
-            if (!text.contains(u','))
-                break;
-        }
     }
 
     if (holds(lists.contacts, notesPath))

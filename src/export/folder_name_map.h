@@ -13,13 +13,19 @@
 //  3. the frame's contact, calendar and task folder lists, which send their
 //     folders to "Contacts\", "Calendar\" and "Task\" (a later list wins).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 struct FolderNamePairs {
     QString text; // "My String Item"
     int lastIndex = 0; // "My Int Item": pairs to apply minus one; negative = none
 };
+
+// A Notes folder name and the target folder name it becomes.
+using FolderNamePair = std::pair<QString, QString>;
 
 struct FolderKindLists {
     const QStringList *contacts = nullptr;
@@ -29,6 +35,15 @@ struct FolderKindLists {
 
 // The pairs as the profile holds them now.
 FolderNamePairs ReadFolderNamePairs();
+// Stores the pairs in the profile; false when it cannot be written.
+bool WriteFolderNamePairs(const FolderNamePairs &pairs);
+
+// The pairs of the stored text, in order and at most `most` of them: a pair is
+// taken while a "," is left, so a text that ends early ends the list.
+QList<FolderNamePair> SplitFolderNamePairs(const QString &text, qint64 most);
+// The stored form of a list of pairs, whose names hold no ",": each name
+// followed by ",", then the last target name once more; the count less one.
+FolderNamePairs JoinFolderNamePairs(const QList<FolderNamePair> &list);
 
 QString MapTargetFolderPath(const QString &notesPath, const FolderNamePairs &pairs, bool duplicateMarkerExists,
                             const FolderKindLists &lists);

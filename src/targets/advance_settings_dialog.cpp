@@ -1,5 +1,6 @@
 #include "targets/advance_settings_dialog.h"
 
+#include "export/folder_name_map.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/settings/profile_settings.h"
 #include "targets/dialog_look.h"
@@ -24,24 +25,10 @@ using ferry::showMessageBox;
 namespace {
 
 const QString kSettingsSection = QStringLiteral("CDlgAdvancesETTINGS");
-const QString kMapSection = QStringLiteral("My Section");
-const QString kMapText = QStringLiteral("My String Item");
-const QString kMapLastRow = QStringLiteral("My Int Item");
 constexpr int kFixedRows = 4;
 
 const std::array<std::pair<const char *, const char *>, kFixedRows> kDefaultRows = {{
     {"Inbox", "Inbox"}, {"Drafts", "Drafts"}, {"Sent", "Sent Items"}, {"Trash", "Deleted Items"}}};
-
-// The text before the next comma, removed with its comma; "" when none is left.
-QString takeName(QString &text)
-{
-    const qsizetype comma = text.indexOf(u',');
-    if (comma < 0)
-        return QString();
-    const QString name = text.left(comma);
-    text.remove(0, comma + 1);
-    return name;
-}
 
 QTableWidget *newList(int columns, QWidget *parent)
 {
@@ -153,18 +140,15 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(CJobSettings *frame, QWidget *parent) :
     m_editFolderNames->setChecked(ferry::GetProfileInt(kSettingsSection, QStringLiteral("Check2"), 0) != 0);
     EnableTable(m_editFolderNames->isChecked());
 
-    QString text = ferry::GetProfileString(kMapSection, kMapText, QString());
-    const int lastRow = ferry::GetProfileInt(kMapSection, kMapLastRow, 0);
-    if (text.isEmpty()) {
+    const FolderNamePairs stored = ReadFolderNamePairs();
+    if (stored.text.isEmpty()) {
         FillDefaultRows();
         return;
     }
     // A row count larger than the stored pairs ends with the text.
-    const int rows = lastRow > 0 ? lastRow + 1 : kFixedRows;
-    for (int row = 0; row < rows && text.contains(u','); ++row) {
-        const QString notesFolder = takeName(text);
-        AppendRow(notesFolder, takeName(text));
-    }
+    const qint64 rows = stored.lastIndex > 0 ? qint64(stored.lastIndex) + 1 : kFixedRows;
+    for (const auto &[notesFolder, outlookFolder] : SplitFolderNamePairs(stored.text, rows))
+        AppendRow(notesFolder, outlookFolder);
 }
 
 void CDlgAdvanceSettings::FillDefaultRows()
@@ -233,25 +217,22 @@ void CDlgAdvanceSettings::ShowRowMenu(const QPoint &position)
 
 void CDlgAdvanceSettings::accept()
 {
-    QString text;
-    QString lastOutlookFolder;
+    QList<FolderNamePair> pairs;
     for (int row = 0; row < m_folderNames->rowCount(); ++row) {
         const QString notesFolder = cellText(m_folderNames, row, 0);
-        lastOutlookFolder = cellText(m_folderNames, row, 1);
-        if (notesFolder.contains(u',') || lastOutlookFolder.contains(u',')) {
+        const QString outlookFolder = cellText(m_folderNames, row, 1);
+        if (notesFolder.contains(u',') || outlookFolder.contains(u',')) {
             informUser(kCommaInName);
             return;
         }
-        text += notesFolder + u',' + lastOutlookFolder + u',';
+        pairs.append({notesFolder, outlookFolder});
     }
-    text += lastOutlookFolder;
 
     const bool showViews = m_showViewFolders->isChecked();
     const bool saved =
         ferry::WriteProfileInt(kSettingsSection, QStringLiteral("Check"), showViews ? 1 : 0)
         && ferry::WriteProfileInt(kSettingsSection, QStringLiteral("Check2"), m_editFolderNames->isChecked() ? 1 : 0)
-        && ferry::WriteProfileString(kMapSection, kMapText, text)
-        && ferry::WriteProfileInt(kMapSection, kMapLastRow, m_folderNames->rowCount() - 1);
+        && WriteFolderNamePairs(JoinFolderNamePairs(pairs));
     if (!saved) {
         informUser(QStringLiteral("The settings could not be saved. Please check that your settings folder can be "
                                   "written and try again."));

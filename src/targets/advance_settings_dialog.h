@@ -7,10 +7,8 @@
 //
 //   "CDlgAdvancesETTINGS" "Check"   1 = list views as folders
 //   "CDlgAdvancesETTINGS" "Check2"  the "Edit Folder Name" box
-//   "My Section" "My String Item"   every row's Notes name and Outlook name,
-//                                   each followed by ",", then the last
-//                                   Outlook name once more
-//   "My Section" "My Int Item"      number of rows minus one
+//   "My Section"                    the rows as folder-name pairs, stored and
+//                                   read by export/folder_name_map.h
 //
 // The first four rows (Inbox, Drafts, Sent, Trash) cannot be removed. A name
 // holding a comma would break the pairing of the stored text, so such names are
