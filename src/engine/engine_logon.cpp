@@ -1,6 +1,7 @@
 #include "engine/engine_dialog.h"
 #include "engine/engine_replies.h"
 #include "engine/pst_names.h"
+#include "platform/folders/plain_file_name.h"
 #include "platform/outlook/credentials.h"
 #include "shared/engine_messages.h"
 #include "shared/work_files.h"
@@ -25,7 +26,7 @@ QString CCFenraOutlookEngneDlg::SessionLogPath(const QString &pstFileName)
     // The base is the PST file name before its first "." (an Exchange job has
     // none); a name that is no plain file name gives none either.
     const qsizetype dot = pstFileName.indexOf(u'.');
-    QString base = dot >= 1 && IsPlainFileName(pstFileName) ? pstFileName.left(dot) : QString();
+    QString base = dot >= 1 && ferry::isPlainFileName(pstFileName) ? pstFileName.left(dot) : QString();
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = QString::asprintf("%02d_%02d_%d_%02d_%02d_%02d", now.date().day(), now.date().month(),
                                             now.date().year(), now.time().hour(), now.time().minute(),
@@ -121,7 +122,7 @@ bool CCFenraOutlookEngneDlg::LogOnPstJob(QString &errorText)
 {
     if (!m_strTargetPstFolder.endsWith(u'/'))
         m_strTargetPstFolder += u'/';
-    if (!IsPlainFileName(m_strTargetPstName)) {
+    if (!ferry::isPlainFileName(m_strTargetPstName)) {
         errorText = QStringLiteral("The PST file name \"%1\" does not name a file").arg(m_strTargetPstName);
         return false;
     }

@@ -1,6 +1,6 @@
 #include "engine/gmime_objects.h"
 
-#include "engine/work_folder_files.h"
+#include "platform/folders/no_follow_file.h"
 
 #include <mutex>
 
@@ -19,7 +19,7 @@ void Initialise()
 Object<GMimeObject> ParseEntity(const QString &path)
 {
     Initialise();
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(path);
     if (!bytes)
         return {};
     Object<GMimeStream> stream(

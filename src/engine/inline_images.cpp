@@ -5,6 +5,7 @@
 #include "engine/mime_body.h"
 #include "engine/outlook_handler.h"
 #include "engine/work_folder_files.h"
+#include "platform/folders/no_follow_file.h"
 #include "platform/text/utf16_file.h"
 #include "platform/text/write_mode.h"
 #include "shared/work_files.h"
@@ -97,7 +98,7 @@ QString FindLineContaining(const QStringList &lines, const QString &text)
 
 void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogManager *log)
 {
-    const std::optional<QByteArray> bytes = ReadFileBytes(mimePath);
+    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(mimePath);
     if (!bytes)
         return;
     const QStringList lines = LinesOf(*bytes);
@@ -131,7 +132,7 @@ void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogMa
 
 void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogManager *log)
 {
-    const std::optional<QByteArray> bytes = ReadFileBytes(mimePath);
+    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(mimePath);
     if (!bytes)
         return;
     const QStringList lines = LinesOf(*bytes);
@@ -157,7 +158,7 @@ bool CFenraOutlookHandler::BuildImagePage(const QString &)
     const QString folder = GetEngineWorkFolder();
     if (folder.isEmpty())
         return false;
-    const std::optional<QString> list = ReadUtf16Text(folder + shared::kConverterImageListFile.toString());
+    const std::optional<QString> list = ferry::readUtf16File(folder + shared::kConverterImageListFile.toString());
     if (!list)
         return false;
     const QString source = list->section(u'\n', 0, 0).remove(u'\r');

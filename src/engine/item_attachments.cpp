@@ -4,6 +4,7 @@
 #include "engine/log_manager.h"
 #include "engine/work_folder_files.h"
 #include "platform/outlook/dispids.h"
+#include "platform/text/utf16_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ struct ListEntry {
 QList<ListEntry> ReadList(const QString &listPath, bool imageList)
 {
     QList<ListEntry> entries;
-    const std::optional<QString> text = ReadUtf16Text(listPath);
+    const std::optional<QString> text = ferry::readUtf16File(listPath);
     if (!text)
         return entries;
     QStringList lines = text->split(QStringLiteral("\r\n"));

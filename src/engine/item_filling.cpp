@@ -15,7 +15,9 @@
 #include "engine/outlook_handler.h"
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
+#include "platform/folders/no_follow_file.h"
 #include "platform/outlook/dispids.h"
+#include "platform/text/utf16_file.h"
 #include "platform/text/write_mode.h"
 #include "shared/work_files.h"
 
@@ -205,7 +207,7 @@ QString ItemFilling::Utf16Text(QStringView name)
 {
     const QString path = File(m_folder, name);
     m_base = int(QFileInfo(path).size());
-    return ReadUtf16Text(path).value_or(QString());
+    return ferry::readUtf16File(path).value_or(QString());
 }
 
 QString ItemFilling::TextFile1(bool measure)
@@ -213,7 +215,7 @@ QString ItemFilling::TextFile1(bool measure)
     const QString path = File(m_folder, shared::kTextBodyFile);
     if (measure)
         m_base = int(QFileInfo(path).size());
-    return ReadUtf16Text(path).value_or(QString());
+    return ferry::readUtf16File(path).value_or(QString());
 }
 
 void ItemFilling::SetPlainText(const QString &text)
@@ -225,7 +227,7 @@ void ItemFilling::SetPlainText(const QString &text)
 bool ItemFilling::HtmlBodyOfEngineFile()
 {
     const QString path = File(m_folder, shared::kEngineHtmlFile);
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(path);
     if (!bytes || bytes->isEmpty())
         return false;
     m_base = int(bytes->size());
@@ -240,7 +242,7 @@ bool ItemFilling::HtmlBodyOfEngineFile()
 bool ItemFilling::RtfBodyOf(const QString &name, const QString &marker)
 {
     const QString path = File(m_folder, name);
-    const std::optional<QByteArray> rtf = ReadFileBytes(path);
+    const std::optional<QByteArray> rtf = ferry::readFileNoFollow(path);
     m_base = int(QFileInfo(path).size());
     Step(marker);
     if (!rtf || !IsRtf(*rtf))

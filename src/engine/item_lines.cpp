@@ -4,6 +4,7 @@
 #include "engine/log_manager.h"
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
+#include "platform/folders/no_follow_file.h"
 #include "platform/outlook/dispids.h"
 
 #include <QFile>
@@ -209,7 +210,7 @@ int GetAppointmentPropTag(const DispatchRef &item, int number, int type)
 
 void SetBinaryPropertyFromFile(int tag, const QString &path, const DispatchRef &item)
 {
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(path);
     if (!bytes)
         return;
     QFile::remove(path);

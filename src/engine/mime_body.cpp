@@ -1,7 +1,7 @@
 #include "engine/mime_body.h"
 
 #include "engine/gmime_objects.h"
-#include "engine/work_folder_files.h"
+#include "platform/folders/no_follow_file.h"
 #include "platform/text/write_mode.h"
 #include "shared/work_files.h"
 
@@ -115,7 +115,7 @@ bool WriteEnvelopedPart(const QString &folder, const HtmlPart &part, bool needCh
 
 std::optional<QByteArray> MimeText(const QString &folder)
 {
-    return ReadFileBytes(folder + shared::kMimeTextFile.toString());
+    return ferry::readFileNoFollow(folder + shared::kMimeTextFile.toString());
 }
 
 } // namespace

@@ -2,11 +2,6 @@
 
 #include <QDir>
 
-bool IsPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QStringLiteral(".") && name != QStringLiteral("..") && !name.contains(u'/');
-}
-
 QString PstFileNameOf(const QString &jobName)
 {
     return jobName.toUpper().contains(QStringLiteral(".PST")) ? jobName : jobName + QStringLiteral(".pst");

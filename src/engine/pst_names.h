@@ -13,10 +13,6 @@
 
 #include <QString>
 
-// True for a name that names a file inside its folder: not empty, not "." or
-// "..", without a "/".
-bool IsPlainFileName(const QString &name);
-
 // The job's file name: the name as sent, with ".pst" appended when ".PST" occurs
 // nowhere in its upper-case form.
 QString PstFileNameOf(const QString &jobName);

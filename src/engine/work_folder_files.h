@@ -12,7 +12,8 @@
 
 #include <optional>
 
-// Not empty, not "." or "..", no "/" or "\" and no control character.
+// A plain file name (platform/folders/plain_file_name.h) holding neither "\"
+// nor a control character.
 bool IsPlainWorkFileName(const QString &name);
 
 // folder (ending in "/") followed by name when name is a plain file name;
@@ -22,9 +23,6 @@ QString WorkFolderFile(const QString &folder, const QString &name);
 // True when path names a plain file name directly inside folder.
 bool IsWorkFolderPath(const QString &folder, const QString &path);
 
-// The whole file, or nothing when it cannot be read (a symbolic link included).
-std::optional<QByteArray> ReadFileBytes(const QString &path);
-// The whole file as UTF-16LE text without byte-order mark.
-std::optional<QString> ReadUtf16Text(const QString &path);
-// The whole file as UTF-8 text.
+// The whole file as UTF-8 text. Bytes and UTF-16LE text are read with
+// ferry::readFileNoFollow and ferry::readUtf16File.
 std::optional<QString> ReadUtf8Text(const QString &path);

@@ -1,5 +1,6 @@
 #include "targets/exch_shell_client.h"
 
+#include "platform/folders/no_follow_file.h"
 #include "targets/protocol/helper_files.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ HelperOutcome CExchShellClient::GetAllMailboxes(const QString &userId, const QSt
     const HelperRunResult run =
         RunHelper(m_setup, HelperRun{kExchShellProgramName, {ExchShellCommandLine(kExchShellFileName)}, {}}, cancel);
     const std::optional<QByteArray> answer =
-        run.outcome == HelperOutcome::Succeeded ? ReadHelperFile(file.path) : std::nullopt;
+        run.outcome == HelperOutcome::Succeeded ? ferry::readFileNoFollow(file.path) : std::nullopt;
     QString removeError;
     RemoveHelperFile(file.path, &removeError);
 

@@ -1,5 +1,6 @@
 #include "targets/helper_run.h"
 
+#include "platform/folders/no_follow_file.h"
 #include "platform/folders/program_folder.h"
 
 #include <QDeadlineTimer>
@@ -88,7 +89,7 @@ HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, 
     answer.error = result.error;
     if (result.outcome != HelperOutcome::Succeeded)
         return answer;
-    const std::optional<QByteArray> bytes = ReadHelperFile(answerFile.path);
+    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(answerFile.path);
     if (!bytes) {
         answer.outcome = HelperOutcome::Failed;
         answer.error = HelperLeftNoAnswerText(run.programName);

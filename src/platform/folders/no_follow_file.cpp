@@ -51,4 +51,18 @@ bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode, QS
     return true;
 }
 
+std::optional<QByteArray> readFileNoFollow(const QString &path, QString *error)
+{
+    QFile file;
+    if (!openNoFollow(file, path, QIODevice::ReadOnly, error))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 } // namespace ferry

@@ -5,8 +5,11 @@
 // O_NOFOLLOW: a symbolic link as the last path component makes the open fail.
 // Files are created with mode 0666 less the umask, as fopen() creates them.
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <optional>
 
 namespace ferry {
 
@@ -15,5 +18,9 @@ namespace ferry {
 // alone empties the file, as with QFile). A writing mode creates a missing file
 // unless ExistingOnly is given. On failure returns false and sets *error.
 bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error = nullptr);
+
+// The whole file, opened as openNoFollow opens it; nothing when it is missing,
+// a symbolic link or cannot be read (*error says why).
+std::optional<QByteArray> readFileNoFollow(const QString &path, QString *error = nullptr);
 
 } // namespace ferry

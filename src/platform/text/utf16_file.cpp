@@ -2,7 +2,6 @@
 
 #include "platform/folders/no_follow_file.h"
 
-#include <QFile>
 #include <QtEndian>
 
 namespace ferry {
@@ -23,16 +22,10 @@ QByteArray toUtf16Le(QStringView text)
 
 std::optional<QString> readUtf16File(const QString &path, QString *error)
 {
-    QFile file;
-    if (!openNoFollow(file, path, QIODevice::ReadOnly, error))
+    const std::optional<QByteArray> bytes = readFileNoFollow(path, error);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    return fromUtf16Le(bytes);
+    return fromUtf16Le(*bytes);
 }
 
 bool writeUtf16File(const QString &path, QStringView text, WriteMode mode, QString *error)

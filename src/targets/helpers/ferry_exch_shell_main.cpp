@@ -1,6 +1,7 @@
 // FerryExchShell: lists the mailboxes of the Office 365 tenant. Its one
 // argument names the request file, which the answer replaces
 // (targets/protocol/exch_shell_protocol.h).
+#include "platform/folders/no_follow_file.h"
 #include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "targets/helpers/helper_io.h"
@@ -20,7 +21,7 @@ int main(int argc, char **argv)
     const HelperFilePath file = ExchShellFilePath(*fileName);
     if (!file.ok())
         return FinishHelper(program, HelperExit{2, file.error});
-    const std::optional<QByteArray> request = ReadHelperFile(file.path);
+    const std::optional<QByteArray> request = ferry::readFileNoFollow(file.path);
     if (!request)
         return FinishHelper(program, HelperExit{2, QStringLiteral("The request file cannot be read.")});
     const auto directory = LoadDirectory(program);

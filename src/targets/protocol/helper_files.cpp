@@ -1,6 +1,6 @@
 #include "targets/protocol/helper_files.h"
 
-#include "platform/folders/no_follow_file.h"
+#include "platform/folders/plain_file_name.h"
 #include "platform/folders/user_folders.h"
 
 #include <QFile>
@@ -38,8 +38,7 @@ HelperFilePath MailboxAnswerPath()
 
 HelperFilePath ExchShellFilePath(const QString &fileName)
 {
-    if (fileName.isEmpty() || fileName.contains(u'/') || fileName == QStringLiteral(".")
-        || fileName == QStringLiteral("..") || fileName.contains(QChar(0)))
+    if (!ferry::isPlainFileName(fileName))
         return HelperFilePath{QString(), QStringLiteral("\"%1\" is not the name of a request file.").arg(fileName)};
     return inFolder(ferry::dataFolder(), fileName);
 }
@@ -85,15 +84,4 @@ bool WritePrivateFile(const QString &path, QByteArrayView bytes, QString *error)
         return false;
     }
     return true;
-}
-
-std::optional<QByteArray> ReadHelperFile(const QString &path)
-{
-    QFile file;
-    if (!ferry::openNoFollow(file, path, QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }

@@ -16,8 +16,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 inline const QString kDirListProgramName = QStringLiteral("FerryDirList");
 inline const QString kMailboxListerProgramName = QStringLiteral("QarnetExchMailbox");
 inline const QString kExchShellProgramName = QStringLiteral("FerryExchShell");
@@ -47,7 +45,3 @@ bool WritePrivateFile(const QString &path, QByteArrayView bytes, QString *error)
 
 // Removes a file; true when it is gone (also when it never existed).
 bool RemoveHelperFile(const QString &path, QString *error);
-
-// The whole file, or nothing when it is missing or cannot be read (a symbolic
-// link is not followed).
-std::optional<QByteArray> ReadHelperFile(const QString &path);
