@@ -16,6 +16,7 @@
 // once, measured on the same engine after the run, and the conversion the rest of
 // the wall time. The engine's CPU time is printed beside it.
 
+#include "common/bench_figures.h"
 #include "platform/msgbox/headless_message_box.h"
 #include "wizard/main_frame_core.h"
 
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,17 +38,7 @@
 
 namespace {
 
-// The peak resident memory of a process, in MiB.
-double peakMemoryMiB(const QString &pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
+using bench::median;
 
 // The CPU time a process has used so far, in seconds.
 double cpuSeconds(const QString &pid)
@@ -117,13 +107,6 @@ private:
     std::thread m_thread;
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 class Frame : public CMainFrameCore
 {
 public:
@@ -176,7 +159,7 @@ Run migrate(const QString &database, const QString &pstFolder)
     run.seconds = timer.nsecsElapsed() / 1e9;
     run.engineSeconds = sampler.stop() * run.seconds;
     run.engineCpuSeconds = cpuSeconds(engine);
-    run.engineMiB = peakMemoryMiB(engine);
+    run.engineMiB = bench::peakMemoryMiB(engine.toStdString());
     run.items = frame.notes().m_nItemsSaved;
     run.notSaved = frame.notes().m_nItemsNotSaved + frame.notes().m_nItemsFailed;
     commands += run.items + run.notSaved;
@@ -192,7 +175,7 @@ Run migrate(const QString &database, const QString &pstFolder)
     frame.notes().CloseNotes();
     for (const QFileInfo &file : QDir(pstFolder).entryInfoList(QDir::Files))
         run.pstBytes += file.size();
-    run.wizardMiB = peakMemoryMiB(QStringLiteral("self"));
+    run.wizardMiB = bench::peakMemoryMiB();
     return run;
 }
 

@@ -7,6 +7,7 @@
 // of 100,000 documents with attachments, about 2 GB, and one of 1,000 folders, in
 // the current folder).
 
+#include "common/bench_figures.h"
 #include "notes/notes_source.h"
 #include "notes/wizard_controls.h"
 #include "platform/notes/database_builder.h"
@@ -17,25 +18,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <stdexcept>
 
 namespace {
-
-// Peak resident memory of this process, in MiB.
-double peakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 const char *const kTextItems[] = {"Form", "Subject", "From", "Principal", "SendTo", "CopyTo", "INetFrom", "InetSendTo",
                                   "InetCopyTo", "$MessageID", "Importance", "Categories", "Location", "Members"};
@@ -227,7 +215,7 @@ int main(int argc, char **argv)
                 "(goal >= 20,000)\n",
                 documentCount, static_cast<long long>(items), static_cast<long long>(attachmentCount), textBytes / 1e6,
                 readSeconds, documentCount / readSeconds);
-    std::printf("peak memory: %.1f MiB (goal < 200 MiB)\n", peakMemoryMiB());
+    std::printf("peak memory: %.1f MiB (goal < 200 MiB)\n", bench::peakMemoryMiB());
     all.Close();
     db.Close();
 

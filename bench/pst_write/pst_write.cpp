@@ -13,6 +13,7 @@
 //    append one message.
 //
 //   pst_write [folder for the files] [messages of the mail mix]
+#include "common/bench_figures.h"
 #include "platform/pst/store.h"
 
 #include <algorithm>
@@ -29,6 +30,8 @@
 #include <vector>
 
 using namespace pst;
+using bench::median;
+using bench::statusKb;
 using Clock = std::chrono::steady_clock;
 
 extern char** environ;
@@ -36,23 +39,6 @@ extern char** environ;
 namespace {
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-long statusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::string(field).size());
-    }
-    return -1;
-}
 
 // Starts the peak-memory count afresh (Linux: writing 5 to clear_refs).
 void resetPeakMemory()
