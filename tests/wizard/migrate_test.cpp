@@ -6,6 +6,7 @@
 #include "engine_recording.h"
 #include "platform/folders/user_folders.h"
 #include "platform/settings/profile_settings.h"
+#include "platform/text/utf16_file.h"
 #include "targets/advance_settings_dialog.h"
 #include "targets/date_range_dialog.h"
 #include "targets/domino_file_dialog.h"
@@ -122,6 +123,19 @@ protected:
                 return int(QDialog::Accepted);
             });
     }
+    // The PST road at its defaults: Save Options, the PST folder chosen with the
+    // mapping dialog's Browse, the saving location, the saving mode and the end.
+    void ExpectPstDialogsAndEnd()
+    {
+        dialogs.Expect<CSaveOptionsDlg>([](CSaveOptionsDlg &dialog) { return ClickOk(dialog); });
+        dialogs.Expect<CMappingDlg>([this](CMappingDlg &dialog) {
+            chooser->answers << pstFolder;
+            dialog.BrowseFolder();
+            return ClickOk(dialog);
+        });
+        dialogs.Expect<CSavingLocationDlg>([](CSavingLocationDlg &dialog) { return ClickOk(dialog); });
+        ExpectSavingModeAndEnd(true);
+    }
     QStringList Statuses() const
     {
         QStringList statuses;
@@ -156,14 +170,7 @@ TEST_F(MigrateTest, TheListGoesThroughTheDialogsIntoPstFiles)
 {
     TestEngineControl control(recordPath);
     AddSources();
-    dialogs.Expect<CSaveOptionsDlg>([](CSaveOptionsDlg &dialog) { return ClickOk(dialog); });
-    dialogs.Expect<CMappingDlg>([this](CMappingDlg &dialog) {
-        chooser->answers << pstFolder;
-        dialog.BrowseFolder();
-        return ClickOk(dialog);
-    });
-    dialogs.Expect<CSavingLocationDlg>([](CSavingLocationDlg &dialog) { return ClickOk(dialog); });
-    ExpectSavingModeAndEnd(true);
+    ExpectPstDialogsAndEnd();
     MigrateAndWait([&] { QTest::mouseClick(SourcePage().NextButton(), Qt::LeftButton); });
 
     EXPECT_EQ(dialogs.titles.size(), 5);
@@ -258,14 +265,7 @@ TEST_F(MigrateTest, OneFileOfTheFolderPageSavesItsTickedFolders)
     ASSERT_TRUE(listed.wait(30000));
     folders.Tree()->FindItem("Projects\\")->setCheckState(0, Qt::Checked);
 
-    dialogs.Expect<CSaveOptionsDlg>([](CSaveOptionsDlg &dialog) { return ClickOk(dialog); });
-    dialogs.Expect<CMappingDlg>([this](CMappingDlg &dialog) {
-        chooser->answers << pstFolder;
-        dialog.BrowseFolder();
-        return ClickOk(dialog);
-    });
-    dialogs.Expect<CSavingLocationDlg>([](CSavingLocationDlg &dialog) { return ClickOk(dialog); });
-    ExpectSavingModeAndEnd(true);
+    ExpectPstDialogsAndEnd();
     MigrateAndWait([&] { QTest::mouseClick(folders.NextButton(), Qt::LeftButton); });
 
     EXPECT_EQ(Fields(1125, "folderPath"), QStringList{"Projects\\"});
@@ -370,14 +370,7 @@ TEST_F(MigrateTest, TheRealEngineSavesTheListAndEachStatusSaysWhatItsLogSays)
     // The engine client's own pause after the start: the real engine writes no recording.
     frame.SetEngineSleeper(nullptr);
     AddSources();
-    dialogs.Expect<CSaveOptionsDlg>([](CSaveOptionsDlg &dialog) { return ClickOk(dialog); });
-    dialogs.Expect<CMappingDlg>([this](CMappingDlg &dialog) {
-        chooser->answers << pstFolder;
-        dialog.BrowseFolder();
-        return ClickOk(dialog);
-    });
-    dialogs.Expect<CSavingLocationDlg>([](CSavingLocationDlg &dialog) { return ClickOk(dialog); });
-    ExpectSavingModeAndEnd(true);
+    ExpectPstDialogsAndEnd();
     MigrateAndWait([&] { SourcePage().OnNext(); });
     EXPECT_GT(QFileInfo(pstFolder + "a.pst").size(), 0);
     EXPECT_GT(QFileInfo(pstFolder + "b.pst").size(), 0);
@@ -391,11 +384,9 @@ TEST_F(MigrateTest, TheRealEngineSavesTheListAndEachStatusSaysWhatItsLogSays)
     for (const auto &file : files) {
         const QStringList named = QDir(logs).entryList({QString::fromLatin1(file.logPrefix) + "*"});
         ASSERT_EQ(named.size(), 1) << file.logPrefix;
-        QFile log(logs + named[0]);
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        const QByteArray bytes = log.readAll();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-        const int failed = int(text.count(QStringLiteral("Saving Item: Fail...")));
+        const std::optional<QString> log = ferry::readUtf16File(logs + named[0]);
+        ASSERT_TRUE(log.has_value()) << named[0].toStdString();
+        const int failed = int(log->count(QStringLiteral("Saving Item: Fail...")));
         expected << (failed == 0 ? QStringLiteral("Process Completed")
                      : failed == file.items
                          ? QStringLiteral("Failed: %1 item(s) not saved").arg(failed)
