@@ -4,35 +4,18 @@
 #include "platform/folders/program_folder.h"
 #include "platform/guid/guid.h"
 #include "platform/outlook/dispids.h"
+#include "platform/outlook/profile_tags.h"
 
 #include <QFile>
 
 using namespace outlook;
+namespace tag = outlook::profile_tag;
 
 namespace {
 
 const QString kOutlookAdvice = QStringLiteral("Please make sure Outlook is installed and configured properly.");
 const QString kPstTemplateName = QStringLiteral("Personal Folders.pst");
 
-// MAPI resource types of providers.
-constexpr int kStoreProvider = 33;
-constexpr int kAddressBookProvider = 35;
-constexpr int kTransportProvider = 36;
-
-// Profile property tags.
-constexpr int kRohFlags = 0x66230003;
-constexpr int kUnresolvedServer = 0x6608001E;
-constexpr int kUnresolvedName = 0x6607001E;
-constexpr int kRohServerW = 0x662A001F;
-constexpr int kDisplayNameA = 0x3001001E;
-constexpr int kHomeServerW = 0x6602001F;
-constexpr int kRohProxyAuthScheme = 0x66270003;
-constexpr int kRohProxyPrincipalW = 0x6625001F;
-constexpr int kRohProxyServerW = 0x6622001F;
-constexpr int kServerFlagB = 0x6632000B;
-constexpr int kServerFlags = 0x66060003;
-constexpr int kServerNameW = 0x660C001F;
-constexpr int kStoreOption = 0x66880003;
 // What the Boolean profile properties receive.
 constexpr int kBooleanValue = 384;
 
@@ -144,9 +127,9 @@ int CVosmarkProfman::CreateExchangeProfile(const QString &userName, const QStrin
         QString failure;
         if (!bag.createDispatch(QStringLiteral("ProfMan.PropertyBag"), &failure))
             throw DispatchException(scode::ClassNotRegistered, systemText(failure) + QStringLiteral(". ") + kOutlookAdvice);
-        bag.invokeMethod(dispid::propertyBag::Add, { kRohFlags, 35 });
-        bag.invokeMethod(dispid::propertyBag::Add, { kUnresolvedServer, server });
-        bag.invokeMethod(dispid::propertyBag::Add, { kUnresolvedName, userName });
+        bag.invokeMethod(dispid::propertyBag::Add, { tag::RohFlags, 35 });
+        bag.invokeMethod(dispid::propertyBag::Add, { tag::UnresolvedServer, server });
+        bag.invokeMethod(dispid::propertyBag::Add, { tag::UnresolvedName, userName });
         // A refused configuration is made good by writing the server and the
         // mailbox into the providers directly.
         if (!Guarded([&] { service.invokeMethod(dispid::service::Configure, { 0, parentWindow, bag }); }))
@@ -170,7 +153,7 @@ void CVosmarkProfman::SetProviderProperties(const QString &userName, const QStri
                               .getProperty(dispid::provider::ProfileSection).toDispatch();
             }))
             continue;
-        putAll(section, { { kUnresolvedServer, server }, { kUnresolvedName, userName } });
+        putAll(section, { { tag::UnresolvedServer, server }, { tag::UnresolvedName, userName } });
     }
 }
 
@@ -184,17 +167,17 @@ int CVosmarkProfman::CreateExchangeHttpProfile(const QString &userName, const QS
         return 0;
     return FinishProfile(profileName, errorText, [&] {
         service.getProperty(dispid::service::ProfileSection).toDispatch()
-            .setProperty(dispid::section::Item, { kRohServerW }, server);
+            .setProperty(dispid::section::Item, { tag::RohServerW }, server);
 
         DispatchRef bag;
         QString failure;
         if (!bag.createDispatch(QStringLiteral("ProfMan.PropertyBag"), &failure))
             throw DispatchException(scode::ClassNotRegistered, systemText(failure) + QStringLiteral(".") + kOutlookAdvice);
         const std::vector<std::pair<int, Variant>> bagValues = {
-            { kRohServerW, server },       { kDisplayNameA, userName },     { kHomeServerW, server },
-            { kUnresolvedName, userName }, { kUnresolvedServer, server },   { kRohFlags, 41 },
-            { kRohProxyAuthScheme, 2 },    { kRohProxyPrincipalW, QString() }, { kRohProxyServerW, server },
-            { kServerFlagB, kBooleanValue }, { kServerFlags, 16640 },
+            { tag::RohServerW, server },       { tag::DisplayNameA, userName },     { tag::HomeServerW, server },
+            { tag::UnresolvedName, userName }, { tag::UnresolvedServer, server },   { tag::RohFlags, 41 },
+            { tag::RohProxyAuthScheme, 2 },    { tag::RohProxyPrincipalW, QString() }, { tag::RohProxyServerW, server },
+            { tag::ServerFlagB, kBooleanValue }, { tag::ServerFlags, 16640 },
         };
         for (const auto &[tag, value] : bagValues)
             bag.invokeMethod(dispid::propertyBag::Add, { tag, value });
@@ -213,20 +196,20 @@ int CVosmarkProfman::CreateExchangeHttpProfile(const QString &userName, const QS
             const DispatchRef section = provider.getProperty(dispid::provider::ProfileSection).toDispatch();
             switch (type) {
             case kStoreProvider:
-                putAll(section, { { kDisplayNameA, userName }, { kRohServerW, server }, { kServerNameW, server },
-                                  { kStoreOption, 1 }, { kServerFlagB, kBooleanValue } });
+                putAll(section, { { tag::DisplayNameA, userName }, { tag::RohServerW, server }, { tag::ServerNameW, server },
+                                  { tag::StoreOption, 1 }, { tag::ServerFlagB, kBooleanValue } });
                 break;
             case kAddressBookProvider:
-                putAll(section, { { kRohServerW, server }, { kServerFlagB, kBooleanValue } });
+                putAll(section, { { tag::RohServerW, server }, { tag::ServerFlagB, kBooleanValue } });
                 break;
             case kTransportProvider:
-                putAll(section, { { kRohServerW, server }, { kServerNameW, server }, { kServerFlagB, kBooleanValue } });
+                putAll(section, { { tag::RohServerW, server }, { tag::ServerNameW, server }, { tag::ServerFlagB, kBooleanValue } });
                 break;
             default:
-                putAll(section, { { kDisplayNameA, userName }, { kRohServerW, server }, { kHomeServerW, server },
-                                  { kUnresolvedName, userName }, { kUnresolvedServer, server },
-                                  { kRohProxyPrincipalW, QString() }, { kRohProxyServerW, server },
-                                  { kRohProxyAuthScheme, 2 }, { kRohFlags, 41 }, { kServerFlagB, kBooleanValue } });
+                putAll(section, { { tag::DisplayNameA, userName }, { tag::RohServerW, server }, { tag::HomeServerW, server },
+                                  { tag::UnresolvedName, userName }, { tag::UnresolvedServer, server },
+                                  { tag::RohProxyPrincipalW, QString() }, { tag::RohProxyServerW, server },
+                                  { tag::RohProxyAuthScheme, 2 }, { tag::RohFlags, 41 }, { tag::ServerFlagB, kBooleanValue } });
                 break;
             }
         }

@@ -10,6 +10,8 @@
 // a lock file beside it and written whole through a temporary file, so a reader
 // never sees half a file. The format is in docs/outlook-layer.md.
 
+#include "platform/outlook/profile_tags.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -46,11 +48,6 @@ struct ProfileRecord {
     QString name;
     QList<ServiceRecord> services;
 };
-
-// MAPI resource types of providers.
-constexpr int kStoreProvider = 33;
-constexpr int kAddressBookProvider = 35;
-constexpr int kTransportProvider = 36;
 
 class ProfileStore {
 public:

@@ -6,6 +6,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace outlook {
 namespace {
 
@@ -262,10 +264,11 @@ private:
                     r.section.insert(tag, value);
             }
             if (changed.serviceName.compare(QLatin1String("MSEMS"), Qt::CaseInsensitive) == 0) {
-                const bool server = changed.section.contains(0x6608001E) || changed.section.contains(0x662A001F)
-                    || changed.section.contains(0x6602001F);
-                const bool mailbox = changed.section.contains(0x6607001E) || changed.section.contains(0x3001001E);
-                if (!server || !mailbox)
+                const auto holdsOne = [&changed](const auto &tags) {
+                    return std::any_of(tags.begin(), tags.end(),
+                                       [&changed](int tag) { return changed.section.contains(uint32_t(tag)); });
+                };
+                if (!holdsOne(profile_tag::ExchangeServer) || !holdsOne(profile_tag::ExchangeMailbox))
                     throw DispatchException(kUnconfigured,
                                             QStringLiteral("The Microsoft Exchange service needs the name of its server and of its mailbox"));
             }

@@ -6,23 +6,17 @@
 #include "platform/outlook/profile_store.h"
 #include "platform/outlook/stores.h"
 
+#include <span>
+
 namespace outlook {
 namespace {
-
-constexpr uint32_t kPstPathW = 0x6700001F;
-constexpr uint32_t kPstPathA = 0x6700001E;
-constexpr uint32_t kUnresolvedServer = 0x6608001E;
-constexpr uint32_t kUnresolvedName = 0x6607001E;
-constexpr uint32_t kHomeServerW = 0x6602001F;
-constexpr uint32_t kRohServer = 0x662A001F;
-constexpr uint32_t kDisplayNameA = 0x3001001E;
 
 const QString kDefaultOutlookVersion = QStringLiteral("16.0.0.0");
 
 // The first of these tags that the service's section or one of its providers' holds.
-QString sectionText(const ServiceRecord &service, std::initializer_list<uint32_t> tags)
+QString sectionText(const ServiceRecord &service, std::span<const int> tags)
 {
-    for (uint32_t tag : tags) {
+    for (const uint32_t tag : tags) {
         if (service.section.contains(tag) && !service.section.value(tag).toString().isEmpty())
             return service.section.value(tag).toString();
         for (const ProviderRecord &p : service.providers)
@@ -122,7 +116,7 @@ private:
         state->profileName = profile->name;
         for (const ServiceRecord &service : profile->services) {
             if (service.serviceName.compare(QLatin1String("MSPST MS"), Qt::CaseInsensitive) == 0) {
-                const QString path = sectionText(service, {kPstPathW, kPstPathA});
+                const QString path = sectionText(service, profile_tag::PstPath);
                 if (!path.isEmpty())
                     state->addStore(std::make_shared<StoreObject>(OpenStore::openOrCreate(path, service.displayName),
                                                                   dispid::kStoreKindPst, state));
@@ -138,8 +132,8 @@ private:
     // to open the service's mailbox, which becomes the primary mailbox store.
     void exchangeLogon(SessionState &state, const std::shared_ptr<SessionState> &shared, const ServiceRecord &service)
     {
-        const QString host = sectionText(service, {kUnresolvedServer, kRohServer, kHomeServerW});
-        const QString mailboxName = sectionText(service, {kUnresolvedName, kDisplayNameA});
+        const QString host = sectionText(service, profile_tag::ExchangeServer);
+        const QString mailboxName = sectionText(service, profile_tag::ExchangeMailbox);
         if (host.isEmpty() || mailboxName.isEmpty())
             throw DispatchException(scode::LogonFailed,
                                     QStringLiteral("The Microsoft Exchange service of the profile names no server or no mailbox"));
