@@ -21,8 +21,6 @@ public:
 
     void SetSessionLogPath(const QString &path);
     void SetGeneratorLogPath(const QString &path);
-    QString GetSessionLogPath() const { return m_strSessionLogPath; }
-    QString GetGeneratorLogPath() const { return m_strGeneratorLogPath; }
 
     void WriteSessionLog(const QString &text);
     void WriteGeneratorLog(const QString &text);

@@ -24,7 +24,6 @@ public:
     QRadioButton *RtfBestButton() const { return m_btnRtfBest; }
     QRadioButton *RtfLowButton() const { return m_btnRtfLow; }
     QRadioButton *TextButton() const { return m_btnText; }
-    QRadioButton *MarkUnreadButton() const { return m_btnMarkUnread; }
     QRadioButton *MarkReadButton() const { return m_btnMarkRead; }
 
 public Q_SLOTS:

@@ -49,8 +49,6 @@ public:
     QTreeWidget *FileList() const { return m_lstFiles; }
     QLabel *Caption() const { return m_ctlCaption; }
     QLabel *LogLink() const { return m_lnkViewLogs; }
-    CPercentProgressCtrl *FolderBar() const { return m_ctlFolderProgress; }
-    CPercentProgressCtrl *ItemBar() const { return m_ctlItemProgress; }
 
 Q_SIGNALS:
     // The run has ended and its end has been shown.

@@ -47,7 +47,6 @@ public:
     // ---- Operations for the pages ----
     void AddStep(const QString &title, const QString &description);
     void SetCurrentStep(int index);
-    int CurrentStep() const { return m_nCurrentStep; }
     void ShowNext();
     void HideNext();
     void ShowBack();

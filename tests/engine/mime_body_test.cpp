@@ -56,9 +56,10 @@ TEST_F(MimeBodies, TheHtmlPartIsDecodedInItsCharsetOrNotKeptAtAll)
         writeFile(QStringLiteral("ssaa.txt"), c.text);
         EXPECT_EQ(WrapHtmlBodyAsMime(work()), c.kept);
         EXPECT_EQ(QFile::exists(workFile(QStringLiteral("ch111.html"))), c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_EQ(QString::fromUtf8(fileBytes(workFile(QStringLiteral("ch111.html")))),
                       QStringLiteral("<html><body><p>Grüße aus München</p><img src=\"cid:logo@x\"></body></html>"));
+        }
         EXPECT_EQ(QDir(work()).entryList(QDir::Files), c.kept ? QStringList({"ch111.html", "ssaa.txt"}) : QStringList({"ssaa.txt"}));
     }
 }

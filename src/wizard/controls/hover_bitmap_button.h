@@ -23,7 +23,6 @@ public:
     // 400 pixels.
     void SetTooltipText(const QString &text, bool activate = true);
     QString TooltipText() const { return m_tooltip.Text(); }
-    bool IsTooltipActive() const { return m_tooltip.IsActive(); }
 
     bool IsMouseOnButton() const { return m_bMouseOnButton; }
 

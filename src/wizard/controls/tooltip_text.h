@@ -20,7 +20,6 @@ public:
         m_active = active;
     }
     QString Text() const { return m_text; }
-    bool IsActive() const { return m_active; }
 
     // Shows (or hides) the tip for the widget's tooltip event; false for any
     // other event.

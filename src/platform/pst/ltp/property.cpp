@@ -24,11 +24,6 @@ size_t fixedSize(uint16_t type)
     }
 }
 
-bool isVariableMulti(uint16_t type)
-{
-    return type == PtypMultipleString || type == PtypMultipleString8 || type == PtypMultipleBinary;
-}
-
 namespace {
 
 template <typename T> Bytes pod(T v)

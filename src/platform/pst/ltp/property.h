@@ -48,7 +48,6 @@ constexpr uint16_t tagType(PropTag tag) { return uint16_t(tag & 0xFFFF); }
 
 // Size of a fixed-size value, or 0 for variable-size types.
 size_t fixedSize(uint16_t type);
-bool isVariableMulti(uint16_t type); // multi-valued strings, binaries and GUIDs
 
 // A FILETIME: 100-ns intervals since 1601-01-01 UTC.
 struct FileTime {
@@ -103,7 +102,6 @@ public:
     FileTime asTime() const;
     std::u16string asString() const; // String (String8 read as Latin-1)
     std::string asUtf8() const { return toUtf8(asString()); }
-    const Bytes& asBinary() const { return m_raw; }
     std::vector<int64_t> asIntegers() const;     // multi-valued integers/times
     std::vector<double> asDoubles() const;       // multi-valued floating point
     std::vector<Bytes> asBinaries() const;       // multi-valued binaries/strings/GUIDs, raw

@@ -77,9 +77,6 @@ void NameToIdMap::load()
             m_ids[np] = uint16_t(0x8000 + index);
         }
     }
-    m_committedEntries = m_entries.size();
-    m_committedGuids = m_guids.size();
-    m_committedStrings = m_stringStream.size();
     m_dirty = false;
 }
 

@@ -34,9 +34,6 @@ private:
     std::map<NamedProperty, uint16_t> m_ids;
     uint32_t m_bucketCount = 251;
     bool m_dirty = false;
-    size_t m_committedEntries = 0;
-    size_t m_committedGuids = 0;
-    size_t m_committedStrings = 0;
 };
 
 } // namespace pst

@@ -28,7 +28,6 @@ public:
     ~BTree();
 
     uint8_t pageType() const { return m_type; }
-    size_t leafEntrySize() const { return m_leafSize; }
     void load(const BlockRef& root);
     void makeEmpty();
     BlockRef root() const;

@@ -154,12 +154,6 @@ void NodeDatabase::updateNode(const NodeEntry& e)
     m_changed = true;
 }
 
-void NodeDatabase::removeNode(uint64_t nid)
-{
-    if (m_nbt->erase(nid))
-        m_changed = true;
-}
-
 uint32_t NodeDatabase::newNid(uint32_t type)
 {
     m_changed = true;
@@ -243,17 +237,6 @@ uint64_t NodeDatabase::writeBlock(const uint8_t* data, size_t cb, bool internal)
     m_file->write(ib + cb, tail, tailSize);
     storeBlockEntry(BlockEntry{bid, ib, uint16_t(cb), 2}, true);
     return bid;
-}
-
-void NodeDatabase::addRef(uint64_t bid)
-{
-    if (bid == 0)
-        return;
-    std::optional<BlockEntry> e = block(bid);
-    if (!e)
-        throw Error("\"" + path() + "\" refers to a missing block " + std::to_string(bid));
-    ++e->cRef;
-    storeBlockEntry(*e, false);
 }
 
 void NodeDatabase::releaseBlock(uint64_t bid, bool deep, int depth)

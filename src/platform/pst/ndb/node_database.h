@@ -71,7 +71,6 @@ public:
     std::optional<NodeEntry> node(uint64_t nid);
     void addNode(const NodeEntry& entry);
     void updateNode(const NodeEntry& entry);
-    void removeNode(uint64_t nid);
     uint32_t newNid(uint32_t type);
     // Every node of the last committed state, in id order.
     void forEachNode(const std::function<void(const NodeEntry&)>& visit);
@@ -81,7 +80,6 @@ public:
     Bytes readBlock(uint64_t bid);
     uint64_t writeBlock(const Bytes& payload, bool internal) { return writeBlock(payload.data(), payload.size(), internal); }
     uint64_t writeBlock(const uint8_t* data, size_t size, bool internal);
-    void addRef(uint64_t bid);
     // Drops one reference; a tree block that loses its last reference drops its children too.
     void release(uint64_t bid) { releaseBlock(bid, true, 0); }
     // Drops one reference to this block only (its children stay with their other owner).
@@ -117,7 +115,6 @@ private:
     void openMapsForWriting();
     void releaseBlock(uint64_t bid, bool deep, int depth);
     void storeBlockEntry(const BlockEntry& e, bool isNew);
-    void flushFile();
 
     std::unique_ptr<FileIo> m_file;
     std::unique_ptr<AllocationMap> m_space;
