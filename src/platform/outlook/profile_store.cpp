@@ -27,24 +27,22 @@ bool parseTag(const QString &text, uint32_t *tag)
 
 QJsonValue valueToJson(uint32_t tag, const QVariant &value)
 {
-    switch (tag & 0xFFFF) {
-    case 0x0002:
-    case 0x0003:
-    case 0x000B: return QJsonValue(value.toLongLong());
-    case 0x0102: return QJsonValue(QString::fromLatin1(value.toByteArray().toBase64()));
-    default: return QJsonValue(value.toString());
+    switch (sectionValueKind(tag)) {
+    case SectionValueKind::Number: return QJsonValue(value.toLongLong());
+    case SectionValueKind::Bytes: return QJsonValue(QString::fromLatin1(value.toByteArray().toBase64()));
+    case SectionValueKind::Text: break;
     }
+    return QJsonValue(value.toString());
 }
 
 QVariant valueFromJson(uint32_t tag, const QJsonValue &json)
 {
-    switch (tag & 0xFFFF) {
-    case 0x0002:
-    case 0x0003:
-    case 0x000B: return QVariant(qint32(json.toInteger()));
-    case 0x0102: return QVariant(QByteArray::fromBase64(json.toString().toLatin1()));
-    default: return QVariant(json.toString());
+    switch (sectionValueKind(tag)) {
+    case SectionValueKind::Number: return QVariant(qint32(json.toInteger()));
+    case SectionValueKind::Bytes: return QVariant(QByteArray::fromBase64(json.toString().toLatin1()));
+    case SectionValueKind::Text: break;
     }
+    return QVariant(json.toString());
 }
 
 QJsonObject sectionToJson(const ProfileSection &section)

@@ -28,6 +28,20 @@ namespace outlook {
 // and 001F), 32-bit numbers (0003, and 000B as given), byte arrays (0102).
 using ProfileSection = QMap<uint32_t, QVariant>;
 
+// How a section keeps the value of a tag: by the tag's type, a 32-bit number
+// (0002, 0003, 000B), bytes (0102) or, for any other type, text.
+enum class SectionValueKind { Number, Bytes, Text };
+constexpr SectionValueKind sectionValueKind(uint32_t tag)
+{
+    switch (tag & 0xFFFF) {
+    case 0x0002:
+    case 0x0003:
+    case 0x000B: return SectionValueKind::Number;
+    case 0x0102: return SectionValueKind::Bytes;
+    default: return SectionValueKind::Text;
+    }
+}
+
 struct ProviderRecord {
     QString id;          // stable within the profile store
     int resourceType = 0; // 33 store, 35 address book, 36 transport

@@ -63,24 +63,22 @@ ProviderRecord *providerById(ServiceRecord &service, const QString &id)
 // A value as its tag's type stores it.
 QVariant sectionValue(uint32_t tag, const Variant &value)
 {
-    switch (tag & 0xFFFF) {
-    case 0x0002:
-    case 0x0003:
-    case 0x000B: return QVariant(value.toInt32());
-    case 0x0102: return QVariant(value.toBytes());
-    default: return QVariant(value.toString());
+    switch (sectionValueKind(tag)) {
+    case SectionValueKind::Number: return QVariant(value.toInt32());
+    case SectionValueKind::Bytes: return QVariant(value.toBytes());
+    case SectionValueKind::Text: break;
     }
+    return QVariant(value.toString());
 }
 
 Variant toVariant(uint32_t tag, const QVariant &value)
 {
-    switch (tag & 0xFFFF) {
-    case 0x0002:
-    case 0x0003:
-    case 0x000B: return Variant(int(value.toInt()));
-    case 0x0102: return Variant(value.toByteArray());
-    default: return Variant(value.toString());
+    switch (sectionValueKind(tag)) {
+    case SectionValueKind::Number: return Variant(int(value.toInt()));
+    case SectionValueKind::Bytes: return Variant(value.toByteArray());
+    case SectionValueKind::Text: break;
     }
+    return Variant(value.toString());
 }
 
 // The providers a message service brings into a profile.
