@@ -1,7 +1,7 @@
 #include "engine/mime_body.h"
 
-#include "engine/gmime_objects.h"
 #include "platform/folders/no_follow_file.h"
+#include "platform/mime/gmime_objects.h"
 #include "platform/text/write_mode.h"
 #include "shared/work_files.h"
 

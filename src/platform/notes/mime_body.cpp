@@ -1,21 +1,14 @@
 #include "platform/notes/mime_body.h"
 
-#include <QStringList>
+#include "platform/mime/gmime_objects.h"
 
-#include <gmime/gmime.h>
+#include <QStringList>
 
 #include <algorithm>
 #include <iterator>
-#include <mutex>
 
 namespace notesrt {
 namespace {
-
-void initGMime()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
-}
 
 struct TextParts {
     GMimeTextPart *plain = nullptr;
@@ -233,21 +226,18 @@ QString htmlToPlainText(const QString &html)
 
 std::optional<MimeTextParts> mimeTextParts(const QByteArray &stream)
 {
-    initGMime();
-    GMimeStream *memory = g_mime_stream_mem_new_with_buffer(stream.constData(), size_t(stream.size()));
-    GMimeParser *parser = g_mime_parser_new_with_stream(memory);
-    g_object_unref(memory);
-    GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
-    g_object_unref(parser);
+    gmime::Initialise();
+    const gmime::Object<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(stream.constData(), size_t(stream.size())));
+    const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(memory.get()));
+    const gmime::Object<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     if (!message)
         return std::nullopt;
     // A stream without any header is not a message, whatever the parser made of it.
-    const bool hasHeaders = g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message))) > 0;
-    GMimeObject *body = g_mime_message_get_mime_part(message);
-    if (!hasHeaders || !body) {
-        g_object_unref(message);
+    const bool hasHeaders =
+        g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message.get()))) > 0;
+    GMimeObject *body = g_mime_message_get_mime_part(message.get());
+    if (!hasHeaders || !body)
         return std::nullopt;
-    }
     TextParts parts;
     findTextParts(body, &parts);
     MimeTextParts texts;
@@ -255,7 +245,6 @@ std::optional<MimeTextParts> mimeTextParts(const QByteArray &stream)
         texts.plain = partText(parts.plain);
     if (parts.html)
         texts.html = partText(parts.html);
-    g_object_unref(message);
     return texts;
 }
 

@@ -3,9 +3,9 @@
 // in any character set, attachments and inline parts with their content IDs;
 // a nested message becomes an attached .eml file.
 
+#include "platform/mime/gmime_objects.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
-
 #include "platform/pst/tags.h"
 
 #include <QFile>
@@ -15,10 +15,7 @@
 
 #include <fcntl.h>
 
-#include <gmime/gmime.h>
-
 #include <memory>
-#include <mutex>
 
 namespace outlook {
 namespace {
@@ -41,31 +38,10 @@ QString headerText(const char *s)
     return decoder.hasError() ? QString::fromLatin1(s) : text;
 }
 
-template <typename T>
-struct GUnref {
-    T *p;
-    ~GUnref()
-    {
-        if (p)
-            g_object_unref(p);
-    }
-};
-
 struct Gfree {
     char *p;
     ~Gfree() { g_free(p); }
 };
-
-QByteArray decodedContent(GMimePart *part)
-{
-    GMimeDataWrapper *content = g_mime_part_get_content(part);
-    if (!content)
-        return {};
-    GUnref<GMimeStream> mem{g_mime_stream_mem_new()};
-    g_mime_data_wrapper_write_to_stream(content, mem.p);
-    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem.p));
-    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
-}
 
 void addAddresses(std::vector<ItemRecipient> &out, InternetAddressList *list, int32_t type)
 {
@@ -153,33 +129,32 @@ void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
     a.contentId = utf8(g_mime_object_get_content_id(part));
     a.fileName = filename.isEmpty() ? (a.contentId.isEmpty() ? QStringLiteral("attachment") : a.contentId) : filename;
     a.displayName = a.fileName;
-    a.data = decodedContent(GMIME_PART(part));
+    a.data = gmime::DecodedContent(part).value_or(QByteArray());
     a.hidden = !attachment && !a.contentId.isEmpty();
     d.attachments.push_back(a);
 }
 
 void importFile(ItemObject &item, const QString &path)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
+    gmime::Initialise();
     if (!QFileInfo(path).isFile())
         throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" does not exist").arg(path));
     GError *error = nullptr;
-    GUnref<GMimeStream> stream{g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error)};
-    if (!stream.p) {
+    const gmime::Object<GMimeStream> stream(g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error));
+    if (!stream) {
         const QString reason = error ? utf8(error->message) : QString();
         g_clear_error(&error);
         throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, reason));
     }
-    GUnref<GMimeParser> parser{g_mime_parser_new_with_stream(stream.p)};
+    const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     // Header text in 8 bits that is not UTF-8 is read as Latin-1, the one byte
     // per character of the header files the wizard writes.
     const std::unique_ptr<GMimeParserOptions, void (*)(GMimeParserOptions *)> options(g_mime_parser_options_new(),
                                                                                        g_mime_parser_options_free);
     const char *fallback[] = {"UTF-8", "ISO-8859-1", nullptr};
     g_mime_parser_options_set_fallback_charsets(options.get(), fallback);
-    GUnref<GMimeMessage> message{g_mime_parser_construct_message(parser.p, options.get())};
-    if (!message.p)
+    const gmime::Object<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
+    if (!message)
         throw DispatchException(scode::CorruptData, QStringLiteral("\"%1\" is not an RFC 822 message").arg(path));
 
     ItemData &d = item.edit();
@@ -190,32 +165,32 @@ void importFile(ItemObject &item, const QString &path)
                            tag::SentRepresentingName, tag::SentRepresentingEmailAddress, tag::ClientSubmitTime,
                            tag::MessageDeliveryTime, kTransportHeaders, kInternetMessageId})
         fresh.remove(t);
-    fresh.set(tag::Subject, pst::PropValue::string(utf8(g_mime_message_get_subject(message.p)).toStdU16String()));
-    if (const auto from = firstMailbox(g_mime_message_get_from(message.p))) {
+    fresh.set(tag::Subject, pst::PropValue::string(utf8(g_mime_message_get_subject(message.get())).toStdU16String()));
+    if (const auto from = firstMailbox(g_mime_message_get_from(message.get()))) {
         fresh.set(tag::SentRepresentingName, pst::PropValue::string(from->name.toStdU16String()));
         fresh.set(tag::SentRepresentingEmailAddress, pst::PropValue::string(from->address.toStdU16String()));
     }
-    std::optional<ItemRecipient> sender = firstMailbox(g_mime_message_get_sender(message.p));
+    std::optional<ItemRecipient> sender = firstMailbox(g_mime_message_get_sender(message.get()));
     if (!sender)
-        sender = firstMailbox(g_mime_message_get_from(message.p));
+        sender = firstMailbox(g_mime_message_get_from(message.get()));
     if (sender) {
         fresh.set(tag::SenderName, pst::PropValue::string(sender->name.toStdU16String()));
         fresh.set(tag::SenderEmailAddress, pst::PropValue::string(sender->address.toStdU16String()));
     }
-    addAddresses(fresh.recipients, g_mime_message_get_to(message.p), 1);
-    addAddresses(fresh.recipients, g_mime_message_get_cc(message.p), 2);
-    addAddresses(fresh.recipients, g_mime_message_get_bcc(message.p), 3);
-    if (GDateTime *date = g_mime_message_get_date(message.p)) {
+    addAddresses(fresh.recipients, g_mime_message_get_to(message.get()), 1);
+    addAddresses(fresh.recipients, g_mime_message_get_cc(message.get()), 2);
+    addAddresses(fresh.recipients, g_mime_message_get_bcc(message.get()), 3);
+    if (GDateTime *date = g_mime_message_get_date(message.get())) {
         const pst::FileTime t = pst::FileTime::fromUnix(g_date_time_to_unix(date));
         fresh.set(tag::ClientSubmitTime, pst::PropValue::time(t));
         fresh.set(tag::MessageDeliveryTime, pst::PropValue::time(t));
     }
-    Gfree headers{g_mime_object_get_headers(GMIME_OBJECT(message.p), nullptr)};
+    Gfree headers{g_mime_object_get_headers(GMIME_OBJECT(message.get()), nullptr)};
     fresh.set(kTransportHeaders, pst::PropValue::string(headerText(headers.p).toStdU16String()));
-    if (const char *id = g_mime_message_get_message_id(message.p))
+    if (const char *id = g_mime_message_get_message_id(message.get()))
         fresh.set(kInternetMessageId, pst::PropValue::string((QLatin1Char('<') + utf8(id) + QLatin1Char('>')).toStdU16String()));
     Walk walk{&fresh};
-    g_mime_message_foreach(message.p, takePart, &walk);
+    g_mime_message_foreach(message.get(), takePart, &walk);
     d = fresh;
 }
 

@@ -1,4 +1,4 @@
-#include "engine/gmime_objects.h"
+#include "platform/mime/gmime_objects.h"
 
 #include "platform/folders/no_follow_file.h"
 
@@ -6,15 +6,11 @@
 
 namespace gmime {
 
-namespace {
-
 void Initialise()
 {
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
 }
-
-} // namespace
 
 Object<GMimeObject> ParseEntity(const QString &path)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The few GMime calls of the engine: parsing a MIME entity from a work-folder
-// file and taking the decoded body of a part.
+// What the programs share of GMime: its start, owned references to its objects,
+// parsing a MIME entity from a file and taking the decoded body of a part.
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +12,9 @@
 #include <utility>
 
 namespace gmime {
+
+// Starts GMime once per process; every user calls it before its first GMime call.
+void Initialise();
 
 // Owns one reference to a GMime object.
 template <typename T>
