@@ -19,9 +19,6 @@
 #include <array>
 #include <utility>
 
-using ferry::MessageIcon;
-using ferry::showMessageBox;
-
 namespace {
 
 const QString kSettingsSection = QStringLiteral("CDlgAdvancesETTINGS");
@@ -46,11 +43,6 @@ QString cellText(const QTableWidget *list, int row, int column)
 {
     const QTableWidgetItem *item = list->item(row, column);
     return item ? item->text() : QString();
-}
-
-void informUser(const QString &text)
-{
-    showMessageBox(text, MessageIcon::Information);
 }
 
 const QString kCommaInName = QStringLiteral("Folder name should not contain \",\".");
@@ -180,16 +172,16 @@ void CDlgAdvanceSettings::AddNewFolder()
 bool CDlgAdvanceSettings::AddFolderRow(const QString &notesFolder, const QString &outlookFolder)
 {
     if (notesFolder.isEmpty() || outlookFolder.isEmpty()) {
-        informUser(QStringLiteral("Folder name should not be empty."));
+        ferry::showInformation(QStringLiteral("Folder name should not be empty."));
         return false;
     }
     if (notesFolder.contains(u',') || outlookFolder.contains(u',')) {
-        informUser(kCommaInName);
+        ferry::showInformation(kCommaInName);
         return false;
     }
     for (int row = 0; row < m_folderNames->rowCount(); ++row) {
         if (cellText(m_folderNames, row, 0) == notesFolder) {
-            informUser(QStringLiteral("'") + notesFolder
+            ferry::showInformation(QStringLiteral("'") + notesFolder
                        + QStringLiteral("' Lotus notes folder is already maped to a Outlook folder."));
             return false;
         }
@@ -222,7 +214,7 @@ void CDlgAdvanceSettings::accept()
         const QString notesFolder = cellText(m_folderNames, row, 0);
         const QString outlookFolder = cellText(m_folderNames, row, 1);
         if (notesFolder.contains(u',') || outlookFolder.contains(u',')) {
-            informUser(kCommaInName);
+            ferry::showInformation(kCommaInName);
             return;
         }
         pairs.append({notesFolder, outlookFolder});
@@ -234,7 +226,7 @@ void CDlgAdvanceSettings::accept()
         && ferry::WriteProfileInt(kSettingsSection, QStringLiteral("Check2"), m_editFolderNames->isChecked() ? 1 : 0)
         && WriteFolderNamePairs(JoinFolderNamePairs(pairs));
     if (!saved) {
-        informUser(QStringLiteral("The settings could not be saved. Please check that your settings folder can be "
+        ferry::showInformation(QStringLiteral("The settings could not be saved. Please check that your settings folder can be "
                                   "written and try again."));
         return;
     }

@@ -27,11 +27,6 @@ namespace {
 constexpr int kPathSlot = 5;
 constexpr int kEntryRole = Qt::UserRole;
 
-void informUser(const QString &text)
-{
-    showMessageBox(text, MessageIcon::Information);
-}
-
 struct Listing {
     QStringList names;
     QString error; // the Notes error text when nothing was listed
@@ -155,14 +150,14 @@ void CDominoFileSelectionDlg::AddServer()
 {
     const QString name = m_serverName->text();
     if (name.isEmpty())
-        return informUser(QStringLiteral("Please enter IP address/ Server Name."));
+        return ferry::showInformation(QStringLiteral("Please enter IP address/ Server Name."));
     static const QString forbidden = QStringLiteral("\\/:*?\"<>| ");
     for (const QChar c : name)
         if (forbidden.contains(c))
-            return informUser(QStringLiteral("Please enter valid name"));
+            return ferry::showInformation(QStringLiteral("Please enter valid name"));
     const QString upper = name.toUpper();
     if (!m_servers->findItems(upper, Qt::MatchFixedString | Qt::MatchCaseSensitive).isEmpty())
-        return informUser(upper + QStringLiteral(" already exists in the list."));
+        return ferry::showInformation(upper + QStringLiteral(" already exists in the list."));
     InsertServer(upper);
 }
 
@@ -264,7 +259,7 @@ void CDominoFileSelectionDlg::StartListing(const QString &status,
             if (listing.names.isEmpty()) {
                 // A listing stopped before it found anything has nothing to tell.
                 if (!listing.error.isEmpty())
-                    informUser(listing.error);
+                    ferry::showInformation(listing.error);
                 return;
             }
             show(listing.names);
@@ -300,16 +295,16 @@ void CDominoFileSelectionDlg::ApplyFilter()
 void CDominoFileSelectionDlg::AddFiles()
 {
     if (m_entries.empty())
-        return informUser(QStringLiteral("There are no NSF file(s) in the list."));
+        return ferry::showInformation(QStringLiteral("There are no NSF file(s) in the list."));
     QStringList paths;
     for (const CListRowRecord &entry : m_entries)
         if (entry.GetFlag())
             paths.append(entry.GetText(kPathSlot));
     if (paths.isEmpty())
-        return informUser(QStringLiteral("Please select NSF file(s) from the list."));
+        return ferry::showInformation(QStringLiteral("Please select NSF file(s) from the list."));
     const QTreeWidgetItem *server = m_servers->currentItem();
     Q_EMIT filesAdded(server ? server->text(0) : QString(), paths);
-    informUser(m_bSmartCloud
+    ferry::showInformation(m_bSmartCloud
                    ? QStringLiteral("Selected file(s) are added, If you want to select file(s) from other SmartCloud "
                                     "Notes/Verse then click on that SmartCloud Notes/Verse name in the list or click "
                                     "on Finish button to proceed with the Migration process.")
@@ -336,7 +331,7 @@ void CDominoFileSelectionDlg::showEvent(QShowEvent *event)
 void CDominoFileSelectionDlg::closeEvent(QCloseEvent *event)
 {
     if (m_worker.IsRunning()) {
-        informUser(QStringLiteral("Please wait while searching finish"));
+        ferry::showInformation(QStringLiteral("Please wait while searching finish"));
         event->ignore();
         return;
     }

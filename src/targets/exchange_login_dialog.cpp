@@ -24,11 +24,6 @@ namespace {
 constexpr int kExchangeHelpTopic = 105;
 const QString kExampleUser = QStringLiteral("administrator@domain.com");
 
-void informUser(const QString &text)
-{
-    showMessageBox(text, MessageIcon::Information);
-}
-
 struct ValidateResult {
     DirListReply credential;
     DirListReply servers;
@@ -132,16 +127,16 @@ void CExchangeLoginDlg::Validate()
     const QString user = m_userName->text();
     const QString password = m_passwordEdit->text();
     if (server.isEmpty())
-        return informUser(QStringLiteral("Please specify the Domain Controller Name\\IP containing Exchange Server."));
+        return ferry::showInformation(QStringLiteral("Please specify the Domain Controller Name\\IP containing Exchange Server."));
     if (server.contains(u' ') || server.contains(u'"'))
-        return informUser(
+        return ferry::showInformation(
             QStringLiteral("Please specify valid Domain Controller Name\\IP containing Exchange Server."));
     if (user.isEmpty())
-        return informUser(QStringLiteral("Please specify the user name."));
+        return ferry::showInformation(QStringLiteral("Please specify the user name."));
     if (password.isEmpty())
-        return informUser(QStringLiteral("Please specify the Password."));
+        return ferry::showInformation(QStringLiteral("Please specify the Password."));
     if (!user.contains(u'@') || user.contains(u'"'))
-        return informUser(QStringLiteral("Please enter username in valid format i.e. \"%1\".").arg(kExampleUser));
+        return ferry::showInformation(QStringLiteral("Please enter username in valid format i.e. \"%1\".").arg(kExampleUser));
     m_strServer = server;
     m_strUser = user;
     m_strPassword = password;
@@ -160,14 +155,14 @@ void CExchangeLoginDlg::Validate()
         [this](ValidateResult result) {
             SetBusy(false);
             if (result.credential.outcome != HelperOutcome::Succeeded)
-                return informUser(result.credential.error);
+                return ferry::showInformation(result.credential.error);
             QString errorText;
             switch (ReadCredentialAnswer(result.credential.lines, &errorText)) {
             case CredentialAnswer::Rejected:
-                return informUser(QStringLiteral("The user name or password is incorrect."));
+                return ferry::showInformation(QStringLiteral("The user name or password is incorrect."));
             case CredentialAnswer::ErrorText:
                 if (errorText.isEmpty())
-                    return informUser(HelperLeftNoAnswerText(kDirListProgramName));
+                    return ferry::showInformation(HelperLeftNoAnswerText(kDirListProgramName));
                 showMessageBox(errorText);
                 return;
             case CredentialAnswer::Accepted:
@@ -177,10 +172,10 @@ void CExchangeLoginDlg::Validate()
             m_serverNames.clear();
             m_serverKeys.clear();
             if (result.servers.outcome != HelperOutcome::Succeeded)
-                return informUser(result.servers.error);
+                return ferry::showInformation(result.servers.error);
             const std::optional<ExchangeServerList> servers = ReadExchangeServerList(result.servers.lines);
             if (!servers)
-                return informUser(HelperAnswerUnreadableText(kDirListProgramName));
+                return ferry::showInformation(HelperAnswerUnreadableText(kDirListProgramName));
             m_serverNames = servers->names;
             m_serverKeys = servers->keys;
             if (m_serverNames.isEmpty()) {
@@ -213,10 +208,10 @@ void CExchangeLoginDlg::UseExistingProfileClicked(bool checked)
         [this, bareUser](DirListReply reply) {
             SetBusy(false);
             if (reply.outcome != HelperOutcome::Succeeded)
-                return informUser(reply.error);
+                return ferry::showInformation(reply.error);
             const std::optional<QStringList> profiles = ReadProfileList(reply.lines);
             if (!profiles)
-                return informUser(HelperAnswerUnreadableText(kDirListProgramName));
+                return ferry::showInformation(HelperAnswerUnreadableText(kDirListProgramName));
             m_profileNames.clear();
             QString selection;
             for (const QString &listed : *profiles) {
@@ -229,7 +224,7 @@ void CExchangeLoginDlg::UseExistingProfileClicked(bool checked)
             }
             fillSorted(m_profiles, m_profileNames, selection);
             if (m_profileNames.isEmpty())
-                informUser(QStringLiteral("No profile exist, Please configure the profile firstly."));
+                ferry::showInformation(QStringLiteral("No profile exist, Please configure the profile firstly."));
         });
 }
 
@@ -243,16 +238,16 @@ void CExchangeLoginDlg::accept()
     m_frame.SetExistingProfile(QString());
 
     if (m_strServer.isEmpty() || m_strServer.contains(u'"'))
-        return informUser(QStringLiteral("Please enter Exchange Server name or IP address."));
+        return ferry::showInformation(QStringLiteral("Please enter Exchange Server name or IP address."));
     if (m_strUser.isEmpty() || !m_strUser.contains(u'@') || m_strUser.contains(u'"'))
-        return informUser(QStringLiteral("Please enter Exchange Server user name with domain."));
+        return ferry::showInformation(QStringLiteral("Please enter Exchange Server user name with domain."));
     if (m_strPassword.isEmpty())
-        return informUser(QStringLiteral("Please enter password."));
+        return ferry::showInformation(QStringLiteral("Please enter password."));
     if (m_strExchangeServer.isEmpty())
-        return informUser(QStringLiteral("Please validate username and password."));
+        return ferry::showInformation(QStringLiteral("Please validate username and password."));
     if (m_useExistingProfile->isChecked()) {
         if (profile.isEmpty())
-            return informUser(QStringLiteral("Please select the existing profile."));
+            return ferry::showInformation(QStringLiteral("Please select the existing profile."));
         m_frame.SetExistingProfile(profile);
     }
     m_strExchangeServer = GetServerKey(m_strExchangeServer);
@@ -267,7 +262,7 @@ void CExchangeLoginDlg::accept()
         [this](DirListReply reply) {
             SetBusy(false);
             if (reply.outcome != HelperOutcome::Succeeded)
-                return informUser(reply.error);
+                return ferry::showInformation(reply.error);
             ContinueWithOutlookVersion(ReadOutlookVersion(reply.lines));
         });
 }

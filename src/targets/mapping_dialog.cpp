@@ -40,11 +40,6 @@ enum PstColumn { SourceFile = 0, TargetPst, PstFileServer };
 
 const QString kCsvFilter = QStringLiteral("Csv Files (*.csv)");
 
-void informUser(const QString &text)
-{
-    showMessageBox(text, MessageIcon::Information);
-}
-
 struct ListingResult {
     HelperOutcome outcome = HelperOutcome::Failed;
     QString error;
@@ -335,10 +330,10 @@ void CMappingDlg::MapSelectedRow()
         : m_nMode == 3                     ? qsizetype(m_records.Records().size())
                                            : 0;
     if (targets == 0)
-        return informUser(QStringLiteral("Please click on \"Get Target Mailbox List\" button then start mapping."));
+        return ferry::showInformation(QStringLiteral("Please click on \"Get Target Mailbox List\" button then start mapping."));
     const QList<QTreeWidgetItem *> selected = m_list->selectedItems();
     if (selected.isEmpty())
-        return informUser(QStringLiteral("Please select source mailbox to map."));
+        return ferry::showInformation(QStringLiteral("Please select source mailbox to map."));
     QTreeWidgetItem *row = selected.last();
 
     CTargetMailboxDlg dialog(this);
@@ -372,13 +367,13 @@ void CMappingDlg::ExportCsv()
     QString badField;
     const std::optional<QByteArray> bytes = MappingCsvBytes(rows, &badField);
     if (!bytes)
-        return informUser(QStringLiteral("The mapping cannot be exported: \"%1\" holds characters that the CSV "
+        return ferry::showInformation(QStringLiteral("The mapping cannot be exported: \"%1\" holds characters that the CSV "
                                          "file cannot hold.")
                               .arg(badField));
     QString error;
     if (!ferry::writeFileBytes(path, *bytes, ferry::WriteMode::Truncate, &error))
-        return informUser(QStringLiteral("Unable to create the CSV file.\n") + error);
-    informUser(QStringLiteral("The mapping details have been successfully exported to CSV."));
+        return ferry::showInformation(QStringLiteral("Unable to create the CSV file.\n") + error);
+    ferry::showInformation(QStringLiteral("The mapping details have been successfully exported to CSV."));
 }
 
 void CMappingDlg::ImportCsv()
@@ -411,7 +406,7 @@ void CMappingDlg::accept()
 {
     const int rows = m_list->topLevelItemCount();
     if (rows == 0)
-        return informUser(QStringLiteral("Please select at least one mailbox."));
+        return ferry::showInformation(QStringLiteral("Please select at least one mailbox."));
     QStringList sources, servers, targets;
     QSet<QString> taken;
     for (int row = 0; row < rows; ++row) {
@@ -432,7 +427,7 @@ void CMappingDlg::accept()
         }
     }
     if (sources.isEmpty())
-        return informUser(QStringLiteral(
+        return ferry::showInformation(QStringLiteral(
             "Please map mailbox using either \"Mapping\" or \"Import from CSV\". (Please export source NSF file list "
             "with \"Export to CSV\" and edit target details)"));
     if (sources.size() < rows

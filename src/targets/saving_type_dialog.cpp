@@ -15,17 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-using ferry::MessageIcon;
-using ferry::showMessageBox;
-
 namespace {
 
 constexpr int kExchangeHelpTopic = 105;
-
-void informUser(const char *text)
-{
-    showMessageBox(QString::fromUtf8(text), MessageIcon::Information);
-}
 
 } // namespace
 
@@ -117,9 +109,9 @@ void CSavingTypeDlg::accept()
 {
     if (m_strSavingType == QStringLiteral("PST")) {
         if (m_strSavingLocation.isEmpty())
-            return informUser("Select folder path using Browse button.");
+            return ferry::showInformation(QStringLiteral("Select folder path using Browse button."));
         if (!QFileInfo(m_strSavingLocation).isDir())
-            return informUser("Please enter valid folder path.");
+            return ferry::showInformation(QStringLiteral("Please enter valid folder path."));
         QDialog::accept();
         return;
     }
@@ -127,11 +119,11 @@ void CSavingTypeDlg::accept()
     m_strPassword = m_password->text();
     m_strServer = m_server->text();
     if (m_strServer.isEmpty() || m_strServer.contains(u'\\'))
-        return informUser("Please enter Exchange Server name or IP address.");
+        return ferry::showInformation(QStringLiteral("Please enter Exchange Server name or IP address."));
     if (m_strUserName.isEmpty() || !m_strUserName.contains(u'@') || m_strUserName.contains(u'\\'))
-        return informUser("Please enter Exchange Server user name with domain.");
+        return ferry::showInformation(QStringLiteral("Please enter Exchange Server user name with domain."));
     if (m_strPassword.isEmpty())
-        return informUser("Please enter Password.");
+        return ferry::showInformation(QStringLiteral("Please enter Password."));
     m_frame.m_bExchange2013 = quint8(m_bExchange2013Option);
     if (m_exchange2013->isChecked()) {
         m_strSavingType = QStringLiteral("ES2013");

@@ -14,11 +14,6 @@
 
 namespace {
 
-void Tell(const QString &text)
-{
-    ferry::showMessageBox(text, ferry::MessageIcon::Information);
-}
-
 } // namespace
 
 void C1FenraWelcomeView::OnBrowseCsv()
@@ -48,7 +43,7 @@ void C1FenraWelcomeView::LoadJobListCsv(const QString &path)
     // Read only: the file is never changed, and a read-only file imports too.
     QFile file(m_strCsvPath);
     if (!file.open(QIODevice::ReadOnly)) {
-        Tell(QStringLiteral("The CSV file you are importing is either opened or being used by another program."));
+        ferry::showInformation(QStringLiteral("The CSV file you are importing is either opened or being used by another program."));
         return;
     }
     while (!file.atEnd()) {
@@ -59,7 +54,7 @@ void C1FenraWelcomeView::LoadJobListCsv(const QString &path)
             bytes.chop(1);
         const QString line = QString::fromLatin1(bytes);
         if (!line.contains(u',')) {
-            Tell(QStringLiteral("No valid items were found in CSV file or directory specified."));
+            ferry::showInformation(QStringLiteral("No valid items were found in CSV file or directory specified."));
             return;
         }
         ParseJobListLine(line);
@@ -75,7 +70,7 @@ void C1FenraWelcomeView::LoadJobListCsv(const QString &path)
                 && m_arrRowLocations[i] == m_arrRowLocations[j]) {
                 delete m_lstJobs->topLevelItem(i);
                 CopyJobRows();
-                Tell(QStringLiteral("Duplicate entry in CSV file."));
+                ferry::showInformation(QStringLiteral("Duplicate entry in CSV file."));
                 return;
             }
     UpdateRowServersGiven();
@@ -96,12 +91,12 @@ void C1FenraWelcomeView::ParseJobListLine(const QString &text)
     const QString location = hasLocation ? line.mid(second + 1) : QString();
 
     if (!QFileInfo::exists(path)) {
-        Tell(path + QStringLiteral(" file is not found."));
+        ferry::showInformation(path + QStringLiteral(" file is not found."));
         m_lstJobs->clear();
         return;
     }
     if (!path.contains(QLatin1String(".nsf"))) {
-        Tell(QStringLiteral("Please enter NSF file name including extension.\r\n\tFor example: names.nsf."));
+        ferry::showInformation(QStringLiteral("Please enter NSF file name including extension.\r\n\tFor example: names.nsf."));
         m_lstJobs->clear();
         return;
     }
@@ -110,7 +105,7 @@ void C1FenraWelcomeView::ParseJobListLine(const QString &text)
 
     const SavingTypeKind kind = KindOfSavingType(type);
     if (kind == SavingTypeKind::Invalid) {
-        Tell(QStringLiteral("Please enter valid data in CSV file, as described in the Help file."));
+        ferry::showInformation(QStringLiteral("Please enter valid data in CSV file, as described in the Help file."));
         return;
     }
     row->setText(2, type);
@@ -118,7 +113,7 @@ void C1FenraWelcomeView::ParseJobListLine(const QString &text)
         return;
     if (kind == SavingTypeKind::Pst) {
         if (!QFileInfo::exists(location)) {
-            Tell(location + QStringLiteral(" is invalid path for saving in PST."));
+            ferry::showInformation(location + QStringLiteral(" is invalid path for saving in PST."));
             return;
         }
         SetJobLocation(row, type, location);
@@ -126,14 +121,14 @@ void C1FenraWelcomeView::ParseJobListLine(const QString &text)
     }
     const JobLogon logon = SplitJobLocation(location);
     if (logon.server.isEmpty() && logon.user.isEmpty()) {
-        Tell(QStringLiteral("If you want to migrate NSF file(s) to Exchange server, Please provide logon details of "
+        ferry::showInformation(QStringLiteral("If you want to migrate NSF file(s) to Exchange server, Please provide logon details of "
                             "Exchange Server\r\n for this file: ")
              + m_strCsvLinePath + QStringLiteral(". through Saving Location button."));
         return;
     }
     QString error;
     if (!CheckLogon(logon.server, logon.user, logon.password, &error)) {
-        Tell(error);
+        ferry::showInformation(error);
         return;
     }
     SetJobLocation(row, type, location);

@@ -21,11 +21,6 @@ protected:
 QMutex g_mutex;
 std::shared_ptr<ShellOpener> g_instance;
 
-void tell(const QString &text)
-{
-    showMessageBox(text, MessageIcon::Information);
-}
-
 // True when the path is a regular file (not a link) whose real place is inside
 // the folder.
 bool isRegularFileInside(const QString &path, const QString &folder)
@@ -71,23 +66,23 @@ bool ShellOpener::openChecked(const QUrl &url, const QString &shownName)
 {
     if (open(url))
         return true;
-    tell(QStringLiteral("%1 could not be opened.").arg(shownName));
+    ferry::showInformation(QStringLiteral("%1 could not be opened.").arg(shownName));
     return false;
 }
 
 bool ShellOpener::OpenEngineLog(const QString &path)
 {
     if (path.isEmpty()) {
-        tell(QStringLiteral("No migration log has been written yet."));
+        ferry::showInformation(QStringLiteral("No migration log has been written yet."));
         return false;
     }
     const FolderResult logs = logFolder();
     if (!logs.ok()) {
-        tell(logs.error);
+        ferry::showInformation(logs.error);
         return false;
     }
     if (!isRegularFileInside(path, logs.path)) {
-        tell(QStringLiteral("The migration log was not opened: %1 is not a log file of this program.").arg(path));
+        ferry::showInformation(QStringLiteral("The migration log was not opened: %1 is not a log file of this program.").arg(path));
         return false;
     }
     return openChecked(QUrl::fromLocalFile(path), path);
@@ -98,7 +93,7 @@ bool ShellOpener::OpenSampleCsv(const QString &programFolder)
     const QString path = QDir(programFolder).filePath(kSampleCsvName);
     const QFileInfo file(path);
     if (!file.isFile() || file.isSymLink()) {
-        tell(QStringLiteral("The sample CSV file is missing: %1").arg(path));
+        ferry::showInformation(QStringLiteral("The sample CSV file is missing: %1").arg(path));
         return false;
     }
     return openChecked(QUrl::fromLocalFile(path), path);
@@ -107,7 +102,7 @@ bool ShellOpener::OpenSampleCsv(const QString &programFolder)
 bool ShellOpener::OpenFolder(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isAbsolute() || !QFileInfo(path).isDir()) {
-        tell(QStringLiteral("The folder does not exist: %1").arg(path));
+        ferry::showInformation(QStringLiteral("The folder does not exist: %1").arg(path));
         return false;
     }
     return openChecked(QUrl::fromLocalFile(path), path);

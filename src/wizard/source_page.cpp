@@ -21,11 +21,6 @@
 
 namespace {
 
-void Tell(const QString &text)
-{
-    ferry::showMessageBox(text, ferry::MessageIcon::Information);
-}
-
 // A picture button; without pictures of its own it shows a caption, which reads
 // shorter than its tool tip where the space is short.
 CToolButton *PictureButton(const QString &caption, const QString &tip, const char *name, QWidget *parent)
@@ -210,9 +205,9 @@ void C1FenraWelcomeView::OnAddFiles()
         for (int i = 0; i < m_lstSources->topLevelItemCount() && !listed; ++i)
             listed = m_lstSources->topLevelItem(i)->text(0) == path;
         if (listed)
-            Tell(path + QStringLiteral(" already exist in the list."));
+            ferry::showInformation(path + QStringLiteral(" already exist in the list."));
         else if (!path.toUpper().contains(QLatin1String(".NSF")))
-            Tell(path + QStringLiteral(" is not an NSF file and was not added."));
+            ferry::showInformation(path + QStringLiteral(" is not an NSF file and was not added."));
         else
             AppendRow(m_lstSources, path, QString());
     }
@@ -220,7 +215,7 @@ void C1FenraWelcomeView::OnAddFiles()
         return;
     for (int i = 0; i < m_lstSources->topLevelItemCount(); ++i)
         if (IsNetworkPath(m_lstSources->topLevelItem(i)->text(0))) {
-            Tell(QStringLiteral("You are selecting the file from network. \r\nIt's advisable to copy the file to "
+            ferry::showInformation(QStringLiteral("You are selecting the file from network. \r\nIt's advisable to copy the file to "
                                 "local computer for better saving results "));
             break;
         }
@@ -256,12 +251,12 @@ void C1FenraWelcomeView::OnRemove()
 {
     QTreeWidget *list = ListInUse();
     if (list->topLevelItemCount() == 0) {
-        Tell(QStringLiteral("There are no NSF File(s) in the list to remove."));
+        ferry::showInformation(QStringLiteral("There are no NSF File(s) in the list to remove."));
         return;
     }
     const QList<QTreeWidgetItem *> selected = list->selectedItems();
     if (selected.isEmpty()) {
-        Tell(QStringLiteral("Please select file to remove."));
+        ferry::showInformation(QStringLiteral("Please select file to remove."));
         return;
     }
     qDeleteAll(selected);
@@ -272,7 +267,7 @@ void C1FenraWelcomeView::OnRemove()
 void C1FenraWelcomeView::OnRemoveAll()
 {
     if (m_lstSources->topLevelItemCount() == 0) {
-        Tell(QStringLiteral("There are no NSF File(s) in the list to remove."));
+        ferry::showInformation(QStringLiteral("There are no NSF File(s) in the list to remove."));
         return;
     }
     m_lstSources->clear();
@@ -284,7 +279,7 @@ void C1FenraWelcomeView::OnPreview()
 {
     Frame().SetSmallIconList(m_pSmallImages);
     if (m_lstSources->topLevelItemCount() == 0) {
-        Tell(QStringLiteral("There are no NSF File(s) in the list to see preview."));
+        ferry::showInformation(QStringLiteral("There are no NSF File(s) in the list to see preview."));
         return;
     }
     const QTreeWidgetItem *row = m_lstSources->currentItem();
@@ -292,13 +287,13 @@ void C1FenraWelcomeView::OnPreview()
         return;
     const QString path = row->text(0), server = row->text(1);
     if (!server.isEmpty()) {
-        Tell(QStringLiteral("You can preview the local NSF files only.,\r\n If you want to preview the domino files, "
+        ferry::showInformation(QStringLiteral("You can preview the local NSF files only.,\r\n If you want to preview the domino files, "
                             "then please copy these files locally.  Click the Migrate button to process the "
                             "conversion without preview."));
         return;
     }
     if (!path.toUpper().contains(QLatin1String(".NSF"))) {
-        Tell(QStringLiteral("Please enter .NSF file."));
+        ferry::showInformation(QStringLiteral("Please enter .NSF file."));
         return;
     }
     Frame().SetSourceMode(1);
@@ -317,7 +312,7 @@ void C1FenraWelcomeView::OnNext()
     if (!m_lstSources->isEnabled())
         return;
     if (m_lstSources->topLevelItemCount() == 0) {
-        Tell(QStringLiteral("Please add file to convert and then click on Migrate button"));
+        ferry::showInformation(QStringLiteral("Please add file to convert and then click on Migrate button"));
         return;
     }
     QStringList sources, servers;

@@ -22,11 +22,6 @@
 
 namespace {
 
-void Tell(const QString &text)
-{
-    ferry::showMessageBox(text, ferry::MessageIcon::Information);
-}
-
 CHoverBitmapButton *Button(const QString &text, const QString &tip, const char *name, QWidget *parent)
 {
     auto *button = new CHoverBitmapButton(text, parent);
@@ -198,7 +193,7 @@ bool C1FenraWelcomeView::CheckLogon(const QString &server, const QString &user, 
 void C1FenraWelcomeView::OnAddModifyLocation()
 {
     if (m_lstJobs->topLevelItemCount() == 0) {
-        Tell(QStringLiteral("There are no NSF file(s) in the list."));
+        ferry::showInformation(QStringLiteral("There are no NSF file(s) in the list."));
         return;
     }
     QList<QTreeWidgetItem *> selected;
@@ -206,7 +201,7 @@ void C1FenraWelcomeView::OnAddModifyLocation()
         if (m_lstJobs->topLevelItem(i)->isSelected())
             selected << m_lstJobs->topLevelItem(i);
     if (selected.isEmpty()) {
-        Tell(QStringLiteral("Please select a file to Add/Modify the saving location."));
+        ferry::showInformation(QStringLiteral("Please select a file to Add/Modify the saving location."));
         return;
     }
     SavingTypeChoice choice;
@@ -226,7 +221,7 @@ void C1FenraWelcomeView::OnAddModifyLocation()
         if (!pst) {
             QString error;
             if (!CheckLogon(choice.server, choice.user, choice.password, &error)) {
-                Tell(error);
+                ferry::showInformation(error);
                 continue;
             }
         }
@@ -248,7 +243,7 @@ void C1FenraWelcomeView::OnAddModifyLocation()
     for (int i = 0; i < paths.size(); ++i)
         for (int j = i + 1; j < paths.size(); ++j)
             if (paths[i] == paths[j] && types[i] == types[j] && locations[i] == locations[j]) {
-                Tell(QStringLiteral("Duplicate entry in CSV file."));
+                ferry::showInformation(QStringLiteral("Duplicate entry in CSV file."));
                 return;
             }
     for (const Change &change : changes) {
@@ -262,7 +257,7 @@ void C1FenraWelcomeView::OnAddModifyLocation()
 void C1FenraWelcomeView::AdvancedMigrate()
 {
     if (m_lstJobs->topLevelItemCount() == 0) {
-        Tell(QStringLiteral("Please add NSF file(s) to convert.\r\nNote: Create a CSV file containing list of NSF files "
+        ferry::showInformation(QStringLiteral("Please add NSF file(s) to convert.\r\nNote: Create a CSV file containing list of NSF files "
                             "and select it using browse. (See software help)"));
         return;
     }
@@ -273,12 +268,12 @@ void C1FenraWelcomeView::AdvancedMigrate()
         for (int j = i + 1; j < n; ++j)
             if (m_arrRowPaths[i] == m_arrRowPaths[j] && m_arrRowTypes[i] == m_arrRowTypes[j]
                 && m_arrRowLocations[i] == m_arrRowLocations[j] && m_arrRowServers[i] == m_arrRowServers[j]) {
-                Tell(QStringLiteral("Same data should not be enter more then one time."));
+                ferry::showInformation(QStringLiteral("Same data should not be enter more then one time."));
                 return;
             }
     Frame().SetJobServers(m_arrRowServers);
     if (m_arrRowLocations.contains(QString())) {
-        Tell(QStringLiteral("Please add saving type and location for all nsf file(s) using \"Add/Modify Saving "
+        ferry::showInformation(QStringLiteral("Please add saving type and location for all nsf file(s) using \"Add/Modify Saving "
                             "Location\" button."));
         return;
     }

@@ -50,4 +50,9 @@ MessageAnswer showMessageBox(const QString &text, MessageIcon icon, MessageButto
     return MessageBoxService::instance()->show(MessageBoxRequest{text, caption, icon, buttons});
 }
 
+void showInformation(const QString &text)
+{
+    showMessageBox(text, MessageIcon::Information);
+}
+
 } // namespace ferry

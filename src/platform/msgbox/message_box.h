@@ -56,5 +56,7 @@ protected:
 // Shows a box through the current service.
 MessageAnswer showMessageBox(const QString &text, MessageIcon icon = MessageIcon::None,
                              MessageButtons buttons = MessageButtons::Ok, const QString &caption = QString());
+// Tells the user something: an OK box with the information icon.
+void showInformation(const QString &text);
 
 } // namespace ferry
