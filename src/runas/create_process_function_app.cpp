@@ -1,23 +1,16 @@
 #include "runas/create_process_function_app.h"
 
 #include "platform/folders/program_folder.h"
+#include "platform/outlook/credentials.h"
 #include "runas/create_user_process.h"
 #include "runas/launcher_error_file.h"
 #include "runas/password_input.h"
 #include "shared/work_files.h"
 
-#include <QChar>
-
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
-
-void wipe(QString &text)
-{
-    text.fill(QChar(0));
-    text.clear();
-}
 
 void reportOnStandardError(const QString &message)
 {
@@ -28,8 +21,8 @@ void reportOnStandardError(const QString &message)
 
 CCreateProcessFunctionApp::~CCreateProcessFunctionApp()
 {
-    wipe(m_strPassword);
-    wipe(m_strCommandLine);
+    outlook::wipeSecret(m_strPassword);
+    outlook::wipeSecret(m_strCommandLine);
 }
 
 int CCreateProcessFunctionApp::InitInstance(const QStringList &arguments)
@@ -42,7 +35,7 @@ int CCreateProcessFunctionApp::InitInstance(const QStringList &arguments)
         exitCode = BadCommandLine;
     else if (!LaunchEngine(&error))
         exitCode = EngineNotStarted;
-    wipe(m_strPassword);
+    outlook::wipeSecret(m_strPassword);
 
     QString fileError;
     if (exitCode == EngineStarted) {

@@ -1,5 +1,7 @@
 #include "runas/password_input.h"
 
+#include "platform/outlook/credentials.h"
+
 #include <QByteArray>
 
 #include <cerrno>
@@ -26,7 +28,7 @@ bool readPasswordLine(int fd, qsizetype maxLength, QString *password, QString *e
         if (n < 0) {
             *error = QStringLiteral("The password cannot be read from standard input: %1")
                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
-            line.fill('\0');
+            outlook::wipeSecret(line);
             return false;
         }
         if (n == 0 || c == '\n')
@@ -40,9 +42,9 @@ bool readPasswordLine(int fd, qsizetype maxLength, QString *password, QString *e
     if (line.endsWith('\r'))
         line.chop(1);
     QString text = QString::fromUtf8(line);
-    line.fill('\0');
+    outlook::wipeSecret(line);
     if (tooLong || text.size() > maxLength) {
-        text.fill(QChar(0));
+        outlook::wipeSecret(text);
         *error = QStringLiteral("The password read from standard input is longer than %1 characters.").arg(maxLength);
         return false;
     }

@@ -18,18 +18,6 @@ std::optional<NetworkCredentials> g_credentials;
 // its UTF-8 bytes.
 const QByteArray kMagic("FERRYMAIL-CREDENTIALS-1\n");
 
-void wipe(QString &s)
-{
-    s.fill(QChar(0));
-    s.clear();
-}
-
-void wipe(QByteArray &b)
-{
-    b.fill('\0');
-    b.clear();
-}
-
 void appendField(QByteArray &out, const QString &field)
 {
     QByteArray utf8 = field.toUtf8();
@@ -37,7 +25,7 @@ void appendField(QByteArray &out, const QString &field)
     for (int i = 0; i < 4; ++i)
         out.append(char((n >> (8 * i)) & 0xFF));
     out.append(utf8);
-    wipe(utf8);
+    wipeSecret(utf8);
 }
 
 bool takeField(const QByteArray &in, qsizetype *pos, QString *field)
@@ -57,11 +45,23 @@ bool takeField(const QByteArray &in, qsizetype *pos, QString *field)
 
 } // namespace
 
+void wipeSecret(QString &secret)
+{
+    secret.fill(QChar(0));
+    secret.clear();
+}
+
+void wipeSecret(QByteArray &secret)
+{
+    secret.fill('\0');
+    secret.clear();
+}
+
 void setNetworkCredentials(const NetworkCredentials &credentials)
 {
     QMutexLocker lock(&g_lock);
     if (g_credentials)
-        wipe(g_credentials->password);
+        wipeSecret(g_credentials->password);
     g_credentials = credentials;
 }
 
@@ -75,7 +75,7 @@ void clearNetworkCredentials()
 {
     QMutexLocker lock(&g_lock);
     if (g_credentials)
-        wipe(g_credentials->password);
+        wipeSecret(g_credentials->password);
     g_credentials.reset();
 }
 
@@ -92,12 +92,12 @@ bool writeNetworkCredentials(int fd, const NetworkCredentials &credentials, QStr
             continue;
         if (n <= 0) {
             *error = QStringLiteral("The credentials cannot be handed to the engine: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-            wipe(record);
+            wipeSecret(record);
             return false;
         }
         done += n;
     }
-    wipe(record);
+    wipeSecret(record);
     return true;
 }
 
@@ -112,7 +112,7 @@ bool readNetworkCredentials(int fd, NetworkCredentials *credentials, QString *er
         if (n < 0) {
             *error = QStringLiteral("The handed-over credentials cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
             ::close(fd);
-            wipe(record);
+            wipeSecret(record);
             return false;
         }
         if (n == 0 || record.size() > 65536)
@@ -125,14 +125,14 @@ bool readNetworkCredentials(int fd, NetworkCredentials *credentials, QString *er
     NetworkCredentials read;
     const bool ok = record.startsWith(kMagic) && takeField(record, &pos, &read.user)
         && takeField(record, &pos, &read.password) && takeField(record, &pos, &read.domain) && pos == record.size();
-    wipe(record);
+    wipeSecret(record);
     if (!ok) {
-        wipe(read.password);
+        wipeSecret(read.password);
         *error = QStringLiteral("The handed-over credentials are incomplete");
         return false;
     }
     *credentials = read;
-    wipe(read.password);
+    wipeSecret(read.password);
     return true;
 }
 
@@ -152,7 +152,7 @@ bool adoptInheritedNetworkCredentials(QString *error)
     if (!readNetworkCredentials(fd, &credentials, error))
         return false;
     setNetworkCredentials(credentials);
-    wipe(credentials.password);
+    wipeSecret(credentials.password);
     return true;
 }
 

@@ -11,6 +11,7 @@
 // The credentials never pass through a program argument, a log or a file; the
 // holder wipes the password when it is replaced or cleared.
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,10 @@ struct NetworkCredentials {
     QString password;
     QString domain;   // may be empty when the user name carries it
 };
+
+// Overwrites a secret's characters before it is let go, and empties it.
+void wipeSecret(QString &secret);
+void wipeSecret(QByteArray &secret);
 
 void setNetworkCredentials(const NetworkCredentials &credentials);
 std::optional<NetworkCredentials> networkCredentials();
