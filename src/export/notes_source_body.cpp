@@ -10,6 +10,7 @@
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
+#include "platform/folders/no_follow_file.h"
 #include "platform/text/code_page.h"
 #include "platform/text/utf16_file.h"
 #include "shared/work_files.h"
@@ -25,6 +26,24 @@ void RemoveFiles(const QString &w, std::initializer_list<const char16_t *> names
 {
     for (const char16_t *name : names)
         QFile::remove(w + QString::fromUtf16(name));
+}
+
+// Copies a work file. Work files live for one item, so the copy is not synced to
+// the disk; a copy that fails is removed, never left partial.
+void CopyWorkFile(const QString &from, const QString &to)
+{
+    QFile source(from), copy;
+    if (!source.open(QIODevice::ReadOnly) || !ferry::openNoFollow(copy, to, QIODevice::WriteOnly))
+        return;
+    bool copied = true;
+    while (copied && !source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+    }
+    if (!copied || !copy.flush()) {
+        copy.close();
+        QFile::remove(to);
+    }
 }
 
 } // namespace
@@ -223,7 +242,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             // An export this large is not copied: the document goes to the engine
             // as the HTML rendering instead.
             if (size < kRtfCopyLimit)
-                QFile::copy(exportPath, rtfPath);
+                CopyWorkFile(exportPath, rtfPath);
             else if (ConvertDocumentToHtml(noteId, w) != 0)
                 m_itemLosses.append(QStringLiteral("The large rich-text body could not be rendered as HTML: it is saved "
                                                    "as plain text, without its formatting and images."));

@@ -2,9 +2,9 @@
 
 #include "platform/notes/impl.h"
 #include "platform/notes/internal.h"
+#include "platform/notes/unsynced_save_file.h"
 #include "platform/richtext/rtf.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -271,8 +271,8 @@ LNSTATUS LNRichText::Export(const LNString &path, const LNRTCursor &start, const
             part.blocks.append(richtext::Paragraph{{richtext::TextRun{line, {}}}, richtext::Alignment::Left});
         bytes = richtext::toRtf(part);
     }
-    QSaveFile file(QString::fromUtf8(path.bytes()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    UnsyncedSaveFile file(QString::fromUtf8(path.bytes()));
+    if (!file.open() || !file.write(bytes) || !file.commit())
         return finish(LNERR_FILE_WRITE);
     return LNNOERROR;
 }

@@ -5,11 +5,11 @@
 #include "platform/notes/item_values.h"
 #include "platform/notes/lnviewfolder.h"
 #include "platform/notes/mime_body.h"
+#include "platform/notes/unsynced_save_file.h"
 #include "platform/richtext/codec.h"
 #include "platform/richtext/plain_text.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -138,20 +138,16 @@ LNSTATUS LNAttachment::Detach(const LNString &path) const
     std::unique_ptr<BlobReader> reader;
     if (const LNSTATUS status = m_data->connection->openAttachmentBlob(m_data->stored.id, &reader))
         return finish(status);
-    QSaveFile file(filePathFrom(path));
-    if (!file.open(QIODevice::WriteOnly))
+    UnsyncedSaveFile file(filePathFrom(path));
+    if (!file.open())
         return finish(LNERR_FILE_WRITE);
     QByteArray buffer(int(std::min(kDetachChunk, std::max<qint64>(reader->size(), 1))), Qt::Uninitialized);
     for (qint64 offset = 0; offset < reader->size();) {
         const int count = int(std::min<qint64>(buffer.size(), reader->size() - offset));
-        if (const LNSTATUS status = reader->read(offset, count, buffer.data())) {
-            file.cancelWriting();
+        if (const LNSTATUS status = reader->read(offset, count, buffer.data()))
             return finish(status);
-        }
-        if (file.write(buffer.constData(), count) != count) {
-            file.cancelWriting();
+        if (!file.write(buffer.constData(), count))
             return finish(LNERR_FILE_WRITE);
-        }
         offset += count;
     }
     if (!file.commit())
