@@ -2,15 +2,19 @@
 
 // CLogManager: the engine's two line logs, both UTF-16LE text without byte-order
 // mark: the session log of the current job, whose path the engine reports to the
-// wizard, and the step log "LogGenerator.txt" shared by every run. Each write
-// appends the text and CR LF and closes the file again, so every written line is
-// on disk even when the engine ends abruptly and the wizard can read the log
-// while the engine runs. An empty path switches that log off.
+// wizard, and the step log "LogGenerator.txt" shared by every run. Each log stays
+// open for appending while its path holds; each write hands the text and CR LF
+// to the system in one write, so every written line is in the file even when the
+// engine ends abruptly, the wizard can read the log while the engine runs, and
+// lines of engines that share the step log never interleave. A log that cannot
+// be written is opened again at its next write. An empty path switches that log
+// off.
 //
 // A log that cannot be written is reported once on standard error (the engine
 // has nobody to show a box to) and the caller carries on. No log ever holds a
 // password: the callers write no text of the job record's password slot.
 
+#include <QFile>
 #include <QString>
 
 class CLogManager
@@ -29,10 +33,14 @@ public:
     void WriteBothLogs(const QString &text);
 
 private:
-    static void Write(const QString &path, bool &failureReported, const QString &text);
+    struct Log {
+        QString path;
+        QFile file;
+        bool failureReported = false;
+        void SetPath(const QString &newPath);
+        void Write(const QString &text);
+    };
 
-    QString m_strSessionLogPath;
-    QString m_strGeneratorLogPath;
-    bool m_bSessionFailureReported = false;
-    bool m_bGeneratorFailureReported = false;
+    Log m_session;
+    Log m_generator;
 };

@@ -33,7 +33,8 @@ TEST(LogManager, EachWriteAppendsItsTextAndALineEndInUtf16)
 
 TEST(LogManager, ALogThatCannotBeWrittenIsReportedOnceAndTheCallerGoesOn)
 {
-    const QString missing = freshFolder(QStringLiteral("logs")) + QStringLiteral("/missing/session.txt");
+    const QString folder = freshFolder(QStringLiteral("logs"));
+    const QString missing = folder + QStringLiteral("/missing/session.txt");
     CLogManager log;
     log.SetSessionLogPath(missing);
     testing::internal::CaptureStderr();
@@ -43,4 +44,11 @@ TEST(LogManager, ALogThatCannotBeWrittenIsReportedOnceAndTheCallerGoesOn)
     EXPECT_NE(reported.find(missing.toStdString()), std::string::npos) << reported;
     EXPECT_EQ(reported.find('\n'), reported.size() - 1) << reported;
     EXPECT_FALSE(QFile::exists(missing));
+
+    // Once the log can be written, the next line reaches it.
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("missing")));
+    log.WriteSessionLog(QStringLiteral("three"));
+    QFile session(missing);
+    ASSERT_TRUE(session.open(QIODevice::ReadOnly));
+    EXPECT_EQ(session.readAll(), ferry::toUtf16Le(u"three\r\n"));
 }
