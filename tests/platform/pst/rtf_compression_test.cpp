@@ -30,6 +30,10 @@ TEST(RtfCompression, RoundTripsVariedInput)
         const Bytes c = pst::compressRtf(s);
         EXPECT_EQ(pst::decompressRtf(c), s) << "size " << s.size();
     }
+    // Repeated text, also across the dictionary's wrap, is found again: a
+    // round trip alone would not notice a search that finds too little.
+    EXPECT_LT(pst::compressRtf(longRepeat).size(), longRepeat.size() / 6);
+    EXPECT_LT(pst::compressRtf(std::string(4097, 'a')).size(), 4097u / 6);
 }
 
 TEST(RtfCompression, DetectsDamageAndReadsStoredForm)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,9 @@ constexpr uint32_t kCompressed = 0x75465A4C;   // "LZFu"
 constexpr uint32_t kUncompressed = 0x414C454D; // "MELA"
 constexpr size_t kDictSize = 4096;
 constexpr size_t kMaxMatch = 17;
+// Candidates looked at for one match, at most: enough to find the long matches
+// of RTF text while keeping repetitive input fast.
+constexpr int kMaxCandidates = 64;
 
 const char kPrebuffer[] =
     "{\\rtf1\\ansi\\mac\\deff0\\deftab720{\\fonttbl;}{\\f0\\fnil \\froman \\fswiss \\fmodern \\fscript "
@@ -41,29 +45,32 @@ struct Dictionary {
 
 Bytes compressRtf(const std::string& rtf)
 {
-    Dictionary dict;
-    std::vector<std::vector<uint16_t>> positions(256);
-    for (size_t i = 0; i < dict.write; ++i)
-        positions[dict.bytes[i]].push_back(uint16_t(i));
-    auto remember = [&](size_t pos, uint8_t oldByte, uint8_t newByte, bool hadOld) {
-        if (hadOld) {
-            auto& v = positions[oldByte];
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (v[i] == pos) {
-                    v[i] = v.back();
-                    v.pop_back();
-                    break;
-                }
-            }
-        }
-        positions[newByte].push_back(uint16_t(pos));
-    };
-    std::vector<bool> filled(kDictSize, false);
-    for (size_t i = 0; i < dict.write; ++i)
-        filled[i] = true;
-
-    const auto* in = reinterpret_cast<const uint8_t*>(rtf.data());
+    // The prefix and the input in one run, counted from the start of the prefix
+    // without wrapping: a position is byte position % 4,096 of the dictionary,
+    // and a match from a position still there reads the same bytes in this run as
+    // the reader does in its dictionary, also where it runs on into the bytes it
+    // writes itself (the reader copies byte by byte).
+    std::string history(kPrebuffer, sizeof(kPrebuffer) - 1);
+    history += rtf;
+    history.append(kMaxMatch, '\0'); // room to compare eight bytes at a time at the end
+    const auto* h = reinterpret_cast<const uint8_t*>(history.data());
     const size_t n = rtf.size();
+
+    // The candidates for a match are found through chains of positions by their
+    // first two bytes, newest first. A position 4,096 or more behind the next
+    // one written has been written over, and ends its chain. A position joins
+    // its chain once its second byte is in the dictionary.
+    std::vector<int32_t> newest(1 << 16, -1);
+    std::array<int32_t, kDictSize> older{};
+    const auto link = [&](size_t p) {
+        const size_t key = size_t(h[p]) << 8 | h[p + 1];
+        older[p % kDictSize] = newest[key];
+        newest[key] = int32_t(p);
+    };
+    size_t written = sizeof(kPrebuffer) - 1;
+    for (size_t p = 0; p + 1 < written; ++p)
+        link(p);
+
     Bytes out;
     size_t pos = 0;
     bool done = false;
@@ -75,39 +82,47 @@ Bytes compressRtf(const std::string& rtf)
             if (pos >= n) {
                 // End marker: a reference to the current write position.
                 control |= uint8_t(1 << bit);
-                const uint16_t ref = uint16_t(dict.write << 4);
+                const uint16_t ref = uint16_t((written % kDictSize) << 4);
                 out.push_back(uint8_t(ref >> 8));
                 out.push_back(uint8_t(ref));
                 done = true;
                 break;
             }
+            // The longest match; of equally long ones the oldest, as the
+            // format's reference compressor chooses, but the first one of the
+            // greatest length ends the search.
             size_t bestLen = 0;
             size_t bestAt = 0;
             const size_t limit = std::min(kMaxMatch, n - pos);
-            for (uint16_t start : positions[in[pos]]) {
-                if (start == dict.write)
-                    continue;
+            const uint8_t* const here = h + written;
+            const auto consider = [&](size_t p) {
+                const uint8_t* const there = h + p;
+                // Only a match at least as long as the best can count.
+                if (bestLen >= 2 && there[bestLen - 1] != here[bestLen - 1])
+                    return;
                 size_t len = 0;
                 while (len < limit) {
-                    const size_t at = (start + len) % kDictSize;
-                    const size_t ahead = (at + kDictSize - dict.write) % kDictSize;
-                    uint8_t b;
-                    if (ahead < len)
-                        b = in[pos + ahead];
-                    else if (filled[at])
-                        b = dict.bytes[at];
-                    else
-                        b = 0;
-                    if (b != in[pos + len])
+                    const uint64_t differ = get64(there + len) ^ get64(here + len);
+                    if (differ != 0) {
+                        len += size_t(std::countr_zero(differ)) / 8;
                         break;
-                    ++len;
+                    }
+                    len += 8;
                 }
-                if (len > bestLen) {
+                len = std::min(len, limit);
+                if (len >= 2 && len >= bestLen) {
                     bestLen = len;
-                    bestAt = start;
-                    if (len == limit)
-                        break;
+                    bestAt = p % kDictSize;
                 }
+            };
+            if (limit >= 2) {
+                // The newest position's second byte is the input's first: it is in no chain yet.
+                consider(written - 1);
+                int steps = 0;
+                for (int32_t p = newest[size_t(here[0]) << 8 | here[1]];
+                     bestLen < limit && p >= 0 && written - size_t(p) < kDictSize && steps < kMaxCandidates;
+                     p = older[size_t(p) % kDictSize], ++steps)
+                    consider(size_t(p));
             }
             if (bestLen >= 2) {
                 control |= uint8_t(1 << bit);
@@ -116,14 +131,10 @@ Bytes compressRtf(const std::string& rtf)
                 out.push_back(uint8_t(ref));
             } else {
                 bestLen = 1;
-                out.push_back(in[pos]);
+                out.push_back(here[0]);
             }
-            for (size_t k = 0; k < bestLen; ++k) {
-                const size_t at = dict.write;
-                remember(at, dict.bytes[at], in[pos + k], filled[at]);
-                filled[at] = true;
-                dict.put(in[pos + k]);
-            }
+            for (size_t k = 0; k < bestLen; ++k)
+                link(written++ - 1);
             pos += bestLen;
         }
         out[controlAt] = control;
