@@ -72,10 +72,10 @@ public:
     static MemberTable<FolderObject> members()
     {
         MemberTable<FolderObject> t(QStringLiteral("RDOFolder"));
-        t.method(dispid::folder::Commit, QStringLiteral("Commit"), 0, 0, [](FolderObject &self, const Args &) {
-             self.m_store->flushIfDue();
-             return Variant();
-         })
+        // Every Save is committed already, and the file's group commit policy
+        // flushes at most about once a second and at its close.
+        t.method(dispid::folder::Commit, QStringLiteral("Commit"), 0, 0,
+                 [](FolderObject &, const Args &) { return Variant(); })
             .get(dispid::folder::Name, QStringLiteral("Name"),
                  [](FolderObject &self, const Args &) { return Variant(qs(self.folder().displayName())); })
             .get(dispid::folder::Items, QStringLiteral("Items"), [](FolderObject &self, const Args &) {

@@ -112,13 +112,6 @@ void OpenStore::flush()
         throw OleException(scode::DiskError, QStringLiteral("\"%1\" cannot be flushed to disk: %2").arg(m_path, reason));
     }
     ::close(fd);
-    m_lastFlush = std::chrono::steady_clock::now();
-}
-
-void OpenStore::flushIfDue()
-{
-    if (std::chrono::steady_clock::now() - m_lastFlush >= std::chrono::seconds(1))
-        flush();
 }
 
 } // namespace outlook

@@ -2,13 +2,12 @@
 // One PST file open in this process, shared by every session, store, folder and
 // item object that reaches it (two sessions that open the same file share one
 // open store). Also keeps the named-property identifiers this layer hands out
-// (GetIDsFromNames) and the flush pace.
+// (GetIDsFromNames).
 
 #include "platform/pst/store.h"
 
 #include <QString>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,8 +36,6 @@ public:
 
     // Every commit of the file reaches the disk now.
     void flush();
-    // flush() when the last one is at least a second old.
-    void flushIfDue();
 
 private:
     OpenStore(QString path, pst::Store store) : m_path(std::move(path)), m_store(std::move(store)) {}
@@ -48,7 +45,6 @@ private:
     std::map<pst::NamedProperty, uint16_t> m_ids;
     std::map<uint16_t, pst::NamedProperty> m_names;
     uint16_t m_nextOwnId = 0xFFFE;
-    std::chrono::steady_clock::time_point m_lastFlush = std::chrono::steady_clock::now();
 };
 
 } // namespace outlook
