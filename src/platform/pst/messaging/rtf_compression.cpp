@@ -20,6 +20,8 @@ constexpr size_t kMaxMatch = 17;
 // Candidates looked at for one match, at most: enough to find the long matches
 // of RTF text while keeping repetitive input fast.
 constexpr int kMaxCandidates = 64;
+// Chains of candidates: 2^13 of them, by a hash of the first two bytes.
+constexpr int kChainBits = 13;
 
 const char kPrebuffer[] =
     "{\\rtf1\\ansi\\mac\\deff0\\deftab720{\\fonttbl;}{\\f0\\fnil \\froman \\fswiss \\fmodern \\fscript "
@@ -56,16 +58,17 @@ Bytes compressRtf(const std::string& rtf)
     const auto* h = reinterpret_cast<const uint8_t*>(history.data());
     const size_t n = rtf.size();
 
-    // The candidates for a match are found through chains of positions by their
-    // first two bytes, newest first. A position 4,096 or more behind the next
-    // one written has been written over, and ends its chain. A position joins
-    // its chain once its second byte is in the dictionary.
-    std::vector<int32_t> newest(1 << 16, -1);
+    // The candidates for a match are found through chains of positions by a
+    // hash of their first two bytes, newest first. A position 4,096 or more
+    // behind the next one written has been written over, and ends its chain. A
+    // position joins its chain once its second byte is in the dictionary.
+    const auto chainOf = [](const uint8_t* p) { return ((uint32_t(p[0]) << 8 | p[1]) * 2654435761u) >> (32 - kChainBits); };
+    std::vector<int32_t> newest(size_t(1) << kChainBits, -1);
     std::array<int32_t, kDictSize> older{};
     const auto link = [&](size_t p) {
-        const size_t key = size_t(h[p]) << 8 | h[p + 1];
-        older[p % kDictSize] = newest[key];
-        newest[key] = int32_t(p);
+        const uint32_t chain = chainOf(h + p);
+        older[p % kDictSize] = newest[chain];
+        newest[chain] = int32_t(p);
     };
     size_t written = sizeof(kPrebuffer) - 1;
     for (size_t p = 0; p + 1 < written; ++p)
@@ -119,7 +122,7 @@ Bytes compressRtf(const std::string& rtf)
                 // The newest position's second byte is the input's first: it is in no chain yet.
                 consider(written - 1);
                 int steps = 0;
-                for (int32_t p = newest[size_t(here[0]) << 8 | here[1]];
+                for (int32_t p = newest[chainOf(here)];
                      bestLen < limit && p >= 0 && written - size_t(p) < kDictSize && steps < kMaxCandidates;
                      p = older[size_t(p) % kDictSize], ++steps)
                     consider(size_t(p));
