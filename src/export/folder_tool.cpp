@@ -11,6 +11,10 @@ bool CFolderTool::CreateFolderPath(const QString &path)
 {
     if (!path.contains(u'/'))
         return false;
+    // A folder that is there has every level already.
+    std::error_code exists;
+    if (fs::is_directory(fs::path(QFile::encodeName(path).toStdString()), exists))
+        return true;
     // An absolute path keeps its root, so its levels are not created relative to
     // the current folder; empty levels (doubled or trailing separators) add nothing.
     QString built = path.startsWith(u'/') ? QStringLiteral("/") : QString();

@@ -7,6 +7,7 @@
 #include "export/converter_files.h"
 #include "export/folder_tool.h"
 #include "export/rich_text_pieces.h"
+#include "export/work_file_removal.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
@@ -22,11 +23,10 @@ namespace {
 // An RTF export of this size or more is not copied to "ch111.rtf".
 constexpr qint64 kRtfCopyLimit = 53477376;
 
-void RemoveFiles(const QString &w, std::initializer_list<const char16_t *> names)
-{
-    for (const char16_t *name : names)
-        QFile::remove(w + QString::fromUtf16(name));
-}
+// Files of an earlier conversion, removed before this one.
+const char16_t *const kBodyFiles[] = {u"ch111.rtf",  u"ch1110.rtf",         u"ch1111.rtf",      u"TextFile1.txt",
+                                      u"ch111.html", u"ImageAttchment.txt", u"Imagech111.html", u"ch333.html",
+                                      u"ch2111.rtf", u"EmlFile.Eml"};
 
 // Copies a work file. Work files live for one item, so the copy is not synced to
 // the disk; a copy that fails is removed, never left partial.
@@ -136,8 +136,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     const QString w = GetWorkFolder();
     if (w.isEmpty())
         return 0;
-    RemoveFiles(w, {u"ch111.rtf", u"ch1110.rtf", u"ch1111.rtf", u"TextFile1.txt", u"ch111.html", u"ImageAttchment.txt",
-                    u"Imagech111.html", u"ch333.html", u"ch2111.rtf", u"EmlFile.Eml"});
+    RemoveWorkFiles(w, kBodyFiles);
     DeleteConverterFiles(w);
     CFolderTool().CreateFolderPath(w);
     if (!m_pMainFrame)

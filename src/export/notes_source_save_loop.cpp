@@ -4,6 +4,7 @@
 #include "export/converter_files.h"
 #include "export/folder_tool.h"
 #include "export/item_writer.h"
+#include "export/work_file_removal.h"
 #include "notes/item_classification.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -11,7 +12,6 @@
 #include "notes/wizard_controls.h"
 #include "platform/folders/user_folders.h"
 
-#include <QFile>
 
 namespace {
 
@@ -197,8 +197,7 @@ void CNotesSource::SaveEmail()
             document.Close();
         } catch (const LNStatusError &) {
         }
-        for (const char16_t *name : kItemFiles)
-            QFile::remove(w + QString::fromUtf16(name));
+        RemoveWorkFiles(w, kItemFiles);
         DeleteConverterFiles(w);
         if (m_pStepProgress)
             m_pStepProgress->SetPos(100);

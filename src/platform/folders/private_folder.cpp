@@ -49,15 +49,20 @@ FolderResult ensurePrivateFolder(const QString &path)
     const QString clean = QDir::cleanPath(path);
     const QByteArray native = QFile::encodeName(clean);
 
-    QString error;
-    if (!makeParents(clean, &error))
-        return failure(error);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));
-
     // Open the folder itself without following a link, then check and repair
     // through that descriptor, so the path cannot be swapped between the checks.
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A folder that is there already is opened at once; anything else is made,
+    // or refused, below.
+    const auto openFolder = [&native] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); };
+    int fd = openFolder();
+    if (fd < 0) {
+        QString error;
+        if (!makeParents(clean, &error))
+            return failure(error);
+        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+            return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));
+        fd = openFolder();
+    }
     if (fd < 0) {
         const int code = errno;
         struct stat linkInfo {};
