@@ -224,7 +224,19 @@ private:
     {
         for (qsizetype i = 0; i < chars.size(); ++i) {
             char16_t unit = chars[i].unicode();
-            if (unit == u'\r' || unit == u'\n') {
+            if (isPlain(unit)) {
+                // A stretch of plain characters goes out in one piece.
+                qsizetype end = i + 1;
+                while (end < chars.size() && isPlain(chars[end].unicode()))
+                    ++end;
+                delimit();
+                const qsizetype at = m_out.size();
+                m_out.resize(at + (end - i));
+                char *out = m_out.data() + at;
+                for (qsizetype k = i; k < end; ++k)
+                    *out++ = char(chars[k].unicode());
+                i = end - 1;
+            } else if (unit == u'\r' || unit == u'\n') {
                 if (unit == u'\r' && i + 1 < chars.size() && chars[i + 1] == u'\n')
                     ++i;
                 word("line");
@@ -233,9 +245,6 @@ private:
             } else if (unit == u'\\' || unit == u'{' || unit == u'}') {
                 m_out.append('\\').append(char(unit));
                 m_delimit = false;
-            } else if (unit >= 0x20 && unit < 0x7F) {
-                delimit();
-                m_out.append(char(unit));
             } else if (unit >= 0xA0) {
                 if (QChar::isSurrogate(unit)) {
                     const bool pairedHigh = QChar::isHighSurrogate(unit) && i + 1 < chars.size()
@@ -251,6 +260,12 @@ private:
             }
             // Other control characters (C0 with NUL, DEL, C1) are not text and are left out.
         }
+    }
+
+    // Printable ASCII that RTF takes as it is.
+    static bool isPlain(char16_t unit)
+    {
+        return unit >= 0x20 && unit < 0x7F && unit != u'\\' && unit != u'{' && unit != u'}';
     }
 
     void writeUnicodeUnit(char16_t unit)
