@@ -5,6 +5,8 @@
 #include <QCborStreamReader>
 #include <QCborValue>
 
+#include <limits>
+
 namespace richtext {
 namespace {
 
@@ -173,6 +175,160 @@ std::optional<Block> decodeBlock(const QCborValue &v)
 
 constexpr int kCurrentVersion = 1;
 
+// The stored form of a document of paragraphs of text runs, as encode() writes it,
+// read straight from the stream: most documents are of this kind, and reading
+// them without building a value tree first is several times faster. Every map
+// key is known and appears once, every value has the type the encoder gives it;
+// on anything else (tables, images, attachment icons, keys of other versions,
+// damage) this gives nothing, and the value-tree reader below decides.
+class TextDocumentReader
+{
+public:
+    explicit TextDocumentReader(const QByteArray &bytes) : m_reader(bytes) {}
+
+    std::optional<Document> read()
+    {
+        Document document;
+        bool version = false, blocks = false;
+        const bool read = readMap([&](quint64 key) {
+            if (key == kVersion && !version)
+                return version = readUnsigned() == quint64(kCurrentVersion);
+            if (key == kBlocks && !blocks)
+                return blocks = readList([&] { return readParagraph(document); });
+            return false;
+        });
+        if (!read || !version || !blocks)
+            return std::nullopt;
+        return document;
+    }
+
+private:
+    // Reads a map, handing each key to readValue, which reads the value.
+    template <typename ReadValue>
+    bool readMap(ReadValue readValue)
+    {
+        if (!m_reader.isMap() || !m_reader.enterContainer())
+            return false;
+        while (m_reader.hasNext()) {
+            if (!m_reader.isUnsignedInteger())
+                return false;
+            const quint64 key = m_reader.toUnsignedInteger();
+            if (!m_reader.next() || !readValue(key))
+                return false;
+        }
+        return m_reader.lastError() == QCborError::NoError && m_reader.leaveContainer();
+    }
+
+    template <typename ReadElement>
+    bool readList(ReadElement readElement)
+    {
+        if (!m_reader.isArray() || !m_reader.enterContainer())
+            return false;
+        while (m_reader.hasNext()) {
+            if (!readElement())
+                return false;
+        }
+        return m_reader.lastError() == QCborError::NoError && m_reader.leaveContainer();
+    }
+
+    // An unsigned integer; a value no key takes when there is none.
+    quint64 readUnsigned()
+    {
+        if (!m_reader.isUnsignedInteger())
+            return ~quint64(0);
+        const quint64 value = m_reader.toUnsignedInteger();
+        return m_reader.next() ? value : ~quint64(0);
+    }
+
+    bool readBool(bool *value)
+    {
+        if (!m_reader.isBool())
+            return false;
+        *value = m_reader.toBool();
+        return m_reader.next();
+    }
+
+    bool readString(QString *value)
+    {
+        if (!m_reader.isString())
+            return false;
+        auto chunk = m_reader.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            *value += chunk.data;
+            chunk = m_reader.readString();
+        }
+        return chunk.status == QCborStreamReader::EndOfString;
+    }
+
+    bool readParagraph(Document &document)
+    {
+        Paragraph paragraph;
+        bool kind = false, runs = false, align = false;
+        const bool read = readMap([&](quint64 key) {
+            if (key == kKind && !kind)
+                return kind = readUnsigned() == quint64(kParagraph);
+            if (key == kRuns && !runs)
+                return runs = readList([&] { return readTextRun(paragraph); });
+            if (key == kAlign && !align) {
+                const quint64 value = readUnsigned();
+                if (value > quint64(Alignment::Right))
+                    return false;
+                paragraph.alignment = Alignment(value);
+                return align = true;
+            }
+            return false;
+        });
+        if (!read || !kind || !runs)
+            return false;
+        document.blocks.append(std::move(paragraph));
+        return true;
+    }
+
+    bool readTextRun(Paragraph &paragraph)
+    {
+        TextRun run;
+        TextStyle &style = run.style;
+        quint64 seen = 0;
+        const bool read = readMap([&](quint64 key) {
+            if (key >= 64 || (seen & (quint64(1) << key)))
+                return false;
+            seen |= quint64(1) << key;
+            switch (key) {
+            case kKind:
+                return readUnsigned() == quint64(kTextRun);
+            case kText:
+                return readString(&run.text);
+            case kBold:
+                return readBool(&style.bold);
+            case kItalic:
+                return readBool(&style.italic);
+            case kUnderline:
+                return readBool(&style.underline);
+            case kFont:
+                return readString(&style.fontFace);
+            case kSize: {
+                const quint64 size = readUnsigned();
+                style.pointSize = int(size);
+                return size <= quint64(std::numeric_limits<int>::max());
+            }
+            case kColour: {
+                const quint64 colour = readUnsigned();
+                style.colour = quint32(colour) & 0xFFFFFFu;
+                return colour <= quint64(std::numeric_limits<qint64>::max());
+            }
+            default:
+                return false;
+            }
+        });
+        if (!read || !(seen & (quint64(1) << kKind)) || !(seen & (quint64(1) << kText)))
+            return false;
+        paragraph.runs.append(std::move(run));
+        return true;
+    }
+
+    QCborStreamReader m_reader;
+};
+
 } // namespace
 
 QByteArray encode(const Document &document)
@@ -185,6 +341,8 @@ QByteArray encode(const Document &document)
 
 std::optional<Document> decode(const QByteArray &bytes)
 {
+    if (std::optional<Document> text = TextDocumentReader(bytes).read())
+        return text;
     QCborParserError error;
     const QCborValue root = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !root.isMap())
