@@ -49,20 +49,23 @@ FolderResult ensurePrivateFolder(const QString &path)
     const QString clean = QDir::cleanPath(path);
     const QByteArray native = QFile::encodeName(clean);
 
+    const QString usable = clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
+
+    // A private folder of ours, as it is after its first use, passes at one look.
+    struct stat seen {};
+    if (::lstat(native.constData(), &seen) == 0 && S_ISDIR(seen.st_mode) && seen.st_uid == ::geteuid()
+        && (seen.st_mode & 07777) == 0700)
+        return FolderResult{usable, QString()};
+
+    QString error;
+    if (!makeParents(clean, &error))
+        return failure(error);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));
+
     // Open the folder itself without following a link, then check and repair
     // through that descriptor, so the path cannot be swapped between the checks.
-    // A folder that is there already is opened at once; anything else is made,
-    // or refused, below.
-    const auto openFolder = [&native] { return ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); };
-    int fd = openFolder();
-    if (fd < 0) {
-        QString error;
-        if (!makeParents(clean, &error))
-            return failure(error);
-        if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));
-        fd = openFolder();
-    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int code = errno;
         struct stat linkInfo {};
@@ -81,7 +84,7 @@ FolderResult ensurePrivateFolder(const QString &path)
     } else if ((info.st_mode & 07777) != 0700 && ::fchmod(fd, 0700) != 0) {
         result = failure(QStringLiteral("Cannot make the folder \"%1\" private: %2").arg(clean, systemError(errno)));
     } else {
-        result.path = clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
+        result.path = usable;
     }
     ::close(fd);
     return result;
