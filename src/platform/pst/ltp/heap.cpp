@@ -248,11 +248,13 @@ uint64_t Heap::flush()
         else
             m_tree.append(bid, uint32_t(data.size()));
     }
-    m_dirty.clear();
-    // Keep block 0 and the block being filled; the rest is read again when needed.
+    // Keep block 0, the block being filled and the blocks just changed, which the
+    // next change of this heap most likely changes again (a table's index grows at
+    // its end); the rest is read again when needed.
     const uint32_t last = uint32_t(m_tree.size()) - 1;
     for (auto it = m_blocks.begin(); it != m_blocks.end();)
-        it = it->first == 0 || it->first == last ? std::next(it) : m_blocks.erase(it);
+        it = it->first == 0 || it->first == last || m_dirty.count(it->first) ? std::next(it) : m_blocks.erase(it);
+    m_dirty.clear();
     return m_tree.write();
 }
 
