@@ -2,6 +2,9 @@
 
 #include <QCborStreamWriter>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace richtext;
@@ -72,9 +75,9 @@ TEST(RichTextCodec, DamagedValueIsReadAsFarAsItGoes)
 namespace {
 
 // A stored form written by hand: the root map with the version and one paragraph
-// whose one run has the entries given (key, then value, as writeEntries writes them).
-template <typename WriteRunEntries>
-QByteArray storedParagraph(int version, quint64 alignment, int runEntries, WriteRunEntries writeRunEntries)
+// with the alignment given, whose one run has the entries writeRun writes.
+QByteArray storedParagraph(int version, quint64 alignment, int runEntries,
+                           const std::function<void(QCborStreamWriter &)> &writeRun)
 {
     QByteArray bytes;
     QCborStreamWriter w(&bytes);
@@ -87,7 +90,7 @@ QByteArray storedParagraph(int version, quint64 alignment, int runEntries, Write
     w.append(quint64(13)); // runs
     w.startArray(1);
     w.startMap(runEntries);
-    writeRunEntries(w);
+    writeRun(w);
     w.endMap();
     w.endArray();
     w.append(quint64(0)); // kind: paragraph
@@ -100,9 +103,30 @@ QByteArray storedParagraph(int version, quint64 alignment, int runEntries, Write
     return bytes;
 }
 
-Document oneRun(const TextRun &run, Alignment alignment)
+// Entries of a run: a key and its value.
+void kindEntry(QCborStreamWriter &w)
 {
-    return Document{{Paragraph{{run}, alignment}}};
+    w.append(quint64(0));
+    w.append(quint64(0));
+}
+
+template <typename Value>
+std::function<void(QCborStreamWriter &)> entry(quint64 key, Value value)
+{
+    return [key, value](QCborStreamWriter &w) {
+        w.append(key);
+        w.append(value);
+    };
+}
+
+using RunWriter = std::function<void(QCborStreamWriter &)>;
+
+RunWriter entries(std::initializer_list<RunWriter> list)
+{
+    return [all = std::vector(list)](QCborStreamWriter &w) {
+        for (const auto &write : all)
+            write(w);
+    };
 }
 
 } // namespace
@@ -117,57 +141,40 @@ TEST(RichTextCodec, TextDocumentsReadTheSameInEveryFormTheirValuesTake)
     styled.pointSize = 9;
     styled.colour = 0x336699;
     for (int i = 0; i < 40; ++i)
-        text.blocks.append(Paragraph{{TextRun{QStringLiteral("line %1 – ünïcode").arg(i), i % 3 ? TextStyle{} : styled},
-                                      TextRun{QString(), {}}},
-                                     Alignment(i % 3)});
+        text.blocks.append(Paragraph{
+            {TextRun{QStringLiteral("line %1 – ünïcode").arg(i), i % 3 ? TextStyle{} : styled}, TextRun{QString(), {}}},
+            Alignment(i % 3)});
     ASSERT_EQ(decode(encode(text)), text);
     ASSERT_EQ(decode(encode(Document{{Paragraph{}}})), (Document{{Paragraph{}}}));
 
-    const auto text0 = [](QCborStreamWriter &w, const QString &value) {
-        w.append(quint64(1));
-        w.append(value);
-    };
-    const auto kind0 = [](QCborStreamWriter &w) {
-        w.append(quint64(0));
-        w.append(quint64(0));
-    };
     TextStyle bold;
     bold.bold = true;
-    // The run's entries in another order; an entry the reader does not know; a key
-    // twice, whose first value counts; a value of another type, which reads as unset.
-    EXPECT_EQ(decode(storedParagraph(1, 2, 3, [&](QCborStreamWriter &w) {
-                  text0(w, QStringLiteral("late kind"));
-                  w.append(quint64(2));
-                  w.append(true);
-                  kind0(w);
-              })),
-              oneRun(TextRun{QStringLiteral("late kind"), bold}, Alignment::Right));
-    EXPECT_EQ(decode(storedParagraph(1, 0, 3, [&](QCborStreamWriter &w) {
-                  kind0(w);
-                  text0(w, QStringLiteral("unknown entry"));
-                  w.append(quint64(12));
-                  w.append(QStringLiteral("a name"));
-              })),
-              oneRun(TextRun{QStringLiteral("unknown entry"), {}}, Alignment::Left));
-    EXPECT_EQ(decode(storedParagraph(1, 1, 3, [&](QCborStreamWriter &w) {
-                  kind0(w);
-                  text0(w, QStringLiteral("first"));
-                  text0(w, QStringLiteral("second"));
-              })),
-              oneRun(TextRun{QStringLiteral("first"), {}}, Alignment::Centre));
-    EXPECT_EQ(decode(storedParagraph(1, 0, 3, [&](QCborStreamWriter &w) {
-                  kind0(w);
-                  text0(w, QStringLiteral("bold as text"));
-                  w.append(quint64(2));
-                  w.append(QStringLiteral("yes"));
-              })),
-              oneRun(TextRun{QStringLiteral("bold as text"), {}}, Alignment::Left));
-    // Another version, an alignment no paragraph has, a run without text: no document.
-    const auto plainRun = [&](QCborStreamWriter &w) {
-        kind0(w);
-        text0(w, QStringLiteral("x"));
+    const auto oneRun = [](const QString &runText, const TextStyle &style, Alignment alignment) {
+        return std::optional(Document{{Paragraph{{TextRun{runText, style}}, alignment}}});
     };
-    EXPECT_FALSE(decode(storedParagraph(2, 0, 2, plainRun)).has_value());
-    EXPECT_FALSE(decode(storedParagraph(1, 3, 2, plainRun)).has_value());
-    EXPECT_FALSE(decode(storedParagraph(1, 0, 1, kind0)).has_value());
+    const auto text1 = [](const char *value) { return entry(1, QString::fromUtf8(value)); };
+    const struct {
+        const char *what;
+        int version;
+        quint64 alignment;
+        int runEntries;
+        std::function<void(QCborStreamWriter &)> run;
+        std::optional<Document> expected;
+    } cases[] = {
+        {"entries in another order", 1, 2, 3, entries({text1("late kind"), entry(2, true), kindEntry}),
+         oneRun(QStringLiteral("late kind"), bold, Alignment::Right)},
+        {"an entry a text run does not have", 1, 0, 3,
+         entries({kindEntry, text1("unknown entry"), entry(12, QStringLiteral("a name"))}),
+         oneRun(QStringLiteral("unknown entry"), {}, Alignment::Left)},
+        {"a key twice: the first counts", 1, 1, 3, entries({kindEntry, text1("first"), text1("second")}),
+         oneRun(QStringLiteral("first"), {}, Alignment::Centre)},
+        {"a value of another type reads as unset", 1, 0, 3,
+         entries({kindEntry, text1("bold as text"), entry(2, QStringLiteral("yes"))}),
+         oneRun(QStringLiteral("bold as text"), {}, Alignment::Left)},
+        {"another version", 2, 0, 2, entries({kindEntry, text1("x")}), std::nullopt},
+        {"an alignment no paragraph has", 1, 3, 2, entries({kindEntry, text1("x")}), std::nullopt},
+        {"a run without text", 1, 0, 1, kindEntry, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decode(storedParagraph(c.version, c.alignment, c.runEntries, c.run)), c.expected) << c.what;
 }

@@ -62,7 +62,9 @@ Bytes compressRtf(const std::string& rtf)
     // hash of their first two bytes, newest first. A position 4,096 or more
     // behind the next one written has been written over, and ends its chain. A
     // position joins its chain once its second byte is in the dictionary.
-    const auto chainOf = [](const uint8_t* p) { return ((uint32_t(p[0]) << 8 | p[1]) * 2654435761u) >> (32 - kChainBits); };
+    const auto chainOf = [](const uint8_t* p) {
+        return ((uint32_t(p[0]) << 8 | p[1]) * 2654435761u) >> (32 - kChainBits);
+    };
     std::vector<int32_t> newest(size_t(1) << kChainBits, -1);
     std::array<int32_t, kDictSize> older{};
     const auto link = [&](size_t p) {
