@@ -2,14 +2,14 @@
 #include "engine_test_support.h"
 
 #include "engine/vosmark_profman.h"
+#include "folder_change_wait.h"
+#include "platform/folders/user_folders.h"
 #include "platform/outlook/directory.h"
 #include "platform/outlook/profile_store.h"
 #include "platform/window/window_messages.h"
 #include "shared/engine_messages.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -161,9 +161,8 @@ TEST_F(ExchangeJob, AnEngineStartedByTheRunAsLauncherLogsOnWithTheLaunchersAccou
     EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Launched\\"))), 1);
     EXPECT_TRUE(engine.close());
     // The engine is no child of this test: its end shows as its window going.
-    const QDeadlineTimer limit(20000);
-    while (ferry::window::findWindow(engine.title()) && !limit.hasExpired())
-        QThread::msleep(5);
+    FolderChangeWait changes(ferry::runtimeFolder().path);
+    changes.until([&] { return !ferry::window::findWindow(engine.title()); }, std::chrono::seconds(20));
     EXPECT_FALSE(ferry::window::findWindow(engine.title()));
     EXPECT_TRUE(profiles().isEmpty());
     EXPECT_TRUE(mailboxTree(QStringLiteral("bob")).contains(QStringLiteral("Launched [IPF.NOTE]")));

@@ -8,34 +8,36 @@
 #include "platform/folders/user_folders.h"
 #include "platform/window/window_messages.h"
 
-#include <QDeadlineTimer>
+#include "folder_change_wait.h"
+
 #include <QDir>
 #include <QStringList>
-#include <QThread>
 
 namespace enginetest {
 
 class NewWindowSleeper : public ferry::window::Sleeper
 {
 public:
-    NewWindowSleeper() : m_seen(windows()) {}
+    NewWindowSleeper() : m_changes(ferry::runtimeFolder().path), m_seen(windows()) {}
 
     void sleep(std::chrono::milliseconds duration) override
     {
-        const QDeadlineTimer limit(duration);
-        while (!limit.hasExpired()) {
-            const QStringList now = windows();
-            for (const QString &window : now)
-                if (!m_seen.contains(window)) {
-                    m_seen = now;
-                    return;
-                }
-            QThread::msleep(2);
-        }
+        m_changes.until(
+            [this] {
+                const QStringList now = windows();
+                for (const QString &window : now)
+                    if (!m_seen.contains(window)) {
+                        m_seen = now;
+                        return true;
+                    }
+                return false;
+            },
+            duration);
     }
 
 private:
     static QStringList windows() { return QDir(ferry::runtimeFolder().path).entryList(QDir::System); }
+    FolderChangeWait m_changes;
     QStringList m_seen;
 };
 

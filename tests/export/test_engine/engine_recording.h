@@ -37,6 +37,8 @@
 // work folder when the command came, by name, as [{"name":..,"base64":..}].
 // 1124 has "replies": [{"reply":1131,"result":..},{"reply":1129,"result":..}].
 
+#include "folder_change_wait.h"
+#include "platform/folders/user_folders.h"
 #include "platform/window/window_messages.h"
 
 #include <QByteArray>
@@ -46,8 +48,6 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-
-#include <QThread>
 
 #include <chrono>
 #include <cstdlib>
@@ -132,18 +132,22 @@ public:
     void sleep(std::chrono::milliseconds duration) override
     {
         requested.push_back(duration);
-        const auto end = std::chrono::steady_clock::now() + m_limit;
-        while (std::chrono::steady_clock::now() < end) {
-            for (const QJsonObject &event : readRecording(m_recordPath)) {
-                const QString title = event.value("title").toString();
-                if (event.value("event").toString() == QLatin1String("start") && !m_seen.contains(title)
-                    && ferry::window::findWindow(title)) {
-                    m_seen.append(title);
-                    return;
+        // The test engine records its start before it opens its window, so the
+        // window's arrival in the runtime folder is the change to wait for.
+        FolderChangeWait changes(ferry::runtimeFolder().path);
+        changes.until(
+            [this] {
+                for (const QJsonObject &event : readRecording(m_recordPath)) {
+                    const QString title = event.value("title").toString();
+                    if (event.value("event").toString() == QLatin1String("start") && !m_seen.contains(title)
+                        && ferry::window::findWindow(title)) {
+                        m_seen.append(title);
+                        return true;
+                    }
                 }
-            }
-            QThread::msleep(5);
-        }
+                return false;
+            },
+            m_limit);
     }
 
     std::vector<std::chrono::milliseconds> requested;
