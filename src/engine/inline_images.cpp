@@ -8,6 +8,7 @@
 #include "platform/folders/no_follow_file.h"
 #include "platform/text/utf16_file.h"
 #include "platform/text/write_mode.h"
+#include "shared/reserved_work_files.h"
 #include "shared/work_files.h"
 
 namespace {
@@ -58,6 +59,12 @@ void WriteImage(const QString &id, const QStringList &headers, const QString &bo
     if (path.isEmpty()) {
         if (!id.isEmpty() && log)
             log->WriteBothLogs(QStringLiteral("Refused : the inline image \"%1\" is not a file name of the work folder").arg(id));
+        return;
+    }
+    // A content ID that names one of the item's own files would replace it.
+    if (shared::isReservedWorkFileName(id)) {
+        if (log)
+            log->WriteBothLogs(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(id));
         return;
     }
     QByteArray entity;

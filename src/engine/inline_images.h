@@ -4,7 +4,8 @@
 // "ssaa.txt": each image part is written, decoded, into a file of the work folder
 // named by its content ID, and the content ID is listed in "ImageAttchment.txt",
 // from which the attachment step attaches the images. A content ID that is not
-// a plain file name is refused and logged.
+// a plain file name, or that names one of the work folder's own files
+// (shared::isReservedWorkFileName), is refused and logged.
 
 #include <QString>
 #include <QStringList>

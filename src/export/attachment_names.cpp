@@ -1,6 +1,6 @@
 #include "export/attachment_names.h"
 
-#include "shared/work_files.h"
+#include "shared/reserved_work_files.h"
 
 #include <QFileInfo>
 
@@ -102,27 +102,13 @@ QString SafeBaseName(const QString &original)
     return CutStem(stem, QString(), extension) + extension;
 }
 
-bool IsWorkFolderFile(const QString &name)
-{
-    for (QStringView fixed : shared::kWorkFolderFiles)
-        if (name.compare(fixed, Qt::CaseInsensitive) == 0)
-            return true;
-    // Further files the body conversion or the engine uses: "TextFile2.txt" to
-    // "TextFile5.txt" the engine takes as the plain-text body.
-    static const QStringList more = {QStringLiteral("ch1110.rtf"),    QStringLiteral("ch1111.rtf"),
-                                     QStringLiteral("final_header.txt"),
-                                     QStringLiteral("TextFile2.txt"), QStringLiteral("TextFile3.txt"),
-                                     QStringLiteral("TextFile4.txt"), QStringLiteral("TextFile5.txt")};
-    return more.contains(name, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 AttachmentNamer::AttachmentNamer(QString workFolder) : m_workFolder(std::move(workFolder)) {}
 
 bool AttachmentNamer::IsTaken(const QString &name) const
 {
-    if (IsWorkFolderFile(name) || m_used.contains(name.toCaseFolded()))
+    if (shared::isReservedWorkFileName(name) || m_used.contains(name.toCaseFolded()))
         return true;
     const QFileInfo info(m_workFolder + name);
     return info.exists() || info.isSymLink();

@@ -95,6 +95,23 @@ TEST_F(MimeBodies, InlineImagesAreFilesNamedByTheirContentIdsInsideTheWorkFolder
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("ImageAttchment.txt"))));
 }
 
+TEST_F(MimeBodies, AContentIdThatNamesAFileOfTheItemNeverReplacesIt)
+{
+    for (const char *reserved : {"11comtextjj.txt", "Attchment.txt", "ATTCHMENT.TXT", "TextFile1.txt", "TextFile4.txt",
+                                 "ch111.rtf", "Imagech111.html", "2ImageAttchment.txt"}) {
+        SCOPED_TRACE(reserved);
+        SetUp();
+        const QString name = QString::fromLatin1(reserved);
+        writeFile(name, "the item's own file");
+        writeFile(QStringLiteral("ssaa.txt"), mimeText("Content-Type: text/html; charset=utf-8\r\n", reserved));
+        ExtractImageFromFile(workFile(QStringLiteral("ssaa.txt")), work(), &handler.m_objLogManager);
+        EXPECT_EQ(fileBytes(workFile(name)), QByteArray("the item's own file"));
+        EXPECT_EQ(fileBytes(workFile(QStringLiteral("logo@x"))), kPng);
+        EXPECT_EQ(ferry::readUtf16File(workFile(QStringLiteral("ImageAttchment.txt"))), QStringLiteral("logo@x\r\n"));
+        EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(name)));
+    }
+}
+
 TEST_F(MimeBodies, AnHtmlBodyOfTheMimeTextArrivesWithItsImages)
 {
     writeFile(QStringLiteral("ssaa.txt"), mimeText("Content-Type: text/html; charset=utf-8\r\n", "two@x"));
