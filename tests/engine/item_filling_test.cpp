@@ -8,6 +8,7 @@
 #include "import_test_support.h"
 #include "platform/outlook/dispids.h"
 #include "platform/text/utf16_file.h"
+#include "platform/text/write_mode.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +203,36 @@ TEST_F(ItemFilling, ListedNamesOutsideTheWorkFolderAreRefusedAndLogged)
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the attachment file \"../outside.txt\"")));
     EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the attachment file \"/etc/hostname\"")));
+}
+
+TEST_F(ItemFilling, AMessageFileThatIsASymbolicLinkIsNotImported)
+{
+    struct Case {
+        const char *file;
+        QStringList lines;
+        QString itemLines;
+    };
+    const Case cases[] = {
+        {"EmlFile.Eml", fixedLines(QStringLiteral("EMAIL"), QString(), QString(), QString(), QStringLiteral("Record")) << QString(),
+         QString()},
+        {"aasesedd.eml", fixedLines(QStringLiteral("TASK"), QString(), QString(), QString(), QStringLiteral("Record")),
+         QStringLiteral("<ITEM>Owner : Ann</ITEM>\r\n")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        SetUp();
+        const QString outside = work() + QStringLiteral("../outside.eml");
+        ASSERT_TRUE(ferry::writeFileBytes(outside, "From: Mallory <m@evil.example>\r\nSubject: Outside\r\n\r\nsecret\r\n",
+                                          ferry::WriteMode::Truncate, nullptr));
+        ASSERT_TRUE(QFile::link(outside, workFile(QString::fromLatin1(c.file))));
+        writeRecord(c.lines, c.itemLines);
+        const DispatchRef saved = import();
+        EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Record"));
+        EXPECT_FALSE(saved.getProperty(item::Body).toString().contains(QStringLiteral("secret")));
+        EXPECT_NE(saved.getProperty(item::SenderName).toString(), QStringLiteral("Mallory"));
+        EXPECT_TRUE(sessionLog().contains(QStringLiteral("symbolic link"))) << sessionLog().toStdString();
+        EXPECT_TRUE(QFile::exists(outside));
+    }
 }
 
 TEST_F(ItemFilling, HeadersAreImportedInTheirEncodingAndTheSenderNamedWithoutASubject)

@@ -3,6 +3,7 @@
 // in any character set, attachments and inline parts with their content IDs;
 // a nested message becomes an attached .eml file.
 
+#include "platform/folders/no_follow_file.h"
 #include "platform/mime/gmime_objects.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
@@ -13,7 +14,9 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <fcntl.h>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 #include <memory>
 
@@ -139,13 +142,17 @@ void importFile(ItemObject &item, const QString &path)
     gmime::Initialise();
     if (!QFileInfo(path).isFile())
         throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" does not exist").arg(path));
-    GError *error = nullptr;
-    const gmime::Object<GMimeStream> stream(g_mime_stream_fs_open(QFile::encodeName(path).constData(), O_RDONLY, 0, &error));
-    if (!stream) {
-        const QString reason = error ? utf8(error->message) : QString();
-        g_clear_error(&error);
+    // The file is opened without following a symbolic link: a link put in its
+    // place must not import a file from elsewhere.
+    QFile file;
+    QString reason;
+    if (!ferry::openNoFollow(file, path, QIODevice::ReadOnly, &reason))
         throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, reason));
-    }
+    const int fd = ::dup(file.handle());
+    if (fd < 0)
+        throw DispatchException(scode::NotFound,
+                                QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const gmime::Object<GMimeStream> stream(g_mime_stream_fs_new(fd));
     const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     // Header text in 8 bits that is not UTF-8 is read as Latin-1, the one byte
     // per character of the header files the wizard writes.

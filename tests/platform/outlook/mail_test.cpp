@@ -183,6 +183,23 @@ TEST_F(OutlookMail, ImportsRawEightBitHeadersAsUtf8OrElseLatin1)
     }
 }
 
+TEST_F(OutlookMail, ASymbolicLinkInPlaceOfTheMessageFileIsNotFollowed)
+{
+    const QString elsewhere = write(QStringLiteral("elsewhere.eml"), QByteArray("Subject: Not this one\r\n\r\nsecret\r\n"));
+    const QString link = m_dir + QStringLiteral("/EmlFile.Eml");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    DispatchRef item = newItem();
+    item.setProperty(dispid::item::Subject, QStringLiteral("Before"));
+    try {
+        item.invokeMethod(dispid::item::Import, {link, 1024});
+        ADD_FAILURE() << "the link was imported";
+    } catch (const DispatchException &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("symbolic link"))) << error.what();
+    }
+    EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), QStringLiteral("Before"));
+    EXPECT_EQ(item.getProperty(dispid::item::Body).toString(), QString());
+}
+
 TEST_F(OutlookMail, KeepsBodiesRecipientsAndAttachmentPositions)
 {
     DispatchRef item = newItem();
