@@ -94,8 +94,10 @@ void SaveImageAttachment(const DispatchRef &collection, int base, const QString 
     AttachList(collection, base, ReadList(listPath, true), folder, log);
 }
 
-void ReplaceEmlAttachments(const DispatchRef &item)
+void ReplaceEmlAttachments(const DispatchRef &item, int imported)
 {
+    if (imported <= 0)
+        return;
     Guarded([&] {
         const DispatchRef collection = item.getProperty(outlook::dispid::item::Attachments).toDispatch();
         if (collection.getProperty(attachments::Count).toInt32() <= 0)
@@ -105,6 +107,15 @@ void ReplaceEmlAttachments(const DispatchRef &item)
         if (name.startsWith(QStringLiteral("ATT0")) || name.toLower().startsWith(QStringLiteral("untitled attachment")))
             collection.invokeMethod(attachments::Remove, {1});
     });
+}
+
+int AttachmentCount(const DispatchRef &item)
+{
+    int count = 0;
+    Guarded([&] {
+        count = item.getProperty(outlook::dispid::item::Attachments).toDispatch().getProperty(attachments::Count).toInt32();
+    });
+    return count;
 }
 
 void CollectAttachmentNames(const DispatchRef &collection, QStringList &names, QList<int> &positions)

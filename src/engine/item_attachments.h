@@ -29,9 +29,15 @@ void SaveAttachment(const outlook::DispatchRef &attachments, int base, const QSt
 void SaveImageAttachment(const outlook::DispatchRef &attachments, int base, const QString &listPath,
                          const QString &folder, CLogManager *log);
 
-// Removes the item's first attachment when its name marks it as a stray body
-// part: it begins with "ATT0", or with "untitled attachment" in any case.
-void ReplaceEmlAttachments(const outlook::DispatchRef &item);
+// Removes the item's first attachment when the item's import made it (imported
+// is the number of attachments the item had right after its import, 0 without
+// one) and its name marks it as a stray body part: it begins with "ATT0", or with
+// "untitled attachment" in any case. An attachment of a list is never removed,
+// whatever its name.
+void ReplaceEmlAttachments(const outlook::DispatchRef &item, int imported);
+
+// The number of the item's attachments; 0 when it cannot be read.
+int AttachmentCount(const outlook::DispatchRef &item);
 
 // The file names of the attachments and their positions (from 1), in order.
 void CollectAttachmentNames(const outlook::DispatchRef &attachments, QStringList &names, QList<int> &positions);

@@ -102,6 +102,8 @@ private:
     const DispatchRef m_item;
     const ItemRecordFields &m_fields;
     int m_base = 0;
+    // The attachments the header import made; the lists' attachments follow them.
+    int m_imported = 0;
     bool m_finished = false;
 };
 
@@ -171,8 +173,10 @@ void ItemFilling::HeaderWay(const QString &attachmentListPath)
             WriteHeader();
     });
     Guard("Inside_catch_9", [&] {
-        if (hasBody && Exists(m_folder, shared::kHeaderFile))
+        if (hasBody && Exists(m_folder, shared::kHeaderFile)) {
             m_item.invokeMethod(item::Import, {File(m_folder, shared::kHeaderFile), kRfc822});
+            m_imported = AttachmentCount(m_item);
+        }
     });
     Guard("Inside_catch_10", [&] {
         SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
@@ -265,7 +269,7 @@ void ItemFilling::ChooseBody()
         if (Exists(m_folder, shared::kConverterImageListFile)) {
             const DispatchRef attachments = m_item.getProperty(item::Attachments).toDispatch();
             SaveImageAttachment(attachments, m_base, File(m_folder, shared::kConverterImageListFile), m_folder, &m_log);
-            ReplaceEmlAttachments(m_item);
+            ReplaceEmlAttachments(m_item, m_imported);
             QFile::remove(File(m_folder, shared::kHeaderFile));
             m_finished = true;
         }
@@ -361,7 +365,7 @@ void ItemFilling::Attach(const QString &attachmentListPath)
     Step(QStringLiteral("GetStringFromFile_5_Before_SaveImageAttachment"));
     SaveImageAttachment(attachments, m_base, File(m_folder, shared::kEngineImageListFile), m_folder, &m_log);
     Step(QStringLiteral("GetStringFromFile_5_Before_ReplaceEmlAttachments"));
-    ReplaceEmlAttachments(m_item);
+    ReplaceEmlAttachments(m_item, m_imported);
     Step(QStringLiteral("GetStringFromFile_5_After_ReplaceEmlAttachments"));
 }
 

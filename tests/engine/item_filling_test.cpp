@@ -184,6 +184,46 @@ TEST_F(ItemFilling, TheWizardsAttachmentListNamesStoredFilesAndTheNamesShown)
     EXPECT_EQ(attached.at(1).fileName, QStringLiteral("report (2).pdf"));
 }
 
+TEST_F(ItemFilling, AttachmentsNamedLikeStrayBodyPartsAreKeptOnlyTheImportsStrayPartGoes)
+{
+    const std::pair<QString, QByteArray> att{QStringLiteral("ATT00001.htm"), "<p>a real page</p>"};
+    const std::pair<QString, QByteArray> untitled{QStringLiteral("Untitled attachment 00012.txt"), "a real text"};
+    // A header file whose body holds a part the import makes into an attachment.
+    const QByteArray headerWithStrayPart = "Date: 05/01/2024\r\nContent-Type: multipart/mixed; boundary=\"s\"\r\n\r\n"
+                                           "--s\r\nContent-Type: text/plain\r\n\r\nbody\r\n"
+                                           "--s\r\nContent-Type: text/html; name=\"ATT00001.htm\"\r\n\r\n<p>stray</p>\r\n--s--\r\n";
+    struct Case {
+        const char *name;
+        QList<std::pair<QString, QByteArray>> files;
+        QByteArray header; // "aasesedd.eml" of a task, or none for a mail
+        QList<QByteArray> kept;
+    };
+    const Case cases[] = {
+        {"mail, ATT0 first", {att, untitled}, {}, {att.second, untitled.second}},
+        {"mail, untitled first", {untitled, att}, {}, {untitled.second, att.second}},
+        {"task whose import makes no part", {att}, "Date: 05/01/2024\r\n", {att.second}},
+        {"task whose import makes a stray part", {att, untitled}, headerWithStrayPart, {att.second, untitled.second}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.header.isEmpty()) {
+            writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+        } else {
+            writeRecord(fixedLines(QStringLiteral("TASK")), QStringLiteral("<ITEM>Owner : Ann</ITEM>\r\n"));
+            writeFile(QStringLiteral("aasesedd.eml"), c.header);
+        }
+        writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("see the files"));
+        const QString list = DetachAttachmentsTo(Attachments(c.files), work(), {}, nullptr);
+        ASSERT_TRUE(ferry::writeUtf16File(workFile(QStringLiteral("Attchment.txt")), list));
+
+        QList<QByteArray> bytes;
+        for (const Attached &attached : attachmentsOf(import()))
+            bytes << attached.bytes;
+        EXPECT_EQ(bytes, c.kept);
+    }
+}
+
 TEST_F(ItemFilling, ListedNamesOutsideTheWorkFolderAreRefusedAndLogged)
 {
     const QString outside = work() + QStringLiteral("../outside.txt");
