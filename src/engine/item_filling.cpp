@@ -242,7 +242,10 @@ bool ItemFilling::HtmlBodyOfEngineFile()
     return true;
 }
 
-// The RTF body of the file, given as its bytes; false when it holds no RTF.
+// The RTF body of the file, given as its bytes; false when it holds no RTF. The
+// plain text of the same body ("TextFile1.txt") goes beside it: only Outlook
+// renders an RTF body, every other reader and client shows the plain text. The
+// RTF is set last, so that it stays the item's formatted body.
 bool ItemFilling::RtfBodyOf(const QString &name, const QString &marker)
 {
     const QString path = File(m_folder, name);
@@ -251,6 +254,8 @@ bool ItemFilling::RtfBodyOf(const QString &name, const QString &marker)
     Step(marker);
     if (!rtf || !IsRtf(*rtf))
         return false;
+    if (Exists(m_folder, shared::kTextBodyFile))
+        SetPlainText(TextFile1(false));
     m_item.setProperty(item::RTFBody, *rtf);
     return true;
 }

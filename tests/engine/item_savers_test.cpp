@@ -99,6 +99,44 @@ TEST_F(ItemSavers, EachKindIsSavedWithItsClass)
     EXPECT_EQ(savedCount(), before + 1);
 }
 
+// Only Outlook renders an RTF body; every other reader shows the plain text.
+TEST_F(ItemSavers, EveryKindWithAnRtfBodyCarriesItsPlainTextBesideIt)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi Gr\\'fc\\'dfe, {\\b bold} words\\par line two\\par}";
+    const QString text = QStringLiteral("Grüße, bold words\r\nline two\r\n");
+    const auto writeBody = [&](bool mimeText, bool emptyHtml) {
+        writeFile(QStringLiteral("ch2111.rtf"), rtf);
+        writeFile(QStringLiteral("ch111.rtf"), rtf);
+        writeUtf16(QStringLiteral("TextFile1.txt"), text);
+        if (mimeText)
+            writeFile(QStringLiteral("ssaa.txt"), "Content-Type: text/plain\r\n\r\nno HTML\r\n");
+        if (emptyHtml)
+            writeFile(QStringLiteral("ch111.html"), QByteArray());
+    };
+    const auto expectBothBodies = [&] {
+        const DispatchRef saved = savedItem(savedCount());
+        EXPECT_EQ(saved.getProperty(item::RTFBody).toString().toLatin1(), rtf);
+        EXPECT_EQ(saved.getProperty(item::Body).toString(), text);
+    };
+    for (const Kind &kind : kKinds) {
+        SCOPED_TRACE(kind.keyword);
+        writeRecord(fixedLines(QString::fromLatin1(kind.keyword), QString(), QString(), QString(), QStringLiteral("Subject")),
+                    QStringLiteral("<ITEM>Categories : Work</ITEM>\r\n"));
+        writeBody(false, false);
+        ASSERT_TRUE(import());
+        expectBothBodies();
+    }
+    // The other ways to an RTF body: beside a MIME text, and after an empty HTML body.
+    for (const bool mimeText : {true, false}) {
+        SCOPED_TRACE(mimeText ? "MIME text" : "empty HTML");
+        SetUp();
+        writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+        writeBody(mimeText, !mimeText);
+        ASSERT_TRUE(import());
+        expectBothBodies();
+    }
+}
+
 TEST_F(ItemSavers, AnItemThatIsNotSavedIsAnswered0WithItsReason)
 {
     const ItemRecordFields fields = ParseItemRecord(QStringLiteral("EMAIL\r\n"));

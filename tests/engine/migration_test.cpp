@@ -214,6 +214,9 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
         EXPECT_TRUE(report->rtfBody.startsWith("{\\rtf"));
         EXPECT_TRUE(report->rtfBody.contains("figures are provisional."));
         EXPECT_TRUE(report->rtfBody.contains("\\pict")) << "the inline image of the rich text";
+        // Readers that do not render RTF show the plain text of the same body.
+        EXPECT_TRUE(report->plainBody.contains("figures are provisional."));
+        EXPECT_TRUE(readback.filesEndingIn(QStringLiteral("Inbox/mbox")).contains("figures are provisional."));
     }
     const ExportedItem *form = findItem(items, QStringLiteral("Inbox"), QStringLiteral("HTML body item"));
     ASSERT_NE(form, nullptr);
