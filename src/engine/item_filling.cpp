@@ -91,6 +91,7 @@ private:
     // The body; L, the size of the body file read, is where the attachments go.
     void ChooseBody();
     bool HtmlBodyOfEngineFile();
+    bool ConverterPageBody();
     bool RtfBodyOf(const QString &name, const QString &marker);
     void SetPlainText(const QString &text);
     QString TextFile1(bool measure);
@@ -104,6 +105,8 @@ private:
     int m_base = 0;
     // The attachments the header import made; the lists' attachments follow them.
     int m_imported = 0;
+    // The body is the HTML converter's page, whose images the attachment step adds.
+    bool m_converterPage = false;
     bool m_finished = false;
 };
 
@@ -242,6 +245,21 @@ bool ItemFilling::HtmlBodyOfEngineFile()
     return true;
 }
 
+// The page the Notes HTML converter made of a rich-text body too large for an
+// RTF export ("2Imagech111.html", UTF-8), as the HTML body; false when there is
+// no page or it is empty (a conversion that failed).
+bool ItemFilling::ConverterPageBody()
+{
+    const std::optional<QByteArray> page = ferry::readFileNoFollow(File(m_folder, shared::kConverterPageFile));
+    if (!page || page->trimmed().isEmpty())
+        return false;
+    m_base = int(page->size());
+    m_item.setProperty(item::HTMLBody, QString::fromUtf8(*page));
+    m_converterPage = true;
+    Step(kMarker + QStringLiteral("SetHTMLBody( GetStringFromFile(2Imagech111.html))"));
+    return true;
+}
+
 // The RTF body of the file, given as its bytes; false when it holds no RTF. The
 // plain text of the same body ("TextFile1.txt") goes beside it: only Outlook
 // renders an RTF body, every other reader and client shows the plain text. The
@@ -280,6 +298,8 @@ void ItemFilling::ChooseBody()
         }
         return;
     }
+    if (ConverterPageBody())
+        return;
     if (Exists(m_folder, shared::kEngineHtmlFile)) {
         WrapHtmlBodyAsMime(m_folder);
         if (HtmlBodyOfEngineFile()) {
@@ -369,6 +389,8 @@ void ItemFilling::Attach(const QString &attachmentListPath)
         SaveAttachment(attachments, m_base, attachmentListPath, m_folder, &m_log);
     Step(QStringLiteral("GetStringFromFile_5_Before_SaveImageAttachment"));
     SaveImageAttachment(attachments, m_base, File(m_folder, shared::kEngineImageListFile), m_folder, &m_log);
+    if (m_converterPage)
+        SaveImageAttachment(attachments, m_base, File(m_folder, shared::kConverterImageListFile), m_folder, &m_log);
     Step(QStringLiteral("GetStringFromFile_5_Before_ReplaceEmlAttachments"));
     ReplaceEmlAttachments(m_item, m_imported);
     Step(QStringLiteral("GetStringFromFile_5_After_ReplaceEmlAttachments"));

@@ -2,6 +2,7 @@
 
 #include "notes/html_conversion_log.h"
 #include "platform/text/utf16_file.h"
+#include "platform/text/write_mode.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -15,7 +16,8 @@
 // inline images come back as references; each one is extracted into the work
 // folder by converting the element the reference names, and the reference is then
 // pointed at the extracted file. The log "output.log" traces every step and ends
-// with the converted page.
+// with the converted page; the page alone goes into "2Imagech111.html", from
+// which the engine takes the body, once the whole conversion has succeeded.
 
 namespace {
 
@@ -104,6 +106,7 @@ struct Conversion {
     notesapi::DBHANDLE db = 0;
     notesapi::NOTEHANDLE note = 0;
     notesapi::HTMLHANDLE converter = 0;
+    QByteArray page; // the converted text
 };
 
 void LogReference(HtmlConversionLog &log, std::uint32_t index, const notesapi::HtmlReference &reference)
@@ -327,6 +330,7 @@ STATUS WriteConvertedText(Conversion &c)
     c.log.Line(QStringLiteral(">"));
     c.log.RawLine(text);
     c.log.Line(QStringLiteral("</HAPI:HTMLText>"));
+    c.page = text;
     return notesapi::NOERROR;
 }
 
@@ -374,9 +378,10 @@ STATUS WriteConvertedPage(Conversion &c)
     return notesapi::NOERROR;
 }
 
-// Opens the database and the note, converts the note and writes the page and the
-// images. The status of the conversion.
-STATUS ConvertNote(HtmlConversionLog &log, const QString &folder, NOTEID noteId, const QByteArray &databasePath)
+// Opens the database and the note, converts the note, logs the page and writes
+// the images; *page receives the converted text. The status of the conversion.
+STATUS ConvertNote(HtmlConversionLog &log, const QString &folder, NOTEID noteId, const QByteArray &databasePath,
+                   QByteArray *page)
 {
     notesapi::DBHANDLE db = 0;
     STATUS status = notesapi::OpenDatabase(databasePath.constData(), &db);
@@ -396,12 +401,13 @@ STATUS ConvertNote(HtmlConversionLog &log, const QString &folder, NOTEID noteId,
         return status != notesapi::NOERROR ? status : notesapi::ERR_NOTE_NOT_FOUND;
     }
 
-    Conversion conversion{log, folder, noteId, db, note, 0};
+    Conversion conversion{log, folder, noteId, db, note, 0, {}};
     {
         Converter converter;
         CreateAndRunHtmlConverter(conversion, converter);
         status = WriteConvertedPage(conversion);
     }
+    *page = conversion.page;
     notesapi::CloseNote(note);
     notesapi::CloseDatabase(db);
     return status;
@@ -431,16 +437,28 @@ quint8 CNotesSource::ConvertDocumentToHtml(NOTEID noteId, const QString &folder)
         log.Separator();
     log.Line(QStringLiteral("Hi from HAPI"));
 
+    QByteArray page;
     STATUS status = notesapi::HtmlProcessInit();
     if (status != notesapi::NOERROR) {
         log.Line(QStringLiteral("** Error on HTML-process init"));
     } else {
-        status = ConvertNote(log, folder, noteId, databasePath);
+        status = ConvertNote(log, folder, noteId, databasePath, &page);
         notesapi::HtmlProcessTerm();
     }
     if (processStarted)
         notesapi::TermProcess();
 
+    // The page of a conversion that failed part way stays empty, and one that
+    // cannot be written is removed: the body then goes without it.
+    const QString pagePath = folder + shared::kConverterPageFile.toString();
+    QString pageError;
+    if (status == notesapi::NOERROR && !ferry::writeFileBytes(pagePath, page, ferry::WriteMode::Truncate, &pageError)) {
+        QFile::remove(pagePath);
+        log.Line(QStringLiteral("Error: the converted page cannot be written: ") + pageError);
+        std::fputs("error occur, check the log file", stdout);
+        log.Close();
+        return 1;
+    }
     if (status != notesapi::NOERROR) {
         PrintNotesError(status);
         std::fputs("error occur, check the log file", stdout);

@@ -159,6 +159,48 @@ TEST_F(ItemFilling, TheFirstBodyFileOfTheOrderGivesTheBodyInItsOwnEncoding)
     }
 }
 
+// A rich-text body whose RTF export is too large goes as the page of the Notes
+// HTML converter, its images listed beside it.
+TEST_F(ItemFilling, TheConvertersPageOfALargeRichTextBodyArrivesWithItsImagesAndAttachments)
+{
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
+    const QByteArray page = "<p>Gro\xC3\x9F report</p><img src=\"VZT1_1_4.png\">";
+    for (const bool converted : {true, false}) {
+        SCOPED_TRACE(converted ? "converted" : "conversion failed");
+        SetUp();
+        writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+        writeFile(QStringLiteral("ch2111.rtf"), "{\\rtf1 too large to copy}");
+        writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("Groß report"));
+        writeFile(QStringLiteral("2Imagech111.html"), converted ? page : QByteArray());
+        if (converted) {
+            writeUtf16(QStringLiteral("2ImageAttchment.txt"), QStringLiteral("VZT1_1_4.png\r\n"));
+            writeFile(QStringLiteral("VZT1_1_4.png"), png);
+        }
+        const QString list = DetachAttachmentsTo(Attachments({{QStringLiteral("report.pdf"), "pdf"}}), work(), {}, nullptr);
+        ASSERT_TRUE(ferry::writeUtf16File(workFile(QStringLiteral("Attchment.txt")), list));
+
+        const DispatchRef saved = import();
+        QStringList names;
+        QList<QByteArray> bytes;
+        for (const Attached &attached : attachmentsOf(saved)) {
+            names << attached.displayName;
+            bytes << attached.bytes;
+        }
+        if (converted) {
+            EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), QString::fromUtf8(page));
+            EXPECT_EQ(names, (QStringList{QStringLiteral("report.pdf"), QStringLiteral("VZT1_1_4.png")}));
+            EXPECT_EQ(bytes, (QList<QByteArray>{"pdf", png}));
+            EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("VZT1_1_4.png"))));
+        } else {
+            // An empty page is a conversion that failed: the plain text is the body.
+            EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), QString());
+            EXPECT_EQ(saved.getProperty(item::Body).toString(), QStringLiteral("Groß report"));
+            EXPECT_EQ(names, QStringList{QStringLiteral("report.pdf")});
+        }
+    }
+}
+
 TEST_F(ItemFilling, TheWizardsAttachmentListNamesStoredFilesAndTheNamesShown)
 {
     const QList<std::pair<QString, QByteArray>> documentFiles = {

@@ -169,8 +169,6 @@ TEST_F(HtmlConverter, ExtractsImagesIntoTheWorkFolderAndLogsEveryStep)
     EXPECT_EQ(ImageList(), QStringLiteral("earlier.png\r\n") + first + QStringLiteral("\r\n") + second
                                + QStringLiteral("\r\n"));
     EXPECT_TRUE(QDir(QFileInfo(databasePath).path()).entryList({QStringLiteral("VZT*")}).isEmpty());
-    EXPECT_TRUE(QFile::exists(work + QStringLiteral("2Imagech111.html")));
-    EXPECT_EQ(QFileInfo(work + QStringLiteral("2Imagech111.html")).size(), 0);
 
     // The page as the converter renders it, its images pointing at their files.
     richtext::HtmlRendering page = richtext::toHtml(body, QStringLiteral("Body"), 1);
@@ -195,6 +193,8 @@ TEST_F(HtmlConverter, ExtractsImagesIntoTheWorkFolderAndLogsEveryStep)
                + ">>>>> terminating HTMLProcess <<<<<<\n\nBye From HAPI\n");
     EXPECT_EQ(Log(), expected);
     EXPECT_EQ(references[0].text, QStringLiteral("Body/1.1?OpenElement&FieldElemFormat=png"));
+    // The page alone, for the engine: the stale page of an earlier document is gone.
+    EXPECT_EQ(ReadFile(work + QStringLiteral("2Imagech111.html")), text);
 }
 
 TEST_F(HtmlConverter, NoteWithoutImagesListsNone)
@@ -204,8 +204,20 @@ TEST_F(HtmlConverter, NoteWithoutImagesListsNone)
     const QByteArray log = Log();
     EXPECT_TRUE(log.contains("<!--\r\n<HAPI:RefList count=0\r\n-->\r\n<hr>\r\n<HAPI:HTMLText length=")) << log.constData();
     EXPECT_TRUE(log.contains(">\r\n<p>plain</p>\r\n</HAPI:HTMLText>\r\n")) << log.constData();
+    EXPECT_EQ(ReadFile(work + QStringLiteral("2Imagech111.html")), QByteArray("<p>plain</p>"));
     EXPECT_FALSE(QFile::exists(work + QStringLiteral("2ImageAttchment.txt")));
     EXPECT_TRUE(QDir(work).entryList({QStringLiteral("VZT*")}).isEmpty());
+
+    // A page that cannot be written (a link in its place is not followed) fails
+    // the conversion and leaves no page.
+    const QString elsewhere = ferrytest::sandboxFolder() + QStringLiteral("/elsewhere.html");
+    WriteFile(elsewhere, QByteArray());
+    QFile::remove(work + QStringLiteral("2Imagech111.html"));
+    ASSERT_TRUE(QFile::link(elsewhere, work + QStringLiteral("2Imagech111.html")));
+    EXPECT_EQ(source.ConvertDocumentToHtml(plain, work), 1);
+    EXPECT_TRUE(Log().contains("Error: the converted page cannot be written: ")) << Log().constData();
+    EXPECT_FALSE(QFileInfo(work + QStringLiteral("2Imagech111.html")).isSymLink());
+    EXPECT_EQ(ReadFile(elsewhere), QByteArray());
 }
 
 TEST_F(HtmlConverter, ServerDatabaseIsTheOneOfTheServer)
