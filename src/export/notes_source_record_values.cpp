@@ -42,6 +42,17 @@ QString FirstNonEmpty(const QString &a, const QString &b)
     return a.isEmpty() ? b : a;
 }
 
+// The main recipients of a kind whose record takes its display names from the
+// document's address fields. When "InetSendTo" gives internet recipients, the
+// To list of those fields: built entry by entry with the names, it keeps a
+// recipient with a Notes address only ("." in "InetSendTo") in its place.
+// Otherwise the kind's own Notes value.
+QString RecipientsBesideNames(const AddressFields &af, const QString &notesValue, const LNDocument &document)
+{
+    const QString internet = NotesNameToAddress(ReadTextItem(QStringLiteral("InetSendTo"), document));
+    return IsUsableText(internet) && !af.m_strTo.isEmpty() ? af.m_strTo : notesValue;
+}
+
 // Lines 5 to 14 common to the kinds; sender and recipients as each kind reads them,
 // the display names from the document's address fields.
 CommonRecordValues Common(const AddressFields &af, int markUnread, const QString &sender,
@@ -100,8 +111,8 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     recipients.remove(QStringLiteral("CN="));
     recipients.remove(QStringLiteral("O="));
     CalendarRecordValues v;
-    v.common = Common(Addresses(document), markUnread, ReadSenderCommonName(document),
-                      PreferInternetRecipients(recipients, document));
+    const AddressFields af = Addresses(document);
+    v.common = Common(af, markUnread, ReadSenderCommonName(document), RecipientsBesideNames(af, recipients, document));
     v.start = DateText("STARTDATETIME", document);
     if (v.start.isEmpty()) {
         // The date and the time as one date-time text, as the engine parses it.
@@ -147,8 +158,9 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
 TaskRecordValues ReadTaskRecordValues(const LNDocument &document, int markUnread)
 {
     TaskRecordValues v;
-    v.common = Common(Addresses(document), markUnread, ReadSenderCommonName(document),
-                      PreferInternetRecipients(Text("SendTo", document), document));
+    const AddressFields af = Addresses(document);
+    v.common = Common(af, markUnread, ReadSenderCommonName(document),
+                      RecipientsBesideNames(af, Text("SendTo", document), document));
     v.date = RecordDateText(document);
     v.owner = Text("Chair", document);
     v.categories = Text("Categories", document);
@@ -185,8 +197,9 @@ DistListRecordValues ReadDistListRecordValues(const LNDocument &document, int ma
 ContactRecordValues ReadContactRecordValues(const LNDocument &document, int markUnread)
 {
     ContactRecordValues v;
-    v.common = Common(Addresses(document), markUnread, ReadSenderCommonName(document),
-                      PreferInternetRecipients(NotesNameToCommonName(Text("SendTo", document)), document));
+    const AddressFields af = Addresses(document);
+    v.common = Common(af, markUnread, ReadSenderCommonName(document),
+                      RecipientsBesideNames(af, NotesNameToCommonName(Text("SendTo", document)), document));
     v.date = TodaysDateText();
     v.fields = CNotesSource::ReadContactFields(document, nullptr, nullptr);
     v.dspEmail2 = Text("dspEmail2", document);

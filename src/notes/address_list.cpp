@@ -18,6 +18,13 @@ QString AddressOfEntry(const QString &entry)
     return entry;
 }
 
+// "." (the Notes placeholder) and blank entries name nobody.
+bool IsNoName(const QString &entry)
+{
+    const QString trimmed = entry.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String(".");
+}
+
 } // namespace
 
 QStringList ListEntries(const QString &terminatedList)
@@ -27,19 +34,41 @@ QStringList ListEntries(const QString &terminatedList)
     return entries;
 }
 
-AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames)
+QString NotesAddressOf(const QString &notesName)
+{
+    if (IsNoName(notesName))
+        return QString();
+    if (IsPlausibleEmail(notesName))
+        return notesName;
+    return NotesNameToAbbreviated(notesName);
+}
+
+AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames,
+                            const QString &terminatedNotesNames)
 {
     const QStringList entries = ListEntries(terminatedList);
+    const QStringList nameEntries = ListEntries(terminatedNames);
     const QStringList names = ListEntries(ListDisplayNames(terminatedNames));
+    const QStringList notesNames = ListEntries(terminatedNotesNames);
     const bool paired = names.size() == entries.size();
     AddressList result;
     for (qsizetype k = 0; k < entries.size(); ++k) {
-        const QString address = AddressOfEntry(entries.at(k));
-        if (address.isEmpty())
-            continue;
+        QString address = AddressOfEntry(entries.at(k));
+        QString name = paired ? names.at(k) : QString();
+        if (address.isEmpty()) {
+            // A recipient with a Notes address only.
+            QString notesName = paired ? nameEntries.at(k) : QString();
+            if (IsNoName(notesName) && notesNames.size() == entries.size())
+                notesName = notesNames.at(k);
+            address = NotesAddressOf(notesName);
+            if (address.isEmpty())
+                continue;
+            if (IsNoName(name))
+                name = ListDisplayNames(notesName + QLatin1Char(';')).chopped(1);
+        }
         result.addresses += address + QLatin1Char(';');
         if (paired)
-            result.names += names.at(k) + QLatin1Char(';');
+            result.names += name + QLatin1Char(';');
     }
     return result;
 }

@@ -13,14 +13,28 @@ struct AddressList {
 
 // The address list of terminatedList, whose entries each end with ";" (text
 // after the last ";" is ignored). Per entry: a plausible internet address stays;
-// a canonical Notes name ("CN=...") becomes its display name; "." and an empty
-// entry are no recipient and are dropped; anything else stays.
+// a canonical Notes name ("CN=...") becomes its display name; anything else but
+// "." and an empty entry stays.
 //
 // The names come from terminatedNames, the k-th entry naming the k-th entry of
-// terminatedList; a name is dropped with its address. When the two lists do not
-// have the same number of entries they cannot be paired, and no names are given
-// (the engine then shows each address).
-AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames);
+// terminatedList. When the two lists do not have the same number of entries
+// they cannot be paired, and no names are given (the engine then shows each
+// address).
+//
+// "." or an empty entry in an internet list marks a recipient that has a Notes
+// address only. Its Notes name is the k-th entry of terminatedNames, or, when
+// that is no name either, the k-th entry of terminatedNotesNames (the Notes
+// item's own list, whose entries stand in the places of the internet list's);
+// the recipient then stays with the Notes name's address (NotesAddressOf) and
+// its display name. Without a Notes name at its place the entry is no recipient
+// and goes with its name.
+AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames,
+                            const QString &terminatedNotesNames = QString());
+
+// The address a Notes name list entry gives a recipient: an internet address as
+// it stands, a Notes name abbreviated ("Bo Li/Corp" of "CN=Bo Li/O=Corp"); ""
+// for "." and an empty entry.
+QString NotesAddressOf(const QString &notesName);
 
 // The entries of a list whose entries each end with ";"; text after the last ";"
 // is no entry.

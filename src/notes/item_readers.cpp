@@ -60,6 +60,17 @@ QString ReadTextItem(const QString &itemName, const LNDocument &document)
     }
 }
 
+QString ReadNotesTextItem(const QString &itemName, const LNDocument &document)
+{
+    if (!HasItem(document, itemName))
+        return QString();
+    try {
+        return BlankControlChars(ReadRawText(itemName, document));
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+}
+
 bool IsInternetAddress(const QString &itemName, const QString &value)
 {
     const qsizetype at = value.indexOf(QLatin1Char('@'));

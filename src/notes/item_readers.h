@@ -16,6 +16,11 @@
 // "InetSendTo") when that holds a value.
 QString ReadTextItem(const QString &itemName, const LNDocument &document);
 
+// The item's own values joined by ";", control characters blanked; "" when the
+// item is missing or cannot be read. Unlike ReadTextItem it never gives way to
+// the internet item, so a Notes name list keeps every entry in its place.
+QString ReadNotesTextItem(const QString &itemName, const LNDocument &document);
+
 // Whether the value of "From", "SendTo" or "CopyTo" looks like internet
 // addresses (from its first "@" and first "."); false for any other item.
 bool IsInternetAddress(const QString &itemName, const QString &value);

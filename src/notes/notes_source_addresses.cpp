@@ -18,6 +18,12 @@ QString Terminated(const char *itemName, const LNDocument &document)
     return TerminateList(Text(itemName, document));
 }
 
+// The terminated values of the Notes item itself.
+QString NotesList(const char *itemName, const LNDocument &document)
+{
+    return TerminateList(ReadNotesTextItem(QString::fromLatin1(itemName), document));
+}
+
 } // namespace
 
 AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QStringList *attachmentNames,
@@ -30,8 +36,10 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
 
     // Each address list and its names come from the same entries, so the k-th
     // name stays with the k-th address.
+    // A recipient with a Notes address only ("." in the internet list) takes its
+    // Notes name from the Notes item, read without the internet item in its place.
     const QString sendTo = Terminated("SendTo", document);
-    AddressList to = MakeAddressList(Terminated("InetSendTo", document), sendTo);
+    AddressList to = MakeAddressList(Terminated("InetSendTo", document), sendTo, NotesList("SendTo", document));
     if (to.addresses.isEmpty())
         to = MakeAddressList(!sendTo.isEmpty() ? sendTo : Terminated("EnterSendTo", document), sendTo);
     if (to.addresses.isEmpty()) {
@@ -47,7 +55,7 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
 
     const QString copyTo = Terminated("CopyTo", document);
     const QString ccNames = !copyTo.isEmpty() ? copyTo : Terminated("AltCopyTo", document);
-    AddressList cc = MakeAddressList(Terminated("InetCopyTo", document), ccNames);
+    AddressList cc = MakeAddressList(Terminated("InetCopyTo", document), ccNames, NotesList("CopyTo", document));
     if (cc.addresses.isEmpty())
         cc = MakeAddressList(copyTo, ccNames);
     f.m_strCc = cc.addresses;
@@ -55,7 +63,8 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
 
     const QString enterBcc = Terminated("EnterBlindCopyTo", document);
     const QString bccNames = !enterBcc.isEmpty() ? enterBcc : Terminated("AltBlindCopyTo", document);
-    AddressList bcc = MakeAddressList(Terminated("InetBlindCopyTo", document), bccNames);
+    AddressList bcc = MakeAddressList(Terminated("InetBlindCopyTo", document), bccNames,
+                                      NotesList("BlindCopyTo", document));
     if (bcc.addresses.isEmpty())
         bcc = MakeAddressList(Terminated("BlindCopyTo", document), bccNames);
     f.m_strBcc = bcc.addresses;

@@ -78,7 +78,27 @@ TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
     EXPECT_TRUE(b.timeZoneStartDisplay.isEmpty());
     EXPECT_TRUE(b.timeZoneEndDisplay.isEmpty());
     EXPECT_EQ(b.filterDate, DateText(6, 1, 2021));
-    EXPECT_EQ(b.common.recipients, QStringLiteral("bob@example.com"));
+    // The internet list, each entry ended as its names are.
+    EXPECT_EQ(b.common.recipients, QStringLiteral("bob@example.com;"));
+}
+
+// A calendar entry's attendees and a task's recipients pair with the names of the
+// mail's address fields, so a recipient with a Notes address only ("." in
+// "InetSendTo") stays in its place with its Notes name.
+TEST_F(RecordValues, AttendeesWithANotesAddressOnlyStayBesideTheirNames)
+{
+    const QList<NOTEID> ids = OpenDatabase({
+        Doc({Date("STARTDATETIME", 7, 1, 2021), Date("EndDateTime", 7, 1, 2021), Date("DueDate", 7, 1, 2021),
+             TextItems("SendTo", {"Ann Lee <ann@example.com>", "CN=Bo Li/O=Acme", "Cy Wu <cy@example.com>"}),
+             TextItems("InetSendTo", {"ann@example.com", ".", "cy@example.com"})}),
+    });
+    const LNDocument document = source.OpenDocument(ids[0]);
+    const CalendarRecordValues calendar = ReadCalendarRecordValues(document, 0);
+    const TaskRecordValues task = ReadTaskRecordValues(document, 0);
+    for (const CommonRecordValues &common : {calendar.common, task.common}) {
+        EXPECT_EQ(common.recipients, QStringLiteral("ann@example.com;Bo Li/Acme;cy@example.com;"));
+        EXPECT_EQ(common.toNames, QStringLiteral("Ann Lee ;Bo Li;Cy Wu ;"));
+    }
 }
 
 TEST_F(RecordValues, TaskAndJournalDates)

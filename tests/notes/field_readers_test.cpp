@@ -23,7 +23,8 @@ TEST_F(FieldReaders, AddressesOfAMail)
     EXPECT_EQ(f.m_strFromName, QStringLiteral("Ann Lee;"));
     EXPECT_EQ(f.m_strTo, QStringLiteral("ann@corp.example;bo@corp.example;"));
     // "SendTo" reads as its internet item, so the names come from the same entries;
-    // the "." entry goes from both lists.
+    // the "." entry has no Notes name in its place (the Notes item holds two names
+    // for three entries) and goes from both lists.
     EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;bo;"));
     EXPECT_EQ(f.m_strCc, QStringLiteral("Cy Wu;"));          // the internet item wins
     EXPECT_EQ(f.m_strCcNames, QStringLiteral("Cy Wu;"));     // the Notes item gives the names
@@ -33,7 +34,8 @@ TEST_F(FieldReaders, AddressesOfAMail)
 }
 
 // The engine pairs the k-th address of each list with the k-th name of its name
-// list, so every name must stay with its own address.
+// list, so every name must stay with its own address. A recipient with a Notes
+// address only ("." in the internet item) stays too, under its Notes name.
 TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
 {
     static const struct {
@@ -48,13 +50,22 @@ TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
         // The Notes item holds the internet forms itself, a placeholder between.
         {"SendTo", {"Ann Lee <ann@corp.org>", "CN=Bo Li/O=Corp", "Cy Wu <cy@corp.org>"}, "InetSendTo",
          {"ann@corp.org", ".", "cy@corp.org"}, &AddressFields::m_strTo, &AddressFields::m_strToNames,
-         "ann@corp.org;cy@corp.org;", "Ann Lee ;Cy Wu ;"},
+         "ann@corp.org;Bo Li/Corp;cy@corp.org;", "Ann Lee ;Bo Li;Cy Wu ;"},
         {"CopyTo", {"Di Po <di@corp.org>", "CN=Ed Ma/O=Corp", "Fa Ng <fa@corp.org>"}, "InetCopyTo",
          {"di@corp.org", ".", "fa@corp.org"}, &AddressFields::m_strCc, &AddressFields::m_strCcNames,
-         "di@corp.org;fa@corp.org;", "Di Po ;Fa Ng ;"},
+         "di@corp.org;Ed Ma/Corp;fa@corp.org;", "Di Po ;Ed Ma;Fa Ng ;"},
         // The typed blind-copy names against the internet item.
         {"EnterBlindCopyTo", {"Gus", "Hal"}, "InetBlindCopyTo", {".", "hal@corp.org"}, &AddressFields::m_strBcc,
-         &AddressFields::m_strBccNames, "hal@corp.org;", "Hal;"},
+         &AddressFields::m_strBccNames, "Gus;hal@corp.org;", "Gus;Hal;"},
+        // Notes names alone read as the internet item, "." and all: the Notes item
+        // itself names the recipient without an internet address.
+        {"SendTo", {"CN=Ann Lee/O=Corp", "CN=Bo Li/OU=Sales/O=Corp"}, "InetSendTo", {"ann@corp.org", "."},
+         &AddressFields::m_strTo, &AddressFields::m_strToNames, "ann@corp.org;Bo Li/Sales/Corp;", "ann;Bo Li;"},
+        {"CopyTo", {"CN=Ed Ma/O=Corp", "CN=Fa Ng/O=Corp"}, "InetCopyTo", {".", "fa@corp.org"},
+         &AddressFields::m_strCc, &AddressFields::m_strCcNames, "Ed Ma/Corp;fa@corp.org;", "Ed Ma;fa;"},
+        // Without a Notes name in its place, "." names nobody.
+        {"SendTo", {"CN=Ann Lee/O=Corp"}, "InetSendTo", {"ann@corp.org", "."}, &AddressFields::m_strTo,
+         &AddressFields::m_strToNames, "ann@corp.org;", "ann;"},
         // Names that cannot be paired with the addresses are not given at all.
         {"EnterBlindCopyTo", {"Team"}, "InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"},
          &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "gus@corp.org;hal@corp.org;", ""},

@@ -95,6 +95,10 @@ TEST_F(ItemReaders, SenderAndRecipientsFallBackToTheirInternetItems)
     EXPECT_EQ(ReadTextItem(QStringLiteral("From"), notesNames), QStringLiteral("Ann Lee <ann@corp.example>"));
     EXPECT_EQ(ReadTextItem(QStringLiteral("CopyTo"), notesNames), QStringLiteral("Bo Li <bo.li@corp.example>"));
     EXPECT_EQ(ReadTextItem(QStringLiteral("SendTo"), notesNames), QStringLiteral(".;dee@corp.example"));
+    // The Notes item's own values, as a recipient with a Notes address only needs them.
+    EXPECT_EQ(ReadNotesTextItem(QStringLiteral("SendTo"), notesNames), QStringLiteral("CN=Cy Wu/O=Corp;CN=Di Ho/O=Corp"));
+    EXPECT_EQ(ReadNotesTextItem(QStringLiteral("From"), notesNames), QStringLiteral("CN=Ann Lee/O=Corp"));
+    EXPECT_EQ(ReadNotesTextItem(QStringLiteral("BlindCopyTo"), notesNames), QString());
 
     const LNDocument placeholders = OneDocument(Doc({
         TextItem("From", QStringLiteral("CN=Ann Lee/O=Corp")),

@@ -1,0 +1,136 @@
+// Recipients that have a Notes address only ("." in the internet item) arrive
+// through the wizard's records and the real engine under their Notes names, on a
+// mail's To, CC and BCC and among a calendar entry's attendees, as pffexport
+// shows them (and readpst, which writes no attendees, for the mail).
+#include "engine_driver.h"
+#include "engine_test_support.h"
+#include "new_window_sleeper.h"
+#include "pst_readback.h"
+
+#include "notes_document_specs.h"
+#include "platform/msgbox/scripted_message_box.h"
+#include "platform/outlook/profile_store.h"
+#include "test_env.h"
+#include "wizard/main_frame_core.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using ferrytest::TextItem;
+using ferrytest::TextItems;
+
+namespace {
+
+class FrameProbe : public CMainFrameCore
+{
+public:
+    CNotesSource &notes() { return m_notesSource; }
+};
+
+// "Display name <address> type" of each recipient pffexport lists.
+QStringList recipientsOf(const ExportedItem &item)
+{
+    QStringList list;
+    for (const QString &block : item.recipients.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        QMap<QString, QString> fields;
+        for (const QString &line : block.split(u'\n'))
+            fields.insert(line.section(u':', 0, 0), line.section(u':', 1).trimmed());
+        list << QStringLiteral("%1 <%2> %3").arg(fields.value(QStringLiteral("Display name")),
+                                                 fields.value(QStringLiteral("Email address")),
+                                                 fields.value(QStringLiteral("Recipient type")));
+    }
+    return list;
+}
+
+const ExportedItem *itemOf(const QList<ExportedItem> &items, const QString &subject)
+{
+    for (const ExportedItem &item : items)
+        if (item.values.text(0x0037001F).value_or(QString()) == subject)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/recipients.nsf");
+    {
+        const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0));
+        notesrt::DatabaseBuilder builder(dbPath);
+        const NOTEID mail = builder.addDocument(ferrytest::Doc({
+            TextItem("Subject", QStringLiteral("To everyone")),
+            TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+            TextItems("SendTo", {"CN=Ann Lee/O=Acme", "CN=Bo Li/O=Acme"}),
+            TextItems("InetSendTo", {"ann@acme.example", "."}),
+            TextItems("CopyTo", {"Cy Wu <cy@acme.example>", "CN=Ed Ma/O=Acme"}),
+            TextItems("InetCopyTo", {"cy@acme.example", "."}),
+            TextItems("EnterBlindCopyTo", {"Gus", "Hal"}),
+            TextItems("InetBlindCopyTo", {".", "hal@acme.example"}),
+        }));
+        const NOTEID meeting = builder.addDocument(ferrytest::Doc({
+            TextItem("Subject", QStringLiteral("Planning")),
+            TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+            TextItem("Location", QStringLiteral("Room 1")),
+            notesrt::ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {when}),
+            notesrt::ItemSpec::datetimes(QStringLiteral("EndDateTime"), {when}),
+            TextItems("SendTo", {"Ann Lee <ann@acme.example>", "CN=Bo Li/O=Acme"}),
+            TextItems("InetSendTo", {"ann@acme.example", "."}),
+        }));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, {notesrt::EntrySpec::document(mail)});
+        builder.addViewFolder(QStringLiteral("($Calendar)"), true, {notesrt::EntrySpec::document(meeting)});
+        builder.finish();
+    }
+    const QString work = freshFolder(QStringLiteral("recipients"));
+    QFile::remove(outlook::ProfileStore::filePath());
+
+    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    ferry::MessageBoxService::setInstance(boxes);
+    NewWindowSleeper sleeper;
+    {
+        FrameProbe frame;
+        frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
+        frame.SetEngineSleeper(&sleeper);
+        ASSERT_EQ(frame.notes().InitNotes(), 1);
+        frame.SetSourcePath(dbPath);
+        frame.SetNsfPath(dbPath);
+        frame.SetPstFolder(work);
+        frame.SetPstFileName(QStringLiteral("RECIPIENTS"));
+        frame.SetSavingMode(1);
+        frame.SetSaveMails(1);
+        frame.SetSaveCalendars(1);
+        ASSERT_EQ(frame.CreatePstTarget(), 1);
+        QStringList listed;
+        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
+        EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
+        EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Calendar)\\")), 1);
+        EXPECT_EQ(frame.notes().m_nItemsSaved, 2);
+        frame.DeleteTargetSession();
+        frame.notes().CloseNotes();
+    }
+    ferry::MessageBoxService::setInstance(nullptr);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+
+    const QString pst = work + QStringLiteral("/RECIPIENTS.pst");
+    const QList<ExportedItem> items = exportItems(pst, work);
+    const ExportedItem *mail = itemOf(items, QStringLiteral("To everyone"));
+    ASSERT_NE(mail, nullptr);
+    // The To line holds the common name of each recipient, a Notes name's too.
+    EXPECT_EQ(recipientsOf(*mail), (QStringList{"ann <ann@acme.example> To", "Bo Li <Bo Li> To",
+                                                "Cy Wu <cy@acme.example> CC", "Ed Ma <Ed Ma/Acme> CC",
+                                                "Gus <Gus> BCC", "Hal <hal@acme.example> BCC"}));
+    const ExportedItem *meeting = itemOf(items, QStringLiteral("Planning"));
+    ASSERT_NE(meeting, nullptr);
+    EXPECT_EQ(recipientsOf(*meeting), (QStringList{"Ann Lee <ann@acme.example> To", "Bo Li <Bo Li/Acme> To"}));
+
+    const ReadpstOutput readback = readpst(pst, work);
+    const QByteArray inbox = readback.filesEndingIn(QStringLiteral("Inbox/mbox"));
+    EXPECT_TRUE(inbox.contains("Bo Li")) << inbox.toStdString();
+    EXPECT_TRUE(inbox.contains("Ed Ma")) << inbox.toStdString();
+    // readpst writes no attendees into its calendar files, so pffexport alone shows them.
+    EXPECT_TRUE(profiles().isEmpty());
+}
