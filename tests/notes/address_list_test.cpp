@@ -21,29 +21,57 @@ TEST(MakeAddressList, KeepsAddressesReducesCanonicalNamesDropsNonRecipients)
 }
 
 // The engine pairs the k-th address with the k-th name: a name goes wherever its
-// address goes, and a name list that cannot be paired gives no names at all.
+// address goes, and a name list that cannot be paired gives no names at all. An
+// entry of the internet list without an address ("." or empty) is a recipient
+// with a Notes address only, named by the Notes name in its place.
 TEST(MakeAddressList, EachNameStaysWithItsAddress)
 {
     struct Case {
-        const char *list, *names, *addresses, *pairedNames;
+        const char *list, *names, *notes, *addresses, *pairedNames;
     };
     const Case cases[] = {
-        {"ann@corp.org;.;cy@corp.org;", "Ann Lee/Corp;Bo Li/Corp;Cy Wu/Corp;", "ann@corp.org;cy@corp.org;",
-         "Ann Lee;Cy Wu;"},
-        {"ann@corp.org;;cy@corp.org;", "Ann;Bo;Cy;", "ann@corp.org;cy@corp.org;", "Ann;Cy;"},
-        {"CN=Ann Lee/O=Corp;bo@corp.org;", "CN=Ann Lee/O=Corp;Bo Li <bo@corp.org>;", "Ann Lee;bo@corp.org;",
+        {"ann@corp.org;.;cy@corp.org;", "Ann Lee/Corp;Bo Li/Corp;Cy Wu/Corp;", "", "ann@corp.org;Bo Li/Corp;cy@corp.org;",
+         "Ann Lee;Bo Li;Cy Wu;"},
+        {"ann@corp.org;;cy@corp.org;", "Ann;Bo;Cy;", "", "ann@corp.org;Bo;cy@corp.org;", "Ann;Bo;Cy;"},
+        {"CN=Ann Lee/O=Corp;bo@corp.org;", "CN=Ann Lee/O=Corp;Bo Li <bo@corp.org>;", "", "Ann Lee;bo@corp.org;",
          "Ann Lee;Bo Li ;"},
-        {"ann@corp.org;bo@corp.org;", ";Bo;", "ann@corp.org;bo@corp.org;", ";Bo;"},  // an empty name keeps its place
-        {"ann@corp.org;bo@corp.org;", "Team;", "ann@corp.org;bo@corp.org;", ""},   // one name for two addresses
-        {"ann@corp.org;", "", "ann@corp.org;", ""},
-        {".;", "Ann;", "", ""},
+        {"ann@corp.org;bo@corp.org;", ";Bo;", "", "ann@corp.org;bo@corp.org;", ";Bo;"},  // an empty name keeps its place
+        {"ann@corp.org;bo@corp.org;", "Team;", "", "ann@corp.org;bo@corp.org;", ""},   // one name for two addresses
+        {"ann@corp.org;", "", "", "ann@corp.org;", ""},
+        {".;", "Ann;", "", "Ann;", "Ann;"},
+        // A Notes name that is an internet address gives that address.
+        {".;", "Bo Li <bo@corp.org>;", "", "Bo Li <bo@corp.org>;", "Bo Li ;"},
+        // The names are the internet item itself: the Notes item names the recipient.
+        {"ann@corp.org;.;", "ann@corp.org;.;", "CN=Ann Lee/O=Corp;CN=Bo Li/OU=Sales/O=Corp;",
+         "ann@corp.org;Bo Li/Sales/Corp;", "ann;Bo Li;"},
+        // No Notes name in its place: the entry goes with its name.
+        {"ann@corp.org;.;", "ann@corp.org;.;", "CN=Ann Lee/O=Corp;", "ann@corp.org;", "ann;"},
+        {"ann@corp.org;.;", "Ann;", "CN=Ann Lee/O=Corp;CN=Bo Li/O=Corp;", "ann@corp.org;Bo Li/Corp;", ""},
+        {".;", ".;", "", "", ""},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.list);
-        const AddressList list = MakeAddressList(QString::fromUtf8(c.list), QString::fromUtf8(c.names));
+        SCOPED_TRACE(std::string(c.list) + " / " + c.names + " / " + c.notes);
+        const AddressList list =
+            MakeAddressList(QString::fromUtf8(c.list), QString::fromUtf8(c.names), QString::fromUtf8(c.notes));
         EXPECT_EQ(list.addresses, QString::fromUtf8(c.addresses));
         EXPECT_EQ(list.names, QString::fromUtf8(c.pairedNames));
     }
+}
+
+TEST(NotesAddressOf, AnInternetAddressStaysANotesNameIsAbbreviated)
+{
+    expectEachCase(
+        {
+            {"CN=Bo Li/OU=Sales/O=Corp", "Bo Li/Sales/Corp"},
+            {"Bo Li/Corp", "Bo Li/Corp"},
+            {"Gus", "Gus"},
+            {"bo@corp.org", "bo@corp.org"},
+            {"Bo Li <bo@corp.org>", "Bo Li <bo@corp.org>"},
+            {".", ""},
+            {" ", ""},
+            {"", ""},
+        },
+        NotesAddressOf);
 }
 
 TEST(CommonNamesOfList, ConvertsEntryByEntry)
