@@ -162,6 +162,56 @@ TEST(PstDamagedFile, SecondWriterIsRefused)
     EXPECT_TRUE(again.ipmSubtree().findChild(u"Inbox"));
 }
 
+TEST(PstDamagedFile, CountersOutsideTheirRangeHandOutNothingReadersMisread)
+{
+    // Node counters of 0 would hand out ids in the range the format keeps for
+    // its own nodes (folder 0x22, message 0x24): new ids start above it, and
+    // the file stays readable.
+    const std::string path = writeBase("counters.pst", 3);
+    psttest::patchHeader(path, [](Header& h) {
+        h.rgnid[NidTypeNormalFolder] = 0;
+        h.rgnid[NidTypeNormalMessage] = 0;
+    });
+    uint32_t folderNid = 0, messageNid = 0;
+    {
+        Store s = Store::open(path);
+        Folder added = s.ipmSubtree().createChild(u"Added");
+        folderNid = added.nid();
+        messageNid = psttest::addMail(added, u"Added mail");
+        s.close();
+    }
+    EXPECT_GT(nidIndex(folderNid), 0x400u);
+    EXPECT_GT(nidIndex(messageNid), 0x400u);
+    EXPECT_EQ(checkedMessages(path), 5);
+    if (psttest::haveTool("pffinfo")) {
+        const QByteArray info = psttest::run("pffinfo", {QString::fromStdString(path)});
+        EXPECT_TRUE(info.contains("64-bit")) << info.toStdString();
+    }
+
+    // Block and page id counters about to wrap: the write is refused, no id
+    // is handed out twice, and the file keeps what it held.
+    const std::vector<std::pair<std::function<void(Header&)>, const char*>> wraps = {
+        {[](Header& h) { h.nextBid = ~uint64_t(0) - 7; }, "has no block ids left"},
+        {[](Header& h) { h.nextPageBid = ~uint64_t(0) - 1; }, "has no page ids left"},
+    };
+    for (const auto& [patch, message] : wraps) {
+        SCOPED_TRACE(message);
+        Header before;
+        psttest::patchHeader(path, [&](Header& h) { before = h; patch(h); });
+        {
+            Store s = Store::open(path);
+            Folder inbox = *s.ipmSubtree().findChild(u"Inbox");
+            const std::string error = errorOf([&] {
+                for (int i = 0; i < 3; ++i)
+                    psttest::addMail(inbox, u"Past the end " + fromUtf8(std::to_string(i)));
+            });
+            EXPECT_NE(error.find("\"" + path + "\" " + message), std::string::npos) << error;
+        }
+        EXPECT_EQ(checkedMessages(path), 5);
+        psttest::patchHeader(path, [&](Header& h) { h.nextBid = before.nextBid; h.nextPageBid = before.nextPageBid; });
+    }
+}
+
 TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
 {
     using Bytes = pst::Bytes;
