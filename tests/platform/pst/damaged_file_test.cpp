@@ -222,17 +222,46 @@ TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
     };
     auto readAll = [](const std::string& p) { checkedMessages(p); };
     auto openForWriting = [](const std::string& p) { Store::open(p); };
-    auto contentsTableBlock = [](const std::string& p) {
+    auto folderNid = [](const std::string& p, const char16_t* name) {
         Store s = Store::open(p, false);
-        const uint32_t nid = makeNid(NidTypeContentsTable, nidIndex(s.ipmSubtree().findChild(u"Inbox")->nid()));
+        return name ? s.ipmSubtree().findChild(name)->nid() : s.ipmSubtree().nid();
+    };
+    auto tableBlock = [&](const std::string& p, uint32_t folder, uint32_t type) {
         auto db = NodeDatabase::open(p, false, Durability::Off);
-        return db->node(nid)->bidData;
+        return db->node(makeNid(type, nidIndex(folder)))->bidData;
+    };
+    auto contentsTableBlock = [&](const std::string& p) {
+        return tableBlock(p, folderNid(p, u"Inbox"), NidTypeContentsTable);
     };
     // The table's row index header: TCINFO names it.
     auto rowIndexHeader = [](const Bytes& block) {
         const size_t info = psttest::heapItemOffset(block, (get32(&block[4]) >> 5) & 0x7FF);
         return psttest::heapItemOffset(block, (get32(&block[info + 10]) >> 5) & 0x7FF);
     };
+    // Gives a row of a one-level row index another row id.
+    auto renameRow = [&](Bytes& block, uint32_t from, uint32_t to) {
+        const size_t header = rowIndexHeader(block);
+        ASSERT_EQ(block[header + 3], 0);
+        const uint32_t leaf = get32(&block[header + 4]);
+        const size_t begin = psttest::heapItemOffset(block, (leaf >> 5) & 0x7FF);
+        const size_t end = psttest::heapItemOffset(block, ((leaf >> 5) & 0x7FF) + 1);
+        for (size_t off = begin; off + 8 <= end; off += 8) {
+            if (get32(&block[off]) == from) {
+                put32(&block[off], to);
+                return;
+            }
+        }
+        FAIL() << "no row " << from;
+    };
+    // A walk over the whole folder tree as a recursive reader makes it; a
+    // tree deeper than the file's folders can be is a loop nobody reported.
+    std::function<void(const Folder&, int)> walk = [&](const Folder& f, int depth) {
+        if (depth > 20)
+            throw std::runtime_error("the folder tree loops");
+        for (const Folder& child : f.children())
+            walk(child, depth + 1);
+    };
+    auto walkTree = [&](const std::string& p) { walk(Store::open(p, false).rootFolder(), 0); };
     const std::vector<Crafted> cases = {
         {"node B-tree index entry pointing at its own page",
          [](const std::string& p) {
@@ -288,6 +317,39 @@ TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
              });
          },
          readAll},
+        {"hierarchy row naming its own folder",
+         [&](const std::string& p) {
+             const uint32_t ipm = folderNid(p, nullptr);
+             const uint32_t first = Store::open(p, false).ipmSubtree().children().front().nid();
+             ASSERT_LT(ipm, first);
+             psttest::patchBlock(p, tableBlock(p, ipm, NidTypeHierarchyTable), [&](Bytes& b) { renameRow(b, first, ipm); });
+         },
+         walkTree},
+        {"hierarchy row naming its own folder, found by name",
+         [&](const std::string& p) {
+             const uint32_t ipm = folderNid(p, nullptr);
+             const uint32_t first = Store::open(p, false).ipmSubtree().children().front().nid();
+             psttest::patchBlock(p, tableBlock(p, ipm, NidTypeHierarchyTable), [&](Bytes& b) { renameRow(b, first, ipm); });
+         },
+         [](const std::string& p) { Store::open(p).ipmSubtree().findOrCreatePath({u"Inbox", u"New"}); }},
+        {"contents row naming a message of another folder",
+         [&](const std::string& p) {
+             Store s = Store::open(p, false);
+             const std::vector<uint32_t> inbox = s.ipmSubtree().findChild(u"Inbox")->messageIds();
+             const std::vector<uint32_t> sent = s.ipmSubtree().findChild(u"Sent")->messageIds();
+             ASSERT_TRUE(inbox[0] < sent[0] && sent[0] < inbox[1]);
+             psttest::patchBlock(p, contentsTableBlock(p), [&](Bytes& b) { renameRow(b, inbox[0], sent[0]); });
+         },
+         readAll},
+        {"multi-valued property whose offsets leave its bytes",
+         [](const std::string& p) {
+             const uint8_t keywords[] = {1, 0, 0, 0, 8, 0, 0, 0, 'k', 0};
+             auto holds = [&](auto& b) { return std::search(b.begin(), b.end(), std::begin(keywords), std::end(keywords)); };
+             const uint64_t bid = psttest::findBlock(p, [&](uint64_t, const Bytes& b) { return holds(b) != b.end(); });
+             ASSERT_NE(bid, 0u);
+             psttest::patchBlock(p, bid, [&](Bytes& b) { put32(&*(holds(b) + 4), 0x7FFF); });
+         },
+         readAll},
         {"name-to-id map with 0x7FFFFFF0 buckets",
          [](const std::string& p) {
              auto db = NodeDatabase::open(p, false, Durability::Off);
@@ -314,7 +376,16 @@ TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
         SCOPED_TRACE(c.name);
         const std::string path = writeBase(QString("crafted-%1.pst").arg(n++), 12);
         c.craft(path);
-        const std::string error = errorOf([&] { c.use(path); });
-        EXPECT_NE(error.find("damaged"), std::string::npos) << "got: " << error;
+        const std::string error = [&]() -> std::string {
+            try {
+                c.use(path);
+            } catch (const Error& e) {
+                return e.what();
+            } catch (const std::runtime_error& e) {
+                return std::string("not reported: ") + e.what();
+            }
+            return {};
+        }();
+        EXPECT_NE(error.find("\"" + path + "\" has a damaged"), std::string::npos) << "got: " << error;
     }
 }

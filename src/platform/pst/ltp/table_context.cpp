@@ -389,7 +389,8 @@ TableRows TableContext::read(bool idsOnly)
             if (fixed)
                 values[tagId(c.tag)] = PropValue(type, Bytes(&row[c.ib], &row[c.ib] + std::min<size_t>(fixed, c.cb)));
             else if (c.cb >= 4)
-                values[tagId(c.tag)] = PropValue(type, readHnid(m_db, m_heap, m_subnodes, get32(&row[c.ib])));
+                values[tagId(c.tag)] =
+                    checkedValue(m_db, tagId(c.tag), PropValue(type, readHnid(m_db, m_heap, m_subnodes, get32(&row[c.ib]))));
         }
         out.rows.push_back(std::move(values));
     }
