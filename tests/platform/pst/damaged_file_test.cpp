@@ -10,9 +10,15 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace pst;
 
@@ -160,6 +166,99 @@ TEST(PstDamagedFile, SecondWriterIsRefused)
     writer.waitForFinished();
     Store again = Store::open(path);
     EXPECT_TRUE(again.ipmSubtree().findChild(u"Inbox"));
+}
+
+namespace {
+
+// Another process holding a lock on the file until release() (or the end of
+// the object): flock() or a POSIX record lock, shared or exclusive.
+class LockHolder {
+public:
+    enum Kind { FlockShared, FlockExclusive, RecordRead, RecordWrite };
+
+    LockHolder(const std::string& path, Kind kind)
+    {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            throw std::runtime_error("no pipe");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            const int fd = ::open(path.c_str(), kind == RecordWrite ? O_RDWR : O_RDONLY);
+            bool locked = false;
+            if (kind == FlockShared || kind == FlockExclusive) {
+                locked = ::flock(fd, kind == FlockShared ? LOCK_SH : LOCK_EX) == 0;
+            } else if (kind == RecordWrite) {
+                locked = ::lockf(fd, F_LOCK, 0) == 0;
+            } else {
+                struct flock l {};
+                l.l_type = F_RDLCK;
+                l.l_whence = SEEK_SET;
+                locked = ::fcntl(fd, F_SETLK, &l) == 0;
+            }
+            const char answer = locked ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            char c;
+            while (::read(done[0], &c, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        m_done = done[1];
+        char answer = 'n';
+        m_locked = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_done);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_done = -1;
+    bool m_locked = false;
+};
+
+} // namespace
+
+TEST(PstDamagedFile, LocksOfOtherProgramsKeepWritersOut)
+{
+    // Whichever way another program locks the file, a writer is refused, and
+    // the message says whether that program reads or writes it.
+    const std::string path = writeBase("other-locks.pst", 3);
+    const std::string writing = "\"" + path + "\" is already open for writing in another program";
+    const std::string reading = "\"" + path + "\" is open for reading in another program";
+    const std::vector<std::tuple<LockHolder::Kind, const char*, std::string>> cases = {
+        {LockHolder::FlockExclusive, "flock, exclusive", writing},
+        {LockHolder::FlockShared, "flock, shared", reading},
+        {LockHolder::RecordWrite, "lockf", writing},
+        {LockHolder::RecordRead, "fcntl read lock", reading},
+    };
+    for (const auto& [kind, name, message] : cases) {
+        SCOPED_TRACE(name);
+        LockHolder other(path, kind);
+        ASSERT_TRUE(other.locked());
+        const std::string error = errorOf([&] { Store::open(path); });
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+        EXPECT_EQ(checkedMessages(path), 4); // readers are let in
+        other.release();
+        Store s = Store::open(path);
+        EXPECT_TRUE(s.ipmSubtree().findChild(u"Inbox"));
+    }
+    // And a writer's record lock keeps such a program out in turn.
+    Store s = Store::open(path);
+    const int fd = ::open(path.c_str(), O_RDWR);
+    EXPECT_NE(::lockf(fd, F_TLOCK, 0), 0);
+    ::close(fd);
 }
 
 TEST(PstDamagedFile, CountersOutsideTheirRangeHandOutNothingReadersMisread)
