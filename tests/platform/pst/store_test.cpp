@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace pst;
 using psttest::tempPath;
 
@@ -200,6 +202,17 @@ TEST(PstStore, ManyMessagesAndFoldersKeepTablesConsistent)
     std::vector<uint32_t> ids = f0.messageIds();
     ASSERT_EQ(ids.size(), 500u);
     EXPECT_EQ(f0.message(ids[499]).subject(), u"S1497");
+}
+
+TEST(PstStore, NewFilesAreReadableByTheirOwnerOnly)
+{
+    const std::string path = tempPath("private.pst");
+    const mode_t previous = ::umask(022);
+    Store::create(path).close();
+    ::umask(previous);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(PstStore, RowMatrixBlocksAreFullButTheLast)

@@ -29,7 +29,7 @@ FileIo::FileIo(const std::string& path, Mode mode)
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
-    m_fd = ::open(path.c_str(), flags, 0644);
+    m_fd = ::open(path.c_str(), flags, 0600); // a new file is as private as the mail it holds
     if (m_fd < 0)
         throw Error(systemError(mode == Mode::CreateNew ? "Cannot create" : "Cannot open", path));
     if (mode == Mode::Read)
