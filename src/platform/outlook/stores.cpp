@@ -27,8 +27,8 @@ std::shared_ptr<SessionState> liveSession(const std::weak_ptr<SessionState> &wea
 // Reads the whole folder tree (the store's check after opening).
 void walk(const pst::Folder &folder, int depth)
 {
-    if (depth > 100)
-        throw OleException(scode::CorruptData, QStringLiteral("The folder tree is deeper than 100 levels"));
+    if (depth > dispid::kMaxFolderDepth)
+        throw OleException(scode::CorruptData, QStringLiteral("The folder tree is deeper than %1 levels").arg(dispid::kMaxFolderDepth));
     folder.properties();
     for (const pst::Folder &child : folder.children())
         walk(child, depth + 1);
