@@ -71,8 +71,17 @@ bool CFenraOutlookHandler::CreateFolder(const QString &path, DispatchRef &curren
                                     : QStringLiteral("No PST store is open");
         return false;
     }
-    if (GetPathLevels(path).isEmpty()) {
+    const qsizetype levels = GetPathLevels(path).size();
+    if (levels == 0) {
         errorText = QStringLiteral("The folder path names no folder");
+        return false;
+    }
+    // The engine's folders start one level below the file's root; a deeper
+    // tree than the store's check accepts would make the file unusable.
+    if (levels + 1 > dispid::kMaxFolderDepth) {
+        errorText = QStringLiteral("The folder path has %1 levels; a store holds at most %2 below its top folder")
+                        .arg(levels)
+                        .arg(dispid::kMaxFolderDepth - 1);
         return false;
     }
     DispatchRef folders;

@@ -76,6 +76,32 @@ TEST_F(PstFolders, EachCommandOpensOrAddsItsLevelsAndMakesTheLastOneCurrent)
                                                "Notes/($People) [IPF.CONTACT]" }));
 }
 
+TEST_F(PstFolders, APathDeeperThanTheStoreOpensAgainIsRefusedBeforeAnyLevelIsAdded)
+{
+    // The store's check after opening reads trees up to 100 levels below the
+    // file's root; the top folder is the first of them.
+    auto pathOf = [](int levels) {
+        QString path;
+        for (int i = 0; i < levels; ++i)
+            path += QStringLiteral("L%1\\").arg(i);
+        return path;
+    };
+    DispatchRef callerFolder;
+    QString error;
+    EXPECT_FALSE(handler.CreateFolder(pathOf(100), callerFolder, 0, 1, error));
+    EXPECT_EQ(error, "The folder path has 100 levels; a store holds at most 99 below its top folder");
+    EXPECT_FALSE(callerFolder);
+    error.clear();
+    ASSERT_TRUE(handler.CreateFolder(pathOf(99), callerFolder, 0, 1, error)) << error.toStdString();
+    EXPECT_EQ(current(), "L98");
+    handler.ReleaseObjects();
+    EXPECT_EQ(folderTree(path).size(), 100); // Deleted Items and the 99 levels
+
+    // The file opens again with its check.
+    CFenraOutlookHandler again;
+    ASSERT_TRUE(again.OpenPstStore(path, 0, error)) << error.toStdString();
+}
+
 namespace {
 
 // Folders of a store that refuses to add the folders named in `refused`.

@@ -24,23 +24,21 @@ FolderResult failure(const QString &message)
     return FolderResult{QString(), message};
 }
 
-// mkdir -p with mode 0700 for every folder it creates; folders that exist are
-// left as they are (they may be shared parents such as ~/.local/share).
-bool makeParents(const QString &path, QString *error)
+} // namespace
+
+bool makeMissingFolders(const QString &path, QString *error)
 {
-    const QString parent = QFileInfo(path).path();
-    if (parent == path || QFileInfo::exists(parent))
+    if (QFileInfo::exists(path))
         return true;
-    if (!makeParents(parent, error))
+    const QString parent = QFileInfo(path).path();
+    if (parent != path && !makeMissingFolders(parent, error))
         return false;
-    if (::mkdir(QFile::encodeName(parent).constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(parent, systemError(errno));
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(path, systemError(errno));
         return false;
     }
     return true;
 }
-
-} // namespace
 
 FolderResult ensurePrivateFolder(const QString &path)
 {
@@ -58,7 +56,7 @@ FolderResult ensurePrivateFolder(const QString &path)
         return FolderResult{usable, QString()};
 
     QString error;
-    if (!makeParents(clean, &error))
+    if (!makeMissingFolders(QFileInfo(clean).path(), &error))
         return failure(error);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));

@@ -18,6 +18,11 @@ struct FolderResult {
     bool ok() const { return !path.isEmpty(); }
 };
 
+// mkdir -p with mode 0700 for every folder it creates; folders that exist are
+// left as they are (they may be shared parents such as ~/.local/share). False
+// with the reason when a folder cannot be created.
+bool makeMissingFolders(const QString &path, QString *error);
+
 // Creates `path` (and any missing parent, also with mode 0700) when it does not
 // exist, then checks it as described above. `path` must be absolute.
 FolderResult ensurePrivateFolder(const QString &path);

@@ -85,6 +85,7 @@ std::shared_ptr<const Directory> Directory::fromJson(const QJsonObject &exchange
 {
     auto d = std::make_shared<Directory>();
     d->m_outlookVersion = outlookVersion;
+    d->m_site = QDir(site).absolutePath();
     auto bad = [&](const QString &what) {
         *error = QStringLiteral("The directory of the site is malformed: %1").arg(what);
         return nullptr;

@@ -89,6 +89,8 @@ public:
     const QList<DirectoryMailbox> &mailboxes() const { return m_mailboxes; }
     const Office365Tenant *tenant() const { return m_hasTenant ? &m_tenant : nullptr; }
     const QString &outlookVersion() const { return m_outlookVersion; }
+    // The site folder the store paths count from.
+    const QString &site() const { return m_site; }
 
     // Checks user and password against the directory reached through host: a
     // domain controller (name or address), an Exchange server (name or key) or
@@ -118,6 +120,7 @@ private:
     Office365Tenant m_tenant;
     bool m_hasTenant = false;
     QString m_outlookVersion;
+    QString m_site;
 };
 
 // The site folder: $FERRYMAIL_SITE, else the site generated into the build tree.

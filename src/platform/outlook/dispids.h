@@ -46,6 +46,10 @@ constexpr DispId ExchangeManageStore = 0x6005000C; // get
 constexpr DispId CreateStoreEntryID = 0x60020000;  // manage store: method: store DN, mailbox DN, flags
 } // namespace store
 
+// The deepest folder tree Validate accepts, in levels below the file's root
+// folder (RootFolder is level 1); a deeper tree is refused as damaged.
+constexpr int kMaxFolderDepth = 100;
+
 // Store kinds
 constexpr int32_t kStoreKindPst = 2;
 constexpr int32_t kStoreKindPrimaryMailbox = 3;

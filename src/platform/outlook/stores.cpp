@@ -1,5 +1,6 @@
 #include "platform/outlook/stores.h"
 
+#include "platform/folders/private_folder.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/entry_ids.h"
 #include "platform/outlook/folders.h"
@@ -26,11 +27,30 @@ std::shared_ptr<SessionState> liveSession(const std::weak_ptr<SessionState> &wea
 // Reads the whole folder tree (the store's check after opening).
 void walk(const pst::Folder &folder, int depth)
 {
-    if (depth > 100)
-        throw OleException(scode::CorruptData, QStringLiteral("The folder tree is deeper than 100 levels"));
+    if (depth > dispid::kMaxFolderDepth)
+        throw OleException(scode::CorruptData, QStringLiteral("The folder tree is deeper than %1 levels").arg(dispid::kMaxFolderDepth));
     folder.properties();
     for (const pst::Folder &child : folder.children())
         walk(child, depth + 1);
+}
+
+// True when path, as far as it exists, lies inside the site folder once every
+// symbolic link on the way is followed (a link that leads out of the site, or
+// nowhere, does not).
+bool staysInside(const QString &site, const QString &path)
+{
+    const QString root = QFileInfo(site).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    QString existing = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(existing) && !QFileInfo(existing).isSymLink()) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return false;
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return !canonical.isEmpty() && (canonical == root || canonical.startsWith(root + QLatin1Char('/')));
 }
 
 // The server named in a mailbox database's distinguished name
@@ -280,9 +300,14 @@ std::shared_ptr<DispatchObject> makeStores(std::shared_ptr<SessionState> session
 std::shared_ptr<StoreObject> openMailboxStore(const std::shared_ptr<SessionState> &session, const DirectoryMailbox &mailbox,
                                               int32_t kind)
 {
+    if (!session->directory || !staysInside(session->directory->site(), mailbox.storePath))
+        throw DispatchException(scode::AccessDenied, QStringLiteral("The store of the mailbox of %1 (\"%2\") lies outside the site")
+                                                         .arg(mailbox.displayName, mailbox.storePath));
     QFileInfo info(mailbox.storePath);
-    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath()))
-        throw OleException(scode::DiskError, QStringLiteral("The store folder of the mailbox of %1 cannot be created").arg(mailbox.displayName));
+    QString error;
+    if (!ferry::makeMissingFolders(info.absolutePath(), &error))
+        throw OleException(scode::DiskError,
+                           QStringLiteral("The store folder of the mailbox of %1 cannot be created: %2").arg(mailbox.displayName, error));
     const auto store = OpenStore::openOrCreate(mailbox.storePath, QStringLiteral("Mailbox - ") + mailbox.displayName);
     return std::make_shared<StoreObject>(store, kind, session, mailbox);
 }

@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace outlook;
 using namespace outlooktest;
@@ -145,6 +148,56 @@ TEST_F(OutlookExchange, LogonChecksCredentialsReachabilityAndRights)
         EXPECT_EQ(session.getProperty(dispid::session::ExchangeMailboxServerVersion).toString(), QStringLiteral("Version 15.1 (Build 2507.6)"));
         EXPECT_EQ(session.getProperty(dispid::session::OutlookVersion).toString(), QStringLiteral("16.0.4266.1001"));
         EXPECT_TRUE(QFile::exists(m_site + QStringLiteral("/exchange/alice.pst")));
+    }
+}
+
+TEST_F(OutlookExchange, MailboxStoresArePrivateAndStayInsideTheSite)
+{
+    // A store made on first use is readable by its owner only, and so is the
+    // folder made for it.
+    exchangeLogon(QStringLiteral("EX01"), QStringLiteral("alice@ferry.example"), QStringLiteral("alice@ferry.example"),
+                  QStringLiteral("alice-pw"));
+    auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    EXPECT_EQ(mode(m_site + QStringLiteral("/exchange/alice.pst")), 0600u);
+    EXPECT_EQ(mode(m_site + QStringLiteral("/exchange")), 0700u);
+
+    // A symbolic link on the store's way that leads out of the site is
+    // refused, and nothing is made or changed outside; one that stays inside
+    // is followed.
+    struct Case {
+        const char *what;
+        QString link, target;
+        int32_t code;
+    };
+    const QString outside = freshFolder(QStringLiteral("outside-the-site"));
+    const std::vector<Case> cases = {
+        {"store folder linked out of the site", QStringLiteral("exchange"), outside, scode::AccessDenied},
+        {"store file linked out of the site", QStringLiteral("exchange/alice.pst"), outside + QStringLiteral("/alice.pst"), scode::AccessDenied},
+        {"store folder linked inside the site", QStringLiteral("exchange"), QStringLiteral("stores"), 0},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        QDir(outside).removeRecursively();
+        QDir().mkpath(outside);
+        QDir(m_site).mkpath(QFileInfo(c.link).path());
+        const QString target = QDir::isAbsolutePath(c.target) ? c.target : m_site + QLatin1Char('/') + c.target;
+        QDir().mkpath(c.link.endsWith(QLatin1String(".pst")) ? QFileInfo(target).path() : target);
+        ASSERT_TRUE(QFile::link(target, m_site + QLatin1Char('/') + c.link)) << c.what;
+        QString message;
+        EXPECT_EQ(dispatchError([&] { exchangeLogon(QStringLiteral("EX01"), QStringLiteral("alice@ferry.example"),
+                                                    QStringLiteral("alice@ferry.example"), QStringLiteral("alice-pw")); },
+                                &message),
+                  c.code)
+            << c.what << ": " << message.toStdString();
+        if (c.code) {
+            EXPECT_TRUE(message.contains(QStringLiteral("outside the site"))) << message.toStdString();
+            EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) << c.what;
+        } else {
+            EXPECT_TRUE(QFile::exists(m_site + QStringLiteral("/stores/alice.pst"))) << c.what;
+        }
     }
 }
 

@@ -10,9 +10,15 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace pst;
 
@@ -162,6 +168,149 @@ TEST(PstDamagedFile, SecondWriterIsRefused)
     EXPECT_TRUE(again.ipmSubtree().findChild(u"Inbox"));
 }
 
+namespace {
+
+// Another process holding a lock on the file until release() (or the end of
+// the object): flock() or a POSIX record lock, shared or exclusive.
+class LockHolder {
+public:
+    enum Kind { FlockShared, FlockExclusive, RecordRead, RecordWrite };
+
+    LockHolder(const std::string& path, Kind kind)
+    {
+        int ready[2], done[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            throw std::runtime_error("no pipe");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            ::close(done[1]);
+            const int fd = ::open(path.c_str(), kind == RecordWrite ? O_RDWR : O_RDONLY);
+            bool locked = false;
+            if (kind == FlockShared || kind == FlockExclusive) {
+                locked = ::flock(fd, kind == FlockShared ? LOCK_SH : LOCK_EX) == 0;
+            } else if (kind == RecordWrite) {
+                locked = ::lockf(fd, F_LOCK, 0) == 0;
+            } else {
+                struct flock l {};
+                l.l_type = F_RDLCK;
+                l.l_whence = SEEK_SET;
+                locked = ::fcntl(fd, F_SETLK, &l) == 0;
+            }
+            const char answer = locked ? 'y' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            char c;
+            while (::read(done[0], &c, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[0]);
+        m_done = done[1];
+        char answer = 'n';
+        m_locked = ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    bool locked() const { return m_locked; }
+    void release()
+    {
+        if (m_pid <= 0)
+            return;
+        ::close(m_done);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_done = -1;
+    bool m_locked = false;
+};
+
+} // namespace
+
+TEST(PstDamagedFile, LocksOfOtherProgramsKeepWritersOut)
+{
+    // Whichever way another program locks the file, a writer is refused, and
+    // the message says whether that program reads or writes it.
+    const std::string path = writeBase("other-locks.pst", 3);
+    const std::string writing = "\"" + path + "\" is already open for writing in another program";
+    const std::string reading = "\"" + path + "\" is open for reading in another program";
+    const std::vector<std::tuple<LockHolder::Kind, const char*, std::string>> cases = {
+        {LockHolder::FlockExclusive, "flock, exclusive", writing},
+        {LockHolder::FlockShared, "flock, shared", reading},
+        {LockHolder::RecordWrite, "lockf", writing},
+        {LockHolder::RecordRead, "fcntl read lock", reading},
+    };
+    for (const auto& [kind, name, message] : cases) {
+        SCOPED_TRACE(name);
+        LockHolder other(path, kind);
+        ASSERT_TRUE(other.locked());
+        const std::string error = errorOf([&] { Store::open(path); });
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+        EXPECT_EQ(checkedMessages(path), 4); // readers are let in
+        other.release();
+        Store s = Store::open(path);
+        EXPECT_TRUE(s.ipmSubtree().findChild(u"Inbox"));
+    }
+    // And a writer's record lock keeps such a program out in turn.
+    Store s = Store::open(path);
+    const int fd = ::open(path.c_str(), O_RDWR);
+    EXPECT_NE(::lockf(fd, F_TLOCK, 0), 0);
+    ::close(fd);
+}
+
+TEST(PstDamagedFile, CountersOutsideTheirRangeHandOutNothingReadersMisread)
+{
+    // Node counters of 0 would hand out ids in the range the format keeps for
+    // its own nodes (folder 0x22, message 0x24): new ids start above it, and
+    // the file stays readable.
+    const std::string path = writeBase("counters.pst", 3);
+    psttest::patchHeader(path, [](Header& h) {
+        h.rgnid[NidTypeNormalFolder] = 0;
+        h.rgnid[NidTypeNormalMessage] = 0;
+    });
+    uint32_t folderNid = 0, messageNid = 0;
+    {
+        Store s = Store::open(path);
+        Folder added = s.ipmSubtree().createChild(u"Added");
+        folderNid = added.nid();
+        messageNid = psttest::addMail(added, u"Added mail");
+        s.close();
+    }
+    EXPECT_GT(nidIndex(folderNid), 0x400u);
+    EXPECT_GT(nidIndex(messageNid), 0x400u);
+    EXPECT_EQ(checkedMessages(path), 5);
+    if (psttest::haveTool("pffinfo")) {
+        const QByteArray info = psttest::run("pffinfo", {QString::fromStdString(path)});
+        EXPECT_TRUE(info.contains("64-bit")) << info.toStdString();
+    }
+
+    // Block and page id counters about to wrap: the write is refused, no id
+    // is handed out twice, and the file keeps what it held.
+    const std::vector<std::pair<std::function<void(Header&)>, const char*>> wraps = {
+        {[](Header& h) { h.nextBid = ~uint64_t(0) - 7; }, "has no block ids left"},
+        {[](Header& h) { h.nextPageBid = ~uint64_t(0) - 1; }, "has no page ids left"},
+    };
+    for (const auto& [patch, message] : wraps) {
+        SCOPED_TRACE(message);
+        Header before;
+        psttest::patchHeader(path, [&](Header& h) { before = h; patch(h); });
+        {
+            Store s = Store::open(path);
+            Folder inbox = *s.ipmSubtree().findChild(u"Inbox");
+            const std::string error = errorOf([&] {
+                for (int i = 0; i < 3; ++i)
+                    psttest::addMail(inbox, u"Past the end " + fromUtf8(std::to_string(i)));
+            });
+            EXPECT_NE(error.find("\"" + path + "\" " + message), std::string::npos) << error;
+        }
+        EXPECT_EQ(checkedMessages(path), 5);
+        psttest::patchHeader(path, [&](Header& h) { h.nextBid = before.nextBid; h.nextPageBid = before.nextPageBid; });
+    }
+}
+
 TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
 {
     using Bytes = pst::Bytes;
@@ -172,17 +321,46 @@ TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
     };
     auto readAll = [](const std::string& p) { checkedMessages(p); };
     auto openForWriting = [](const std::string& p) { Store::open(p); };
-    auto contentsTableBlock = [](const std::string& p) {
+    auto folderNid = [](const std::string& p, const char16_t* name) {
         Store s = Store::open(p, false);
-        const uint32_t nid = makeNid(NidTypeContentsTable, nidIndex(s.ipmSubtree().findChild(u"Inbox")->nid()));
+        return name ? s.ipmSubtree().findChild(name)->nid() : s.ipmSubtree().nid();
+    };
+    auto tableBlock = [&](const std::string& p, uint32_t folder, uint32_t type) {
         auto db = NodeDatabase::open(p, false, Durability::Off);
-        return db->node(nid)->bidData;
+        return db->node(makeNid(type, nidIndex(folder)))->bidData;
+    };
+    auto contentsTableBlock = [&](const std::string& p) {
+        return tableBlock(p, folderNid(p, u"Inbox"), NidTypeContentsTable);
     };
     // The table's row index header: TCINFO names it.
     auto rowIndexHeader = [](const Bytes& block) {
         const size_t info = psttest::heapItemOffset(block, (get32(&block[4]) >> 5) & 0x7FF);
         return psttest::heapItemOffset(block, (get32(&block[info + 10]) >> 5) & 0x7FF);
     };
+    // Gives a row of a one-level row index another row id.
+    auto renameRow = [&](Bytes& block, uint32_t from, uint32_t to) {
+        const size_t header = rowIndexHeader(block);
+        ASSERT_EQ(block[header + 3], 0);
+        const uint32_t leaf = get32(&block[header + 4]);
+        const size_t begin = psttest::heapItemOffset(block, (leaf >> 5) & 0x7FF);
+        const size_t end = psttest::heapItemOffset(block, ((leaf >> 5) & 0x7FF) + 1);
+        for (size_t off = begin; off + 8 <= end; off += 8) {
+            if (get32(&block[off]) == from) {
+                put32(&block[off], to);
+                return;
+            }
+        }
+        FAIL() << "no row " << from;
+    };
+    // A walk over the whole folder tree as a recursive reader makes it; a
+    // tree deeper than the file's folders can be is a loop nobody reported.
+    std::function<void(const Folder&, int)> walk = [&](const Folder& f, int depth) {
+        if (depth > 20)
+            throw std::runtime_error("the folder tree loops");
+        for (const Folder& child : f.children())
+            walk(child, depth + 1);
+    };
+    auto walkTree = [&](const std::string& p) { walk(Store::open(p, false).rootFolder(), 0); };
     const std::vector<Crafted> cases = {
         {"node B-tree index entry pointing at its own page",
          [](const std::string& p) {
@@ -238,6 +416,39 @@ TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
              });
          },
          readAll},
+        {"hierarchy row naming its own folder",
+         [&](const std::string& p) {
+             const uint32_t ipm = folderNid(p, nullptr);
+             const uint32_t first = Store::open(p, false).ipmSubtree().children().front().nid();
+             ASSERT_LT(ipm, first);
+             psttest::patchBlock(p, tableBlock(p, ipm, NidTypeHierarchyTable), [&](Bytes& b) { renameRow(b, first, ipm); });
+         },
+         walkTree},
+        {"hierarchy row naming its own folder, found by name",
+         [&](const std::string& p) {
+             const uint32_t ipm = folderNid(p, nullptr);
+             const uint32_t first = Store::open(p, false).ipmSubtree().children().front().nid();
+             psttest::patchBlock(p, tableBlock(p, ipm, NidTypeHierarchyTable), [&](Bytes& b) { renameRow(b, first, ipm); });
+         },
+         [](const std::string& p) { Store::open(p).ipmSubtree().findOrCreatePath({u"Inbox", u"New"}); }},
+        {"contents row naming a message of another folder",
+         [&](const std::string& p) {
+             Store s = Store::open(p, false);
+             const std::vector<uint32_t> inbox = s.ipmSubtree().findChild(u"Inbox")->messageIds();
+             const std::vector<uint32_t> sent = s.ipmSubtree().findChild(u"Sent")->messageIds();
+             ASSERT_TRUE(inbox[0] < sent[0] && sent[0] < inbox[1]);
+             psttest::patchBlock(p, contentsTableBlock(p), [&](Bytes& b) { renameRow(b, inbox[0], sent[0]); });
+         },
+         readAll},
+        {"multi-valued property whose offsets leave its bytes",
+         [](const std::string& p) {
+             const uint8_t keywords[] = {1, 0, 0, 0, 8, 0, 0, 0, 'k', 0};
+             auto holds = [&](auto& b) { return std::search(b.begin(), b.end(), std::begin(keywords), std::end(keywords)); };
+             const uint64_t bid = psttest::findBlock(p, [&](uint64_t, const Bytes& b) { return holds(b) != b.end(); });
+             ASSERT_NE(bid, 0u);
+             psttest::patchBlock(p, bid, [&](Bytes& b) { put32(&*(holds(b) + 4), 0x7FFF); });
+         },
+         readAll},
         {"name-to-id map with 0x7FFFFFF0 buckets",
          [](const std::string& p) {
              auto db = NodeDatabase::open(p, false, Durability::Off);
@@ -264,7 +475,16 @@ TEST(PstDamagedFile, CraftedStructuresAreReportedNotFollowed)
         SCOPED_TRACE(c.name);
         const std::string path = writeBase(QString("crafted-%1.pst").arg(n++), 12);
         c.craft(path);
-        const std::string error = errorOf([&] { c.use(path); });
-        EXPECT_NE(error.find("damaged"), std::string::npos) << "got: " << error;
+        const std::string error = [&]() -> std::string {
+            try {
+                c.use(path);
+            } catch (const Error& e) {
+                return e.what();
+            } catch (const std::runtime_error& e) {
+                return std::string("not reported: ") + e.what();
+            }
+            return {};
+        }();
+        EXPECT_NE(error.find("\"" + path + "\" has a damaged"), std::string::npos) << "got: " << error;
     }
 }

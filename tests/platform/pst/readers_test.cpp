@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -229,4 +231,46 @@ TEST(PstReaders, HundredsOfRowsAndUtf8HtmlReadBack)
     const QByteArray recipients = psttest::allText(out + "/x.export", "Recipients.txt");
     EXPECT_EQ(recipients.count("Email address:"), 300);
     EXPECT_TRUE(recipients.contains("r299@example.com"));
+}
+
+TEST(PstReaders, RowsBeyondTheFirstRowBlockReadBack)
+{
+    // 330 attachments and 200 recipients put each table's rows into more than
+    // one block of its row matrix; both readers find every row. readpst shows
+    // recipient rows only in its debug log (its headers come from the display
+    // lists of the message).
+    REQUIRE_TOOLS();
+    const std::string path = psttest::tempPath("row-blocks.pst");
+    {
+        Store s = Store::create(path);
+        Folder inbox = s.ipmSubtree().createChild(u"Inbox");
+        Message m = inbox.createMessage();
+        m.setSubject(u"Rows in blocks");
+        m.setBody(u"Many rows");
+        for (int i = 0; i < 200; ++i) {
+            const std::u16string n = fromUtf8(std::to_string(i));
+            m.addRecipient(Recipient::make(u"Person " + n, u"p" + n + u"@example.com"));
+        }
+        for (int i = 0; i < 330; ++i)
+            m.addAttachment(Attachment::make(u"b" + fromUtf8(std::to_string(i)) + u".txt", Bytes(3, uint8_t('a' + i % 26))));
+        m.save();
+    }
+    const QString pst = QString::fromStdString(path);
+    const QString out = exportDir("row-blocks");
+    run("readpst", {"-j", "0", "-q", "-e", "-d", out + "/debug.log", "-o", out, pst});
+    const QByteArray mail = psttest::allText(out, ".eml");
+    EXPECT_EQ(mail.count("filename=\"b"), 330);
+    EXPECT_TRUE(mail.contains("filename=\"b329.txt\""));
+    const QString debug = QString::fromUtf8(psttest::readFile(out + "/debug.log"));
+    QSet<QString> names;
+    for (const QRegularExpressionMatch& m : QRegularExpression("Display Name - unicode 1 - (Person \\d+)\n").globalMatch(debug))
+        names.insert(m.captured(1));
+    EXPECT_EQ(names.size(), 200);
+    EXPECT_TRUE(names.contains("Person 199"));
+
+    run("pffexport", {"-q", "-f", "all", "-t", out + "/x", pst});
+    const QByteArray recipients = psttest::allText(out + "/x.export", "Recipients.txt");
+    EXPECT_EQ(recipients.count("Display name:"), 200);
+    EXPECT_TRUE(recipients.contains("Person 199"));
+    EXPECT_EQ(psttest::filesBelow(out + "/x.export").filter(QRegularExpression("Attachments/.*b[0-9]+\\.txt$")).size(), 330);
 }

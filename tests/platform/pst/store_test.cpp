@@ -1,9 +1,13 @@
 #include "platform/pst/store.h"
+#include "platform/pst/ltp/heap.h"
+#include "platform/pst/ndb/node_database.h"
 #include "platform/pst/pst_error.h"
 
 #include "pst_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace pst;
 using psttest::tempPath;
@@ -198,6 +202,66 @@ TEST(PstStore, ManyMessagesAndFoldersKeepTablesConsistent)
     std::vector<uint32_t> ids = f0.messageIds();
     ASSERT_EQ(ids.size(), 500u);
     EXPECT_EQ(f0.message(ids[499]).subject(), u"S1497");
+}
+
+TEST(PstStore, NewFilesAreReadableByTheirOwnerOnly)
+{
+    const std::string path = tempPath("private.pst");
+    const mode_t previous = ::umask(022);
+    Store::create(path).close();
+    ::umask(previous);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(PstStore, RowMatrixBlocksAreFullButTheLast)
+{
+    // Readers find row n of a table at block n / rows-per-block, so every
+    // row block but the last holds 8,176 bytes: a table built at once (a
+    // message's recipients) and one grown row by row (a folder's contents).
+    const std::string path = tempPath("row-matrix.pst");
+    uint32_t folderNid = 0;
+    uint32_t messageNid = 0;
+    {
+        Store s = Store::create(path, CreateOptions{u"Rows", CryptMethod::None, Durability::Off});
+        Folder inbox = s.ipmSubtree().createChild(u"Inbox");
+        folderNid = inbox.nid();
+        Message m = inbox.createMessage();
+        for (int i = 0; i < 200; ++i)
+            m.addRecipient(Recipient::make(u"Person " + fromUtf8(std::to_string(i)), u"p@example.com"));
+        messageNid = m.save();
+        for (int i = 0; i < 300; ++i) {
+            Message more = inbox.createMessage();
+            more.setSubject(u"S" + fromUtf8(std::to_string(i)));
+            more.save();
+        }
+    }
+    auto db = NodeDatabase::open(path, false, Durability::Off);
+    auto rowBlockSizes = [&](const NodeData& table) {
+        Heap heap(*db, table.bidData);
+        const Bytes info = heap.itemBytes(heap.userRoot());
+        const uint32_t hnidRows = get32(&info[14]);
+        const std::map<uint64_t, NodeEntry> subnodes = db->readSubnodes(table.bidSub);
+        std::vector<size_t> sizes;
+        for (const Bytes& b : db->readDataBlocks(subnodes.at(hnidRows).bidData))
+            sizes.push_back(b.size());
+        return sizes;
+    };
+    const std::optional<NodeEntry> contents = db->node(makeNid(NidTypeContentsTable, nidIndex(folderNid)));
+    const NodeEntry recipients = db->readSubnodes(db->node(messageNid)->bidSub).at(NidRecipientTable);
+    for (const std::vector<size_t>& sizes : {rowBlockSizes(NodeData{contents->bidData, contents->bidSub}),
+                                             rowBlockSizes(NodeData{recipients.bidData, recipients.bidSub})}) {
+        ASSERT_GE(sizes.size(), 2u);
+        for (size_t i = 0; i + 1 < sizes.size(); ++i)
+            EXPECT_EQ(sizes[i], 8176u) << "block " << i << " of " << sizes.size();
+        EXPECT_LE(sizes.back(), 8176u);
+    }
+    Store s = Store::open(path, false);
+    Folder inbox = *s.ipmSubtree().findChild(u"Inbox");
+    EXPECT_EQ(inbox.messageIds().size(), 301u);
+    EXPECT_EQ(inbox.message(messageNid).recipients().size(), 200u);
+    EXPECT_EQ(inbox.message(inbox.messageIds().back()).subject(), u"S299");
 }
 
 TEST(PstStore, PermuteEncodedStoreRoundTrips)

@@ -24,6 +24,11 @@ Bytes header(uint8_t keySize, uint8_t dataSize, uint8_t levels, uint32_t root)
     return h;
 }
 
+[[noreturn]] void damaged(const Heap& heap, const std::string& detail = {})
+{
+    throw Error("\"" + heap.path() + "\" has a damaged B-tree-on-heap" + (detail.empty() ? "" : " (" + detail + ")"));
+}
+
 } // namespace
 
 struct Bth::Split {
@@ -40,7 +45,7 @@ Bth::Bth(Heap& heap, uint32_t hidHeader)
 {
     auto [h, n] = heap.item(hidHeader);
     if (!h || n < 8 || h[0] != HeapBTree || h[1] == 0 || h[2] == 0 || h[3] > kMaxLevels)
-        throw Error("damaged B-tree-on-heap in the PST file");
+        damaged(heap);
     m_keySize = h[1];
     m_dataSize = h[2];
     m_levels = h[3];
@@ -103,7 +108,7 @@ void Bth::forEach(const std::function<void(const uint8_t* key, const uint8_t* da
         if (hid == 0)
             return;
         if (!seen.insert(hid).second)
-            throw Error("damaged B-tree-on-heap in the PST file (an item is listed twice)");
+            damaged(m_heap, "an item is listed twice");
         const Bytes item = m_heap.itemBytes(hid);
         if (level > 0) {
             const size_t rec = m_keySize + 4u;
@@ -153,7 +158,7 @@ Bth::Split Bth::putRec(uint32_t hid, int level, uint64_t key, const uint8_t* dat
     const size_t rec = m_keySize + size_t(level > 0 ? 4 : m_dataSize);
     size_t count = item.size() / rec;
     if (level > 0 && count == 0)
-        throw Error("damaged B-tree-on-heap in the PST file (an empty index item)");
+        damaged(m_heap, "an empty index item");
     item.resize(count * rec);
     size_t pos = 0; // first record whose key is above the new one
     while (pos < count && keyAt(&item[pos * rec]) <= key)

@@ -151,6 +151,8 @@ HeapBlock& Heap::block(uint32_t index)
         .first->second;
 }
 
+const std::string& Heap::path() const { return m_db.path(); }
+
 uint8_t Heap::clientSig() { return block(0).clientSig; }
 uint32_t Heap::userRoot() { return block(0).userRoot; }
 

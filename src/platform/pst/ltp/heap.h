@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,8 @@ public:
     // A new, empty heap.
     Heap(NodeDatabase& db, uint8_t clientSig);
 
+    // The file the heap lies in, for error messages.
+    const std::string& path() const;
     uint8_t clientSig();
     uint32_t userRoot();
     void setUserRoot(uint32_t hid);

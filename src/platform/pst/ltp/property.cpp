@@ -171,6 +171,34 @@ std::vector<double> PropValue::asDoubles() const
     return out;
 }
 
+namespace {
+
+// A count, that many offsets, then the values: every offset inside the bytes.
+bool offsetsFit(const Bytes& raw)
+{
+    if (raw.size() < 4)
+        return true; // read as no values
+    const uint32_t count = get32(raw.data());
+    if (4 + uint64_t(count) * 4 > raw.size())
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t start = get32(&raw[4 + 4 * i]);
+        const uint32_t end = i + 1 < count ? get32(&raw[8 + 4 * i]) : uint32_t(raw.size());
+        if (start > end || end > raw.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PropValue::wellFormed() const
+{
+    if (m_type != PtypMultipleString && m_type != PtypMultipleString8 && m_type != PtypMultipleBinary)
+        return true;
+    return offsetsFit(m_raw);
+}
+
 std::vector<Bytes> PropValue::asBinaries() const
 {
     std::vector<Bytes> out;
@@ -181,14 +209,13 @@ std::vector<Bytes> PropValue::asBinaries() const
     }
     if (m_raw.size() < 4)
         return out;
+    // Values read from a file were checked when they were read.
+    if (!offsetsFit(m_raw))
+        throw Error("malformed multi-valued value (its offsets do not fit its bytes)");
     const uint32_t count = get32(m_raw.data());
-    if (4 + uint64_t(count) * 4 > m_raw.size())
-        throw Error("damaged multi-valued property");
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t start = get32(&m_raw[4 + 4 * i]);
         const uint32_t end = i + 1 < count ? get32(&m_raw[8 + 4 * i]) : uint32_t(m_raw.size());
-        if (start > end || end > m_raw.size())
-            throw Error("damaged multi-valued property");
         out.emplace_back(m_raw.begin() + start, m_raw.begin() + end);
     }
     return out;

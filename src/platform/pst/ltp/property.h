@@ -106,6 +106,9 @@ public:
     std::vector<double> asDoubles() const;       // multi-valued floating point
     std::vector<Bytes> asBinaries() const;       // multi-valued binaries/strings/GUIDs, raw
     std::vector<std::u16string> asStrings() const;
+    // False for a multi-valued string or binary whose count and offsets do
+    // not fit its bytes (what asBinaries() refuses); true for every other value.
+    bool wellFormed() const;
 
     bool operator==(const PropValue& o) const { return m_type == o.m_type && m_raw == o.m_raw; }
 

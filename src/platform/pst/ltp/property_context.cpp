@@ -6,6 +6,7 @@
 #include "platform/pst/pst_error.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <tuple>
 
 namespace pst {
@@ -18,6 +19,16 @@ Bytes readHnid(NodeDatabase& db, Heap& heap, const std::map<uint64_t, NodeEntry>
     if (it == subnodes.end())
         throw Error("\"" + db.path() + "\" refers to a missing subnode");
     return db.readData(it->second.bidData);
+}
+
+PropValue checkedValue(NodeDatabase& db, uint16_t id, PropValue value)
+{
+    if (!value.wellFormed()) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04X", id);
+        throw Error("\"" + db.path() + "\" has a damaged multi-valued property 0x" + hex);
+    }
+    return value;
 }
 
 PropertyMap readPropertyContext(NodeDatabase& db, const NodeData& node)
@@ -43,7 +54,7 @@ PropertyMap readPropertyContext(NodeDatabase& db, const NodeData& node)
         if (fixed > 0 && fixed <= 4)
             props[id] = PropValue(type, Bytes(data.begin() + 2, data.begin() + 2 + long(fixed)));
         else
-            props[id] = PropValue(type, readHnid(db, heap, subnodes, hnid));
+            props[id] = checkedValue(db, id, PropValue(type, readHnid(db, heap, subnodes, hnid)));
     }
     return props;
 }

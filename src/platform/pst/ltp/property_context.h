@@ -24,6 +24,9 @@ struct BorrowedValue {
 NodeData writePropertyContext(NodeDatabase& db, const PropertyMap& props, std::vector<NodeEntry> extraSubnodes = {},
                               const std::vector<BorrowedValue>& borrowed = {});
 
+// A value read from the file, refused as damage when it is malformed.
+PropValue checkedValue(NodeDatabase& db, uint16_t id, PropValue value);
+
 // The bytes of a value referenced by a heap id or subnode id.
 Bytes readHnid(NodeDatabase& db, Heap& heap, const std::map<uint64_t, NodeEntry>& subnodes, uint32_t hnid);
 

@@ -202,7 +202,10 @@ void TableContext::moveRowsToSubnode(const Bytes& rows)
     m_rowTree = std::make_unique<DataTree>(m_db, 0);
     const size_t perBlock = m_rowsPerBlock * m_rowSize;
     for (size_t off = 0, block = 0; off < rows.size(); off += perBlock, ++block) {
-        m_rowBlocks[block] = Bytes(rows.begin() + long(off), rows.begin() + long(std::min(rows.size(), off + perBlock)));
+        Bytes& b = m_rowBlocks[block];
+        b.assign(rows.begin() + long(off), rows.begin() + long(std::min(rows.size(), off + perBlock)));
+        if (off + perBlock < rows.size())
+            b.resize(kMaxBlockData, 0);
         m_dirtyRowBlocks[block] = true;
     }
     m_hnidRows = nid;
@@ -232,6 +235,13 @@ void TableContext::putRow(size_t index, const Bytes& row)
     const size_t off = (index % m_rowsPerBlock) * m_rowSize;
     const size_t blocks = std::max(m_rowTree->size(), m_rowBlocks.empty() ? 0 : m_rowBlocks.rbegin()->first + 1);
     if (block == blocks) {
+        // The block filled so far is no longer the last: it takes its full size.
+        if (block > 0) {
+            Bytes& previous = rowBlock(block - 1);
+            previous.resize(kMaxBlockData, 0);
+            if (!m_dirtyRowBlocks.count(block - 1))
+                m_dirtyRowBlocks[block - 1] = false;
+        }
         m_rowBlocks[block] = row;
         m_dirtyRowBlocks[block] = true;
         return;
@@ -379,7 +389,8 @@ TableRows TableContext::read(bool idsOnly)
             if (fixed)
                 values[tagId(c.tag)] = PropValue(type, Bytes(&row[c.ib], &row[c.ib] + std::min<size_t>(fixed, c.cb)));
             else if (c.cb >= 4)
-                values[tagId(c.tag)] = PropValue(type, readHnid(m_db, m_heap, m_subnodes, get32(&row[c.ib])));
+                values[tagId(c.tag)] =
+                    checkedValue(m_db, tagId(c.tag), PropValue(type, readHnid(m_db, m_heap, m_subnodes, get32(&row[c.ib]))));
         }
         out.rows.push_back(std::move(values));
     }

@@ -34,7 +34,8 @@ struct TableRows {
 //
 // The row index (row id -> row number, sorted by row id) and the cell values
 // live in the node's heap; the rows live in one heap item while they fit,
-// else in the blocks of a subnode, a whole number of rows per block. Adding a
+// else in the blocks of a subnode, a whole number of rows per block and every
+// block but the last 8,176 bytes long (readers find row n by that size). Adding a
 // row writes the row block being filled, the heap blocks that gained items and
 // the data-tree blocks over them; the rest of the table is neither read nor
 // written, so adding a row costs the same in a table of ten rows or of

@@ -1,16 +1,9 @@
 #include "platform/pst/messaging/folder.h"
 
 #include "platform/pst/messaging/store_impl.h"
-#include "platform/pst/ndb/format.h"
 #include "platform/pst/pst_error.h"
 
 namespace pst {
-
-namespace {
-
-uint32_t tableNid(uint32_t folderNid, uint32_t type) { return makeNid(type, nidIndex(folderNid)); }
-
-} // namespace
 
 std::u16string Folder::displayName() const
 {
@@ -52,7 +45,7 @@ bool Folder::hasSubfolders() const
 std::vector<Folder> Folder::children() const
 {
     std::vector<Folder> out;
-    for (uint32_t id : m_store->tableRowIds(tableNid(m_nid, NidTypeHierarchyTable))) {
+    for (uint32_t id : m_store->childFolderIds(m_nid)) {
         Folder f;
         f.m_store = m_store;
         f.m_nid = id;
@@ -108,7 +101,7 @@ Message Folder::createMessage(const std::u16string& messageClass)
 
 std::vector<uint32_t> Folder::messageIds() const
 {
-    return m_store->tableRowIds(tableNid(m_nid, NidTypeContentsTable));
+    return m_store->messageIds(m_nid);
 }
 
 StoredMessage Folder::message(uint32_t nid) const { return m_store->readMessage(nid); }

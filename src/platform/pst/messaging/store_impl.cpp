@@ -177,6 +177,36 @@ std::vector<uint32_t> StoreImpl::tableRowIds(uint32_t nid)
     return readTableContext(*db, NodeData{n->bidData, n->bidSub}, true).rowIds;
 }
 
+namespace {
+
+[[noreturn]] void listsItself(const std::string& path, uint32_t folderNid)
+{
+    throw Error("\"" + path + "\" has a damaged folder tree (folder " + std::to_string(folderNid)
+                + " lists itself as its subfolder)");
+}
+
+} // namespace
+
+std::vector<uint32_t> StoreImpl::childFolderIds(uint32_t folderNid)
+{
+    std::vector<uint32_t> ids = tableRowIds(tableNid(folderNid, NidTypeHierarchyTable));
+    if (std::find(ids.begin(), ids.end(), folderNid) != ids.end())
+        listsItself(db->path(), folderNid);
+    return ids;
+}
+
+std::vector<uint32_t> StoreImpl::messageIds(uint32_t folderNid)
+{
+    std::vector<uint32_t> ids = tableRowIds(tableNid(folderNid, NidTypeContentsTable));
+    for (uint32_t id : ids) {
+        const std::optional<NodeEntry> n = db->node(id);
+        if (n && n->nidParent != folderNid)
+            throw Error("\"" + db->path() + "\" has a damaged contents table (folder " + std::to_string(folderNid)
+                        + " lists message " + std::to_string(id) + " of folder " + std::to_string(n->nidParent) + ")");
+    }
+    return ids;
+}
+
 StoreImpl::ChildNames& StoreImpl::childNames(uint32_t parentNid)
 {
     auto it = m_childNames.find(parentNid);
@@ -191,6 +221,8 @@ StoreImpl::ChildNames& StoreImpl::childNames(uint32_t parentNid)
     if (std::optional<NodeEntry> n = db->node(h)) {
         const TableRows rows = readTableContext(*db, NodeData{n->bidData, n->bidSub});
         for (size_t i = 0; i < rows.rowIds.size(); ++i) {
+            if (rows.rowIds[i] == parentNid)
+                listsItself(db->path(), parentNid);
             std::u16string name = stringOf(rows.rows[i], tag::DisplayName);
             if (name.empty() || name.size() >= 255)
                 name = stringOf(folderProperties(rows.rowIds[i]), tag::DisplayName);

@@ -32,7 +32,10 @@ public:
     PropertyMap folderProperties(uint32_t nid);
     void writeFolderProperties(uint32_t nid, const PropertyMap& props);
     uint32_t parentOf(uint32_t nid);
-    std::vector<uint32_t> tableRowIds(uint32_t tableNid);
+    // The rows of a folder's hierarchy and contents tables; a folder listed
+    // as its own subfolder, or a message of another folder, is damage.
+    std::vector<uint32_t> childFolderIds(uint32_t folderNid);
+    std::vector<uint32_t> messageIds(uint32_t folderNid);
     // The child folder of this name (compared folded), if any.
     std::optional<uint32_t> findChild(uint32_t parentNid, const std::u16string& name);
 
@@ -45,6 +48,7 @@ public:
 private:
     using ChildNames = std::unordered_map<std::u16string, uint32_t>; // folded name -> folder
     TableContext& table(uint32_t tableNid, const std::vector<PropTag>& columnsIfNew);
+    std::vector<uint32_t> tableRowIds(uint32_t tableNid);
     void flushTable(uint32_t tableNid);
     ChildNames& childNames(uint32_t parentNid);
     void updateHierarchyRow(uint32_t folderNid, const PropertyMap& folderProps);

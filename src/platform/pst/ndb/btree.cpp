@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 namespace pst {
@@ -320,6 +321,8 @@ void BTree::writePage(Page* page, uint64_t& nextPageBid)
     raw[489] = uint8_t(page->level > 0 ? kIndexMax : leafMax());
     raw[490] = uint8_t(cbEnt);
     raw[491] = page->level;
+    if (nextPageBid == 0 || nextPageBid == std::numeric_limits<uint64_t>::max())
+        throw Error("\"" + m_file.path() + "\" has no page ids left for new data");
     page->ref.ib = m_space.allocate(kPageSize, kPageSize);
     page->ref.bid = nextPageBid++;
     raw[496] = m_type;

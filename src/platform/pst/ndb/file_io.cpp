@@ -29,21 +29,63 @@ FileIo::FileIo(const std::string& path, Mode mode)
     case Mode::ReadWrite: flags |= O_RDWR; break;
     case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
-    m_fd = ::open(path.c_str(), flags, 0644);
+    m_fd = ::open(path.c_str(), flags, 0600); // a new file is as private as the mail it holds
     if (m_fd < 0)
         throw Error(systemError(mode == Mode::CreateNew ? "Cannot create" : "Cannot open", path));
     if (mode == Mode::Read)
         return;
-    // The lock belongs to this open file description: another open of the same
-    // file, even in this process, conflicts with it.
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(m_fd);
-        m_fd = -1;
+    lockForWriting();
+}
+
+namespace {
+
+enum class Lock { Taken, HeldByReader, HeldByWriter, Failed };
+
+// Programs lock files in one of two ways that do not see each other: flock()
+// and POSIX record locks (fcntl, lockf). A writer takes both, each tied to
+// this open file description, so another open of the same file conflicts
+// with it even in this process.
+Lock takeBothLocks(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK)
+            return Lock::Failed;
+        // Only shared holders: readers.
+        return ::flock(fd, LOCK_SH | LOCK_NB) == 0 ? Lock::HeldByReader : Lock::HeldByWriter;
+    }
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET; // from 0 to the end, however far the file grows
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0)
+        return Lock::Taken;
+    if (errno != EAGAIN && errno != EACCES)
+        return Lock::Failed;
+    struct flock holder {};
+    holder.l_type = F_WRLCK;
+    holder.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &holder) == 0 && holder.l_type == F_RDLCK)
+        return Lock::HeldByReader;
+    return Lock::HeldByWriter;
+}
+
+} // namespace
+
+void FileIo::lockForWriting()
+{
+    const Lock lock = takeBothLocks(m_fd);
+    if (lock == Lock::Taken)
+        return;
+    const int error = errno;
+    ::close(m_fd); // gives up whatever this open took
+    m_fd = -1;
+    switch (lock) {
+    case Lock::HeldByWriter:
+        throw Error("\"" + m_path + "\" is already open for writing in another program or window; close it there and try again");
+    case Lock::HeldByReader:
+        throw Error("\"" + m_path + "\" is open for reading in another program; close it there and try again");
+    default:
         errno = error;
-        if (error == EWOULDBLOCK)
-            throw Error("\"" + path + "\" is already open for writing in another program or window; close it there and try again");
-        throw Error(systemError("Cannot lock", path));
+        throw Error(systemError("Cannot lock", m_path));
     }
 }
 

@@ -8,8 +8,9 @@
 namespace pst {
 
 // A file opened for positioned reads and writes with 64-bit offsets. A file
-// opened for writing is locked exclusively (as Outlook opens PST files): a
-// second writer, in this process or another, is refused.
+// opened for writing is locked exclusively (as Outlook opens PST files), with
+// flock() and with a POSIX record lock: a second writer, in this process or
+// another, and a program that holds either kind of lock are refused.
 class FileIo {
 public:
     enum class Mode { Read, ReadWrite, CreateNew };
@@ -33,6 +34,7 @@ public:
     const std::string& path() const { return m_path; }
 
 private:
+    void lockForWriting();
     void writeNow(uint64_t offset, const void* data, size_t size);
 
     std::string m_path;

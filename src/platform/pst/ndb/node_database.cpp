@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace pst {
 
@@ -214,6 +215,9 @@ uint64_t NodeDatabase::writeBlock(const uint8_t* data, size_t cb, bool internal)
     // The counter says which id comes next; one the block B-tree holds already is skipped.
     uint64_t bid;
     do {
+        // Ids step by 4 and never wrap: 0 means "no block".
+        if (m_header.nextBid < 4 || m_header.nextBid > std::numeric_limits<uint64_t>::max() - 4)
+            throw Error("\"" + path() + "\" has no block ids left for new data");
         bid = m_header.nextBid | (internal ? 2 : 0);
         m_header.nextBid += 4;
     } while (m_bbt->find(bid));

@@ -3,6 +3,7 @@
 #include "platform/pst/ndb/format.h"
 #include "platform/pst/pst_error.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace pst {
@@ -10,6 +11,9 @@ namespace pst {
 namespace {
 
 constexpr uint32_t kMaxIndex = (1u << 27) - 1;
+// Indexes up to this one are the format's own (the special nodes, the
+// templates, the search bookkeeping); a file starts its counters here.
+constexpr uint32_t kLastReservedIndex = 0x400;
 
 bool indexTaken(uint32_t type, uint32_t index, const std::function<bool(uint32_t)>& exists)
 {
@@ -27,7 +31,9 @@ bool indexTaken(uint32_t type, uint32_t index, const std::function<bool(uint32_t
 
 uint32_t allocateNid(std::array<uint32_t, 32>& lastIndex, uint32_t type, const std::function<bool(uint32_t nid)>& exists)
 {
-    uint32_t index = lastIndex[type];
+    // A counter below the reserved range (a damaged or foreign header) would
+    // hand out ids readers take for the format's own nodes.
+    uint32_t index = std::max(lastIndex[type], kLastReservedIndex);
     do {
         if (index >= kMaxIndex)
             throw Error("The PST file has no node ids left for new items");
