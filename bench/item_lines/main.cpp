@@ -2,13 +2,14 @@
 // and 16,000 members and a contact record of 100,000 item lines. For each it
 // prints the median time of the wizard writing the record text and of the
 // engine importing the record into a PST file (ImportItem: reading the record,
-// applying every line, saving the item).
+// applying every line, saving the item), and the members the saved list holds.
 //   item_lines [--runs R]
 #include "common/bench_figures.h"
 #include "engine/engine_folders.h"
 #include "engine/outlook_handler.h"
 #include "export/item_record.h"
 #include "export/record_contents.h"
+#include "platform/outlook/dispids.h"
 #include "platform/text/utf16_file.h"
 #include "shared/item_kinds.h"
 
@@ -58,6 +59,7 @@ struct Timing {
     double writeSeconds;
     double importSeconds;
     bool saved;
+    int members; // of the saved item, when it is a distribution list
 };
 
 Timing runOnce(const std::function<QString()> &makeRecord, const QString &scratch)
@@ -77,15 +79,22 @@ Timing runOnce(const std::function<QString()> &makeRecord, const QString &scratc
     if (!handler.OpenPstStore(scratch + QStringLiteral("/BENCH.pst"), 0, error)
         || !handler.CreateFolder(QStringLiteral("Contacts\\"), folder, shared::FolderKindContacts, 0, error)) {
         std::fprintf(stderr, "item_lines: %s\n", qUtf8Printable(error));
-        return {writeSeconds, -1, false};
+        return {writeSeconds, -1, false, 0};
     }
     timer.restart();
     const bool saved = handler.ImportItem(folder, work, QString(), QString(), error);
     const double importSeconds = timer.nsecsElapsed() / 1e9;
     if (!saved)
         std::fprintf(stderr, "item_lines: %s\n", qUtf8Printable(error));
+    int members = 0;
+    const outlook::DispatchRef item = folder.getProperty(outlook::dispid::folder::Items)
+                                          .toDispatch()
+                                          .invokeMethod(outlook::dispid::items::Item, {1})
+                                          .toDispatch();
+    if (record.startsWith(QStringLiteral("DIST_LIST")))
+        members = item.getProperty(outlook::dispid::item::MemberCount).toInt32();
     handler.ReleaseObjects();
-    return {writeSeconds, importSeconds, saved};
+    return {writeSeconds, importSeconds, saved, members};
 }
 
 } // namespace
@@ -110,17 +119,19 @@ int main(int argc, char **argv)
         {"distribution list, 16,000 members", [] { return distListRecord(16000); }},
         {"contact, 100,000 item lines", [] { return contactRecord(100000); }},
     };
-    std::printf("%-36s %14s %14s\n", "item", "record (s)", "import (s)");
+    std::printf("%-36s %14s %14s %10s\n", "item", "record (s)", "import (s)", "members");
     for (const Case &c : cases) {
         std::vector<double> writes, imports;
+        int members = 0;
         for (int run = 0; run < runs; ++run) {
             const Timing timing = runOnce(c.record, scratch);
             if (!timing.saved)
                 return 1;
             writes.push_back(timing.writeSeconds);
             imports.push_back(timing.importSeconds);
+            members = timing.members;
         }
-        std::printf("%-36s %14.3f %14.3f\n", c.name, median(writes), median(imports));
+        std::printf("%-36s %14.3f %14.3f %10d\n", c.name, median(writes), median(imports), members);
         std::fflush(stdout);
     }
     return 0;
