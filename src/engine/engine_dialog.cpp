@@ -3,6 +3,7 @@
 #include "engine/engine_folders.h"
 #include "engine/engine_replies.h"
 #include "engine/error_text.h"
+#include "engine/termination_signals.h"
 #include "engine/vosmark_profman.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/outlook/credentials.h"
@@ -49,11 +50,13 @@ std::optional<Record> commandRecord(quint64 command, const QByteArray &data)
 CCFenraOutlookEngneDlg::CCFenraOutlookEngneDlg()
     : m_openTargetRecord(shared::emptyRecord<shared::OpenTargetRecord>())
 {
+    SetReplyLog(&m_handler.m_objLogManager);
 }
 
 CCFenraOutlookEngneDlg::~CCFenraOutlookEngneDlg()
 {
     OnDestroy();
+    SetReplyLog(nullptr);
 }
 
 CCFenraOutlookEngneDlg::InitResult CCFenraOutlookEngneDlg::OnInitDialog(const QStringList &arguments, QString *error)
@@ -133,6 +136,7 @@ void CCFenraOutlookEngneDlg::WatchJobSender(const WindowRef &sender)
 
 qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwData, const QByteArray &data)
 {
+    const CommandInProgress command;
     g_hReplyWnd = sender;
     switch (dwData) {
     case shared::EngineMsgOpenTarget:
