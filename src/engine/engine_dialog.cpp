@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
 
 using ferry::window::WindowRef;
@@ -143,7 +142,7 @@ qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwDat
         if (auto record = commandRecord<shared::OpenTargetRecord>(dwData, data)) {
             const qint64 result = OnOpenTargetCommand(sender, *record);
             // The password of this copy is not needed any more.
-            std::fill(std::begin(record->password.units), std::end(record->password.units), char16_t(0));
+            record->password.wipe();
             return result;
         }
         return 0;
