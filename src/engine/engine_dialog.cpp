@@ -3,6 +3,7 @@
 #include "engine/engine_folders.h"
 #include "engine/engine_replies.h"
 #include "engine/error_text.h"
+#include "engine/termination_signals.h"
 #include "engine/vosmark_profman.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/outlook/credentials.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <cstdio>
 
 using ferry::window::WindowRef;
@@ -49,11 +49,13 @@ std::optional<Record> commandRecord(quint64 command, const QByteArray &data)
 CCFenraOutlookEngneDlg::CCFenraOutlookEngneDlg()
     : m_openTargetRecord(shared::emptyRecord<shared::OpenTargetRecord>())
 {
+    SetReplyLog(&m_handler.m_objLogManager);
 }
 
 CCFenraOutlookEngneDlg::~CCFenraOutlookEngneDlg()
 {
     OnDestroy();
+    SetReplyLog(nullptr);
 }
 
 CCFenraOutlookEngneDlg::InitResult CCFenraOutlookEngneDlg::OnInitDialog(const QStringList &arguments, QString *error)
@@ -133,13 +135,14 @@ void CCFenraOutlookEngneDlg::WatchJobSender(const WindowRef &sender)
 
 qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwData, const QByteArray &data)
 {
+    const CommandInProgress command;
     g_hReplyWnd = sender;
     switch (dwData) {
     case shared::EngineMsgOpenTarget:
         if (auto record = commandRecord<shared::OpenTargetRecord>(dwData, data)) {
             const qint64 result = OnOpenTargetCommand(sender, *record);
             // The password of this copy is not needed any more.
-            std::fill(std::begin(record->password.units), std::end(record->password.units), char16_t(0));
+            record->password.wipe();
             return result;
         }
         return 0;

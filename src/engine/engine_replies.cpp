@@ -1,8 +1,31 @@
 #include "engine/engine_replies.h"
 
+#include "engine/log_manager.h"
+#include "engine/termination_signals.h"
 #include "platform/window/window_messages.h"
 
+#include <cstdio>
+
 ferry::window::WindowRef g_hReplyWnd;
+
+namespace {
+
+CLogManager *g_replyLog = nullptr;
+
+void tellGivenUp(const QString &text)
+{
+    std::fprintf(stderr, "Ferrypost: %s\n", qPrintable(text));
+    std::fflush(stderr);
+    if (g_replyLog)
+        g_replyLog->WriteBothLogs(text);
+}
+
+} // namespace
+
+void SetReplyLog(CLogManager *log)
+{
+    g_replyLog = log;
+}
 
 qint64 SendEngineReply(quint64 replyId)
 {
@@ -11,7 +34,16 @@ qint64 SendEngineReply(quint64 replyId)
 
 qint64 SendEngineReplyData(quint64 replyId, const QByteArray &data)
 {
+    using ferry::window::SendOutcome;
     if (g_hReplyWnd.isNull())
         return 0;
-    return ferry::window::sendCopyData(g_hReplyWnd, nullptr, replyId, data);
+    const ferry::window::SendReport report = ferry::window::sendCopyDataWithin(
+        g_hReplyWnd, nullptr, replyId, data, { kReplyTimeout, TerminationWakeDescriptor() });
+    if (report.outcome == SendOutcome::TimedOut)
+        tellGivenUp(QStringLiteral("Reply %1 was given up: the wizard did not take it within %2 seconds.")
+                        .arg(replyId)
+                        .arg(kReplyTimeout.count()));
+    else if (report.outcome == SendOutcome::Cancelled)
+        tellGivenUp(QStringLiteral("Reply %1 was given up: the engine is ending.").arg(replyId));
+    return report.result;
 }

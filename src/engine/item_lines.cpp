@@ -50,13 +50,13 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
 
 // A distribution list's members follow its "Distribution List" line: name,
 // address type and address, one line each, taken by position.
-void AddMembers(const QString &body, int first, int count, const DispatchRef &list)
+void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &list)
 {
     QString fields[3];
     int filled = 0;
-    for (int index = first; index < count; ++index) {
+    for (qsizetype index = first; index < lines.size(); ++index) {
         QString key;
-        SplitItemLine(GetItemLine(body, index), key, fields[filled]);
+        SplitItemLine(lines[index], key, fields[filled]);
         if (++filled < 3)
             continue;
         Guarded([&] { list.invokeMethod(item::AddMemberEx, {fields[0], fields[2], fields[1]}); });
@@ -71,20 +71,24 @@ int CountItemLines(const QString &text)
     return int(text.count(kItemClose));
 }
 
-QString ExtractItemText(const QString &text)
+QString ExtractItemText(QStringView text)
 {
     const qsizetype end = text.indexOf(kItemClose);
-    QString line = end < 0 ? text : text.left(end);
+    QString line = (end < 0 ? text : text.left(end)).toString();
     line.remove(kItemOpen);
     return line;
 }
 
-QString GetItemLine(const QString &text, int index)
+QStringList GetItemLines(const QString &text)
 {
-    qsizetype at = text.indexOf(kItemOpen);
-    for (int i = 0; at >= 0 && i < index; ++i)
-        at = text.indexOf(kItemOpen, at + 1);
-    return at < 0 ? QString() : ExtractItemText(text.mid(at));
+    const int count = CountItemLines(text);
+    QStringList lines;
+    lines.reserve(count);
+    for (qsizetype open = text.indexOf(kItemOpen); open >= 0 && lines.size() < count;
+         open = text.indexOf(kItemOpen, open + 1))
+        lines.append(ExtractItemText(QStringView(text).mid(open)));
+    lines.resize(count);
+    return lines;
 }
 
 void SplitItemLine(const QString &line, QString &key, QString &value)
@@ -100,13 +104,12 @@ void SplitItemLine(const QString &line, QString &key, QString &value)
 
 void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &context)
 {
-    const QString &body = fields.m_strBody;
-    const int count = CountItemLines(body);
-    for (int index = 0; index < count; ++index) {
+    const QStringList lines = GetItemLines(fields.m_strBody);
+    for (qsizetype index = 0; index < lines.size(); ++index) {
         QString key, value;
-        SplitItemLine(GetItemLine(body, index), key, value);
+        SplitItemLine(lines[index], key, value);
         if (kind == LinesDistList && key == u"Distribution List") {
-            AddMembers(body, index + 1, count, item);
+            AddMembers(lines, index + 1, item);
             return;
         }
         Guarded([&] {

@@ -9,6 +9,7 @@
 #include "platform/outlook/dispatch.h"
 
 #include <QString>
+#include <QStringList>
 
 class CLogManager;
 
@@ -27,11 +28,13 @@ void ApplyItemLines(const outlook::DispatchRef &item, const ItemRecordFields &fi
 
 // The number of "</ITEM>" in the text.
 int CountItemLines(const QString &text);
-// The item line of that index (from 0): the text after the index-th "<ITEM>" up
-// to the next "</ITEM>"; empty when there are fewer.
-QString GetItemLine(const QString &text, int index);
+// The item lines of the text, read in one pass: one per "</ITEM>"
+// (CountItemLines). Line n (from 0) is ExtractItemText of the text from the
+// n-th "<ITEM>" on; empty when the text has fewer "<ITEM>". Each line costs
+// its own length, so a record of many lines is read in linear time.
+QStringList GetItemLines(const QString &text);
 // The text up to the first "</ITEM>", every "<ITEM>" and "</ITEM>" removed.
-QString ExtractItemText(const QString &text);
+QString ExtractItemText(QStringView text);
 // Key and value at the line's first " : "; both empty when it has none.
 void SplitItemLine(const QString &line, QString &key, QString &value);
 

@@ -222,18 +222,7 @@ int CVosmarkProfman::DeleteProfile(const QString &profileName, QString *errorTex
 {
     QString failure;
     if (!GetProfiles(failure, QStringLiteral(". "))
-        || !Guarded(
-            [&] {
-                const int count = m_objProfiles.getProperty(dispid::profiles::Count).toInt32();
-                for (int i = 1; i <= count; ++i) {
-                    const DispatchRef profile = m_objProfiles.getProperty(dispid::profiles::Item, { i }).toDispatch();
-                    if (profile.getProperty(dispid::profile::Name).toString() == profileName) {
-                        m_objProfiles.invokeMethod(dispid::profiles::Remove, { i });
-                        return;
-                    }
-                }
-            },
-            &failure)) {
+        || !Guarded([&] { m_objProfiles.invokeMethod(dispid::profiles::Remove, { profileName }); }, &failure)) {
         if (errorText)
             *errorText = failure;
         return 0;

@@ -42,8 +42,10 @@ public:
     // the flags of the service's configure call. 1 when made, 0 otherwise.
     int CreateExchangeHttpProfile(const QString &userName, const QString &server, QString &profileName,
                                   QString &errorText, int parentWindow, std::uint8_t manualProfileFlag);
-    // Deletes the first profile whose name equals the given one exactly; a
-    // missing profile is no error. 0, with the reason in *errorText, when the
+    // Deletes the first profile whose name equals the given one exactly, found
+    // and removed in one step under the profile store's lock, so engines that
+    // make and delete profiles at once never remove each other's; a missing
+    // profile is no error. 0, with the reason in *errorText, when the
     // profiles cannot be reached or changed; else 1.
     int DeleteProfile(const QString &profileName, QString *errorText = nullptr);
 

@@ -15,7 +15,7 @@ QString ItemLines(std::initializer_list<std::pair<const char *, QString>> lines)
 {
     QString text;
     for (const auto &[key, value] : lines)
-        text = MakeItemLine(text, value, QString::fromLatin1(key));
+        text = MakeItemLine(std::move(text), value, QString::fromLatin1(key));
     return text;
 }
 
@@ -139,24 +139,27 @@ RecordContent DistListRecordContent(const DistListRecordValues &v, QString (*nam
         {"ListOwner", v.listOwner},
         {"Distribution List", QStringLiteral("Group")},
     });
-    QString members = v.members;
-    while (!members.isEmpty()) {
-        const qsizetype semicolon = members.indexOf(u';');
-        QString entry = semicolon >= 0 ? members.left(semicolon) : QString();
-        if (entry.isEmpty()) {
-            entry = members;
-            members.clear();
+    const QStringView members = v.members;
+    qsizetype start = 0;
+    while (start < members.size()) {
+        const qsizetype semicolon = members.indexOf(u';', start);
+        QStringView piece = members.mid(start, semicolon >= 0 ? semicolon - start : -1);
+        start = semicolon >= 0 ? semicolon + 1 : members.size();
+        // An empty entry (a ";" right after the last one) stands for all the
+        // rest of the list, that ";" included.
+        if (piece.isEmpty()) {
+            piece = members.mid(semicolon);
+            start = members.size();
         }
-        if (semicolon >= 0 && !members.isEmpty())
-            members.remove(0, semicolon + 1);
-        entry = nameToAbbreviated(entry);
+        const QString entry = nameToAbbreviated(piece.toString());
         // The engine takes the member lines three at a time: a member without a
         // name writes none of its three.
         if (entry.isEmpty())
             continue;
-        lines = MakeItemLine(lines, entry, entry.contains(u'@') ? QStringLiteral("name") : QStringLiteral("Name"));
-        lines = MakeItemLine(lines, QStringLiteral("SMTP"), QStringLiteral("type"));
-        lines = MakeItemLine(lines, entry, QStringLiteral("email"));
+        lines = MakeItemLine(std::move(lines), entry,
+                             entry.contains(u'@') ? QStringLiteral("name") : QStringLiteral("Name"));
+        lines = MakeItemLine(std::move(lines), QStringLiteral("SMTP"), QStringLiteral("type"));
+        lines = MakeItemLine(std::move(lines), entry, QStringLiteral("email"));
     }
     content.itemLines = lines;
     content.filterDate = v.date;

@@ -3,6 +3,7 @@
 #include "platform/outlook/credentials.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -41,8 +42,16 @@ bool readPasswordLine(int fd, qsizetype maxLength, QString *password, QString *e
     }
     if (line.endsWith('\r'))
         line.chop(1);
-    QString text = QString::fromUtf8(line);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(line);
     outlook::wipeSecret(line);
+    if (utf8.hasError()) {
+        // Taken with its bad bytes replaced, it would be another password,
+        // which the logon would refuse as a wrong one.
+        outlook::wipeSecret(text);
+        *error = QStringLiteral("The password read from standard input is not valid UTF-8.");
+        return false;
+    }
     if (tooLong || text.size() > maxLength) {
         outlook::wipeSecret(text);
         *error = QStringLiteral("The password read from standard input is longer than %1 characters.").arg(maxLength);

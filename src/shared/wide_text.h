@@ -14,7 +14,12 @@ namespace shared {
 template <int N>
 struct WideText {
     static constexpr int capacity = N;     // code units, the terminator included
-    char16_t units[N];
+
+    // The code units' bytes, little-endian. Kept as bytes, so that a slot has no
+    // alignment of its own: a record may lie at any address (a packed record in
+    // a received buffer, an optional on the stack) and is never read with a
+    // misaligned 16-bit access.
+    unsigned char bytes[2 * N];
 
     // False (and the slot unchanged) when the text has N or more code units or
     // holds a 0 code unit, which the reader would take for the terminator.
@@ -22,19 +27,27 @@ struct WideText {
     {
         if (text.size() >= N || text.contains(QChar(0)))
             return false;
-        std::memcpy(units, text.utf16(), size_t(text.size()) * sizeof(char16_t));
-        units[text.size()] = 0;
+        std::memcpy(bytes, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+        bytes[2 * text.size()] = 0;
+        bytes[2 * text.size() + 1] = 0;
         return true;
     }
 
     QString text() const
     {
         int length = 0;
-        while (length < N && units[length] != 0)
+        while (length < N && (bytes[2 * length] != 0 || bytes[2 * length + 1] != 0))
             ++length;
-        return QString(reinterpret_cast<const QChar *>(units), length);
+        QString result(length, Qt::Uninitialized);
+        std::memcpy(result.data(), bytes, size_t(length) * sizeof(char16_t));
+        return result;
     }
+
+    // Every unit 0 (a password slot that is not needed any more, say).
+    void wipe() { std::memset(bytes, 0, sizeof bytes); }
 };
+
+static_assert(alignof(WideText<1>) == 1);
 
 // Stores text in slot; on refusal sets *error to a message naming the field.
 template <int N>

@@ -6,6 +6,7 @@
 #include "targets/mailbox_lister_client.h"
 #include "targets/protocol/dir_list_protocol.h"
 #include "targets/protocol/helper_files.h"
+#include "targets/protocol/helper_syntax.h"
 #include "wizard/job_settings.h"
 
 #include <QCheckBox>
@@ -128,14 +129,14 @@ void CExchangeLoginDlg::Validate()
     const QString password = m_passwordEdit->text();
     if (server.isEmpty())
         return ferry::showInformation(QStringLiteral("Please specify the Domain Controller Name\\IP containing Exchange Server."));
-    if (server.contains(u' ') || server.contains(u'"'))
+    if (server.contains(u' ') || server.contains(u'"') || HoldsHelperSyntax(server))
         return ferry::showInformation(
             QStringLiteral("Please specify valid Domain Controller Name\\IP containing Exchange Server."));
     if (user.isEmpty())
         return ferry::showInformation(QStringLiteral("Please specify the user name."));
     if (password.isEmpty())
         return ferry::showInformation(QStringLiteral("Please specify the Password."));
-    if (!user.contains(u'@') || user.contains(u'"'))
+    if (!user.contains(u'@') || user.contains(u'"') || HoldsHelperSyntax(user))
         return ferry::showInformation(QStringLiteral("Please enter username in valid format i.e. \"%1\".").arg(kExampleUser));
     m_strServer = server;
     m_strUser = user;
@@ -237,9 +238,9 @@ void CExchangeLoginDlg::accept()
     const QString profile = m_profiles->currentIndex() >= 0 ? m_profiles->currentText().trimmed() : QString();
     m_frame.SetExistingProfile(QString());
 
-    if (m_strServer.isEmpty() || m_strServer.contains(u'"'))
+    if (m_strServer.isEmpty() || m_strServer.contains(u'"') || HoldsHelperSyntax(m_strServer))
         return ferry::showInformation(QStringLiteral("Please enter Exchange Server name or IP address."));
-    if (m_strUser.isEmpty() || !m_strUser.contains(u'@') || m_strUser.contains(u'"'))
+    if (m_strUser.isEmpty() || !m_strUser.contains(u'@') || m_strUser.contains(u'"') || HoldsHelperSyntax(m_strUser))
         return ferry::showInformation(QStringLiteral("Please enter Exchange Server user name with domain."));
     if (m_strPassword.isEmpty())
         return ferry::showInformation(QStringLiteral("Please enter password."));

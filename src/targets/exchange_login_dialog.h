@@ -11,6 +11,10 @@
 // stops the helper. A helper that fails is told to the user; its answer is
 // never guessed from an older one.
 //
+// Validate and OK refuse a domain controller or user name that holds a double
+// quote or a text the directory helpers' layouts give a meaning
+// (targets/protocol/helper_syntax.h): it would shift the helpers' fields.
+//
 // The caller reads the login and the chosen server's key after OK; the dialog
 // itself writes the existing profile and the Exchange 2013 and manual-profile
 // switches into the job settings.

@@ -7,10 +7,15 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cstdio>
+
 namespace {
 
 // How often a waiting worker looks at its cancel flag.
 constexpr int kCancelCheckMilliseconds = 50;
+// The end of a helper's standard error that is kept: enough for its reason.
+constexpr qsizetype kKeptErrorBytes = 4096;
+constexpr qsizetype kMaxReasonLength = 500;
 
 QString missingProgramProblem(const QString &path)
 {
@@ -34,6 +39,34 @@ void killAndReap(QProcess &process)
     process.waitForFinished(-1);
 }
 
+// Takes what the helper wrote to standard error so far: it goes on to this
+// program's standard error, and its end is kept for the reason of a failure.
+void takeStandardError(QProcess &process, QByteArray &kept)
+{
+    const QByteArray bytes = process.readAllStandardError();
+    if (bytes.isEmpty())
+        return;
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    kept += bytes;
+    if (kept.size() > kKeptErrorBytes)
+        kept = kept.right(kKeptErrorBytes);
+}
+
+// The helper's reason for its failure: the last line it wrote to standard
+// error, without the "Program: " in front of it; "" when it wrote none.
+QString failureReason(const QString &programName, const QByteArray &standardError)
+{
+    const QList<QByteArray> lines = standardError.trimmed().split('\n');
+    QString reason = QString::fromUtf8(lines.last()).trimmed();
+    const QString prefix = programName + QStringLiteral(": ");
+    if (reason.startsWith(prefix))
+        reason = reason.mid(prefix.size());
+    // The message that carries the reason ends in a full stop of its own.
+    while (reason.endsWith(u'.'))
+        reason.chop(1);
+    return reason.left(kMaxReasonLength);
+}
+
 } // namespace
 
 HelperSetup::HelperSetup() : programFolder(ferry::programFolder()) {}
@@ -49,7 +82,7 @@ HelperRunResult RunHelper(const HelperSetup &setup, const HelperRun &run, const 
     process.setProgram(path);
     process.setArguments(run.arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start();
     if (!process.waitForStarted(-1))
         return failure(run.programName, QStringLiteral("could not be started: ") + process.errorString());
@@ -57,7 +90,9 @@ HelperRunResult RunHelper(const HelperSetup &setup, const HelperRun &run, const 
     process.closeWriteChannel();
 
     const QDeadlineTimer deadline(setup.timeLimit);
+    QByteArray standardError;
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(kCancelCheckMilliseconds)) {
+        takeStandardError(process, standardError);
         if (cancel && cancel->load()) {
             killAndReap(process);
             return HelperRunResult{HelperOutcome::Cancelled, QString()};
@@ -67,10 +102,14 @@ HelperRunResult RunHelper(const HelperSetup &setup, const HelperRun &run, const 
             return failure(run.programName, QStringLiteral("did not finish in time and was stopped"));
         }
     }
+    takeStandardError(process, standardError);
     if (process.exitStatus() == QProcess::CrashExit)
         return failure(run.programName, QStringLiteral("ended abnormally"));
-    if (process.exitCode() != 0)
-        return failure(run.programName, QStringLiteral("ended with the error code %1").arg(process.exitCode()));
+    if (process.exitCode() != 0) {
+        const QString reason = failureReason(run.programName, standardError);
+        return failure(run.programName, QStringLiteral("ended with the error code %1").arg(process.exitCode())
+                                            + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    }
     return HelperRunResult{HelperOutcome::Succeeded, QString()};
 }
 

@@ -8,7 +8,9 @@
 // closing) ends it early; either way the helper is killed and reaped. A helper
 // that cannot be started, ends by a signal or with a non-zero exit code, or
 // outlasts its time is a failure with a message for the user. The message names
-// the helper, never what it was given on its standard input.
+// the helper and, for an error code, the helper's own reason (the last line it
+// wrote to standard error, which is passed on to this program's standard error
+// too), never what it was given on its standard input.
 
 #include "targets/protocol/helper_files.h"
 

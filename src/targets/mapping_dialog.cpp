@@ -1,6 +1,5 @@
 #include "targets/mapping_dialog.h"
 
-#include "platform/folders/no_follow_file.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/text/line_reader.h"
 #include "platform/text/one_byte_text.h"
@@ -18,6 +17,7 @@
 #include "wizard/job_settings.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -381,8 +381,9 @@ void CMappingDlg::ImportCsv()
     const QString path = FileChooser::instance()->ChooseOpenFile(this, kCsvFilter).trimmed();
     if (path.isEmpty())
         return;
-    QFile file;
-    if (!ferry::openNoFollow(file, path, QIODevice::ReadOnly)) {
+    // The user picked this file: a symbolic link to it opens it too.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         showMessageBox(QStringLiteral("Unable to open the CSV file."));
         return;
     }
@@ -413,6 +414,12 @@ void CMappingDlg::accept()
         if (!IsMailboxMode()) {
             if (Cell(row, TargetPst).isEmpty())
                 continue;
+            // A relative path would name a file wherever the engine happens to run.
+            if (QDir::isRelativePath(Cell(row, TargetPst)))
+                return ferry::showInformation(
+                    QStringLiteral("The target PST file \"%1\" is not a full path. Please give the PST file's path "
+                                   "from the root folder on.")
+                        .arg(Cell(row, TargetPst)));
             const QString target = UniquePstPath(Cell(row, TargetPst), taken);
             taken.insert(target);
             sources.append(Cell(row, SourceFile));

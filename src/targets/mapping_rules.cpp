@@ -22,10 +22,12 @@ std::optional<QByteArray> MappingCsvBytes(const QList<QStringList> &rows, QStrin
     for (const QStringList &row : rows) {
         QStringList fields;
         for (const QString &text : row) {
+            const QString trimmed = text.trimmed();
             const ferry::OneByteText field = ferry::toOneBytePerChar(csvField(text));
-            if (field.cut) {
+            // A line end inside a field would split its row on import.
+            if (field.cut || trimmed.contains(u'\r') || trimmed.contains(u'\n')) {
                 if (badField)
-                    *badField = text.trimmed();
+                    *badField = trimmed;
                 return std::nullopt;
             }
             fields.append(QString::fromLatin1(field.bytes));

@@ -19,7 +19,7 @@
 
 // The file's bytes: every field trimmed. Nothing, with *badField set, when a
 // field holds a character that one byte cannot carry (it would come back as
-// another name).
+// another name) or a CR or LF (it would split its row on import).
 std::optional<QByteArray> MappingCsvBytes(const QList<QStringList> &rows, QString *badField);
 
 // The fields of one line as read (nothing trimmed); an empty line has none.

@@ -2,6 +2,7 @@
 
 #include "platform/msgbox/message_box.h"
 #include "targets/dialog_look.h"
+#include "targets/protocol/helper_syntax.h"
 #include "wizard/job_settings.h"
 
 #include <QGridLayout>
@@ -50,6 +51,12 @@ void COffice365LoginDlg::accept()
     m_strPassword = m_password->text();
     if (m_strUserId.isEmpty() || m_strPassword.isEmpty()) {
         ferry::showMessageBox(QStringLiteral("Please enter the Office365 user ID and Password."),
+                              ferry::MessageIcon::Information);
+        return;
+    }
+    if (HoldsHelperSyntax(m_strUserId)) {
+        ferry::showMessageBox(QStringLiteral("Please enter a valid Office365 user ID: it cannot hold a line break, "
+                                             "\"<<\", \">>\" or a tag of the directory helpers."),
                               ferry::MessageIcon::Information);
         return;
     }

@@ -2,8 +2,9 @@
 
 // "Office 365 Login Details": the user ID and password of the Office 365
 // account the listed files are migrated into. OK refuses an empty field and
-// takes both as typed; Cancel is the default button, so Enter in a field
-// cancels.
+// takes both as typed, but refuses a user ID that holds a text the directory
+// helpers' layouts give a meaning (targets/protocol/helper_syntax.h); Cancel is
+// the default button, so Enter in a field cancels.
 //
 // An Office 365 run logs on the way an Exchange run does, to the Office 365
 // service with the Office 365 user ID and password: ApplyToJob writes both the

@@ -59,13 +59,34 @@ TEST(ItemLineText, LinesAreCutAtTheirMarkersAndSplitAtTheFirstSeparator)
 {
     const QString body = QStringLiteral("<ITEM>Location : Room : 4</ITEM>\r<ITEM>no separator</ITEM>\r</ITEM>");
     EXPECT_EQ(CountItemLines(body), 3);
+    const QStringList lines = GetItemLines(body);
+    ASSERT_EQ(lines.size(), 3);
     const QString expected[][2] = {{"Location", "Room : 4"}, {"", ""}, {"", ""}};
     for (int i = 0; i < 3; ++i) {
         QString key, value;
-        SplitItemLine(GetItemLine(body, i), key, value);
+        SplitItemLine(lines[i], key, value);
         EXPECT_EQ(key, expected[i][0]) << i;
         EXPECT_EQ(value, expected[i][1]) << i;
     }
+}
+
+TEST(ItemLineText, EveryLineRunsFromItsOpeningMarkerToTheNextClosingOne)
+{
+    struct Case {
+        const char *text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        // An opening marker inside a line is dropped from it and opens a line of its own.
+        {"<ITEM>a<ITEM>b</ITEM><ITEM>c</ITEM>", {"ab", "b"}},
+        // A line without its closing marker runs to the end; there is one line per closing marker.
+        {"<ITEM>a</ITEM><ITEM>b</ITEM>x<ITEM>c", {"a", "b"}},
+        {"</ITEM></ITEM><ITEM>a", {"a", ""}},
+        {"<ITEM>a", {}},
+        {"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(GetItemLines(QString::fromUtf8(c.text)), c.lines) << c.text;
 }
 
 TEST_F(ItemLines, CalendarLinesSetTimesPlaceKindAndCategories)

@@ -20,9 +20,9 @@ namespace {
 QList<std::pair<QString, QString>> itemLinesOf(const QString &body)
 {
     QList<std::pair<QString, QString>> lines;
-    for (int i = 0; i < CountItemLines(body); ++i) {
+    for (const QString &line : GetItemLines(body)) {
         QString key, value;
-        SplitItemLine(GetItemLine(body, i), key, value);
+        SplitItemLine(line, key, value);
         lines.append({key, value});
     }
     return lines;

@@ -5,9 +5,13 @@
 #include "platform/outlook/profile_store.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace enginetest;
 
@@ -160,4 +164,33 @@ TEST_F(Profiles, ExchangeProfilesNameTheServerAndTheMailboxInEveryProvider)
         EXPECT_EQ(provider.section.contains(0x66880003), provider.resourceType == 33);
         EXPECT_EQ(provider.section.contains(0x660C001F), provider.resourceType != 35);
     }
+}
+
+TEST_F(Profiles, EnginesThatMakeAndDeleteProfilesAtOnceKeepTheirOwnAndLeaveTheStoreAsItWas)
+{
+    // The user's own profiles, which no engine may touch.
+    QString mine;
+    QString error;
+    ASSERT_EQ(CVosmarkProfman().CreatePstProfile(QStringLiteral("/nowhere/mine.pst"), mine, error, 0), 1);
+    ASSERT_TRUE(outlook::ProfileStore::update(
+        [](QList<outlook::ProfileRecord> &profiles) {
+            profiles.append(outlook::ProfileRecord { QStringLiteral("user-1"), QStringLiteral("Outlook"), {} });
+            return true;
+        },
+        &error));
+    const QByteArray before = readFile(outlook::ProfileStore::filePath());
+
+    constexpr int kEngines = 12;
+    std::vector<std::unique_ptr<QProcess>> engines;
+    for (int i = 0; i < kEngines; ++i) {
+        engines.push_back(std::make_unique<QProcess>());
+        engines.back()->setProcessChannelMode(QProcess::ForwardedChannels);
+        engines.back()->start(QStringLiteral(PROFILE_CHURN), { QStringLiteral("3") });
+    }
+    for (const auto &engine : engines) {
+        ASSERT_TRUE(engine->waitForFinished(60000));
+        EXPECT_EQ(engine->exitCode(), 0);
+    }
+    EXPECT_EQ(profiles(), (QStringList { mine, QStringLiteral("Outlook") }));
+    EXPECT_EQ(readFile(outlook::ProfileStore::filePath()), before);
 }

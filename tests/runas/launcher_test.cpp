@@ -211,6 +211,10 @@ TEST(Launcher, FailuresExitNonZeroWithTheReasonInTheErrorFile)
         {"no command line", Engine::Probe, {}, "", 1, "The user name token is missing"},
         {"a password on standard input beyond the limit", Engine::Probe,
          {QStringLiteral("<jdoe><><FERRY><> ") + kTitle}, QByteArray(2000, 's'), 1, "longer than 1999 characters"},
+        {"a password on standard input that is not UTF-8", Engine::Probe,
+         {QStringLiteral("<jdoe><><FERRY><> ") + kTitle}, QByteArray("sss\xff\xfesss\n"), 1, "is not valid UTF-8"},
+        {"a password on standard input cut in a character", Engine::Probe,
+         {QStringLiteral("<jdoe><><FERRY><> ") + kTitle}, QByteArray("sss\xc3"), 1, "is not valid UTF-8"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

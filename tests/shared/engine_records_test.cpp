@@ -162,3 +162,38 @@ TEST(ItemKinds, KeywordsAreNumberedInTheirOrder)
     EXPECT_FALSE(itemRecordTypeOf(QStringLiteral("email")));
     EXPECT_FALSE(itemRecordTypeOf(QString()));
 }
+
+TEST(EngineRecords, ARecordIsReadWhereverItLiesInMemory)
+{
+    // A received record may lie at any address, an odd one included; this test
+    // is built with the alignment check of the undefined behaviour sanitizer.
+    auto job = emptyRecord<OpenTargetRecord>();
+    QString error;
+    ASSERT_TRUE(assignText(job.pstFolder, QStringLiteral("/home/ann/PST/"), "PST folder", &error));
+    ASSERT_TRUE(assignText(job.password, QStringLiteral("Grüße"), "password", &error));
+    job.pstSplitSize = 0x0123456789LL;
+    auto folder = emptyRecord<CreateFolderRecord>();
+    ASSERT_TRUE(assignText(folder.folderPath, QStringLiteral("Inbox\\Old\\"), "folder path", &error));
+    folder.folderKind = 3;
+
+    alignas(8) char buffer[sizeof(CreateFolderRecord) + 8];
+    for (const size_t offset : {size_t(1), size_t(3), size_t(7)}) {
+        SCOPED_TRACE(offset);
+        std::memcpy(buffer + offset, &job, sizeof job);
+        auto *atOffset = reinterpret_cast<OpenTargetRecord *>(buffer + offset);
+        EXPECT_EQ(atOffset->pstFolder.text(), QStringLiteral("/home/ann/PST/"));
+        EXPECT_EQ(atOffset->password.text(), QStringLiteral("Grüße"));
+        const std::int64_t splitSize = atOffset->pstSplitSize; // a packed member is read by value
+        EXPECT_EQ(splitSize, 0x0123456789LL);
+        ASSERT_TRUE(atOffset->userName.assign(QStringLiteral("ann")));
+        EXPECT_EQ(atOffset->userName.text(), QStringLiteral("ann"));
+        atOffset->password.wipe();
+        EXPECT_EQ(atOffset->password.text(), QString());
+
+        std::memcpy(buffer + offset, &folder, sizeof folder);
+        const auto *folderAtOffset = reinterpret_cast<const CreateFolderRecord *>(buffer + offset);
+        EXPECT_EQ(folderAtOffset->folderPath.text(), QStringLiteral("Inbox\\Old\\"));
+        const std::int32_t kind = folderAtOffset->folderKind;
+        EXPECT_EQ(kind, 3);
+    }
+}

@@ -7,6 +7,7 @@
 #include "targets/protocol/dir_list_protocol.h"
 #include "targets/protocol/exch_shell_protocol.h"
 #include "targets/protocol/mailbox_directory.h"
+#include "platform/text/utf16_file.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,78 @@ TEST(ExchShellAnswers, TenantMailboxesForItsAdministrator)
     EXPECT_EQ(ParseExchShellAnswer(answer("ann@corp.example", kAnnPassword).answer.toLatin1(), records),
               "The user name or password is incorrect.");
     EXPECT_EQ(AnswerExchShell(*directory(), "GET_ALL_MAILBOXES\r\r\n").exit.code, 2);
+}
+
+// A directory whose values hold the answers' own syntax: none may forge or
+// shift an answer; each such entry is left out and named.
+TEST(HostileDirectoryValues, EntriesThatWouldForgeAnAnswerAreLeftOutAndNamed)
+{
+    const auto mailbox = [](const QString &name, const QString &dn, const QString &legacyDN) {
+        return QJsonObject{{"displayName", name},       {"address", "x@corp.example"}, {"legacyDN", legacyDN},
+                           {"distinguishedName", dn},   {"samAccountName", "x"},       {"account", "x@corp.example"},
+                           {"server", "EX01"},          {"store", "exchange/x.pst"}};
+    };
+    const QString dn = "CN=X,DC=corp,DC=example";
+    const QString tagInName = "Tag" + T + "Shift", breakInName = "Line\nBreak", breakInDn = "Dn Break",
+                  tagInDn = "Dn Tag", crInLegacyDn = "Legacy CR";
+    const QString forgedRecord = "Inj\n<<NEW_MAILBOX>>\n<<Name>>Fake", arrows = "Cy >> Young";
+    QJsonObject json = exchange();
+    QJsonArray mailboxes = json["mailboxes"].toArray();
+    mailboxes.append(mailbox(tagInName, dn, "/o=Corp/cn=t"));
+    mailboxes.append(mailbox(breakInName, dn, "/o=Corp/cn=b"));
+    mailboxes.append(mailbox(breakInDn, "CN=X\n,DC=corp", "/o=Corp/cn=d"));
+    mailboxes.append(mailbox(tagInDn, "CN=X" + kServerNameTag + "EX99", "/o=Corp/cn=g"));
+    mailboxes.append(mailbox(crInLegacyDn, dn, "/o=Corp/cn=c\r"));
+    json["mailboxes"] = mailboxes;
+    QJsonObject tenant = json["office365"].toObject();
+    QJsonArray tenantMailboxes = tenant["mailboxes"].toArray();
+    for (const QString &name : {forgedRecord, arrows})
+        tenantMailboxes.append(QJsonObject{{"signInId", "inj@corpdemo.onmicrosoft.com"}, {"displayName", name},
+                                           {"store", "office365/inj.pst"}});
+    tenant["mailboxes"] = tenantMailboxes;
+    json["office365"] = tenant;
+    QString error;
+    const auto site = outlook::Directory::fromJson(json, ferrytest::sandboxFolder(), "16.0.4266.1001", &error);
+    ASSERT_TRUE(site) << error.toStdString();
+
+    // FerryDirList: one line per listed mailbox, each with its four fields.
+    const DirListResult listing = AnswerDirList(
+        *site, BuildDirListArguments("dc01.corp.example", "admin@corp.example", kAdminPassword, "ex01-key"));
+    ASSERT_EQ(listing.exit.code, 0);
+    const std::optional<ExchangeMailboxList> read = ReadExchangeMailboxList(listing.lines);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->names, QStringList({"Ann Lee", breakInDn, tagInDn}));
+    EXPECT_EQ(listing.leftOut, QStringList({kLukasz, tagInName, breakInName, crInLegacyDn}));
+
+    // QarnetExchMailbox: every record of the line is read, none cut short.
+    const MailboxListerResult lister =
+        AnswerMailboxLister(*site, BuildMailboxListerParameters("dc01.corp.example", "admin@corp.example", kAdminPassword));
+    CDirMailboxList list;
+    EXPECT_EQ(ParseMailboxAnswerLine(MailboxAnswerFirstLine(ferry::toUtf16Le(lister.line)), list), 4);
+    ASSERT_EQ(list.Servers().size(), 1u);
+    EXPECT_EQ(list.Servers()[0]->m_strName, "EX01");
+    EXPECT_EQ(lister.leftOut, QStringList({breakInDn, tagInDn, crInLegacyDn}));
+
+    // FerryExchShell: no forged record.
+    const ExchShellResult shell =
+        AnswerExchShell(*site, *BuildExchShellRequest("admin@corpdemo.onmicrosoft.com", kTenantAdminPassword));
+    CShellObjectList records;
+    EXPECT_EQ(ParseExchShellAnswer(shell.answer.toLatin1(), records), QString());
+    ASSERT_EQ(records.Records().size(), 1u);
+    EXPECT_EQ(records.Records()[0]->m_lstValues.first(), "Cy Young");
+    EXPECT_EQ(shell.leftOut, QStringList({forgedRecord, arrows}));
+
+    // A profile name holding the field tag.
+    ASSERT_TRUE(outlook::ProfileStore::update(
+        [&](QList<outlook::ProfileRecord> &profiles) {
+            profiles = {outlook::ProfileRecord{"1", "Outlook", {}}, outlook::ProfileRecord{"2", tagInName, {}}};
+            return true;
+        },
+        &error))
+        << error.toStdString();
+    const DirListResult profiles = AnswerDirList(*site, BuildDirListArguments("", "", "", kGetProfileListCommand));
+    EXPECT_EQ(profiles.lines, QStringList{"Outlook" + T});
+    EXPECT_EQ(profiles.leftOut, QStringList{tagInName});
 }
 
 } // namespace

@@ -102,6 +102,28 @@ TEST_F(ExchangeLoginDialog, ValidateChecksItsFieldsFirst)
     }
 }
 
+TEST_F(ExchangeLoginDialog, TheHelpersLayoutsCannotStandInTheServerOrUserName)
+{
+    // Each would shift the fields of a helper's arguments or answers.
+    const QString texts[] = {T, "\n", "\r", "<<", ">>", kUserDnTag, kAccountNameTag};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const std::pair<QString, QString> fields[] = {{"dc01" + text + "x", "a@b"}, {"dc01", "a" + text + "@b"}};
+        for (const auto &[server, user] : fields) {
+            fill(server, user, "pw");
+            dialog.m_validate->click();
+            EXPECT_FALSE(dialog.IsBusy());
+            dialog.m_ok->click();
+        }
+        EXPECT_EQ(boxes.texts().mid(boxes.texts().size() - 4),
+                  QStringList({"Please specify valid Domain Controller Name\\IP containing Exchange Server.",
+                               "Please enter Exchange Server name or IP address.",
+                               "Please enter username in valid format i.e. \"administrator@domain.com\".",
+                               "Please enter Exchange Server user name with domain."}));
+    }
+    EXPECT_TRUE(dialog.isVisible());
+}
+
 TEST(ExchangeLoginValidate, AnswersOfTheCredentialCheck)
 {
     struct Case {

@@ -65,7 +65,9 @@ TEST_F(HelperPrograms, FerryDirListAnswersEachCommand)
 
     const DirListReply refused = AskDirList(setup, "dc01.corp.example", "ann@corp.example", "wrong", "ex01-key", nullptr);
     EXPECT_EQ(refused.outcome, HelperOutcome::Failed);
-    EXPECT_EQ(refused.error, "The helper program \"FerryDirList\" ended with the error code 4.");
+    // The box tells the helper's own reason.
+    EXPECT_EQ(refused.error,
+              "The helper program \"FerryDirList\" ended with the error code 4: The user name or password is incorrect.");
 }
 
 TEST_F(HelperPrograms, QarnetExchMailboxWritesTheDomainsMailboxes)

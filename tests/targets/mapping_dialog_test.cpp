@@ -137,6 +137,43 @@ TEST_F(MappingDialog, CsvExportAndImportKeepPathsWithCommas)
     EXPECT_EQ(boxes.texts().last(), "No object is found in CSV file.\r\nPlease select CSV file which have entries.");
 }
 
+TEST_F(MappingDialog, ACsvPickedThroughALinkOpensAndALineEndInAFieldIsNotExported)
+{
+    const QString csv = folder.path() + "/mapping.csv";
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("/data/ann.nsf,/pst/ann.pst,\r\n");
+    }
+    ASSERT_TRUE(QFile::link(csv, folder.path() + "/link.csv"));
+    open(1, {"/data/cy.nsf"});
+    choices.chooser->answers = {folder.path() + "/link.csv"};
+    dialog->m_importCsv->click();
+    EXPECT_EQ(column(*dialog, 1), QStringList{"/pst/ann.pst"});
+
+    dialog->m_list->topLevelItem(0)->setText(1, "/pst/ann\n.pst");
+    choices.chooser->answers = {folder.path() + "/out.csv"};
+    dialog->m_exportCsv->click();
+    EXPECT_EQ(boxes.texts().last(),
+              "The mapping cannot be exported: \"/pst/ann\n.pst\" holds characters that the CSV file cannot hold.");
+    EXPECT_FALSE(QFile::exists(folder.path() + "/out.csv"));
+}
+
+TEST_F(MappingDialog, OkRefusesAPstTargetThatIsNotAFullPath)
+{
+    open(1, {"/data/ann.nsf", "/data/bob.nsf"});
+    for (const QString target : {"ann.pst", "pst/ann.pst", "C:\\PST\\ann.pst"}) {
+        dialog->m_list->topLevelItem(0)->setText(1, folder.path() + "/bob.pst");
+        dialog->m_list->topLevelItem(1)->setText(1, target);
+        dialog->m_ok->click();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(boxes.texts().last(), "The target PST file \"" + target
+                                            + "\" is not a full path. Please give the PST file's path from the root "
+                                              "folder on.");
+        EXPECT_TRUE(job.GetMappedTargets()->isEmpty());
+    }
+}
+
 TEST_F(MappingDialog, ExchangeListIsMatchedAutomaticallyAndByHand)
 {
     job.SetExchangeServer("dc01");

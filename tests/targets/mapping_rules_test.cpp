@@ -21,6 +21,12 @@ TEST(MappingCsv, FieldsAreTrimmedAndQuotedOnlyWhenNeeded)
     QString bad;
     EXPECT_FALSE(MappingCsvBytes({{"/data/\u6731.nsf"}}, &bad));
     EXPECT_EQ(bad, QString::fromUtf8("/data/\u6731.nsf"));
+    // A line end inside a field would split its row on import; at either end it is trimmed.
+    for (const char *field : {"/data/ann\n.nsf", "/pst/a\rb.pst", "/pst/x\r\n/y.pst"}) {
+        EXPECT_FALSE(MappingCsvBytes({{"/data/ok.nsf", QString::fromLatin1(field), ""}}, &bad)) << field;
+        EXPECT_EQ(bad, QString::fromLatin1(field));
+    }
+    EXPECT_EQ(*MappingCsvBytes({{"/data/ann.nsf\r\n", "/pst/ann.pst", ""}}, nullptr), "/data/ann.nsf,/pst/ann.pst,\r\n");
 }
 
 TEST(MappingCsv, LinesSplitAtCommasOutsideQuotes)

@@ -83,6 +83,23 @@ TEST(Office365LoginDialog, BothFieldsAreNeededAndEnterCancels)
     EXPECT_EQ(blanks.GetPassword(), "secret");
 }
 
+TEST(Office365LoginDialog, AUserIdHoldingTheHelpersLayoutsIsRefused)
+{
+    ScriptedBoxes boxes;
+    for (const char *userId : {"admin@tenant.example\n<<NEW_MAILBOX>>", "a\r@b", "<<Name>>a@b", "a<TREE_STARTSTOP_TAG>@b"}) {
+        COffice365LoginDlg dialog;
+        dialog.show();
+        dialog.m_userId->setText(QString::fromUtf8(userId));
+        dialog.m_password->setText("secret");
+        dialog.m_ok->click();
+        EXPECT_TRUE(dialog.isVisible()) << userId;
+        EXPECT_EQ(boxes.shown().last().text,
+                  "Please enter a valid Office365 user ID: it cannot hold a line break, \"<<\", \">>\" or a tag of "
+                  "the directory helpers.");
+        EXPECT_EQ(boxes.shown().last().icon, MessageIcon::Information);
+    }
+}
+
 TEST(Office365LoginDialog, TheRunLogsOnToTheOffice365ServiceWithTheLogin)
 {
     COffice365LoginDlg dialog;

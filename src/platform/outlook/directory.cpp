@@ -206,10 +206,13 @@ CredentialCheck Directory::checkCredentials(const QString &host, const QString &
         return check;
     }
     const DirectoryAccount *found = nullptr;
+    const DirectoryAccount *firstOfDomain = nullptr;
     const QString u = user.trimmed();
     for (const DirectoryAccount &a : m_accounts) {
         if (!same(a.domain, domain) || a.office365 != tenant)
             continue;
+        if (!firstOfDomain)
+            firstOfDomain = &a;
         bool match = false;
         if (u.contains(QLatin1Char('@'))) {
             match = same(a.signIn, u);
@@ -227,7 +230,12 @@ CredentialCheck Directory::checkCredentials(const QString &host, const QString &
             break;
         }
     }
-    if (!found || !verifyPassword(found->passwordHash, password)) {
+    // An unknown user costs the same key derivation as a known one, so that the
+    // time of the answer does not tell whether the account exists.
+    const bool accepted = found ? verifyPassword(found->passwordHash, password)
+                                : verifyPasswordOfNoAccount(firstOfDomain ? firstOfDomain->passwordHash : QJsonObject(),
+                                                            password);
+    if (!accepted) {
         check.status = CredentialCheck::Rejected;
         check.message = QStringLiteral("The user name or password is incorrect");
         return check;

@@ -14,6 +14,7 @@ namespace {
 
 QMutex g_failuresLock;
 QSet<QString> g_failures; // lower-case ProgIDs whose creation fails
+std::function<bool()> g_callStop;
 
 } // namespace
 
@@ -40,6 +41,8 @@ Variant DispatchRef::invoke(DispId id, CallKind kind, const std::vector<Variant>
 {
     if (!m_object)
         return {};
+    if (g_callStop && g_callStop())
+        throw OleException(scode::Aborted, QStringLiteral("The program is ending."));
     // Keep the object alive for the call even when the call empties this reference.
     const std::shared_ptr<DispatchObject> object = m_object;
     try {
@@ -53,6 +56,11 @@ Variant DispatchRef::invoke(DispId id, CallKind kind, const std::vector<Variant>
     } catch (const std::exception &e) {
         throw FrameworkException(scode::Fail, QString::fromStdString(e.what()));
     }
+}
+
+void setCallStop(std::function<bool()> stopped)
+{
+    g_callStop = std::move(stopped);
 }
 
 void setCreationFailure(const QString &progId, bool fail)

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,13 @@ public:
 private:
     std::shared_ptr<DispatchObject> m_object;
 };
+
+// A program that must stop its work at once (the engine on a termination
+// signal) installs a test that every call through a reference asks first:
+// while it gives true, the call is not made and raises OleException E_ABORT
+// "The program is ending.", so the work in progress ends at its next call.
+// Install it before any other thread makes calls; an empty test removes it.
+void setCallStop(std::function<bool()> stopped);
 
 // Tests (and trials of the failure paths) make creation by a ProgID fail as it
 // does where the library is not installed: "Class not registered".

@@ -21,6 +21,7 @@ namespace outlook {
 
 namespace scode {
 constexpr int32_t Fail = int32_t(0x80004005);            // E_FAIL, MAPI_E_CALL_FAILED
+constexpr int32_t Aborted = int32_t(0x80004004);         // E_ABORT
 constexpr int32_t OutOfMemory = int32_t(0x8007000E);     // E_OUTOFMEMORY
 constexpr int32_t InvalidArg = int32_t(0x80070057);      // E_INVALIDARG
 constexpr int32_t AccessDenied = int32_t(0x80070005);    // E_ACCESSDENIED, MAPI_E_NO_ACCESS

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace outlook {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
-constexpr int kMinIterations = 1000;
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
@@ -24,6 +24,26 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
     if (ok != 1)
         throw std::runtime_error("the password key derivation failed");
     return out;
+}
+
+// The parts of a well-formed hash record whose iteration count lies within the bounds.
+struct HashRecord {
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+std::optional<HashRecord> parseRecord(const QJsonObject &record)
+{
+    HashRecord parsed;
+    parsed.iterations = record.value(QStringLiteral("iterations")).toInt();
+    parsed.salt = QByteArray::fromBase64(record.value(QStringLiteral("salt")).toString().toLatin1());
+    parsed.hash = QByteArray::fromBase64(record.value(QStringLiteral("hash")).toString().toLatin1());
+    if (record.value(QStringLiteral("kdf")).toString() != QLatin1String("pbkdf2-sha256")
+        || parsed.iterations < kMinPasswordHashIterations || parsed.iterations > kMaxPasswordHashIterations
+        || parsed.salt.size() < kSaltBytes || parsed.hash.size() != kHashBytes)
+        return std::nullopt;
+    return parsed;
 }
 
 } // namespace
@@ -41,14 +61,19 @@ QJsonObject hashPassword(const QString &password, int iterations)
 
 bool verifyPassword(const QJsonObject &record, const QString &password)
 {
-    const int iterations = record.value(QStringLiteral("iterations")).toInt();
-    const QByteArray salt = QByteArray::fromBase64(record.value(QStringLiteral("salt")).toString().toLatin1());
-    const QByteArray hash = QByteArray::fromBase64(record.value(QStringLiteral("hash")).toString().toLatin1());
-    if (record.value(QStringLiteral("kdf")).toString() != QLatin1String("pbkdf2-sha256") || iterations < kMinIterations
-        || salt.size() < kSaltBytes || hash.size() != kHashBytes)
+    const std::optional<HashRecord> parsed = parseRecord(record);
+    if (!parsed)
         return false;
-    const QByteArray candidate = derive(password, salt, iterations);
-    return CRYPTO_memcmp(candidate.constData(), hash.constData(), size_t(kHashBytes)) == 0;
+    const QByteArray candidate = derive(password, parsed->salt, parsed->iterations);
+    return CRYPTO_memcmp(candidate.constData(), parsed->hash.constData(), size_t(kHashBytes)) == 0;
+}
+
+bool verifyPasswordOfNoAccount(const QJsonObject &like, const QString &password)
+{
+    const std::optional<HashRecord> parsed = parseRecord(like);
+    const QByteArray salt = parsed ? parsed->salt : QByteArray(kSaltBytes, '\0');
+    derive(password, salt, parsed ? parsed->iterations : kPasswordHashIterations);
+    return false;
 }
 
 } // namespace outlook

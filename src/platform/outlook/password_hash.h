@@ -9,12 +9,24 @@
 namespace outlook {
 
 constexpr int kPasswordHashIterations = 100000;
+// The iteration counts a hash record may name: fewer make a weak hash, more
+// would stall every logon that checks it (2^31-1 takes hours).
+constexpr int kMinPasswordHashIterations = 1000;
+constexpr int kMaxPasswordHashIterations = 10000000;
 
 // {"kdf": "pbkdf2-sha256", "iterations": n, "salt": base64, "hash": base64}
 QJsonObject hashPassword(const QString &password, int iterations = kPasswordHashIterations);
 
 // True when the password matches the hash record (compared in constant time);
-// false for a record that is not a well-formed hash of this kind.
+// false for a record that is not a well-formed hash of this kind, or whose
+// iteration count lies outside the bounds above.
 bool verifyPassword(const QJsonObject &record, const QString &password);
+
+// The work of verifyPassword for a user who has no account, so that the time a
+// logon takes does not tell whether the account exists: the key derivation with
+// the salt and iteration count of the record `like` (another account's record
+// of the same directory), or with the default iteration count when `like` is
+// no record that verifyPassword would take. Always false.
+bool verifyPasswordOfNoAccount(const QJsonObject &like, const QString &password);
 
 } // namespace outlook

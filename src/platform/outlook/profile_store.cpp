@@ -1,5 +1,6 @@
 #include "platform/outlook/profile_store.h"
 
+#include "platform/folders/file_lock.h"
 #include "platform/folders/private_folder.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -173,9 +173,10 @@ bool ProfileStore::update(const std::function<bool(QList<ProfileRecord> &)> &cha
         why = folder.error;
         return false;
     }
-    QLockFile lock(filePath() + QStringLiteral(".lock"));
-    if (!lock.tryLock(10000)) {
-        why = QStringLiteral("The Outlook profile store \"%1\" is locked by another program").arg(filePath());
+    ferry::FileLock lock;
+    QString lockError;
+    if (!lock.acquire(filePath() + QStringLiteral(".lock"), std::chrono::seconds(10), &lockError)) {
+        why = QStringLiteral("The Outlook profile store \"%1\" cannot be changed: %2").arg(filePath(), lockError);
         return false;
     }
     QList<ProfileRecord> profiles;

@@ -7,8 +7,8 @@
 //
 // Every reader of profiles (the ProfMan objects, the session's logon, the
 // directory helper programs) goes through this one reader. Changes are made under
-// a lock file beside it and written whole through a temporary file, so a reader
-// never sees half a file. The format is in docs/outlook-layer.md.
+// a lock file beside it (platform/folders/file_lock.h) and written whole through
+// a temporary file, so a reader never sees half a file. The format is in docs/outlook-layer.md.
 
 #include "platform/outlook/profile_tags.h"
 

@@ -366,6 +366,20 @@ public:
                 return Variant(std::make_shared<ProfileObject>(id));
             })
             .method(dispid::profiles::Remove, QStringLiteral("Remove"), 1, 1, [](ProfilesObject &, const Args &a) {
+                // By name, the profile is found and removed under the one lock:
+                // an index read earlier may name another profile by now.
+                if (a.at(0).type() == Variant::Type::String) {
+                    const QString name = a.string(0);
+                    updateProfiles([&](QList<ProfileRecord> &list) {
+                        const auto match = std::find_if(list.begin(), list.end(),
+                                                        [&](const ProfileRecord &p) { return p.name == name; });
+                        if (match == list.end())
+                            return false;
+                        list.erase(match);
+                        return true;
+                    });
+                    return Variant();
+                }
                 const int index = a.int32(0);
                 updateProfiles([&](QList<ProfileRecord> &list) {
                     list.removeAt(qsizetype(checkedIndex(index, size_t(list.size()), QStringLiteral("Profile"))));

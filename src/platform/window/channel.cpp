@@ -58,16 +58,16 @@ Conversation *conversationWith(const QByteArray &peerId)
     return nullptr;
 }
 
-std::optional<quint64> exchange(Conversation &conversation, const Frame &request)
+std::optional<quint64> exchange(Conversation &conversation, const Frame &request, const WaitLimit *limit)
 {
     if (conversation.broken)
         return std::nullopt;
-    if (!writeFrame(conversation.fd, request)) {
+    if (!writeFrame(conversation.fd, request, limit)) {
         breakConversation(conversation);
         return std::nullopt;
     }
     for (;;) {
-        const std::optional<Frame> incoming = readFrame(conversation.fd);
+        const std::optional<Frame> incoming = readFrame(conversation.fd, limit);
         if (!incoming) {
             breakConversation(conversation);
             return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<quint64> exchange(Conversation &conversation, const Frame &request
         const quint64 result = deliver(conversation.local, *incoming);
         if (conversation.broken)
             return std::nullopt;
-        if (!writeFrame(conversation.fd, Frame { FrameType::Result, result, {}, {} })) {
+        if (!writeFrame(conversation.fd, Frame { FrameType::Result, result, {}, {} }, limit)) {
             breakConversation(conversation);
             return std::nullopt;
         }

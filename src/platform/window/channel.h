@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/window/frame.h"
+#include "platform/window/socket_io.h"
 
 #include <QByteArray>
 
@@ -41,8 +42,11 @@ Conversation *conversationWith(const QByteArray &peerId);
 
 // Sends request over the conversation and waits for its result, handing the
 // messages that the peer sends meanwhile to the conversation's window. nullopt
-// when the connection failed; the conversation is then broken.
-std::optional<quint64> exchange(Conversation &conversation, const Frame &request);
+// when the connection failed or a wait ran past the limit (when one is given);
+// the conversation is then broken, so that a late answer is never read as the
+// answer to another message.
+std::optional<quint64> exchange(Conversation &conversation, const Frame &request,
+                                const WaitLimit *limit = nullptr);
 
 // Runs one WM_COPYDATA or WM_CLOSE frame through a window's handler and gives the
 // result to answer with: the handler's result, 1 for WM_CLOSE, 0 without window.

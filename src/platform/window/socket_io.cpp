@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -81,12 +83,29 @@ FileDescriptor connectToSocket(const QString &path, int *error)
 
 namespace {
 
-bool waitFor(int fd, short events)
+bool readable(int fd)
 {
-    pollfd p { fd, events, 0 };
+    pollfd p { fd, POLLIN, 0 };
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// Waits until fd is ready for the events; false when the connection failed, the
+// limit's deadline passed or its cancel descriptor became readable.
+bool waitFor(int fd, short events, const WaitLimit *limit)
+{
+    pollfd p[2] = { { fd, events, 0 }, { limit ? limit->cancelDescriptor : -1, POLLIN, 0 } };
     for (;;) {
-        const int rc = ::poll(&p, 1, -1);
-        if (rc > 0)
+        int timeout = -1;
+        if (limit) {
+            if (limit->cancelled())
+                return false;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit->deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            timeout = int(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+        }
+        const int rc = ::poll(p, 2, timeout);
+        if (rc > 0 && p[0].revents != 0)
             return true;
         if (rc < 0 && errno != EINTR)
             return false;
@@ -95,19 +114,30 @@ bool waitFor(int fd, short events)
 
 } // namespace
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool WaitLimit::cancelled() const
+{
+    return cancelDescriptor >= 0 && readable(cancelDescriptor);
+}
+
+bool WaitLimit::timedOut() const
+{
+    return std::chrono::steady_clock::now() >= deadline;
+}
+
+bool writeAll(int fd, const QByteArray &bytes, const WaitLimit *limit)
 {
     const char *p = bytes.constData();
     qsizetype left = bytes.size();
+    const int flags = MSG_NOSIGNAL | (limit ? MSG_DONTWAIT : 0);
     while (left > 0) {
-        const ssize_t n = ::send(fd, p, size_t(left), MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, p, size_t(left), flags);
         if (n > 0) {
             p += n;
             left -= n;
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd, POLLOUT))
+            if (!waitFor(fd, POLLOUT, limit))
                 return false;
         } else {
             return false;
@@ -116,10 +146,11 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-bool readExact(int fd, char *buffer, qsizetype size)
+bool readExact(int fd, char *buffer, qsizetype size, const WaitLimit *limit)
 {
+    const int flags = limit ? MSG_DONTWAIT : 0;
     while (size > 0) {
-        const ssize_t n = ::recv(fd, buffer, size_t(size), 0);
+        const ssize_t n = ::recv(fd, buffer, size_t(size), flags);
         if (n > 0) {
             buffer += n;
             size -= n;
@@ -128,7 +159,7 @@ bool readExact(int fd, char *buffer, qsizetype size)
         } else if (errno == EINTR) {
             continue;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!waitFor(fd, POLLIN))
+            if (!waitFor(fd, POLLIN, limit))
                 return false;
         } else {
             return false;
@@ -137,21 +168,21 @@ bool readExact(int fd, char *buffer, qsizetype size)
     return true;
 }
 
-bool writeFrame(int fd, const Frame &frame)
+bool writeFrame(int fd, const Frame &frame, const WaitLimit *limit)
 {
-    return writeAll(fd, encodeFrame(frame));
+    return writeAll(fd, encodeFrame(frame), limit);
 }
 
-std::optional<Frame> readFrame(int fd)
+std::optional<Frame> readFrame(int fd, const WaitLimit *limit)
 {
     char headerBytes[kFrameHeaderSize];
-    if (!readExact(fd, headerBytes, kFrameHeaderSize))
+    if (!readExact(fd, headerBytes, kFrameHeaderSize, limit))
         return std::nullopt;
     const std::optional<FrameHeader> header = parseFrameHeader(headerBytes);
     if (!header)
         return std::nullopt;
     QByteArray payload(header->payloadSize(), Qt::Uninitialized);
-    if (!readExact(fd, payload.data(), payload.size()))
+    if (!readExact(fd, payload.data(), payload.size(), limit))
         return std::nullopt;
     return frameFromPayload(*header, payload);
 }

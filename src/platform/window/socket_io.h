@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <optional>
 
 namespace ferry::window::detail {
@@ -55,14 +56,29 @@ private:
 // ECONNREFUSED: a socket file that nobody listens on).
 FileDescriptor connectToSocket(const QString &path, int *error);
 
+// The bound on the waits of an exchange: they end at the deadline, or as soon
+// as the cancel descriptor (when not -1) becomes readable. The descriptor is
+// only watched, never read.
+struct WaitLimit
+{
+    std::chrono::steady_clock::time_point deadline;
+    int cancelDescriptor = -1;
+
+    // Why a wait under this limit ended without its data: the descriptor is
+    // readable (cancelled), else the deadline has passed (timed out).
+    bool cancelled() const;
+    bool timedOut() const;
+};
+
 // Blocking transfer of exactly the given bytes, also on non-blocking sockets.
-// False when the peer has gone or the connection failed.
-bool writeAll(int fd, const QByteArray &bytes);
-bool readExact(int fd, char *buffer, qsizetype size);
+// False when the peer has gone or the connection failed, or when a wait runs
+// past the limit (when one is given).
+bool writeAll(int fd, const QByteArray &bytes, const WaitLimit *limit = nullptr);
+bool readExact(int fd, char *buffer, qsizetype size, const WaitLimit *limit = nullptr);
 
 // Writes one frame / reads one whole, checked frame; nullopt when the connection
-// ended or the peer sent something that is not a valid frame.
-bool writeFrame(int fd, const Frame &frame);
-std::optional<Frame> readFrame(int fd);
+// ended, the peer sent something that is not a valid frame, or the limit ran out.
+bool writeFrame(int fd, const Frame &frame, const WaitLimit *limit = nullptr);
+std::optional<Frame> readFrame(int fd, const WaitLimit *limit = nullptr);
 
 } // namespace ferry::window::detail

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,6 +47,9 @@ struct WindowEndpoint::Inbound
 namespace {
 
 constexpr qsizetype kReadChunk = 64 * 1024;
+// How long the window waits before it takes up messages again when no file
+// descriptor was free for the last one.
+constexpr std::chrono::milliseconds kAcceptRetryInterval { 200 };
 
 QString tr(const char *text)
 {
@@ -177,6 +181,8 @@ void WindowEndpoint::acceptConnections()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pauseAccepting(errno);
             return;
         }
         auto inbound = std::make_unique<Inbound>();
@@ -188,6 +194,20 @@ void WindowEndpoint::acceptConnections()
         connect(inbound->notifier, &QSocketNotifier::activated, this, [this, raw] { readFrom(raw); });
         m_reading.push_back(std::move(inbound));
     }
+}
+
+void WindowEndpoint::pauseAccepting(int error)
+{
+    // The waiting connection keeps the socket readable: taking it up again at
+    // once would spin until a descriptor is free.
+    qWarning("A message cannot be taken now (%s); the window tries again shortly.", std::strerror(error));
+    m_listenNotifier->setEnabled(false);
+    QTimer::singleShot(kAcceptRetryInterval, this, [this] { m_listenNotifier->setEnabled(true); });
+}
+
+bool WindowEndpoint::isAcceptingPaused() const
+{
+    return !m_listenNotifier->isEnabled();
 }
 
 void WindowEndpoint::readFrom(Inbound *inbound)

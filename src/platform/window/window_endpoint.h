@@ -47,6 +47,10 @@ public:
     WindowRef ref() const { return WindowRef(m_id); }
     WindowHandler &handler() const { return m_handler; }
 
+    // True while the window waits for a free file descriptor: with none left for
+    // a connection, it stops taking them up for a moment rather than spin.
+    bool isAcceptingPaused() const;
+
 private:
     struct Inbound;
 
@@ -54,6 +58,7 @@ private:
                    int listenFd, dev_t device, ino_t inode);
 
     void acceptConnections();
+    void pauseAccepting(int error);
     void readFrom(Inbound *inbound);
     void dropReading(Inbound *inbound);
     void deliverWaiting();

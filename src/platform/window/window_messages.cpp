@@ -22,15 +22,16 @@ using namespace detail;
 namespace {
 
 // Delivers one frame to the target and waits for its result; nullopt when it did
-// not get there or the target did not answer.
-std::optional<quint64> send(const WindowRef &target, WindowHandler *senderWindow, const Frame &frame)
+// not get there or the target did not answer (within the limit, when given).
+std::optional<quint64> send(const WindowRef &target, WindowHandler *senderWindow, const Frame &frame,
+                            const WaitLimit *limit = nullptr)
 {
     if (!isValidWindowId(target.id()))
         return std::nullopt;
     if (WindowHandler *own = windowOfCurrentThread(target.id()))
         return deliver(own, frame);
     if (Conversation *conversation = conversationWith(target.id()))
-        return exchange(*conversation, frame);
+        return exchange(*conversation, frame, limit);
 
     int error = 0;
     const FileDescriptor fd = connectToSocket(windowSocketPath(ferry::runtimeFolder().path, target.id()), &error);
@@ -41,7 +42,27 @@ std::optional<quint64> send(const WindowRef &target, WindowHandler *senderWindow
     conversation.peerId = target.id();
     conversation.local = senderWindow;
     const ConversationScope scope(conversation);
-    return exchange(conversation, frame);
+    return exchange(conversation, frame, limit);
+}
+
+Frame copyDataFrame(const WindowEndpoint *sender, quint64 dwData, const QByteArray &data)
+{
+    Frame frame;
+    frame.type = FrameType::CopyData;
+    frame.value = dwData;
+    frame.data = data;
+    if (sender)
+        frame.senderId = sender->id();
+    return frame;
+}
+
+bool fitsCopyData(const QByteArray &data)
+{
+    if (quint64(data.size()) <= kMaxCopyDataSize)
+        return true;
+    qWarning("A WM_COPYDATA message of %lld bytes was not sent: at most %u bytes are allowed.",
+             static_cast<long long>(data.size()), kMaxCopyDataSize);
+    return false;
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -99,18 +120,26 @@ std::optional<WindowRef> findWindowWithRetries(const QString &title)
 qint64 sendCopyData(const WindowRef &target, const WindowEndpoint *sender, quint64 dwData,
                     const QByteArray &data)
 {
-    if (quint64(data.size()) > kMaxCopyDataSize) {
-        qWarning("A WM_COPYDATA message of %lld bytes was not sent: at most %u bytes are allowed.",
-                 static_cast<long long>(data.size()), kMaxCopyDataSize);
+    if (!fitsCopyData(data))
         return 0;
-    }
-    Frame frame;
-    frame.type = FrameType::CopyData;
-    frame.value = dwData;
-    frame.data = data;
-    if (sender)
-        frame.senderId = sender->id();
-    return qint64(send(target, sender ? &sender->handler() : nullptr, frame).value_or(0));
+    return qint64(send(target, sender ? &sender->handler() : nullptr, copyDataFrame(sender, dwData, data)).value_or(0));
+}
+
+SendReport sendCopyDataWithin(const WindowRef &target, const WindowEndpoint *sender, quint64 dwData,
+                              const QByteArray &data, const SendLimits &limits)
+{
+    if (!fitsCopyData(data))
+        return { SendOutcome::NotDelivered, 0 };
+    const WaitLimit limit { std::chrono::steady_clock::now() + limits.timeout, limits.cancelDescriptor };
+    const std::optional<quint64> result =
+        send(target, sender ? &sender->handler() : nullptr, copyDataFrame(sender, dwData, data), &limit);
+    if (result)
+        return { SendOutcome::Answered, qint64(*result) };
+    if (limit.cancelled())
+        return { SendOutcome::Cancelled, 0 };
+    if (limit.timedOut())
+        return { SendOutcome::TimedOut, 0 };
+    return { SendOutcome::NotDelivered, 0 };
 }
 
 bool sendClose(const WindowRef &target)

@@ -58,6 +58,31 @@ std::optional<WindowRef> findWindowWithRetries(const QString &title);
 qint64 sendCopyData(const WindowRef &target, const WindowEndpoint *sender, quint64 dwData,
                     const QByteArray &data);
 
+// SendMessageTimeout(WM_COPYDATA): as sendCopyData, but the sender waits for
+// the target at most `timeout` in all, and no longer once `cancelDescriptor`
+// (when not -1) has become readable; that descriptor is only watched, never
+// read. A message given up on breaks the connection it went over, so a late
+// answer is never taken for the answer to another message; the target's
+// program learns that its peer is gone.
+struct SendLimits
+{
+    std::chrono::milliseconds timeout;
+    int cancelDescriptor = -1;
+};
+enum class SendOutcome {
+    Answered,     // result holds the handler's result
+    NotDelivered, // the target is not open, refused or ended the connection
+    TimedOut,     // the target did not answer in time
+    Cancelled,    // the cancel descriptor became readable first
+};
+struct SendReport
+{
+    SendOutcome outcome;
+    qint64 result; // 0 unless answered
+};
+SendReport sendCopyDataWithin(const WindowRef &target, const WindowEndpoint *sender, quint64 dwData,
+                              const QByteArray &data, const SendLimits &limits);
+
 // SendMessage(WM_CLOSE): runs the target's close handling and returns once it has
 // run; false when the target could not be reached or ended before it answered.
 bool sendClose(const WindowRef &target);

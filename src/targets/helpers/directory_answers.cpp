@@ -4,6 +4,7 @@
 #include "platform/text/one_byte_text.h"
 #include "targets/protocol/dir_list_protocol.h"
 #include "targets/protocol/exch_shell_protocol.h"
+#include "targets/protocol/helper_syntax.h"
 #include "targets/protocol/leading_integer.h"
 #include "targets/protocol/mailbox_directory.h"
 
@@ -18,11 +19,18 @@ namespace {
 
 const QString kRejectedText = QStringLiteral("The user name or password is incorrect.");
 
-bool fitsOneByte(const QStringList &texts)
+enum class Room { OneByte, Utf16 };
+
+// True when the answer can carry every text as it stands: no character it
+// cannot hold, none of its syntax (targets/protocol/helper_syntax.h).
+bool answerCanHold(const QStringList &texts, const QStringList &syntax, Room room)
 {
-    for (const QString &text : texts)
-        if (ferry::toOneBytePerChar(text).cut)
+    for (const QString &text : texts) {
+        if (room == Room::OneByte && ferry::toOneBytePerChar(text).cut)
             return false;
+        if (HoldsSyntax(text, syntax))
+            return false;
+    }
     return true;
 }
 
@@ -52,7 +60,7 @@ QList<const DirectoryMailbox *> openableMailboxes(const Directory &directory, co
 // answer file cannot hold them.
 void appendListed(DirListResult &result, const QStringList &fields, const QString &name)
 {
-    if (fitsOneByte(fields))
+    if (answerCanHold(fields, DirListSyntax(), Room::OneByte))
         result.lines.append(JoinTagFields(fields));
     else
         result.leftOut.append(name);
@@ -144,9 +152,14 @@ MailboxListerResult AnswerMailboxLister(const Directory &directory, const QStrin
     }
     for (const DirectoryMailbox *mailbox : openableMailboxes(directory, *account, false)) {
         const outlook::DirectoryServer *server = directory.findServer(mailbox->server);
-        if (server && server->domain.compare(account->domain, Qt::CaseInsensitive) == 0)
-            result.line += FormatMailboxRecord(mailbox->distinguishedName, mailbox->server, mailbox->legacyDN,
-                                               mailbox->address, mailbox->samAccountName);
+        if (!server || server->domain.compare(account->domain, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList values = {mailbox->distinguishedName, mailbox->server, mailbox->legacyDN, mailbox->address,
+                                    mailbox->samAccountName};
+        if (answerCanHold(values, MailboxAnswerSyntax(), Room::Utf16))
+            result.line += FormatMailboxRecord(values[0], values[1], values[2], values[3], values[4]);
+        else
+            result.leftOut.append(mailbox->displayName);
     }
     if (result.line.isEmpty())
         result.line = QStringLiteral("No mailbox of the domain %1 can be opened with this login.").arg(account->domain);
@@ -183,7 +196,7 @@ ExchShellResult AnswerExchShell(const Directory &directory, const QByteArray &by
         QStringList values;
         for (const auto &pair : pairs)
             values.append(pair.second);
-        if (fitsOneByte(values))
+        if (answerCanHold(values, ExchShellAnswerSyntax(), Room::OneByte))
             result.answer += FormatExchShellRecord(pairs);
         else
             result.leftOut.append(mailbox->displayName);

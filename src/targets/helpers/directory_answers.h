@@ -8,9 +8,12 @@
 // Every listing needs a login the directory accepts, and lists what that
 // account may open: all mailboxes of the servers it administers, else its own.
 //
-// The one-byte answer files cannot hold every name: an entry whose texts hold a
-// character beyond U+00FF is left out of the answer and named on the helper's
-// standard error, never written with a changed name.
+// An answer cannot hold every text: an entry whose texts hold a character the
+// answer file cannot carry (beyond U+00FF in the one-byte files), a line end,
+// or the answer format's own syntax (the field tag of FerryDirList, "<<" and
+// ">>" of FerryExchShell, the record tags of QarnetExchMailbox) is left out of
+// the answer and named on the helper's standard error, never written with a
+// changed text: a directory value can neither forge nor shift an answer.
 
 #include "platform/outlook/directory.h"
 
@@ -38,6 +41,7 @@ DirListResult AnswerDirList(const outlook::Directory &directory, const QString &
 struct MailboxListerResult {
     HelperExit exit;
     QString line; // records, or the sentence that tells why there are none
+    QStringList leftOut;
 };
 MailboxListerResult AnswerMailboxLister(const outlook::Directory &directory, const QString &parameters);
 

@@ -29,8 +29,8 @@ std::shared_ptr<const outlook::Directory> LoadDirectory(const char *program)
 int FinishHelper(const char *program, const HelperExit &exit, const QStringList &leftOut)
 {
     for (const QString &name : leftOut)
-        std::fprintf(stderr, "%s: \"%s\" is left out: the answer file cannot hold its name.\n", program,
-                     qUtf8Printable(name));
+        std::fprintf(stderr, "%s: \"%s\" is left out: the answer file cannot hold its texts.\n", program,
+                     qUtf8Printable(QString(name).replace(u'\r', u' ').replace(u'\n', u' ')));
     if (exit.code != 0)
         std::fprintf(stderr, "%s: %s\n", program, qUtf8Printable(exit.message));
     return exit.code;

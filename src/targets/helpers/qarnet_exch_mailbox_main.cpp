@@ -20,6 +20,6 @@ int main(int argc, char **argv)
     QString error = answer.error;
     if (!answer.ok() || !ferry::writeUtf16File(answer.path, result.line + QStringLiteral("\r\n"),
                                                ferry::WriteMode::Truncate, &error))
-        return FinishHelper(program, HelperExit{3, error});
-    return 0;
+        return FinishHelper(program, HelperExit{3, error}, result.leftOut);
+    return FinishHelper(program, result.exit, result.leftOut);
 }

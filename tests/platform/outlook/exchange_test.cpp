@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <functional>
+
 #include <sys/stat.h>
 
 using namespace outlook;
@@ -294,6 +299,70 @@ TEST_F(OutlookExchange, DirectoryAnswersTheListersAndKeepsNoPasswords)
     QJsonObject weak = one;
     weak.insert(QStringLiteral("iterations"), 1);
     EXPECT_FALSE(verifyPassword(weak, QStringLiteral("same")));
+}
+
+TEST(PasswordHashes, IterationCountsOutsideTheBoundsAreRefusedAtOnce)
+{
+    const QJsonObject hash = hashPassword(QStringLiteral("same"), 1000);
+    struct Case {
+        qint64 iterations;
+        bool accepted;
+    };
+    // A count of 2^31-1 would keep every logon that checks it busy for hours.
+    for (const Case c : {Case{999, false}, Case{1000, true}, Case{qint64(kMaxPasswordHashIterations) + 1, false},
+                         Case{INT_MAX, false}, Case{-1, false}}) {
+        QJsonObject record = hash;
+        record.insert(QStringLiteral("iterations"), c.iterations);
+        if (c.iterations != 1000)
+            record.insert(QStringLiteral("hash"), hashPassword(QStringLiteral("same"), 1000).value(QStringLiteral("hash")));
+        EXPECT_EQ(verifyPassword(record, QStringLiteral("same")), c.accepted) << c.iterations;
+    }
+}
+
+namespace {
+
+// The processor time the calling thread takes for the check, the least of three.
+double threadSeconds(const std::function<void()> &check)
+{
+    double least = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        timespec start {}, end {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        check();
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        least = std::min(least, double(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) / 1e9);
+    }
+    return least;
+}
+
+} // namespace
+
+TEST(PasswordHashes, AnUnknownUserCostsTheSameKeyDerivationAsAKnownOne)
+{
+    const QJsonObject exchange{
+        {QStringLiteral("domains"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("corp.example")},
+                                {QStringLiteral("controllers"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("dc01.corp.example")}}}}}}},
+        {QStringLiteral("accounts"),
+         QJsonArray{QJsonObject{{QStringLiteral("signIn"), QStringLiteral("ann@corp.example")},
+                                {QStringLiteral("password"), hashPassword(QStringLiteral("ann-pw"), 200000)}}}}};
+    QString error;
+    const auto directory = Directory::fromJson(exchange, QDir::tempPath(), QStringLiteral("16.0"), &error);
+    ASSERT_TRUE(directory) << error.toStdString();
+    const auto check = [&](const char *user) {
+        return [&directory, user] {
+            EXPECT_EQ(directory->checkCredentials(QStringLiteral("dc01.corp.example"), QString::fromLatin1(user),
+                                                  QStringLiteral("guess"))
+                          .status,
+                      CredentialCheck::Rejected);
+        };
+    };
+    // Processor time of this thread alone, so that the machine's load does not count.
+    const double known = threadSeconds(check("ann@corp.example"));
+    const double unknown = threadSeconds(check("nobody@corp.example"));
+    EXPECT_GT(unknown, known / 2) << "known " << known << " s, unknown " << unknown << " s";
+    EXPECT_LT(unknown, known * 2) << "known " << known << " s, unknown " << unknown << " s";
 }
 
 TEST_F(OutlookExchange, TheBundledDemoDirectoryAcceptsItsDocumentedSignIns)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -285,4 +287,124 @@ TEST(WindowMessages, AStrangersMessageIsRefusedByTheWindow)
     EXPECT_TRUE(engine.messages().empty());
     EXPECT_EQ(engine.closes(), 0);
     EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kOpenTarget, "record"), 6);
+}
+
+TEST(WindowMessagesWithin, ARepliesWaitEndsAtItsBoundOrWhenCancelledAndTheWindowServesAgain)
+{
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds timeout;
+        bool cancel;
+        SendOutcome outcome;
+    };
+    const Case cases[] = {
+        { "bound", std::chrono::milliseconds(200), false, SendOutcome::TimedOut },
+        { "cancelled", std::chrono::minutes(10), true, SendOutcome::Cancelled },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int cancelPipe[2];
+        ASSERT_EQ(::pipe(cancelPipe), 0);
+        std::promise<SendOutcome> replied;
+        RecordingHandler engine;
+        engine.answer = [&](const Message &m) -> qint64 {
+            if (m.dwData != kOpenTarget)
+                return 1;
+            replied.set_value(sendCopyDataWithin(m.sender, nullptr, kLogPath, "log", { c.timeout, cancelPipe[0] }).outcome);
+            return 1;
+        };
+        WindowThread thread(engine, QStringLiteral("<GUID>{within}"));
+        ASSERT_TRUE(thread.openWindow());
+
+        // A sender that names a window but never takes the reply.
+        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        detail::Frame command;
+        command.type = detail::FrameType::CopyData;
+        command.value = kOpenTarget;
+        command.senderId = detail::newUntitledWindowId();
+        ASSERT_TRUE(detail::writeFrame(fd.get(), command));
+        std::future<SendOutcome> outcome = replied.get_future();
+        if (c.cancel) {
+            ASSERT_EQ(detail::readFrame(fd.get())->value, kLogPath); // the reply waits for its answer now
+            ASSERT_EQ(::write(cancelPipe[1], "x", 1), 1);
+        }
+        EXPECT_EQ(outcome.get(), c.outcome);
+        // The connection of a reply given up on is broken: no late answer can be taken for another.
+        if (!c.cancel)
+            EXPECT_EQ(detail::readFrame(fd.get())->value, kLogPath);
+        EXPECT_TRUE(closedByPeer(fd.get()));
+        EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kCreateFolder, "Inbox\\"), 1);
+        ::close(cancelPipe[0]);
+        ::close(cancelPipe[1]);
+    }
+}
+
+TEST(WindowMessagesWithin, AnAnsweredReplyGivesItsResult)
+{
+    RecordingHandler mainFrame;
+    mainFrame.answer = [](const Message &) { return qint64(7); };
+    const auto frameWindow = openWindow(mainFrame, QString());
+    std::optional<SendReport> report;
+    RecordingHandler engine;
+    engine.answer = [&](const Message &m) -> qint64 {
+        report = sendCopyDataWithin(m.sender, nullptr, kLoginOk, QByteArray(), { std::chrono::seconds(30) });
+        return 1;
+    };
+    WindowThread thread(engine, QStringLiteral("<GUID>{within answered}"));
+    ASSERT_TRUE(thread.openWindow());
+    EXPECT_EQ(sendCopyData(thread.ref(), frameWindow.get(), kOpenTarget, QByteArray()), 1);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome, SendOutcome::Answered);
+    EXPECT_EQ(report->result, 7);
+    EXPECT_EQ(sendCopyDataWithin(WindowRef(detail::newUntitledWindowId()), nullptr, 1, "x", { std::chrono::seconds(1) }).outcome,
+              SendOutcome::NotDelivered);
+}
+
+namespace {
+
+QSemaphore g_acceptPaused;
+
+void noteAcceptPause(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QStringLiteral("A message cannot be taken now")))
+        g_acceptPaused.release();
+}
+
+} // namespace
+
+TEST(WindowMessagesWithin, WithoutAFreeDescriptorTheWindowWaitsAndThenTakesTheMessage)
+{
+    RecordingHandler engine;
+    WindowThread thread(engine, QStringLiteral("<GUID>{no descriptor}"));
+    ASSERT_TRUE(thread.openWindow());
+    const detail::FileDescriptor fd = connectRaw(thread.ref());
+    ASSERT_TRUE(fd.isValid());
+
+    // No descriptor is left for the window to take the connection with.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = rlim_t(lowestFree);
+    const QtMessageHandler previous = qInstallMessageHandler(noteAcceptPause);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+
+    detail::Frame command;
+    command.type = detail::FrameType::CopyData;
+    command.value = kCreateFolder;
+    command.data = "Inbox\\";
+    ASSERT_TRUE(detail::writeFrame(fd.get(), command));
+    // The window stops taking connections for a moment instead of trying again at once.
+    const bool paused = g_acceptPaused.tryAcquire(1, 30000);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(paused);
+    EXPECT_TRUE(engine.messages().empty());
+
+    const std::optional<detail::Frame> result = detail::readFrame(fd.get());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->value, 6u);
+    EXPECT_EQ(engine.events(), (std::vector<std::string> { "copydata 1125" }));
 }

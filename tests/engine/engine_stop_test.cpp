@@ -1,0 +1,113 @@
+// An engine whose wizard stops taking its replies can still be stopped: a
+// termination signal ends the command it is in and then the engine, which
+// releases its files and deletes the profile it made.
+#include "engine_driver.h"
+#include "engine_test_support.h"
+
+#include "platform/folders/user_folders.h"
+#include "platform/outlook/profile_store.h"
+#include "platform/window/socket_io.h"
+#include "platform/window/window_names.h"
+#include "shared/engine_messages.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+namespace window = ferry::window::detail;
+
+namespace {
+
+// A wizard that sends the job over a connection of its own and takes the
+// engine's replies only as far as the test says.
+class SilentWizard
+{
+public:
+    explicit SilentWizard(const QString &engineTitle)
+    {
+        int error = 0;
+        m_fd = window::connectToSocket(
+            window::windowSocketPath(ferry::runtimeFolder().path, window::windowIdForTitle(engineTitle)), &error);
+    }
+
+    bool sendJob(const shared::OpenTargetRecord &job)
+    {
+        window::Frame frame;
+        frame.type = window::FrameType::CopyData;
+        frame.value = shared::EngineMsgOpenTarget;
+        frame.data = shared::recordBytes(job);
+        frame.senderId = window::newUntitledWindowId();
+        return m_fd.isValid() && window::writeFrame(m_fd.get(), frame);
+    }
+    // The number of the next reply; 0 when the connection ended.
+    quint64 nextReply()
+    {
+        const std::optional<window::Frame> frame = window::readFrame(m_fd.get());
+        return frame && frame->type == window::FrameType::CopyData ? frame->value : 0;
+    }
+    bool take() { return window::writeFrame(m_fd.get(), window::Frame { window::FrameType::Result, 1, {}, {} }); }
+
+private:
+    window::FileDescriptor m_fd;
+};
+
+QString stepLog()
+{
+    return logText(ferry::logFolder().path + QStringLiteral("LogGenerator.txt"));
+}
+
+} // namespace
+
+TEST(EngineStop, ATerminatedEngineWaitingForItsWizardEndsAndReleasesEverything)
+{
+    struct Case {
+        const char *name;
+        bool mailbox;      // else a PST job
+        quint64 untaken;   // the reply the wizard never takes
+        const char *logon; // what the step log says of the logon
+    };
+    const Case cases[] = {
+        // Stopped before the logon: the logon is not even tried.
+        { "mailbox, log path untaken", true, shared::EngineMsgLogPath, "Login Outlook Failed : The program is ending." },
+        // Stopped after it: the profile is deleted and the mailbox let go.
+        { "mailbox, logon reply untaken", true, shared::EngineMsgLoginOk, "Login Outlook Successful" },
+        // The PST file is brought to disk and closed.
+        { "PST, logon reply untaken", false, shared::EngineMsgLoginOk, "Login Outlook Successful" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(outlook::ProfileStore::filePath());
+        QFile::remove(ferry::logFolder().path + QStringLiteral("LogGenerator.txt"));
+        ExchangeSite site;
+        const QString folder = freshFolder(QStringLiteral("stop-pst"));
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        SilentWizard wizard(engine.title());
+        ASSERT_TRUE(wizard.sendJob(c.mailbox ? mailboxJob(ExchangeSite::signIn(QStringLiteral("alice")),
+                                                          ExchangeSite::password(QStringLiteral("alice")),
+                                                          QStringLiteral("EX01"), ExchangeSite::legacyDN(QStringLiteral("bob")))
+                                             : pstJob(folder, QStringLiteral("STOP.pst"))));
+        ASSERT_EQ(wizard.nextReply(), quint64(shared::EngineMsgLogPath));
+        if (c.untaken == shared::EngineMsgLoginOk) {
+            ASSERT_TRUE(wizard.take());
+            ASSERT_EQ(wizard.nextReply(), quint64(shared::EngineMsgLoginOk));
+            EXPECT_EQ(profiles().size(), c.mailbox ? 1 : 0);
+        }
+        // The engine now waits for the wizard to take the reply.
+        engine.process().terminate();
+        EXPECT_TRUE(engine.waitForEnd());
+        EXPECT_EQ(wizard.nextReply(), 0u);
+
+        EXPECT_TRUE(profiles().isEmpty());
+        const QString log = stepLog();
+        EXPECT_TRUE(log.contains(QStringLiteral("Reply %1 was given up: the engine is ending.").arg(c.untaken)))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.logon))) << log.toStdString();
+        if (c.untaken == shared::EngineMsgLoginOk) {
+            const QStringList tree =
+                folderTree(c.mailbox ? site.mailboxStore(QStringLiteral("bob")) : folder + QStringLiteral("/STOP.pst"));
+            EXPECT_TRUE(tree.contains(QStringLiteral("Deleted Items [IPF.Note]"))) << tree.join(u',').toStdString();
+        }
+    }
+}
