@@ -181,6 +181,7 @@ qint64 CCFenraOutlookEngneDlg::OnCreateFolderCommand(const shared::CreateFolderR
     if (m_handler.CreateFolder(path, m_objCurrentFolder, record.folderKind, m_bLastFolderFlag, errorText))
         return 1;
     log.WriteBothLogs(QStringLiteral("Failed : Creating Folder : %1 with error : %2").arg(path, errorText));
+    SendEngineReason(errorText);
     return 0;
 }
 
@@ -205,6 +206,7 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
     log.WriteGeneratorLog(kLineEnd);
     m_handler.SetNoDuplicateItems(record.noDuplicates);
 
+    log.ClearItemLosses();
     QString errorText;
     bool saved = false;
     if (!m_objCurrentFolder)
@@ -234,5 +236,13 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
             ferry::showMessageBox(again.left(kMaxBoxTextLength));
         WriteItemFailure(failure);
     }
-    return saved ? 1 : 0;
+    // The wizard learns why an item was not saved, or what a saved one lost,
+    // before the answer.
+    if (!saved) {
+        SendEngineReason(errorText.isEmpty() ? QStringLiteral("the engine could not save the item") : errorText);
+        return shared::SaveItemNotSaved;
+    }
+    for (const QString &loss : log.ItemLosses())
+        SendEngineReason(loss);
+    return log.ItemLosses().isEmpty() ? shared::SaveItemSaved : shared::SaveItemSavedWithLoss;
 }

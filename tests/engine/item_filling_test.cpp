@@ -112,7 +112,9 @@ TEST_F(ItemFilling, AMimeDocumentIsImportedWholeTheRecordLaidOverItAndTheFileGon
     writeFile(QStringLiteral("listed.txt"), "listed");
     writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("listed.txt\r\n"));
 
+    handler.m_objLogManager.ClearItemLosses();
     const DispatchRef saved = import();
+    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty());
     EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Record subject"));
     EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), QStringLiteral("<p>café</p>"));
     EXPECT_EQ(saved.getProperty(item::SenderName).toString(), QStringLiteral("News Desk"));
@@ -123,6 +125,37 @@ TEST_F(ItemFilling, AMimeDocumentIsImportedWholeTheRecordLaidOverItAndTheFileGon
     // The file is this item's only: a later item must not find it.
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("EmlFile.Eml"))));
     EXPECT_TRUE(QFile::exists(workFile(QStringLiteral("listed.txt"))));
+}
+
+TEST_F(ItemFilling, AMimeMessageThatIsNoRfc822MessageLeavesTheItemToItsOtherFormatsAsALoss)
+{
+    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                   QStringLiteral("ann@x.org"), QStringLiteral("bob@x.org;"), QStringLiteral("Broken"));
+    lines << QString();
+    writeRecord(lines);
+    writeFile(QStringLiteral("EmlFile.Eml"), "this is no message at all");
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("the text body"));
+    writeFile(QStringLiteral("kept.pdf"), "intact");
+    writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("kept.pdf\r\n"));
+    handler.m_objLogManager.ClearItemLosses();
+
+    const DispatchRef saved = import();
+    EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Broken"));
+    EXPECT_EQ(saved.getProperty(item::Body).toString(), QStringLiteral("the text body"));
+    EXPECT_EQ(recipientsOf(saved), QStringList{QStringLiteral("bob@x.org <bob@x.org> SMTP 1")});
+    EXPECT_FALSE(saved.getProperty(item::SentOn).isEmpty());
+    const QList<Attached> attached = attachmentsOf(saved);
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().fileName, QStringLiteral("kept.pdf"));
+    EXPECT_EQ(attached.first().bytes, QByteArray("intact"));
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("EmlFile.Eml"))));
+
+    const QStringList losses = handler.m_objLogManager.ItemLosses();
+    ASSERT_EQ(losses.size(), 1);
+    EXPECT_TRUE(losses.first().startsWith(QStringLiteral("Failed : the MIME message cannot be imported as RFC 822 with error : ")))
+        << losses.first().toStdString();
+    EXPECT_TRUE(losses.first().endsWith(QStringLiteral("; the item is saved from its text body and its attachments")));
+    EXPECT_TRUE(sessionLog().contains(losses.first()));
 }
 
 TEST_F(ItemFilling, TheFirstBodyFileOfTheOrderGivesTheBodyInItsOwnEncoding)
