@@ -191,6 +191,9 @@ qint64 CMainFrameCore::OnCopyData(quint64 dwData, const QByteArray &data)
     if (dwData == shared::EngineMsgLogPath) {
         if (const auto reply = shared::recordFromBytes<shared::LogPathReply>(data))
             SetEngineLogPath(reply->logPath.text());
+    } else if (CTargetSession *session = GetTargetSession()) {
+        // The reasons belong to the command the session's client is sending.
+        session->GetEngineClient().OnEngineReply(dwData, data);
     }
     return 1;
 }

@@ -9,8 +9,9 @@
 //
 // It also owns the frame's window for the engine's replies: an untitled window
 // that every engine command names as its sender. The engine answers command 1124
-// with its session log path (1131) and the logon outcome (1129/1130); these
-// arrive on the thread that sends the command, inside the send.
+// with its session log path (1131) and the logon outcome (1129/1130), and any
+// command with the reasons of a failure or of a loss (1132); these arrive on the
+// thread that sends the command, inside the send.
 //
 // The running engine's title: a mailbox job's engine stays running for the later
 // files of a single-target run, which re-address it (command 1128). Its title is
@@ -89,7 +90,9 @@ public:
     void SetSavingMode(int mode) override;
     void SetMarkUnread(int unread) override;
 
-    // The engine's replies: 1131 names the session log; every message is answered 1.
+    // The engine's replies: 1131 names the session log; the others (1130 and
+    // 1132, the reasons) go to the engine client of the current target session.
+    // Every message is answered 1.
     qint64 OnCopyData(quint64 dwData, const QByteArray &data);
 
     // ---- Wiring ----
