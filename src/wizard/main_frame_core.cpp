@@ -80,6 +80,18 @@ void CMainFrameCore::DeleteTargetSession()
     session.reset();
 }
 
+QString CMainFrameCore::GetTargetError() const
+{
+    CTargetSession *session = GetTargetSession();
+    return session ? session->GetEngineClient().GetErrorText() : QString();
+}
+
+QString CMainFrameCore::GetTargetRefusal() const
+{
+    CTargetSession *session = GetTargetSession();
+    return session ? session->GetEngineClient().GetTargetRefusal() : QString();
+}
+
 CTargetSession &CMainFrameCore::ReplaceTargetSession()
 {
     DeleteTargetSession();

@@ -76,6 +76,12 @@ public:
     // running engine is pointed at the next file's target mailbox.
     int OpenMailboxTarget(const QString &server, const QString &user, const QString &password, quint8 reuse);
     void DeleteTargetSession();
+    // Why the current target session's target could not be opened: the engine's
+    // reason or the engine client's error ("" without a session).
+    QString GetTargetError() const;
+    // When the logon went through but the target mailbox could not be opened,
+    // the engine's reason; "" otherwise.
+    QString GetTargetRefusal() const;
     // Saves one Notes folder of the current source file into the current target.
     int SaveFolder(const QString &folder);
 
