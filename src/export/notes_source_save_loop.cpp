@@ -60,7 +60,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QStrin
             m_nLastStatus = error.GetStatus();
         }
         if (m_nLastStatus != 0) {
-            WriteLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
+            WriteLossLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
                          .arg(name, NotesErrorText(m_nLastStatus)));
             SetErrorText(QStringLiteral("Error while parsing folders"));
             return 0;
@@ -80,7 +80,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QStrin
         skip = skip || skipFor(m_pCalendarFolders, m_bCalendarSaved);
         skip = skip || skipFor(m_pTaskFolders, m_bTasksSaved);
         if (skip) {
-            WriteLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
+            WriteLossLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
                                     "already (%2 items)")
                          .arg(name)
                          .arg(entry.GetEntryCount()));
@@ -88,7 +88,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QStrin
             return 1;
         }
         if (!refusal.isEmpty())
-            WriteLog(QStringLiteral("Saving folder \"%1\": none of its items is saved: %2").arg(name, refusal));
+            WriteLossLog(QStringLiteral("Saving folder \"%1\": none of its items is saved: %2").arg(name, refusal));
         m_viewFolder = entry;
         SaveEmail(refusal);
         m_nLastStatus = m_viewFolder.Close();
@@ -124,7 +124,7 @@ void CNotesSource::SaveEmail(const QString &refusal)
         NOTEID noteId = 0;
         const auto fail = [&](const QString &reason) {
             ++m_nItemsFailed;
-            WriteLog(ItemLogPrefix(i, folderName, noteId) + reason);
+            WriteLossLog(ItemLogPrefix(i, folderName, noteId) + reason);
         };
         LNDocument document;
         try {
@@ -172,7 +172,7 @@ void CNotesSource::SaveEmail(const QString &refusal)
             }
             if (saved) {
                 ++m_nItemsNotSaved;
-                WriteLog(ItemLogPrefix(i, folderName, noteId) + refusal);
+                WriteLossLog(ItemLogPrefix(i, folderName, noteId) + refusal);
             }
             try {
                 document.Close();
@@ -213,7 +213,7 @@ void CNotesSource::SaveEmail(const QString &refusal)
         } catch (const std::exception &error) {
             // One document that cannot be written does not end the folder.
             ++m_nItemsFailed;
-            WriteLog(failurePrefix + QString::fromLocal8Bit(error.what()));
+            WriteLossLog(failurePrefix + QString::fromLocal8Bit(error.what()));
         }
         try {
             document.Close();
@@ -279,20 +279,20 @@ void CNotesSource::CountItemResult(const ItemWriteResult &result, const QString 
         if (!m_itemLosses.isEmpty()) {
             ++m_nItemsSavedWithLoss;
             for (const QString &loss : std::as_const(m_itemLosses))
-                WriteLog(failurePrefix + QStringLiteral("saved with a loss: ") + loss);
+                WriteLossLog(failurePrefix + QStringLiteral("saved with a loss: ") + loss);
         }
         break;
     case ItemWriteStatus::Skipped:
         ++m_nItemsSkipped;
-        WriteLog(failurePrefix + QStringLiteral("skipped: ") + result.error);
+        WriteLossLog(failurePrefix + QStringLiteral("skipped: ") + result.error);
         break;
     case ItemWriteStatus::NotSaved:
         ++m_nItemsNotSaved;
-        WriteLog(failurePrefix + result.error);
+        WriteLossLog(failurePrefix + result.error);
         break;
     case ItemWriteStatus::Failed:
         ++m_nItemsFailed;
-        WriteLog(failurePrefix + result.error);
+        WriteLossLog(failurePrefix + result.error);
         break;
     }
 }

@@ -140,6 +140,9 @@ public:
     // system temporary folder, one byte per character in text mode. Failures are
     // silent: the log must never stop a run.
     static void WriteLog(const QString &text);
+    // A line of an item or folder that did not arrive whole: to the program log
+    // and to the main frame's migration log.
+    void WriteLossLog(const QString &text);
     // Documents of one folder into the engine, one at a time. With a refusal
     // (the engine refused the folder's target folder) nothing is sent: every
     // document the job would save counts as not saved and is logged with it.

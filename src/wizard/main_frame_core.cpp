@@ -201,8 +201,10 @@ void CMainFrameCore::SetMarkUnread(int unread)
 qint64 CMainFrameCore::OnCopyData(quint64 dwData, const QByteArray &data)
 {
     if (dwData == shared::EngineMsgLogPath) {
-        if (const auto reply = shared::recordFromBytes<shared::LogPathReply>(data))
+        if (const auto reply = shared::recordFromBytes<shared::LogPathReply>(data)) {
             SetEngineLogPath(reply->logPath.text());
+            m_migrationLog.SetSessionLog(reply->logPath.text());
+        }
     } else if (CTargetSession *session = GetTargetSession()) {
         // The reasons belong to the command the session's client is sending.
         session->GetEngineClient().OnEngineReply(dwData, data);

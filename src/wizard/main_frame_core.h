@@ -26,6 +26,7 @@
 
 #include "export/engine_frame.h"
 #include "export/folder_saver.h"
+#include "export/migration_log.h"
 #include "export/target_session.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -107,6 +108,8 @@ public:
     // The question asked before a large item is previewed.
     void SetPreviewSizeQuestion(IPreviewSizeQuestion *question) { m_notesSource.SetPreviewSizeQuestion(question); }
     CTargetSession *GetTargetSession() const;
+    // The wizard's lines in the engine's session log, the log the saving page opens.
+    CMigrationLog &MigrationLog() { return m_migrationLog; }
     // Why the reply window could not be opened ("" when it is open).
     QString GetFrameWindowError() const { return m_strFrameWindowError; }
 
@@ -125,6 +128,7 @@ public:
     int IsSaveContacts() const override { return CJobSettings::IsSaveContacts(); }
     int IsSaveCalendars() const override { return CJobSettings::IsSaveCalendars(); }
     int IsSaveTasks() const override { return CJobSettings::IsSaveTasks(); }
+    void WriteMigrationLog(const QString &line) override { m_migrationLog.WriteLine(line); }
 
     QString GetEngineTitle() const override { return CJobSettings::GetEngineTitle(); }
     QString GetExistingProfile() const override { return m_strExistingProfile; }
@@ -151,6 +155,7 @@ private:
     ferry::window::Sleeper *m_pEngineSleeper = nullptr;
     std::unique_ptr<ferry::window::WindowEndpoint> m_frameWindow;
     QString m_strFrameWindowError;
+    CMigrationLog m_migrationLog;
 };
 
 // The message of a PST target that could not be opened.

@@ -117,6 +117,7 @@ QString CSavingRun::StatusText(FileResult result, const SaveCounts &counts, cons
 SavingRunOutcome CSavingRun::Run()
 {
     m_view.BeginRun();
+    m_frame.MigrationLog().StartRun();
     const NotesThreadScope notesThread;
     if (m_frame.GetSourceMode() == 2)
         ListRun();
@@ -175,6 +176,7 @@ CSavingRun::FileOutcome CSavingRun::SaveListedFile(int row)
         target = m_frame.GetMappedTargets()->value(row);
     }
     m_frame.SetSourcePath(path);
+    m_frame.MigrationLog().StartFile(path);
     if (!advanced)
         m_frame.SetPstFolder(m_frame.GetSaveLocation());
     m_frame.SetPstFileName(PstNameOf(path));
@@ -199,6 +201,7 @@ CSavingRun::FileOutcome CSavingRun::SaveListedFile(int row)
         }
     }
     m_strLastStatus = StatusText(outcome.result, outcome.counts, outcome.detail);
+    m_frame.MigrationLog().EndFile(m_strLastStatus);
     m_view.SetRowStatus(row, m_strLastStatus);
     return outcome;
 }
@@ -213,6 +216,7 @@ void CSavingRun::SingleRun()
         UsePstPath(target);
     m_frame.SetJobLocation(target);
     m_view.ShowLogLink();
+    m_frame.MigrationLog().StartFile(path);
     // The file is opened afresh: what the folder page left open is not relied on.
     FileOutcome outcome;
     QStringList listed;
@@ -223,6 +227,7 @@ void CSavingRun::SingleRun()
         outcome.result = SaveFile(path, false, outcome);
     }
     m_strLastStatus = StatusText(outcome.result, outcome.counts, outcome.detail);
+    m_frame.MigrationLog().EndFile(m_strLastStatus);
     Record(outcome);
 }
 
@@ -339,6 +344,7 @@ FileResult CSavingRun::MailboxNotOpened(FileOutcome &outcome)
 
 bool CSavingRun::FolderLoop()
 {
+    m_frame.MigrationLog().TargetOpened();
     const QStringList folders = *m_frame.GetSaveFolders();
     const int n = int(folders.size());
     int accumulated = 100;
@@ -383,6 +389,7 @@ void CSavingRun::Record(const FileOutcome &outcome)
 
 SavingRunOutcome CSavingRun::Finish()
 {
+    m_frame.MigrationLog().EndRun();
     SavingRunOutcome outcome;
     const bool stopped = m_stop.load();
     const bool noLosses = m_nFilesFailed == 0 && m_nFilesPartly == 0;

@@ -3,11 +3,15 @@
 
 #include "engine_recording.h"
 #include "platform/msgbox/scripted_message_box.h"
+#include "platform/notes/database_builder.h"
+#include "platform/text/utf16_file.h"
 #include "wizard/main_frame.h"
 #include "wizard/saving_run.h"
 #include "wizard_test_util.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -358,4 +362,78 @@ TEST_F(SavingRunTest, SingleRunSavesTheTickedFoldersButNeverTheRoot)
     EXPECT_EQ(Fields(1124, "pstFolder"), QStringList{pstFolder});
     EXPECT_EQ(outcome.caption, kComplete + "\r\nProcess Completed: 2 item(s) saved");
     EXPECT_EQ(outcome.savedDialogCaption, "Saving Complete");
+}
+
+// The real engine, the bundled site's Exchange directory: jdoe may write into
+// his own mailbox but not into Ann Smith's. His file holds a mail whose MIME
+// message is no message (the engine saves it from its other formats) and a
+// row whose document is gone.
+TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCountedAndNamedInTheLogTheWindowOpens)
+{
+    const QString bin = QStringLiteral(FERRY_BIN_FOLDER);
+    if (!QFileInfo(bin + "Ferrypost").isExecutable())
+        GTEST_SKIP() << "the engine Ferrypost is not built";
+    const QString site = wizardtest::FreshFolder(QStringLiteral("losses-site"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FERRY_BUNDLED_SITE_FOLDER "/site.json"), site + "site.json"));
+    qputenv("FERRYMAIL_SITE", QFile::encodeName(site));
+    const auto unsetSite = qScopeGuard([] { qunsetenv("FERRYMAIL_SITE"); });
+
+    const QString a = nsfFolder + "jdoe.nsf", b = nsfFolder + "asmith.nsf";
+    NOTEID broken = 0;
+    const NOTEID gone = 9996;
+    {
+        notesrt::DatabaseBuilder builder(a);
+        const NOTEID good = builder.addDocument(ferrytest::Doc({ferrytest::TextItem("Subject", QStringLiteral("Good"))}));
+        notesrt::DocumentSpec mime =
+            ferrytest::Doc({ferrytest::TextItem("Subject", QStringLiteral("Broken"))}, {{"kept.txt", "intact"}});
+        mime.mimeStream = "this is no message at all";
+        broken = builder.addDocument(mime);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(good), notesrt::EntrySpec::document(broken),
+                               notesrt::EntrySpec::document(gone)});
+        builder.finish();
+    }
+    wizardtest::WriteMailDatabase(b, {{"($Inbox)", 1}});
+
+    const QString dn = "/o=Ferry/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=";
+    frame.SetProgramFolder(bin);
+    frame.SetEngineSleeper(nullptr);
+    frame.SetSavingMode(3);
+    frame.SetSourceMode(2);
+    frame.SetAdvancedMode(0);
+    frame.SetTargetKind(2);
+    frame.SetMappedSourceFiles({a, b});
+    frame.SetMappedFileServers({"", ""});
+    frame.SetMappedTargets({dn + "jdoe", dn + "asmith"});
+    frame.SetSaveLocation(QString());
+    frame.SetExchangeServer("EX01");
+    frame.SetExchangeUser("jdoe@ferry.example");
+    frame.SetExchangePassword("jdoe-Demo-1");
+    const SavingRunOutcome outcome = Run();
+    frame.DeleteTargetSession();
+
+    ASSERT_EQ(view.statuses.size(), 2);
+    EXPECT_EQ(view.statuses[0], "Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 failed");
+    const QString refused = "Failed: The target mailbox " + dn + "asmith cannot be opened: ";
+    EXPECT_TRUE(view.statuses[1].startsWith(refused)) << view.statuses[1].toStdString();
+    EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n1 item(s) saved, 1 saved with a loss, 1 failed.");
+
+    // The log the window opens: the engine's lines and, for each file, every
+    // item that did not arrive whole with its folder, note id and reason.
+    const QString log = ferry::readUtf16File(frame.GetEngineLogPath()).value_or(QString());
+    const auto noteId = [](NOTEID id) { return QStringLiteral("(note id 0x%1)").arg(QString::number(id, 16).toUpper()); };
+    // The file is named before the engine's lines of its folders and items.
+    EXPECT_LT(log.indexOf("Login Outlook Successful"), log.indexOf("Source file : " + a + "\r\nCreating Folder : Inbox\\"))
+        << log.toStdString();
+    for (const QString &line : {
+             QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: saved with a loss: Failed : the MIME message cannot be "
+                            "imported as RFC 822 with error : ")
+                 .arg(noteId(broken)),
+             QStringLiteral("Saving item 3 of folder \"($Inbox)\" %1: the document cannot be read: Note not found in the database")
+                 .arg(noteId(gone)),
+             "Status of " + a + " : Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 failed",
+             "Source file : " + b,
+             "Status of " + b + " : " + refused,
+         })
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
 }

@@ -8,7 +8,7 @@
 // as its argument, it opens its window under the text from the first "<GUID>" on
 // (without "<GUID>" it ends at once, as the engine does) and serves commands on
 // its event loop until WM_CLOSE:
-//   1124  writes a session log in the log folder, replies 1131 with its path and then 1129 and
+//   1124  writes a session log in the log folder (one UTF-16LE line), replies 1131 with its path and then 1129 and
 //         answers 1; when told to answer 0 it replies 1130 instead, with the
 //         reason "The test engine refused the logon" (or, told so, "The test
 //         engine refused the target mailbox" with the target byte at 1), and

@@ -214,8 +214,11 @@ private:
         // The session log exists, as the engine's does, before its path is named.
         const QString sessionLog = sessionLogPath(r->pstFileName.text());
         QFile log(sessionLog);
-        if (log.open(QIODevice::Append))
-            log.write("Session log of the test engine\r\n");
+        if (log.open(QIODevice::Append)) {
+            // UTF-16LE, as the engine writes its logs.
+            const QString line = QStringLiteral("Session log of the test engine\r\n");
+            log.write(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+        }
         auto logPath = shared::emptyRecord<shared::LogPathReply>();
         logPath.logPath.assign(sessionLog);
         reply(sender, shared::EngineMsgLogPath, shared::recordBytes(logPath), replies);
