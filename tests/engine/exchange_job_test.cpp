@@ -119,8 +119,10 @@ TEST_F(ExchangeJob, ATargetMailboxTheAccountMayNotOpenFailsTheJobWithTheReasonAn
     const QString prefix =
         QStringLiteral("The target mailbox %1 cannot be opened: ").arg(ExchangeSite::legacyDN(QStringLiteral("carol")));
     EXPECT_TRUE(reason.startsWith(prefix)) << reason.toStdString();
+    // The reason of the first attempt, which asked for bob's own server: the
+    // right is missing.
     const QString error = reason.mid(prefix.size());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("bob@ferry.example has no right to open the mailbox of carol"));
     // The engine ends like after a failed logon, and its profile goes with it.
     EXPECT_TRUE(engine.waitForEnd());
     EXPECT_TRUE(profiles().isEmpty());

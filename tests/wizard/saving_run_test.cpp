@@ -414,8 +414,10 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
 
     ASSERT_EQ(view.statuses.size(), 2);
     EXPECT_EQ(view.statuses[0], "Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 failed");
-    const QString refused = "Failed: The target mailbox " + dn + "asmith cannot be opened: ";
-    EXPECT_TRUE(view.statuses[1].startsWith(refused)) << view.statuses[1].toStdString();
+    // The reason is the real one: jdoe lacks the right.
+    const QString refused = "Failed: The target mailbox " + dn
+        + "asmith cannot be opened: jdoe@ferry.example has no right to open the mailbox of Ann Smith";
+    EXPECT_EQ(view.statuses[1], refused);
     EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n1 item(s) saved, 1 saved with a loss, 1 failed.");
 
     // The log the window opens: the engine's lines and, for each file, every
