@@ -206,6 +206,12 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
     log.WriteGeneratorLog(kLineEnd);
     m_handler.SetNoDuplicateItems(record.noDuplicates);
 
+    // An earlier item took the file past the limit: this one starts the next
+    // file, so a job whose last item crosses the limit leaves no empty file. A
+    // file without an item of its own never splits.
+    if (m_openTargetRecord.pstSplitSize != 0 && m_nItemsInPstFile > 0)
+        CheckPstSizeLimit(m_strCurrentPstPath, quint64(m_openTargetRecord.pstSplitSize));
+
     log.ClearItemLosses();
     QString errorText;
     bool saved = false;
@@ -227,8 +233,6 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
         } else {
             WriteItemFailure(errorText);
         }
-        if (m_openTargetRecord.pstSplitSize != 0)
-            CheckPstSizeLimit(m_strCurrentPstPath, quint64(m_openTargetRecord.pstSplitSize));
     } else {
         ferry::showMessageBox(failure.left(kMaxBoxTextLength));
         QString again;
@@ -236,6 +240,8 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
             ferry::showMessageBox(again.left(kMaxBoxTextLength));
         WriteItemFailure(failure);
     }
+    if (saved)
+        ++m_nItemsInPstFile;
     // The wizard learns why an item was not saved, or what a saved one lost,
     // before the answer.
     if (!saved) {

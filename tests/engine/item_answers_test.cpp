@@ -5,38 +5,12 @@
 #include "import_test_support.h"
 
 #include "engine/engine_folders.h"
-#include "export/item_record.h"
 #include "platform/text/utf16_file.h"
-#include "platform/text/write_mode.h"
 #include "shared/engine_messages.h"
-#include "shared/work_files.h"
-
-#include <QDir>
 
 #include <gtest/gtest.h>
 
 using namespace enginetest;
-
-namespace {
-
-// The files of one item in the engine's work folder, which is emptied first.
-void WriteItem(const QString &subject, const QList<std::pair<QString, QByteArray>> &files)
-{
-    const QString work = GetEngineWorkFolder();
-    ASSERT_FALSE(work.isEmpty());
-    QDir(work).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(work));
-    if (!subject.isEmpty())
-        ASSERT_TRUE(ferry::writeUtf16File(work + QStringLiteral("11comtextjj.txt"),
-                                          ItemRecordText(fixedLines(QStringLiteral("EMAIL"), QString(), QString(),
-                                                                    QString(), subject)
-                                                             << QString(),
-                                                         QString())));
-    for (const auto &[name, bytes] : files)
-        ASSERT_TRUE(ferry::writeFileBytes(work + name, bytes, ferry::WriteMode::Truncate, nullptr));
-}
-
-} // namespace
 
 TEST(EngineItemAnswers, ALossIsAnswered2AfterItsReasonsAndAFailure0AfterItsReason)
 {
@@ -48,14 +22,14 @@ TEST(EngineItemAnswers, ALossIsAnswered2AfterItsReasonsAndAFailure0AfterItsReaso
     const QString work = GetEngineWorkFolder();
     const QByteArray text = ferry::toUtf16Le(u"body");
 
-    WriteItem(QStringLiteral("Whole"), {{"TextFile1.txt", text}, {"a.txt", "a"},
-                                        {"Attchment.txt", ferry::toUtf16Le(u"a.txt\r\n")}});
+    writeEngineItem(QStringLiteral("Whole"), {{"TextFile1.txt", text}, {"a.txt", "a"},
+                                              {"Attchment.txt", ferry::toUtf16Le(u"a.txt\r\n")}});
     EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), shared::SaveItemSaved);
     EXPECT_TRUE(engine.takeReasons().isEmpty());
 
     // One listed name lies outside the work folder and one file is missing:
     // the item is saved with the rest, and each part it lost is named.
-    WriteItem(QStringLiteral("Partial"),
+    writeEngineItem(QStringLiteral("Partial"),
               {{"TextFile1.txt", text}, {"good.txt", "good"},
                {"Attchment.txt", ferry::toUtf16Le(u"../outside.txt\r\ngood.txt\r\ngone.txt\tGone\r\n")}});
     EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), shared::SaveItemSavedWithLoss);
@@ -64,14 +38,14 @@ TEST(EngineItemAnswers, ALossIsAnswered2AfterItsReasonsAndAFailure0AfterItsReaso
                            "Failed : the attachment file \"gone.txt\" is not a file of the work folder"}));
 
     // No record: nothing is saved, and the reason comes before the answer.
-    WriteItem(QString(), {{"TextFile1.txt", text}});
+    writeEngineItem(QString(), {{"TextFile1.txt", text}});
     EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), shared::SaveItemNotSaved);
     const QStringList reasons = engine.takeReasons();
     ASSERT_EQ(reasons.size(), 1);
     EXPECT_TRUE(reasons.first().startsWith(QStringLiteral("the item record cannot be read: "))) << reasons.first().toStdString();
 
     // The next item after a loss starts without one.
-    WriteItem(QStringLiteral("Whole again"), {{"TextFile1.txt", text}});
+    writeEngineItem(QStringLiteral("Whole again"), {{"TextFile1.txt", text}});
     EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), shared::SaveItemSaved);
     EXPECT_TRUE(engine.takeReasons().isEmpty());
     EXPECT_EQ(engine.replyNumbers(), (QStringList{"1131", "1129"}));
