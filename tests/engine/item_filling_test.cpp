@@ -237,6 +237,50 @@ TEST_F(ItemFilling, ListedNamesOutsideTheWorkFolderAreRefusedAndLogged)
     EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the attachment file \"/etc/hostname\"")));
 }
 
+TEST_F(ItemFilling, ImageListEntriesLoseTheirCsvMarksBeforeTheirFilesAreAttached)
+{
+    // The HTML converter names its images with "_csv" or "csv_" where the files
+    // have "csv"; blanks at the ends go too. The attachment list has no such rule.
+    writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("pictures"));
+    writeFile(QStringLiteral("onecsv.png"), "one");
+    writeFile(QStringLiteral("csvtwo.gif"), "two");
+    writeFile(QStringLiteral("a_csv.txt"), "listed as it is");
+    writeUtf16(QStringLiteral("ImageAttchment.txt"), QStringLiteral("one_csv.png \r\ncsv_two.gif\r\n"));
+    writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("a_csv.txt\r\n"));
+    handler.m_objLogManager.ClearItemLosses();
+
+    const QList<Attached> attached = attachmentsOf(import());
+    QStringList names;
+    for (const Attached &a : attached)
+        names << a.fileName + u'=' + QString::fromLatin1(a.bytes);
+    EXPECT_EQ(names, (QStringList{"a_csv.txt=listed as it is", "onecsv.png=one", "csvtwo.gif=two"}));
+    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty()) << handler.m_objLogManager.ItemLosses().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("onecsv.png"))));
+}
+
+TEST_F(ItemFilling, TheImagePageIsTheHtmlBodyWithTheConvertersImagesAttachedAfterIt)
+{
+    const QString page = QStringLiteral("<html><body><p>Large</p><img src=\"pic.png\"></body></html>");
+    writeRecord(fixedLines(QStringLiteral("EMAIL"), QString(), QString(), QString(), QStringLiteral("Large")) << QString());
+    writeFile(QStringLiteral("Imagech111.html"), page.toUtf8());
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("not this body"));
+    writeFile(QStringLiteral("piccsv.png"), "\x89PNG");
+    writeUtf16(QStringLiteral("2ImageAttchment.txt"), QStringLiteral("pic_csv.png\r\n"));
+    writeFile(QStringLiteral("aasesedd.eml"), "Date: x\r\n");
+
+    const DispatchRef saved = import();
+    EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), page);
+    const QList<Attached> attached = attachmentsOf(saved);
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().fileName, QStringLiteral("piccsv.png"));
+    EXPECT_EQ(attached.first().bytes, QByteArray("\x89PNG"));
+    // After the page: the rendering position past its size.
+    EXPECT_EQ(attached.first().position, int(page.toUtf8().size()) + 1);
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("piccsv.png"))));
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("aasesedd.eml"))));
+}
+
 TEST_F(ItemFilling, HeadersAreImportedInTheirEncodingAndTheSenderNamedWithoutASubject)
 {
     // The engine's own header (a record with item lines and no header file).
