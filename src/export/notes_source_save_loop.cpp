@@ -61,7 +61,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QStrin
         }
         if (m_nLastStatus != 0) {
             WriteLossLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
-                         .arg(name, NotesErrorText(m_nLastStatus)));
+                             .arg(name, NotesErrorText(m_nLastStatus)));
             SetErrorText(QStringLiteral("Error while parsing folders"));
             return 0;
         }
@@ -81,9 +81,9 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QStrin
         skip = skip || skipFor(m_pTaskFolders, m_bTasksSaved);
         if (skip) {
             WriteLossLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
-                                    "already (%2 items)")
-                         .arg(name)
-                         .arg(entry.GetEntryCount()));
+                                        "already (%2 items)")
+                             .arg(name)
+                             .arg(entry.GetEntryCount()));
             entry.Close();
             return 1;
         }
@@ -164,7 +164,8 @@ void CNotesSource::SaveEmail(const QString &refusal)
             continue;
         }
         if (!refusal.isEmpty()) {
-            // Every document the job would have saved is not saved, with the reason.
+            // Every document the job would have saved is not saved, with the
+            // reason; one whose kind cannot be read counts as such a document.
             bool saved = true;
             try {
                 saved = SavesKind(ClassifyItem(document));
