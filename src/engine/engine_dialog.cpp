@@ -184,6 +184,7 @@ qint64 CCFenraOutlookEngneDlg::OnCreateFolderCommand(const shared::CreateFolderR
     if (m_handler.CreateFolder(path, m_objCurrentFolder, record.folderKind, m_bLastFolderFlag, errorText))
         return 1;
     log.WriteBothLogs(QStringLiteral("Failed : Creating Folder : %1 with error : %2").arg(path, errorText));
+    SendEngineReason(errorText);
     return 0;
 }
 
@@ -208,6 +209,13 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
     log.WriteGeneratorLog(kLineEnd);
     m_handler.SetNoDuplicateItems(record.noDuplicates);
 
+    // An earlier item took the file past the limit: this one starts the next
+    // file, so a job whose last item crosses the limit leaves no empty file. A
+    // file without an item of its own never splits.
+    if (m_openTargetRecord.pstSplitSize != 0 && m_nItemsInPstFile > 0)
+        CheckPstSizeLimit(m_strCurrentPstPath, quint64(m_openTargetRecord.pstSplitSize));
+
+    log.ClearItemLosses();
     QString errorText;
     bool saved = false;
     if (!m_objCurrentFolder)
@@ -228,8 +236,6 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
         } else {
             WriteItemFailure(errorText);
         }
-        if (m_openTargetRecord.pstSplitSize != 0)
-            CheckPstSizeLimit(m_strCurrentPstPath, quint64(m_openTargetRecord.pstSplitSize));
     } else {
         ferry::showMessageBox(failure.left(kMaxBoxTextLength));
         QString again;
@@ -237,5 +243,15 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
             ferry::showMessageBox(again.left(kMaxBoxTextLength));
         WriteItemFailure(failure);
     }
-    return saved ? 1 : 0;
+    if (saved)
+        ++m_nItemsInPstFile;
+    // The wizard learns why an item was not saved, or what a saved one lost,
+    // before the answer.
+    if (!saved) {
+        SendEngineReason(errorText.isEmpty() ? QStringLiteral("the engine could not save the item") : errorText);
+        return shared::SaveItemNotSaved;
+    }
+    for (const QString &loss : log.ItemLosses())
+        SendEngineReason(loss);
+    return log.ItemLosses().isEmpty() ? shared::SaveItemSaved : shared::SaveItemSavedWithLoss;
 }

@@ -7,11 +7,15 @@
 // engine's only thread, each inside the sender's send call.
 //
 //   1124  take the job, name the logs, reply 1131, log on and open the target,
-//         reply 1129 (ready) or 1130 (failed; the engine then ends)
+//         reply 1129 (ready) or 1130 with the reason (failed; the engine then ends)
 //   1125  create or open a folder of the target store
-//   1126  save the item of the work folder, split the PST file past its limit
+//   1126  split the PST file past its limit, save the item of the work folder;
+//         answers 1 (saved), 2 (saved with a loss) or 0
 //   1127  write the image page
 //   1128  open another target mailbox through the running session
+//
+// Before a failed 1125, 1126 or 1128 answers, and before a 1126 answers 2, the
+// engine sends reply 1132 with each reason.
 //
 // The engine ends after reply 1130, on WM_CLOSE, when the program that sent
 // the job has ended and on a termination signal; every way out releases the
@@ -58,11 +62,15 @@ public:
     qint64 onCopyData(const ferry::window::WindowRef &sender, quint64 dwData, const QByteArray &data) override;
     void onClose() override;
 
-    // Logs on and opens the target of the job record; sends 1129 or 1130.
+    // Logs on and opens the target of the job record (for a mailbox job, its
+    // target mailbox); sends 1129, or 1130 with the reason.
     bool OnLoginOutlook();
-    // Opens the target mailbox of the job record (Exchange).
-    bool OnOpenTargetMailbox();
-    // Starts the next PST file when the current one has grown past the limit.
+    // Opens the target mailbox of the job record (Exchange); on failure the
+    // reason, which is also logged.
+    bool OnOpenTargetMailbox(QString *reason = nullptr);
+    // Starts the next PST file when the current one has grown past the limit;
+    // run before each item of a job with a limit. A split that fails leaves no
+    // file of its own behind and the current file takes the item.
     int CheckPstSizeLimit(const QString &currentPstPath, quint64 limit);
     // The log folder, ending in "/"; "" when it cannot be used (reported once).
     QString GetLogFolder();
@@ -106,6 +114,7 @@ private:
     std::uint8_t m_bLastFolderFlag = 0;
     int m_nPstSplitCount = 0;                  // split files started
     int m_nItemCount = 0;                      // save-item commands received
+    int m_nItemsInPstFile = 0;                 // items saved into the current PST file
     QString m_strProfileName;                  // the Exchange job's profile
     bool m_bProfileGiven = false;              // it came with the job: never deleted
     QString m_strSessionLogPath;

@@ -105,14 +105,17 @@ bool CCFenraOutlookEngneDlg::OnLoginOutlook()
     log.WriteSessionLog(outcome);
     log.WriteSessionLog(kLineEnd);
     log.WriteSessionLog(kLineEnd);
-    // A mailbox job's answer depends on the logon alone; without its mailbox
-    // the job's folder and item commands are refused.
-    if (ok && m_handler.m_bExchangeMode)
-        OnOpenTargetMailbox();
+    // A mailbox job whose target mailbox cannot be opened fails like a failed
+    // logon: it has nowhere to write.
+    bool targetRefused = false;
+    if (ok && m_handler.m_bExchangeMode && !OnOpenTargetMailbox(&errorText)) {
+        ok = false;
+        targetRefused = true;
+    }
     if (ok) {
         SendEngineReply(shared::EngineMsgLoginOk);
     } else {
-        SendEngineReply(shared::EngineMsgLoginFailed);
+        SendJobFailed(errorText, targetRefused);
         EndDialog();
     }
     return ok;
@@ -149,7 +152,7 @@ bool CCFenraOutlookEngneDlg::LogOnExchangeJob(QString &errorText)
     return m_handler.LogOnCreateProfile(m_strProfileName, 0, errorText);
 }
 
-bool CCFenraOutlookEngneDlg::OnOpenTargetMailbox()
+bool CCFenraOutlookEngneDlg::OnOpenTargetMailbox(QString *reason)
 {
     m_handler.SetUserName(m_openTargetRecord.userName.text());
     m_handler.SetExchangeServer(m_openTargetRecord.serverName.text());
@@ -158,9 +161,11 @@ bool CCFenraOutlookEngneDlg::OnOpenTargetMailbox()
     QString errorText;
     if (m_handler.OpenTargetMailboxStore(errorText))
         return true;
+    const QString mailbox = m_openTargetRecord.targetMailbox.text();
     m_handler.m_objLogManager.WriteBothLogs(
-        QStringLiteral("Failed : OpenTargetMailboxStore %1 with error : %2")
-            .arg(m_openTargetRecord.targetMailbox.text(), errorText));
+        QStringLiteral("Failed : OpenTargetMailboxStore %1 with error : %2").arg(mailbox, errorText));
+    if (reason)
+        *reason = QStringLiteral("The target mailbox %1 cannot be opened: %2").arg(mailbox, errorText);
     return false;
 }
 
@@ -173,5 +178,9 @@ qint64 CCFenraOutlookEngneDlg::OnReuseTargetCommand(const shared::OpenTargetReco
     // The folder of the previous mailbox takes no more items.
     m_handler.m_objIRDOCurrentFolder.release();
     m_objCurrentFolder.release();
-    return OnOpenTargetMailbox() ? 1 : 0;
+    QString reason;
+    if (OnOpenTargetMailbox(&reason))
+        return 1;
+    SendEngineReason(reason);
+    return 0;
 }

@@ -3,6 +3,8 @@
 #include "engine/log_manager.h"
 #include "engine/termination_signals.h"
 #include "platform/window/window_messages.h"
+#include "shared/engine_messages.h"
+#include "shared/engine_records.h"
 
 #include <cstdio>
 
@@ -46,4 +48,19 @@ qint64 SendEngineReplyData(quint64 replyId, const QByteArray &data)
     else if (report.outcome == SendOutcome::Cancelled)
         tellGivenUp(QStringLiteral("Reply %1 was given up: the engine is ending.").arg(replyId));
     return report.result;
+}
+
+qint64 SendEngineReason(const QString &reason)
+{
+    auto reply = shared::emptyRecord<shared::ReasonReply>();
+    reply.reason.assignFitted(reason);
+    return SendEngineReplyData(shared::EngineMsgReason, shared::recordBytes(reply));
+}
+
+qint64 SendJobFailed(const QString &reason, bool targetRefused)
+{
+    auto reply = shared::emptyRecord<shared::JobFailedReply>();
+    reply.reason.assignFitted(reason);
+    reply.targetRefused = targetRefused ? 1 : 0;
+    return SendEngineReplyData(shared::EngineMsgLoginFailed, shared::recordBytes(reply));
 }

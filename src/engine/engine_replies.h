@@ -31,3 +31,8 @@ void SetReplyLog(CLogManager *log);
 qint64 SendEngineReply(quint64 replyId);
 // A reply with data (1131).
 qint64 SendEngineReplyData(quint64 replyId, const QByteArray &data);
+// Reply 1132 with one reason of the command being handled, cut to fit its slot.
+qint64 SendEngineReason(const QString &reason);
+// Reply 1130: why the job failed; targetRefused when the logon succeeded and the
+// target mailbox could not be opened.
+qint64 SendJobFailed(const QString &reason, bool targetRefused);

@@ -57,7 +57,7 @@ bool CFenraOutlookHandler::ImportItem(const DispatchRef &currentFolder, const QS
     if (attachmentListPath.isEmpty() || IsWorkFolderPath(folder, attachmentListPath)) {
         m_strAttachmentListPath = attachmentListPath;
     } else {
-        m_objLogManager.WriteBothLogs(
+        m_objLogManager.WriteItemLoss(
             QStringLiteral("Refused : the attachment list \"%1\" is not a file of the work folder").arg(attachmentListPath));
         m_strAttachmentListPath.clear();
     }

@@ -58,7 +58,7 @@ void WriteImage(const QString &id, const QStringList &headers, const QString &bo
     const QString path = WorkFolderFile(folder, id);
     if (path.isEmpty()) {
         if (!id.isEmpty() && log)
-            log->WriteBothLogs(QStringLiteral("Refused : the inline image \"%1\" is not a file name of the work folder").arg(id));
+            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" is not a file name of the work folder").arg(id));
         return;
     }
     // A content ID that names one of the item's own files would replace it.

@@ -55,12 +55,15 @@ void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> 
         const QString path = WorkFolderFile(folder, entry.stored);
         if (path.isEmpty()) {
             if (log)
-                log->WriteBothLogs(QStringLiteral("Refused : the attachment file \"%1\" is not a file name of the work folder")
+                log->WriteItemLoss(QStringLiteral("Refused : the attachment file \"%1\" is not a file name of the work folder")
                                        .arg(entry.stored));
             continue;
         }
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink()) {
+            if (log)
+                log->WriteItemLoss(QStringLiteral("Failed : the attachment file \"%1\" is not a file of the work folder")
+                                       .arg(entry.stored));
             QFile::remove(path);
             continue;
         }
@@ -74,7 +77,7 @@ void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> 
             },
             &error);
         if (!added && log)
-            log->WriteBothLogs(QStringLiteral("Failed : the attachment \"%1\" cannot be added with error : %2")
+            log->WriteItemLoss(QStringLiteral("Failed : the attachment \"%1\" cannot be added with error : %2")
                                    .arg(entry.shown, error));
         QFile::remove(path);
     }

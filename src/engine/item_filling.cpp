@@ -1,10 +1,11 @@
 // CFenraOutlookHandler::SetToFromBodyCreationDateProrityReadSubject: what every
 // kind of item takes from the work folder and the record: recipients, sender,
 // dates, subject, body and attachments. A MIME document ("EmlFile.Eml") is
-// imported whole and the record laid over it; any other item gets a small header,
-// the record's fields, the first body file of a fixed order and the listed
-// attachments. Each step runs under its own guard: a failing step is logged with
-// its marker and its error, and the next step follows.
+// imported whole and the record laid over it; any other item, and a MIME
+// document whose message cannot be imported, gets a small header, the record's
+// fields, the first body file of a fixed order and the listed attachments. Each
+// step runs under its own guard: a failing step is logged with its marker and
+// its error as a loss of the item, and the next step follows.
 #include "engine/error_text.h"
 #include "engine/import_log.h"
 #include "engine/inline_images.h"
@@ -49,6 +50,35 @@ bool Exists(const QString &folder, QStringView name)
     return QFileInfo(File(folder, name)).isFile();
 }
 
+// What the step of each guard marker sets, for the reason of its loss.
+QString StepOfMarker(QLatin1String marker)
+{
+    static const struct {
+        const char *marker;
+        const char *step;
+    } kSteps[] = {
+        {"Inside_catch_0", "the inline images of the MIME body"},
+        {"Inside_catch_3", "the recipients"},
+        {"Inside_catch_5", "the dates"},
+        {"Inside_catch_6", "the sender"},
+        {"Inside_catch_7", "the subject"},
+        {"Inside_catch_8", "the header file"},
+        {"Inside_catch_9", "the header"},
+        {"Inside_catch_10", "the recipients"},
+        {"Inside_catch_12", "the sender"},
+        {"Inside_catch_13", "the sender"},
+        {"Inside_catch_14", "the dates"},
+        {"Inside_catch_15", "the sender"},
+        {"Inside_catch_16", "the subject"},
+        {"Inside_catch_17", "the HTML body"},
+        {"Inside_catch_End", "the body and the attachments"},
+    };
+    for (const auto &entry : kSteps)
+        if (marker == QLatin1String(entry.marker))
+            return QLatin1String(entry.step);
+    return marker;
+}
+
 // An RTF text begins with "{\rtf"; anything else in the RTF body file (the text
 // export that stands in for a failed RTF export) is no RTF body.
 bool IsRtf(const QByteArray &bytes)
@@ -70,20 +100,24 @@ public:
     {
     }
 
-    void EmlWay();
+    // False when the MIME message could not be imported; the item is then
+    // filled the header way.
+    bool EmlWay();
     void HeaderWay(const QString &attachmentListPath);
 
 private:
     void Step(const QString &marker) { WriteStepMarker(m_log, marker); }
-    // Runs one step; a failure is logged with the marker of its guard.
+    // Runs one step; a failure is logged with the marker of its guard and is a
+    // loss of the item.
     template <typename Call>
     bool Guard(const char *catchMarker, Call &&call)
     {
         QString error;
         if (Guarded(std::forward<Call>(call), &error))
             return true;
-        WriteStepMarker(m_log, kMarker + QLatin1String(catchMarker));
-        m_log.WriteSessionLog(QStringLiteral("Failed : %1 with error : %2").arg(QLatin1String(catchMarker), error));
+        const QLatin1String marker(catchMarker);
+        WriteStepMarker(m_log, kMarker + marker);
+        m_log.WriteItemLoss(QStringLiteral("Failed : %1 (%2) with error : %3").arg(marker, StepOfMarker(marker), error));
         return false;
     }
     void SetDates();
@@ -118,7 +152,7 @@ void ItemFilling::SetDates()
     }
 }
 
-void ItemFilling::EmlWay()
+bool ItemFilling::EmlWay()
 {
     const QString &subject = m_fields.m_strSubject;
     Guard("Inside_catch_0", [&] {
@@ -126,13 +160,25 @@ void ItemFilling::EmlWay()
             ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log);
         Step(kMarker + QStringLiteral("IAfter ExtractImageFromFile"));
     });
-    Guard("Inside_catch_1", [&] {
-        const QString eml = File(m_folder, shared::kMimeBodyFile);
-        // The file is this item's only: it is gone once imported, whatever the import gave.
-        const auto removeEml = qScopeGuard([&] { QFile::remove(eml); });
-        m_item.invokeMethod(item::Import, {eml, kRfc822});
-        Step(kMarker + QStringLiteral("Import_After"));
-    });
+    const QString eml = File(m_folder, shared::kMimeBodyFile);
+    QString importError;
+    const bool imported = Guarded(
+        [&] {
+            // The file is this item's only: it is gone once imported, whatever the import gave.
+            const auto removeEml = qScopeGuard([&] { QFile::remove(eml); });
+            m_item.invokeMethod(item::Import, {eml, kRfc822});
+            Step(kMarker + QStringLiteral("Import_After"));
+        },
+        &importError);
+    if (!imported) {
+        // A message that cannot be read as RFC 822 leaves the item to its other
+        // formats: the record, the text body and the listed attachments.
+        Step(kMarker + QStringLiteral("Inside_catch_1"));
+        m_log.WriteItemLoss(QStringLiteral("Failed : the MIME message cannot be imported as RFC 822 with error : %1; "
+                                           "the item is saved from its text body and its attachments")
+                                .arg(importError));
+        return false;
+    }
     Guard("Inside_catch_3", [&] {
         SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
                   m_fields.m_strCcNames, m_fields.m_strBccNames);
@@ -156,6 +202,7 @@ void ItemFilling::EmlWay()
         if (!subject.isEmpty())
             m_item.setProperty(item::Subject, subject);
     });
+    return true;
 }
 
 void ItemFilling::WriteHeader()
@@ -406,8 +453,6 @@ void CFenraOutlookHandler::SetToFromBodyCreationDateProrityReadSubject(const QSt
     m_objLogManager.WriteGeneratorLog(line);
     m_objLogManager.WriteSessionLog(line);
     ItemFilling filling(m_objLogManager, workFolder, item, fields);
-    if (Exists(workFolder, shared::kMimeBodyFile))
-        filling.EmlWay();
-    else
+    if (!Exists(workFolder, shared::kMimeBodyFile) || !filling.EmlWay())
         filling.HeaderWay(attachmentListPath);
 }

@@ -38,7 +38,7 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
     const QString path = WorkFolderFile(context.workFolder, value);
     if (path.isEmpty()) {
         if (context.log)
-            context.log->WriteBothLogs(
+            context.log->WriteItemLoss(
                 QStringLiteral("Refused : the time-zone file \"%1\" is not a file of the work folder").arg(value));
         return;
     }
@@ -48,9 +48,16 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
         SetBinaryPropertyFromFile(tag, path, item);
 }
 
+// A part of the item that could not be set is a loss of the item.
+void WriteLineLoss(const ItemLineContext &context, const QString &what, const QString &error)
+{
+    if (context.log)
+        context.log->WriteItemLoss(QStringLiteral("Failed : %1 cannot be set with error : %2").arg(what, error));
+}
+
 // A distribution list's members follow its "Distribution List" line: name,
 // address type and address, one line each, taken by position.
-void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &list)
+void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &list, const ItemLineContext &context)
 {
     QString fields[3];
     int filled = 0;
@@ -59,7 +66,9 @@ void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &li
         SplitItemLine(lines[index], key, fields[filled]);
         if (++filled < 3)
             continue;
-        Guarded([&] { list.invokeMethod(item::AddMemberEx, {fields[0], fields[2], fields[1]}); });
+        QString error;
+        if (!Guarded([&] { list.invokeMethod(item::AddMemberEx, {fields[0], fields[2], fields[1]}); }, &error))
+            WriteLineLoss(context, QStringLiteral("the member \"%1\"").arg(fields[0]), error);
         filled = 0;
     }
 }
@@ -109,19 +118,24 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
         QString key, value;
         SplitItemLine(lines[index], key, value);
         if (kind == LinesDistList && key == u"Distribution List") {
-            AddMembers(lines, index + 1, item);
+            AddMembers(lines, index + 1, item, context);
             return;
         }
-        Guarded([&] {
-            switch (kind) {
-            case LinesCalendar: SetCalendarProperty(key, value, item, context); break;
-            case LinesTask: SetTaskProperty(key, value, item); break;
-            case LinesContact: SetContactProperty(key, value, item); break;
-            case LinesJournal: SetJournalProperty(key, value, item); break;
-            case LinesDistList: SetDistListProperty(key, value, item); break;
-            default: break;
-            }
-        });
+        QString error;
+        const bool set = Guarded(
+            [&] {
+                switch (kind) {
+                case LinesCalendar: SetCalendarProperty(key, value, item, context); break;
+                case LinesTask: SetTaskProperty(key, value, item); break;
+                case LinesContact: SetContactProperty(key, value, item); break;
+                case LinesJournal: SetJournalProperty(key, value, item); break;
+                case LinesDistList: SetDistListProperty(key, value, item); break;
+                default: break;
+                }
+            },
+            &error);
+        if (!set)
+            WriteLineLoss(context, QStringLiteral("the item line \"%1\"").arg(key), error);
     }
 }
 

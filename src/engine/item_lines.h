@@ -3,7 +3,8 @@
 // The item lines of a record's body, "<ITEM>" key " : " value "</ITEM>", applied
 // to a new item by the setter of its kind. Keys are matched exactly, blanks and
 // case included; a key no setter knows changes nothing. A line whose property
-// call fails is left as far as it came and the next line follows.
+// call fails is left as far as it came, written to the log as a loss of the
+// item, and the next line follows.
 
 #include "engine/item_record_reader.h"
 #include "platform/outlook/dispatch.h"
@@ -14,7 +15,7 @@
 class CLogManager;
 
 // What the setters need besides the item: the work folder, where the time-zone
-// files lie, and the log, which names every refused file name.
+// files lie, and the log, which names every refused file name and every loss.
 struct ItemLineContext {
     QString workFolder;
     CLogManager *log = nullptr;

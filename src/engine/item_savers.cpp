@@ -99,8 +99,8 @@ void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail)
 // contact's picture: the last of them is the picture, and all of them leave the
 // attachments. They are taken from the highest position down, so removing one
 // moves none of those still to come. The picture passes through a file of a
-// fixed name in the work folder.
-void TakeContactPhoto(const DispatchRef &contact, const QString &folder)
+// fixed name in the work folder; a picture that cannot be taken is a loss.
+void TakeContactPhoto(const DispatchRef &contact, const QString &folder, CLogManager &log)
 {
     const DispatchRef attachments = contact.getProperty(item::Attachments).toDispatch();
     QStringList names;
@@ -110,7 +110,8 @@ void TakeContactPhoto(const DispatchRef &contact, const QString &folder)
     for (qsizetype i = names.size() - 1; i >= 0; --i) {
         if (!names.at(i).toUpper().startsWith(QStringLiteral("CONTACTPHOTO")))
             continue;
-        Guarded([&] {
+        QString error;
+        const bool taken = Guarded([&] {
             const int position = positions.at(i);
             if (!pictureTaken) {
                 const QString path = folder + shared::kEngineContactPhotoFile.toString();
@@ -124,7 +125,10 @@ void TakeContactPhoto(const DispatchRef &contact, const QString &folder)
             } else {
                 attachments.invokeMethod(outlook::dispid::attachments::Remove, {position});
             }
-        });
+        }, &error);
+        if (!taken)
+            log.WriteItemLoss(QStringLiteral("Failed : the contact photo \"%1\" cannot be taken with error : %2")
+                                  .arg(names.at(i), error));
     }
 }
 
@@ -167,7 +171,7 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
             ApplyFollowUp(item, fields.m_strFollowUp, kind.mail);
             step(markers.followUp);
             if (kind.photo)
-                TakeContactPhoto(item, workFolder);
+                TakeContactPhoto(item, workFolder, m_objLogManager);
         },
         &errorText);
     if (!filled)

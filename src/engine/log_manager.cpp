@@ -31,6 +31,12 @@ void CLogManager::WriteBothLogs(const QString &text)
     WriteGeneratorLog(text);
 }
 
+void CLogManager::WriteItemLoss(const QString &reason)
+{
+    WriteBothLogs(reason);
+    m_itemLosses.append(reason);
+}
+
 void CLogManager::Log::SetPath(const QString &newPath)
 {
     file.close();

@@ -13,9 +13,16 @@
 // A log that cannot be written is reported once on standard error (the engine
 // has nobody to show a box to) and the caller carries on. No log ever holds a
 // password: the callers write no text of the job record's password slot.
+//
+// It also keeps the losses of the item being saved: every step that leaves a
+// part of the item out (an attachment that is refused or cannot be added, a
+// field or body step that fails, an import that fails) writes its reason with
+// WriteItemLoss. The save-item command clears them before the item and hands
+// them to the wizard with its answer (docs/engine-link.md).
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 class CLogManager
 {
@@ -32,6 +39,12 @@ public:
     // Writes the text to the session log and then to the step log.
     void WriteBothLogs(const QString &text);
 
+    // The losses of the item being saved.
+    void ClearItemLosses() { m_itemLosses.clear(); }
+    // Writes the reason to both logs, as one line, and keeps it as a loss.
+    void WriteItemLoss(const QString &reason);
+    const QStringList &ItemLosses() const { return m_itemLosses; }
+
 private:
     struct Log {
         QString path;
@@ -43,4 +56,5 @@ private:
 
     Log m_session;
     Log m_generator;
+    QStringList m_itemLosses;
 };

@@ -1,6 +1,7 @@
 #include "engine/engine_dialog.h"
 #include "engine/pst_names.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 int CCFenraOutlookEngneDlg::CheckPstSizeLimit(const QString &currentPstPath, quint64 limit)
@@ -16,7 +17,7 @@ int CCFenraOutlookEngneDlg::CheckPstSizeLimit(const QString &currentPstPath, qui
         log.WriteBothLogs(QStringLiteral("Failed : PST split to %1 with error : %2").arg(target, errorText));
     };
     if (!QFileInfo(m_strTargetPstFolder).isDir()) {
-        fail(m_strTargetPstFolder, QStringLiteral("the PST folder does not exist; the split is tried again after the next item"));
+        fail(m_strTargetPstFolder, QStringLiteral("the PST folder does not exist; the split is tried again before the next item"));
         return 0;
     }
     // The next number whose file does not exist yet: an existing file is never
@@ -42,13 +43,25 @@ int CCFenraOutlookEngneDlg::CheckPstSizeLimit(const QString &currentPstPath, qui
     if (openWithFolder(newPath, opened)) {
         m_nPstSplitCount = number;
         m_strCurrentPstPath = newPath;
+        m_nItemsInPstFile = 0;
         return 0;
     }
-    fail(newPath, errorText + QStringLiteral("; the items go on into %1 and the split is tried again after the next item")
+    fail(newPath, errorText + QStringLiteral("; the items go on into %1 and the split is tried again before the next item")
                                   .arg(m_strCurrentPstPath));
+    // A new file the attempt made (opened, but without its folder, or left
+    // half-made) is let go and removed: none stays behind, and the next attempt
+    // takes its number again.
+    const bool made = QFileInfo::exists(newPath);
+    if (made) {
+        m_objCurrentFolder.release();
+        m_handler.ReleaseObjects();
+        QFile newFile(newPath);
+        if (!newFile.remove())
+            log.WriteBothLogs(QStringLiteral("Failed : removing %1 with error : %2").arg(newPath, newFile.errorString()));
+    }
     // A logon that got as far as letting the session of the current file go takes
     // that file up again; a failure before (no profile) left it as it was.
-    if (opened || !m_handler.m_objIRDOPstStore) {
+    if (made || opened || !m_handler.m_objIRDOPstStore) {
         errorText.clear();
         if (!openWithFolder(m_strCurrentPstPath, opened))
             log.WriteBothLogs(QStringLiteral("Failed : reopening %1 with error : %2").arg(m_strCurrentPstPath, errorText));

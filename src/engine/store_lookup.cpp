@@ -66,12 +66,15 @@ bool IsMailboxAddress(const QString &target)
 // The mailbox of the LegacyDN through an entry identifier of the manage store,
 // asked for with administrative privilege: first with the database of the
 // server, else with the database the second host would have. Empty on failure,
-// with the reason in errorText.
+// with the reason in errorText: the first attempt's, which asked for the real
+// database (the second host is only a guess, whose failure hides the cause).
 DispatchRef OpenMailboxByEntryId(const DispatchRef &manageStore, const DispatchRef &stores, const QString &legacyDN,
                                  const QStringList &databaseHosts, QString &errorText)
 {
     QString entryId;
+    QString firstError;
     for (const QString &host : databaseHosts) {
+        QString attemptError;
         Guarded(
             [&] {
                 entryId = manageStore
@@ -79,13 +82,17 @@ DispatchRef OpenMailboxByEntryId(const DispatchRef &manageStore, const DispatchR
                                             { storeDistinguishedName(legacyDN, host), legacyDN, kAdminPrivilegeFlags })
                               .toString();
             },
-            &errorText);
+            &attemptError);
         if (!entryId.isEmpty())
             break;
+        if (firstError.isEmpty())
+            firstError = attemptError;
     }
     DispatchRef store;
-    if (entryId.isEmpty())
+    if (entryId.isEmpty()) {
+        errorText = firstError;
         return store;
+    }
     auto open = [&](int flags) {
         return Guarded(
             [&] { store = stores.invokeMethod(dispid::stores::GetStoreFromID, { entryId, flags }).toDispatch(); },

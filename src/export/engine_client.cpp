@@ -70,6 +70,7 @@ QString CEngineClient::GetEnginePath() const
 int CEngineClient::Fail(const QString &errorText)
 {
     m_strErrorText = errorText;
+    m_engineReasons = QStringList { errorText };
     return 0;
 }
 
@@ -77,6 +78,7 @@ int CEngineClient::StartEngine(const QString &pstFolder, const QString &pstFileN
                                const QString &userName, const QString &serverName, const QString &password,
                                const QString &targetMailbox, quint8 folderFlag, quint8 reuse)
 {
+    m_strTargetRefusal.clear();
     // The record is complete before anything happens, so a text that does not
     // fit leaves no engine started and nothing deleted.
     auto record = shared::emptyRecord<shared::OpenTargetRecord>();
@@ -89,8 +91,11 @@ int CEngineClient::StartEngine(const QString &pstFolder, const QString &pstFileN
         if (!shared::assignText(record.password, QString::number(m_frame.GetSavingMode()), "saving mode", &error))
             return Fail(error);
         m_strTitle = m_frame.GetEngineTitle();
-        return SendEngineMessage(m_strTitle, shared::EngineMsgReuseTarget, shared::recordBytes(record),
-                                 m_strErrorText) ? 1 : 0;
+        if (SendEngineMessage(m_strTitle, shared::EngineMsgReuseTarget, shared::recordBytes(record), m_strErrorText))
+            return 1;
+        // The engine stays logged on: what it gave is why the mailbox did not open.
+        m_strTargetRefusal = m_engineReasons.join(QStringLiteral("; "));
+        return 0;
     }
 
     const bool pstJob = !pstFolder.isEmpty() && !pstFileName.isEmpty();
@@ -142,15 +147,32 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
     return SendEngineMessage(m_strTitle, shared::EngineMsgOpenTarget, record, m_strErrorText) ? 1 : 0;
 }
 
-bool CEngineClient::SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
-                                      QString &errorText)
+qint64 CEngineClient::SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
+                                        QString &errorText)
 {
+    m_engineReasons.clear();
     const std::optional<WindowRef> window = FindEngineWindow(title);
     if (!window) {
         errorText = kEngineUnreachableText;
-        return false;
+        m_engineReasons << kEngineUnreachableText;
+        return 0;
     }
-    return ferry::window::sendCopyData(*window, m_frame.GetFrameWindow(), message, record) != 0;
+    return ferry::window::sendCopyData(*window, m_frame.GetFrameWindow(), message, record);
+}
+
+void CEngineClient::OnEngineReply(quint64 reply, const QByteArray &data)
+{
+    if (reply == shared::EngineMsgReason) {
+        if (const auto reason = shared::recordFromBytes<shared::ReasonReply>(data))
+            m_engineReasons << reason->reason.text();
+    } else if (reply == shared::EngineMsgLoginFailed) {
+        const auto failed = shared::recordFromBytes<shared::JobFailedReply>(data);
+        if (!failed || failed->reason.text().isEmpty())
+            return;
+        m_strErrorText = failed->reason.text();
+        if (failed->targetRefused)
+            m_strTargetRefusal = m_strErrorText;
+    }
 }
 
 int CEngineClient::SendCreateFolder(const QString &folderPath, int folderKind)
@@ -178,8 +200,14 @@ int CEngineClient::SendSaveItem(const QString &workFolder, const QString &attach
         || !shared::assignText(record.reservedPath, reservedPath, "reserved path", &error))
         return Fail(error);
     record.noDuplicates = m_frame.GetNoDuplicates() != 0 ? 1 : 0;
-    return SendEngineMessage(m_strTitle, shared::EngineMsgSaveItem, shared::recordBytes(record),
-                             m_strErrorText) ? 1 : 0;
+    switch (SendEngineMessage(m_strTitle, shared::EngineMsgSaveItem, shared::recordBytes(record), m_strErrorText)) {
+    case shared::SaveItemNotSaved:
+        return shared::SaveItemNotSaved;
+    case shared::SaveItemSavedWithLoss:
+        return shared::SaveItemSavedWithLoss;
+    default:
+        return shared::SaveItemSaved;
+    }
 }
 
 int CEngineClient::SendImagePageRequest(const QString &folderPath)

@@ -15,6 +15,13 @@
 // is shown or logged here. A text that does not fit its slot of the command
 // record is refused: the command is not sent and the error text names the field.
 //
+// The engine's reasons: while a command is handled the engine may send reply
+// 1132 with a reason (why the command failed, or what a saved item lost) and,
+// for a failed job, reply 1130 with why it failed. The frame hands these replies
+// to the client of its current target session (OnEngineReply); the client keeps
+// the reasons of the last command, and the reason of a failed job as its error
+// text.
+//
 // Threads: one client is used by one thread at a time. The engine's replies
 // during a command are handled by the frame's window handler on the calling
 // thread, inside the send.
@@ -24,6 +31,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -50,8 +58,9 @@ public:
 
     // Command 1125: create or open the target folder (levels ending in "\").
     int SendCreateFolder(const QString &folderPath, int folderKind);
-    // Command 1126: save the item whose files lie in the work folder; 1 when the
-    // engine saved it.
+    // Command 1126: save the item whose files lie in the work folder; the
+    // engine's answer: 1 saved whole, 2 saved with a loss (the reasons name what
+    // it lost), 0 not saved.
     int SendSaveItem(const QString &workFolder, const QString &attachmentList, const QString &reservedPath);
     // Command 1127: write the image page of the folder.
     int SendImagePageRequest(const QString &folderPath);
@@ -59,11 +68,25 @@ public:
     // forgets the title.
     void CloseEngine();
 
-    // Looks the engine window up by title and sends it the message; true when it
-    // was delivered and the engine answered non-zero. When no window is found the
-    // message is not sent and errorText says so.
-    bool SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
-                           QString &errorText);
+    // Looks the engine window up by title and sends it the message; the
+    // engine's answer, 0 when it was not delivered. When no window is found the
+    // message is not sent and errorText says so. The reasons of an earlier
+    // command are forgotten first.
+    qint64 SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
+                             QString &errorText);
+
+    // A reply of the engine during a command: 1132 adds its reason to those of
+    // the command; 1130 makes its reason the error text and, when the logon had
+    // succeeded, the target refusal. Other replies are not the client's.
+    void OnEngineReply(quint64 reply, const QByteArray &data);
+    // Why the last command failed or what its item lost: the reasons the engine
+    // gave, in order, or the client's own error when the command could not be
+    // sent.
+    const QStringList &GetEngineReasons() const { return m_engineReasons; }
+    // Why the target mailbox of the last StartEngine could not be opened while
+    // the logon went through (1124 with reply 1130 saying so, or a failed 1128);
+    // "" when it was opened or when the logon itself failed.
+    QString GetTargetRefusal() const { return m_strTargetRefusal; }
 
     QString GetTitle() const { return m_strTitle; }
     QString GetErrorText() const { return m_strErrorText; }
@@ -86,6 +109,8 @@ private:
     IEngineFrame &m_frame;
     QString m_strTitle;
     QString m_strErrorText;
+    QStringList m_engineReasons;
+    QString m_strTargetRefusal;
     QString m_strProgramFolder;
     ferry::window::ThreadSleeper m_threadSleeper;
     ferry::window::Sleeper *m_pSleeper = &m_threadSleeper;

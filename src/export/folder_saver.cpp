@@ -24,9 +24,20 @@ int CFolderSaver::SaveNotesFolder(const QString &folderPath)
 {
     if (!m_pTarget)
         return 0;
-    // A folder the engine could not create gets none of its documents; the run
-    // goes on with the next folder.
-    if (m_pTarget->CreateTargetFolder(TargetFolderPath(folderPath)) && m_pNotes)
-        m_pNotes->SaveFolderItems(folderPath);
+    const QString target = TargetFolderPath(folderPath);
+    if (m_pTarget->CreateTargetFolder(target)) {
+        if (m_pNotes)
+            m_pNotes->SaveFolderItems(folderPath);
+        return 1;
+    }
+    // A folder the engine could not create gets none of its documents: they are
+    // counted and logged as not saved, and the run goes on with the next folder.
+    if (m_pNotes) {
+        const QStringList reasons = m_pTarget->GetEngineClient().GetEngineReasons();
+        const QString why = reasons.isEmpty() ? QStringLiteral("the engine did not create it")
+                                              : reasons.join(QStringLiteral("; "));
+        m_pNotes->SaveFolderItems(folderPath,
+                                  QStringLiteral("The target folder \"%1\" was refused: %2").arg(target, why));
+    }
     return 1;
 }

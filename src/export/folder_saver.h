@@ -19,8 +19,10 @@ public:
     virtual ~CFolderSaver() = default;
 
     // Creates the target folder of the Notes folder path and, only when the
-    // engine created it, saves the folder's documents. Returns 1; the folder's
-    // outcome is the engine's and the Notes source's to report.
+    // engine created it, saves the folder's documents; when the engine refused
+    // it, the Notes source counts and logs them as not saved with the engine's
+    // reason. Returns 1; the folder's outcome is the engine's and the Notes
+    // source's to report.
     int SaveNotesFolder(const QString &folderPath);
 
     // The target path of a Notes folder path with the profile's pairs and the

@@ -43,13 +43,16 @@ ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &
         WriteHeaderFile(w + shared::kHeaderFile.toString(), content.headerDate, content.headerFrom, content.headerTo);
     }
 
-    const bool saved = context.sendSaveItem && context.sendSaveItem(w, listPath, QString());
+    const SaveItemAnswer answer = context.sendSaveItem ? context.sendSaveItem(w, listPath, QString()) : SaveItemAnswer();
     DeleteDetachedFiles(list, w);
-    if (saved) {
+    if (answer.saved) {
         result.status = ItemWriteStatus::Saved;
+        result.losses = answer.reasons;
     } else {
         result.status = ItemWriteStatus::NotSaved;
-        result.error = QStringLiteral("The engine did not save the item.");
+        result.error = answer.reasons.isEmpty()
+            ? QStringLiteral("The engine did not save the item.")
+            : QStringLiteral("The engine did not save the item: ") + answer.reasons.join(QStringLiteral("; "));
     }
     return result;
 }

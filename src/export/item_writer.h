@@ -8,6 +8,7 @@
 #include "export/record_contents.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,7 +21,16 @@ enum class ItemWriteStatus {
 
 struct ItemWriteResult {
     ItemWriteStatus status = ItemWriteStatus::Failed;
-    QString error;  // for Failed and NotSaved: what went wrong; for Skipped: why
+    QString error;       // for Failed and NotSaved: what went wrong; for Skipped: why
+    QStringList losses;  // for Saved: what the engine left out of the item, one reason each
+};
+
+// The engine's answer to the save-item command.
+struct SaveItemAnswer {
+    bool saved = false;
+    // Saved: what the item lost on its way into the target (none: saved whole);
+    // not saved: why.
+    QStringList reasons;
 };
 
 struct ItemWriteContext {
@@ -29,9 +39,8 @@ struct ItemWriteContext {
     std::function<bool(const QString &date)> inDateRanges;
     // Detaches the document's attachments into the work folder; the list text.
     std::function<QString(const QString &workFolder)> detachAttachments;
-    // The save-item command: work folder, attachment list path, reserved path;
-    // true when the engine saved the item.
-    std::function<bool(const QString &, const QString &, const QString &)> sendSaveItem;
+    // The save-item command: work folder, attachment list path, reserved path.
+    std::function<SaveItemAnswer(const QString &, const QString &, const QString &)> sendSaveItem;
 };
 
 ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &context);

@@ -12,6 +12,7 @@
 #include "notes/name_cleanup.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
+#include "shared/engine_messages.h"
 
 #include <optional>
 
@@ -33,6 +34,8 @@ void CNotesSource::ClearSaveCounts()
     m_nItemsSaved = 0;
     m_nItemsNotSaved = 0;
     m_nItemsFailed = 0;
+    m_nItemsSavedWithLoss = 0;
+    m_nItemsSkipped = 0;
 }
 
 ItemWriteContext CNotesSource::MakeItemWriteContext(const LNDocument &document)
@@ -46,7 +49,12 @@ ItemWriteContext CNotesSource::MakeItemWriteContext(const LNDocument &document)
         return m_strAttachmentList;
     };
     context.sendSaveItem = [this](const QString &w, const QString &list, const QString &reserved) {
-        return m_pEngineClient && m_pEngineClient->SendSaveItem(w, list, reserved) != 0;
+        if (!m_pEngineClient)
+            return SaveItemAnswer{false, {QStringLiteral("no target is open")}};
+        const int answer = m_pEngineClient->SendSaveItem(w, list, reserved);
+        if (answer == shared::SaveItemSaved)
+            return SaveItemAnswer{true, {}};
+        return SaveItemAnswer{answer != shared::SaveItemNotSaved, m_pEngineClient->GetEngineReasons()};
     };
     return context;
 }

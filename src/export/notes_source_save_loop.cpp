@@ -31,7 +31,7 @@ QString ItemLogPrefix(LNINT i, const QString &folderName, NOTEID noteId)
 
 } // namespace
 
-int CNotesSource::SaveFolderItems(const QString &folderPath)
+int CNotesSource::SaveFolderItems(const QString &folderPath, const QString &refusal)
 {
     if (folderPath.isEmpty())
         return 0;
@@ -44,12 +44,12 @@ int CNotesSource::SaveFolderItems(const QString &folderPath)
         if (m_savedFolders.contains(i) || ToCString(m_viewFolders[i].GetName()) != viewName)
             continue;
         m_savedFolders.insert(i);
-        return SaveFolderAt(i, folderPath);
+        return SaveFolderAt(i, folderPath, refusal);
     }
     return 1;
 }
 
-int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
+int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QString &refusal)
 {
     LNViewFolder entry = m_viewFolders[index];
     const QString name = ToCString(entry.GetName());
@@ -60,18 +60,19 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
             m_nLastStatus = error.GetStatus();
         }
         if (m_nLastStatus != 0) {
-            WriteLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
-                         .arg(name, NotesErrorText(m_nLastStatus)));
+            WriteLossLog(QStringLiteral("Saving folder \"%1\": the folder cannot be read, none of its items is saved: %2")
+                             .arg(name, NotesErrorText(m_nLastStatus)));
             SetErrorText(QStringLiteral("Error while parsing folders"));
             return 0;
         }
-        // A folder kind already saved from this source file is not saved twice.
+        // A folder kind already saved from this source file is not saved twice;
+        // a refused folder saves nothing, so a later folder of its kind still may.
         const auto skipFor = [&](const QStringList *list, int &saved) {
             if (!list || !list->contains(listKey))
                 return false;
             if (saved)
                 return true;
-            if (entry.GetEntryCount() > 0)
+            if (entry.GetEntryCount() > 0 && refusal.isEmpty())
                 saved = 1;
             return false;
         };
@@ -79,15 +80,17 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
         skip = skip || skipFor(m_pCalendarFolders, m_bCalendarSaved);
         skip = skip || skipFor(m_pTaskFolders, m_bTasksSaved);
         if (skip) {
-            WriteLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
-                                    "already (%2 items)")
-                         .arg(name)
-                         .arg(entry.GetEntryCount()));
+            WriteLossLog(QStringLiteral("Saving folder \"%1\": skipped, a folder of its kind was saved from this file "
+                                        "already (%2 items)")
+                             .arg(name)
+                             .arg(entry.GetEntryCount()));
             entry.Close();
             return 1;
         }
+        if (!refusal.isEmpty())
+            WriteLossLog(QStringLiteral("Saving folder \"%1\": none of its items is saved: %2").arg(name, refusal));
         m_viewFolder = entry;
-        SaveEmail();
+        SaveEmail(refusal);
         m_nLastStatus = m_viewFolder.Close();
         ThrowIfNotesError(m_nLastStatus);
         return 1;
@@ -97,7 +100,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey)
     }
 }
 
-void CNotesSource::SaveEmail()
+void CNotesSource::SaveEmail(const QString &refusal)
 {
     if (StopRequested())
         return;
@@ -121,7 +124,7 @@ void CNotesSource::SaveEmail()
         NOTEID noteId = 0;
         const auto fail = [&](const QString &reason) {
             ++m_nItemsFailed;
-            WriteLog(ItemLogPrefix(i, folderName, noteId) + reason);
+            WriteLossLog(ItemLogPrefix(i, folderName, noteId) + reason);
         };
         LNDocument document;
         try {
@@ -160,6 +163,26 @@ void CNotesSource::SaveEmail()
             fail(QStringLiteral("the document cannot be opened: ") + NotesErrorText(status));
             continue;
         }
+        if (!refusal.isEmpty()) {
+            // Every document the job would have saved is not saved, with the
+            // reason; one whose kind cannot be read counts as such a document.
+            bool saved = true;
+            try {
+                saved = SavesKind(ClassifyItem(document));
+            } catch (const std::exception &) {
+            }
+            if (saved) {
+                ++m_nItemsNotSaved;
+                WriteLossLog(ItemLogPrefix(i, folderName, noteId) + refusal);
+            }
+            try {
+                document.Close();
+            } catch (const LNStatusError &) {
+            }
+            if (m_pStepProgress)
+                m_pStepProgress->SetPos(100);
+            continue;
+        }
         if (w.isEmpty() || !CFolderTool().CreateFolderPath(w)) {
             const QString why = ferry::workFolder().error;
             fail(why.isEmpty() ? QStringLiteral("the work folder cannot be used.")
@@ -191,7 +214,7 @@ void CNotesSource::SaveEmail()
         } catch (const std::exception &error) {
             // One document that cannot be written does not end the folder.
             ++m_nItemsFailed;
-            WriteLog(failurePrefix + QString::fromLocal8Bit(error.what()));
+            WriteLossLog(failurePrefix + QString::fromLocal8Bit(error.what()));
         }
         try {
             document.Close();
@@ -204,28 +227,41 @@ void CNotesSource::SaveEmail()
     }
 }
 
-std::optional<ItemWriteResult> CNotesSource::WriteRecordOfKind(LNDocument document)
+bool CNotesSource::SavesKind(int kind) const
 {
     const auto allowed = [this](int (INotesMainFrame::*isSave)() const) {
         return m_pMainFrame && (m_pMainFrame->*isSave)() != 0;
     };
-    switch (ClassifyItem(document)) {
+    switch (kind) {
     case shared::ItemMail:
-        if (allowed(&INotesMainFrame::IsSaveMails))
-            return WriteMailRecord(document);
-        break;
+        return allowed(&INotesMainFrame::IsSaveMails);
     case shared::ItemCalendar:
-        if (allowed(&INotesMainFrame::IsSaveCalendars))
-            return WriteCalendarRecord(document);
-        break;
+        return allowed(&INotesMainFrame::IsSaveCalendars);
     case shared::ItemContact:
-        if (allowed(&INotesMainFrame::IsSaveContacts))
-            return WriteContactRecord(document);
-        break;
+        return allowed(&INotesMainFrame::IsSaveContacts);
     case shared::ItemTask:
-        if (allowed(&INotesMainFrame::IsSaveTasks))
-            return WriteTaskRecord(document);
-        break;
+        return allowed(&INotesMainFrame::IsSaveTasks);
+    case shared::ItemJournal:
+    case shared::ItemDistList:
+        return true;
+    }
+    return false;
+}
+
+std::optional<ItemWriteResult> CNotesSource::WriteRecordOfKind(LNDocument document)
+{
+    const int kind = ClassifyItem(document);
+    if (!SavesKind(kind))
+        return std::nullopt;
+    switch (kind) {
+    case shared::ItemMail:
+        return WriteMailRecord(document);
+    case shared::ItemCalendar:
+        return WriteCalendarRecord(document);
+    case shared::ItemContact:
+        return WriteContactRecord(document);
+    case shared::ItemTask:
+        return WriteTaskRecord(document);
     case shared::ItemJournal:
         return WriteJournalRecord(document);
     case shared::ItemDistList:
@@ -239,23 +275,25 @@ void CNotesSource::CountItemResult(const ItemWriteResult &result, const QString 
     switch (result.status) {
     case ItemWriteStatus::Saved:
         ++m_nItemsSaved;
+        // What the document lost on its way to the engine, then what the engine left out.
+        m_itemLosses << result.losses;
         if (!m_itemLosses.isEmpty()) {
             ++m_nItemsSavedWithLoss;
             for (const QString &loss : std::as_const(m_itemLosses))
-                WriteLog(failurePrefix + QStringLiteral("saved with a loss: ") + loss);
+                WriteLossLog(failurePrefix + QStringLiteral("saved with a loss: ") + loss);
         }
         break;
     case ItemWriteStatus::Skipped:
         ++m_nItemsSkipped;
-        WriteLog(failurePrefix + QStringLiteral("skipped: ") + result.error);
+        WriteLossLog(failurePrefix + QStringLiteral("skipped: ") + result.error);
         break;
     case ItemWriteStatus::NotSaved:
         ++m_nItemsNotSaved;
-        WriteLog(failurePrefix + result.error);
+        WriteLossLog(failurePrefix + result.error);
         break;
     case ItemWriteStatus::Failed:
         ++m_nItemsFailed;
-        WriteLog(failurePrefix + result.error);
+        WriteLossLog(failurePrefix + result.error);
         break;
     }
 }

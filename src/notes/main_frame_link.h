@@ -1,7 +1,7 @@
 #pragma once
 
 // What the Notes source reads of the main frame: the job's current source file
-// and its filters. The main frame implements it by forwarding to its job
+// and its filters; and where it tells what did not arrive whole. The main frame implements it by forwarding to its job
 // settings; the Notes source holds a pointer to it, set before each folder save,
 // and never owns it.
 
@@ -28,4 +28,8 @@ public:
     virtual int IsSaveContacts() const = 0;
     virtual int IsSaveCalendars() const = 0;
     virtual int IsSaveTasks() const = 0;
+
+    // A line of the migration log: an item or a folder of the current source
+    // file that did not arrive whole, with the reason.
+    virtual void WriteMigrationLog(const QString &line) = 0;
 };

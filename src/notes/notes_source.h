@@ -140,9 +140,14 @@ public:
     // system temporary folder, one byte per character in text mode. Failures are
     // silent: the log must never stop a run.
     static void WriteLog(const QString &text);
-    // Documents of one folder into the engine, one at a time.
-    int SaveFolderItems(const QString &folderPath);
-    void SaveEmail();
+    // A line of an item or folder that did not arrive whole: to the program log
+    // and to the main frame's migration log.
+    void WriteLossLog(const QString &text);
+    // Documents of one folder into the engine, one at a time. With a refusal
+    // (the engine refused the folder's target folder) nothing is sent: every
+    // document the job would save counts as not saved and is logged with it.
+    int SaveFolderItems(const QString &folderPath, const QString &refusal = QString());
+    void SaveEmail(const QString &refusal = QString());
     // Body files of one document in the work folder; see notes_source_body.cpp.
     int ConvertBody(NOTEID noteId, LNDocument document, int *flags, QString *reserved, QString *text,
                     QString *html, int force);
@@ -161,6 +166,8 @@ public:
     ItemWriteResult WriteDistListRecord(LNDocument document);
     // Writes the document's record when the job saves its kind; nothing when it does not.
     std::optional<ItemWriteResult> WriteRecordOfKind(LNDocument document);
+    // True when the job saves items of that kind (shared::ItemKind).
+    bool SavesKind(int kind) const;
     // Counts the outcome of one item and logs why it was not saved, why it was
     // skipped, or what it lost on its way (m_itemLosses).
     void CountItemResult(const ItemWriteResult &result, const QString &failurePrefix);
@@ -214,7 +221,7 @@ protected:
     // How many damaged rich-text items this thread has read as far as they go.
     static int DamagedRichTextCount();
     // Saves the folder at index i of m_viewFolders; see SaveFolderItems.
-    int SaveFolderAt(LNINT index, const QString &listKey);
+    int SaveFolderAt(LNINT index, const QString &listKey, const QString &refusal);
     // Stores the Notes message of the status as the last error.
     void SetNotesError(LNSTATUS status);
     // Closes the class-library database and the C-interface handle, if open.

@@ -3,6 +3,8 @@
 // Message numbers carried in dwData of the WM_COPYDATA messages between the
 // wizard and the engine.
 
+#include <QtGlobal>
+
 #include <cstdint>
 
 namespace shared {
@@ -14,8 +16,16 @@ enum EngineMessage : std::uint32_t {
     EngineMsgImagePage = 1127,     // wizard to engine, ImagePageRecord
     EngineMsgReuseTarget = 1128,   // wizard to engine, OpenTargetRecord
     EngineMsgLoginOk = 1129,       // engine to wizard, no data
-    EngineMsgLoginFailed = 1130,   // engine to wizard, no data
+    EngineMsgLoginFailed = 1130,   // engine to wizard, JobFailedReply
     EngineMsgLogPath = 1131,       // engine to wizard, LogPathReply
+    EngineMsgReason = 1132,        // engine to wizard, ReasonReply
+};
+
+// The answers of command 1126 (EngineMsgSaveItem).
+enum SaveItemAnswer : qint64 {
+    SaveItemNotSaved = 0,
+    SaveItemSaved = 1,         // saved whole
+    SaveItemSavedWithLoss = 2, // saved, but without a part; the 1132 replies before the answer say which
 };
 
 } // namespace shared

@@ -64,6 +64,19 @@ struct LogPathReply {
     WideText<300> logPath;
 };
 
+// Reply 1130: why the job of command 1124 failed; the engine ends after it.
+struct JobFailedReply {
+    WideText<1000> reason;
+    std::uint8_t targetRefused;       // 1: the logon succeeded, the target mailbox could not be opened
+};
+
+// Reply 1132: one reason, sent while a command is handled and before its answer:
+// a part that the saved item lost (1126 answered 2), or why the command failed
+// (1125, 1126 or 1128 answered 0).
+struct ReasonReply {
+    WideText<1000> reason;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(OpenTargetRecord) == 7576);
@@ -88,6 +101,8 @@ static_assert(offsetof(SaveItemRecord, attachmentList) == 1200);
 static_assert(offsetof(SaveItemRecord, noDuplicates) == 1800);
 static_assert(sizeof(ImagePageRecord) == 600);
 static_assert(sizeof(LogPathReply) == 600);
+static_assert(sizeof(JobFailedReply) == 2001);
+static_assert(sizeof(ReasonReply) == 2000);
 
 // A record with every byte 0, ready to be filled.
 template <typename Record>

@@ -33,6 +33,21 @@ struct WideText {
         return true;
     }
 
+    // For texts that may be shortened (the engine's reasons): NUL code units are
+    // dropped, and a text that does not fit is cut to N - 2 units and ends in
+    // "…", never inside a surrogate pair.
+    void assignFitted(QString text)
+    {
+        text.remove(QChar(0));
+        if (text.size() >= N) {
+            qsizetype keep = N - 2;
+            if (text.at(keep - 1).isHighSurrogate())
+                --keep;
+            text = text.left(keep) + QChar(0x2026);
+        }
+        assign(text);
+    }
+
     QString text() const
     {
         int length = 0;

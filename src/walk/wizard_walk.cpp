@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -88,10 +89,14 @@ MailboxTarget DemoOffice365Target()
 
 bool WalkReport::Completed() const
 {
-    if (!failure.isEmpty() || !caption.startsWith(kSavingComplete))
+    // A clean end only: "Saving Complete with exceptions" is none.
+    if (!failure.isEmpty() || !caption.startsWith(kSavingComplete + QStringLiteral(" ,")))
         return false;
+    // Each status, or the caption's last line for a single file, tells a clean
+    // completion and at most the number of items saved.
+    static const QRegularExpression clean(QStringLiteral("(^|: )Process Completed(: \\d+ item\\(s\\) saved)?$"));
     for (const QString &status : fileStatuses)
-        if (!status.endsWith(QStringLiteral(": Process Completed")))
+        if (!clean.match(status.section(QStringLiteral("\r\n"), -1)).hasMatch())
             return false;
     return true;
 }

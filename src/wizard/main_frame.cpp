@@ -327,9 +327,15 @@ int CMainFrame::HeldWorkerCount()
     return m_notesSource.Stop().WaitingCount();
 }
 
-CMainFrame::SaveCounts CMainFrame::GetSaveCounts() const
+SaveCounts CMainFrame::GetSaveCounts() const
 {
-    return {m_notesSource.m_nItemsSaved, m_notesSource.m_nItemsNotSaved, m_notesSource.m_nItemsFailed};
+    SaveCounts counts;
+    counts.saved = m_notesSource.m_nItemsSaved;
+    counts.savedWithLoss = m_notesSource.m_nItemsSavedWithLoss;
+    counts.skipped = m_notesSource.m_nItemsSkipped;
+    counts.notSaved = m_notesSource.m_nItemsNotSaved;
+    counts.failed = m_notesSource.m_nItemsFailed;
+    return counts;
 }
 
 void CMainFrame::ClearSaveCounts()

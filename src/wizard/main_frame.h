@@ -19,6 +19,7 @@
 
 #include "wizard/controls/image_list.h"
 #include "wizard/main_frame_core.h"
+#include "wizard/save_counts.h"
 
 #include <QIcon>
 #include <QList>
@@ -97,12 +98,8 @@ public:
     void WaitWhileHeld();
     // How many workers wait at the hold now.
     int HeldWorkerCount();
-    // The Notes source's outcome counts of the current source file.
-    struct SaveCounts {
-        int saved = 0;
-        int refused = 0;
-        int failed = 0;
-    };
+    // The Notes source's outcome counts of the current source file; all of them
+    // start afresh with ClearSaveCounts.
     SaveCounts GetSaveCounts() const;
     void ClearSaveCounts();
 

@@ -80,6 +80,18 @@ void CMainFrameCore::DeleteTargetSession()
     session.reset();
 }
 
+QString CMainFrameCore::GetTargetError() const
+{
+    CTargetSession *session = GetTargetSession();
+    return session ? session->GetEngineClient().GetErrorText() : QString();
+}
+
+QString CMainFrameCore::GetTargetRefusal() const
+{
+    CTargetSession *session = GetTargetSession();
+    return session ? session->GetEngineClient().GetTargetRefusal() : QString();
+}
+
 CTargetSession &CMainFrameCore::ReplaceTargetSession()
 {
     DeleteTargetSession();
@@ -189,8 +201,13 @@ void CMainFrameCore::SetMarkUnread(int unread)
 qint64 CMainFrameCore::OnCopyData(quint64 dwData, const QByteArray &data)
 {
     if (dwData == shared::EngineMsgLogPath) {
-        if (const auto reply = shared::recordFromBytes<shared::LogPathReply>(data))
+        if (const auto reply = shared::recordFromBytes<shared::LogPathReply>(data)) {
             SetEngineLogPath(reply->logPath.text());
+            m_migrationLog.SetSessionLog(reply->logPath.text());
+        }
+    } else if (CTargetSession *session = GetTargetSession()) {
+        // The reasons belong to the command the session's client is sending.
+        session->GetEngineClient().OnEngineReply(dwData, data);
     }
     return 1;
 }

@@ -9,8 +9,9 @@
 //
 // It also owns the frame's window for the engine's replies: an untitled window
 // that every engine command names as its sender. The engine answers command 1124
-// with its session log path (1131) and the logon outcome (1129/1130); these
-// arrive on the thread that sends the command, inside the send.
+// with its session log path (1131) and the logon outcome (1129/1130), and any
+// command with the reasons of a failure or of a loss (1132); these arrive on the
+// thread that sends the command, inside the send.
 //
 // The running engine's title: a mailbox job's engine stays running for the later
 // files of a single-target run, which re-address it (command 1128). Its title is
@@ -25,6 +26,7 @@
 
 #include "export/engine_frame.h"
 #include "export/folder_saver.h"
+#include "export/migration_log.h"
 #include "export/target_session.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -75,6 +77,12 @@ public:
     // running engine is pointed at the next file's target mailbox.
     int OpenMailboxTarget(const QString &server, const QString &user, const QString &password, quint8 reuse);
     void DeleteTargetSession();
+    // Why the current target session's target could not be opened: the engine's
+    // reason or the engine client's error ("" without a session).
+    QString GetTargetError() const;
+    // When the logon went through but the target mailbox could not be opened,
+    // the engine's reason; "" otherwise.
+    QString GetTargetRefusal() const;
     // Saves one Notes folder of the current source file into the current target.
     int SaveFolder(const QString &folder);
 
@@ -89,7 +97,9 @@ public:
     void SetSavingMode(int mode) override;
     void SetMarkUnread(int unread) override;
 
-    // The engine's replies: 1131 names the session log; every message is answered 1.
+    // The engine's replies: 1131 names the session log; the others (1130 and
+    // 1132, the reasons) go to the engine client of the current target session.
+    // Every message is answered 1.
     qint64 OnCopyData(quint64 dwData, const QByteArray &data);
 
     // ---- Wiring ----
@@ -98,6 +108,8 @@ public:
     // The question asked before a large item is previewed.
     void SetPreviewSizeQuestion(IPreviewSizeQuestion *question) { m_notesSource.SetPreviewSizeQuestion(question); }
     CTargetSession *GetTargetSession() const;
+    // The wizard's lines in the engine's session log, the log the saving page opens.
+    CMigrationLog &MigrationLog() { return m_migrationLog; }
     // Why the reply window could not be opened ("" when it is open).
     QString GetFrameWindowError() const { return m_strFrameWindowError; }
 
@@ -116,6 +128,7 @@ public:
     int IsSaveContacts() const override { return CJobSettings::IsSaveContacts(); }
     int IsSaveCalendars() const override { return CJobSettings::IsSaveCalendars(); }
     int IsSaveTasks() const override { return CJobSettings::IsSaveTasks(); }
+    void WriteMigrationLog(const QString &line) override { m_migrationLog.WriteLine(line); }
 
     QString GetEngineTitle() const override { return CJobSettings::GetEngineTitle(); }
     QString GetExistingProfile() const override { return m_strExistingProfile; }
@@ -142,6 +155,7 @@ private:
     ferry::window::Sleeper *m_pEngineSleeper = nullptr;
     std::unique_ptr<ferry::window::WindowEndpoint> m_frameWindow;
     QString m_strFrameWindowError;
+    CMigrationLog m_migrationLog;
 };
 
 // The message of a PST target that could not be opened.

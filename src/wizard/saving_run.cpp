@@ -13,6 +13,12 @@ const QString kCompleteCaption = QStringLiteral(
     "Saving Complete , Click Next button to convert another file or click Exit button to close the software");
 const QString kCompleteBox = QStringLiteral(
     "Saving Complete , \r\nClick Next button to convert another file or click Exit to close the software");
+const QString kExceptionsCaption = QStringLiteral(
+    "Saving Complete with exceptions , Click Next button to convert another file or click Exit button to close the "
+    "software");
+const QString kExceptionsBox = QStringLiteral(
+    "Saving Complete with exceptions , \r\nClick Next button to convert another file or click Exit to close the "
+    "software");
 const QString kSomeFailed = QStringLiteral("Some Processes are Failed to save.");
 const QString kAllFailed = QStringLiteral("Process Fail to save.");
 const QString kConnectionFailedStatus = QStringLiteral(
@@ -73,25 +79,33 @@ CSavingRun::CSavingRun(CMainFrame &frame, ISavingRunView &view, std::atomic<bool
 {
 }
 
-QString CSavingRun::StatusText(FileResult result, int itemsSaved, int itemsLost, const QString &folderListError)
+QString CSavingRun::StatusText(FileResult result, const SaveCounts &counts, const QString &detail)
 {
+    const QString named = SaveCountsText(counts);
+    const auto withCounts = [&named](const QString &head) {
+        return named.isEmpty() ? head : head + QStringLiteral(": ") + named;
+    };
     switch (result) {
     case FileResult::PstDone:
     case FileResult::JobMailboxDone:
     case FileResult::MailboxDone:
-        if (itemsLost == 0)
-            return QStringLiteral("Process Completed");
-        if (itemsSaved > 0)
-            return QStringLiteral("Partly Failed: %1 item(s) saved, %2 not saved").arg(itemsSaved).arg(itemsLost);
-        return QStringLiteral("Failed: %1 item(s) not saved").arg(itemsLost);
+        if (counts.Lost() > 0)
+            return withCounts(counts.saved > 0 ? QStringLiteral("Partly Failed") : QStringLiteral("Failed"));
+        if (!counts.Clean())
+            return withCounts(QStringLiteral("Completed with exceptions"));
+        return withCounts(QStringLiteral("Process Completed"));
     case FileResult::NotOpened:
-        return QStringLiteral("Failed: the target could not be opened");
+        return detail.isEmpty() ? QStringLiteral("Failed: the target could not be opened")
+                                : QStringLiteral("Failed: the target could not be opened: ") + detail;
+    case FileResult::TargetRefused:
+        return QStringLiteral("Failed: ") + detail;
     case FileResult::FolderListFailed:
-        return folderListError;
+        return detail;
     case FileResult::ConnectionFailed:
         return kConnectionFailedStatus;
     case FileResult::Cancelled:
-        return QStringLiteral("Saving cancelled by user...");
+        return named.isEmpty() ? QStringLiteral("Saving cancelled by user...")
+                               : QStringLiteral("Saving cancelled by user... (%1)").arg(named);
     case FileResult::Skipped:
         return QStringLiteral("Skipped by user...");
     case FileResult::None:
@@ -103,6 +117,7 @@ QString CSavingRun::StatusText(FileResult result, int itemsSaved, int itemsLost,
 SavingRunOutcome CSavingRun::Run()
 {
     m_view.BeginRun();
+    m_frame.MigrationLog().StartRun();
     const NotesThreadScope notesThread;
     if (m_frame.GetSourceMode() == 2)
         ListRun();
@@ -161,6 +176,7 @@ CSavingRun::FileOutcome CSavingRun::SaveListedFile(int row)
         target = m_frame.GetMappedTargets()->value(row);
     }
     m_frame.SetSourcePath(path);
+    m_frame.MigrationLog().StartFile(path);
     if (!advanced)
         m_frame.SetPstFolder(m_frame.GetSaveLocation());
     m_frame.SetPstFileName(PstNameOf(path));
@@ -172,20 +188,20 @@ CSavingRun::FileOutcome CSavingRun::SaveListedFile(int row)
     m_view.SetCaption(QStringLiteral("Getting Folders from File : ") + path);
 
     FileOutcome outcome;
-    QString folderListError;
     if (!advanced && target.isEmpty()) {
         outcome.result = FileResult::Skipped;
     } else {
         QStringList folders;
         if (m_frame.GetFolderList(folders, 1) != 1) {
             outcome.result = FileResult::FolderListFailed;
-            folderListError = m_frame.GetNotesErrorText();
+            outcome.detail = m_frame.GetNotesErrorText();
         } else {
             m_frame.SetSaveFolders(folders);
             outcome.result = SaveFile(path, pstRow, outcome);
         }
     }
-    m_strLastStatus = StatusText(outcome.result, outcome.itemsSaved, outcome.itemsLost, folderListError);
+    m_strLastStatus = StatusText(outcome.result, outcome.counts, outcome.detail);
+    m_frame.MigrationLog().EndFile(m_strLastStatus);
     m_view.SetRowStatus(row, m_strLastStatus);
     return outcome;
 }
@@ -200,17 +216,18 @@ void CSavingRun::SingleRun()
         UsePstPath(target);
     m_frame.SetJobLocation(target);
     m_view.ShowLogLink();
+    m_frame.MigrationLog().StartFile(path);
     // The file is opened afresh: what the folder page left open is not relied on.
     FileOutcome outcome;
     QStringList listed;
-    QString folderListError;
     if (m_frame.GetFolderList(listed, 1) != 1) {
         outcome.result = FileResult::FolderListFailed;
-        folderListError = m_frame.GetNotesErrorText();
+        outcome.detail = m_frame.GetNotesErrorText();
     } else {
         outcome.result = SaveFile(path, false, outcome);
     }
-    m_strLastStatus = StatusText(outcome.result, outcome.itemsSaved, outcome.itemsLost, folderListError);
+    m_strLastStatus = StatusText(outcome.result, outcome.counts, outcome.detail);
+    m_frame.MigrationLog().EndFile(m_strLastStatus);
     Record(outcome);
 }
 
@@ -253,18 +270,18 @@ FileResult CSavingRun::SaveFile(const QString &path, bool pstRow, FileOutcome &o
     if (m_frame.GetTargetKind() == 1 || pstRow) {
         m_view.SetCaption(QStringLiteral("Initializing  saving please wait...."));
         MakePstNameUnique();
-        if (!m_frame.CreatePstTarget())
+        if (!m_frame.CreatePstTarget()) {
             result = Stopped() ? FileResult::Cancelled : FileResult::NotOpened;
-        else if (Stopped() || !FolderLoop())
+            outcome.detail = m_frame.GetTargetError();
+        } else if (Stopped() || !FolderLoop()) {
             result = FileResult::Cancelled;
-        else
+        } else {
             result = FileResult::PstDone;
+        }
     } else {
         result = SaveMailboxFile(m_frame.IsAdvancedMode() && m_frame.GetSourceMode() == 2, outcome);
     }
-    const CMainFrame::SaveCounts counts = m_frame.GetSaveCounts();
-    outcome.itemsSaved = counts.saved;
-    outcome.itemsLost = counts.refused + counts.failed;
+    outcome.counts = m_frame.GetSaveCounts();
     return result;
 }
 
@@ -279,7 +296,7 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
         const JobLogon logon = SplitJobLocation(m_frame.GetJobLocations()->value(m_nRow));
         outcome.mailbox = true;
         if (!m_frame.OpenMailboxTarget(logon.server, logon.user, logon.password, 0))
-            return FileResult::ConnectionFailed;
+            return MailboxNotOpened(outcome);
         outcome.connected = true;
         const bool completed = FolderLoop();
         m_frame.DeleteTargetSession();
@@ -294,7 +311,7 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
             m_bTargetOpened = m_frame.OpenMailboxTarget(server, m_frame.GetExchangeUser(),
                                                         m_frame.GetExchangePassword(), 0) != 0;
             if (!m_bTargetOpened)
-                return FileResult::ConnectionFailed;
+                return MailboxNotOpened(outcome);
         }
         m_bEngineStarted = true;
     } else if (!server.isEmpty()) {
@@ -303,7 +320,7 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
         m_bTargetOpened = m_frame.OpenMailboxTarget(server, m_frame.GetExchangeUser(),
                                                     m_frame.GetExchangePassword(), 1) != 0;
         if (!m_bTargetOpened)
-            return FileResult::ConnectionFailed;
+            return MailboxNotOpened(outcome);
     }
     if (!m_bTargetOpened) {
         m_frame.DeleteTargetSession();
@@ -315,8 +332,19 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
     return FileResult::MailboxDone;
 }
 
+FileResult CSavingRun::MailboxNotOpened(FileOutcome &outcome)
+{
+    // A refused target mailbox is no failed connection: the logon went through.
+    outcome.detail = m_frame.GetTargetRefusal();
+    if (outcome.detail.isEmpty())
+        return FileResult::ConnectionFailed;
+    outcome.connected = true;
+    return FileResult::TargetRefused;
+}
+
 bool CSavingRun::FolderLoop()
 {
+    m_frame.MigrationLog().TargetOpened();
     const QStringList folders = *m_frame.GetSaveFolders();
     const int n = int(folders.size());
     int accumulated = 100;
@@ -341,41 +369,49 @@ void CSavingRun::Record(const FileOutcome &outcome)
         if (outcome.connected)
             ++m_nFilesConnected;
     }
-    m_nItemsLost += outcome.itemsLost;
+    m_total += outcome.counts;
+    const SaveCounts &counts = outcome.counts;
     if (IsDone(outcome.result)) {
         // A file none of whose items arrived failed, whatever its target did.
-        if (outcome.itemsLost > 0 && outcome.itemsSaved == 0)
+        if (counts.Lost() > 0 && counts.saved == 0)
             ++m_nFilesFailed;
-        else if (outcome.itemsLost > 0)
+        else if (counts.Lost() > 0)
             ++m_nFilesPartly;
+        else if (!counts.Clean())
+            ++m_nFilesExceptions;
         else
             ++m_nFilesGood;
     } else if (outcome.result == FileResult::NotOpened || outcome.result == FileResult::FolderListFailed
-               || outcome.result == FileResult::ConnectionFailed) {
+               || outcome.result == FileResult::ConnectionFailed || outcome.result == FileResult::TargetRefused) {
         ++m_nFilesFailed;
     }
 }
 
 SavingRunOutcome CSavingRun::Finish()
 {
+    m_frame.MigrationLog().EndRun();
     SavingRunOutcome outcome;
     const bool stopped = m_stop.load();
-    const bool allGood = m_nFilesFailed == 0 && m_nFilesPartly == 0;
-    const bool noneSaved = m_nFilesGood == 0 && m_nFilesPartly == 0;
-    // Without a file list the one file's status goes into the end text.
-    QString lostLine;
+    const bool noLosses = m_nFilesFailed == 0 && m_nFilesPartly == 0;
+    const bool allGood = noLosses && m_nFilesExceptions == 0;
+    const bool noneSaved = m_nFilesGood == 0 && m_nFilesPartly == 0 && m_nFilesExceptions == 0;
+    // The end names the counts: without a file list the one file's status,
+    // else the items of every file.
+    QString countsLine;
     if (!m_bRowsShown && !m_strLastStatus.isEmpty())
-        lostLine = QStringLiteral("\r\n") + m_strLastStatus;
-    else if (m_nItemsLost > 0)
-        lostLine = QStringLiteral("\r\n%1 item(s) could not be saved.").arg(m_nItemsLost);
+        countsLine = QStringLiteral("\r\n") + m_strLastStatus;
+    else if (const QString named = SaveCountsText(m_total); !named.isEmpty())
+        countsLine = QStringLiteral("\r\n") + named + u'.';
     if (stopped)
-        outcome.caption = kAbortedCaption;
+        outcome.caption = kAbortedCaption + countsLine;
     else if (allGood)
-        outcome.caption = kCompleteCaption;
+        outcome.caption = kCompleteCaption + countsLine;
+    else if (noLosses)
+        outcome.caption = kExceptionsCaption + countsLine;
     else if (noneSaved)
-        outcome.caption = kAllFailed + lostLine;
+        outcome.caption = kAllFailed + countsLine;
     else
-        outcome.caption = kSomeFailed + lostLine;
+        outcome.caption = kSomeFailed + countsLine;
 
     if (m_frame.GetTargetKind() == 1) {
         outcome.pstFolder = m_frame.GetPstFolder();
@@ -383,6 +419,8 @@ SavingRunOutcome CSavingRun::Finish()
             outcome.savedDialogCaption = QStringLiteral("Process aborted by user");
         else if (allGood)
             outcome.savedDialogCaption = QStringLiteral("Saving Complete");
+        else if (noLosses)
+            outcome.savedDialogCaption = QStringLiteral("Saving Complete with exceptions");
         else if (!noneSaved)
             outcome.savedDialogCaption = kSomeFailed;
         return outcome;
@@ -393,7 +431,9 @@ SavingRunOutcome CSavingRun::Finish()
         outcome.caption = kConnectionFailedCaption;
         outcome.boxText = kConnectionFailedCaption;
     } else if (allGood) {
-        outcome.boxText = kCompleteBox;
+        outcome.boxText = kCompleteBox + countsLine;
+    } else if (noLosses) {
+        outcome.boxText = kExceptionsBox + countsLine;
     } else {
         outcome.boxText = outcome.caption;
     }

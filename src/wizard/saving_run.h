@@ -21,6 +21,7 @@
 // by user...".
 
 #include "notes/wizard_controls.h"
+#include "wizard/save_counts.h"
 
 #include <QSet>
 #include <QString>
@@ -41,6 +42,7 @@ enum class FileResult {
     JobMailboxDone = 6,   // mailbox of a job row saved
     MailboxDone = 7,      // mailbox of a mapped row saved
     Skipped = 8,          // a mapped row without a target
+    TargetRefused = 9,    // logged on, but the target mailbox could not be opened
 };
 
 // How the run ended, as the page shows it once the run is over.
@@ -82,17 +84,20 @@ public:
     // The whole run; returns how it ended.
     SavingRunOutcome Run();
 
-    // The status written for a file's result and its item counts.
-    static QString StatusText(FileResult result, int itemsSaved, int itemsLost, const QString &folderListError);
+    // The status written for a file's result and its item counts, which it
+    // names when they are not zero. detail: the folder list's error
+    // (FolderListFailed), why the target could not be opened (NotOpened,
+    // TargetRefused).
+    static QString StatusText(FileResult result, const SaveCounts &counts, const QString &detail);
 
 private:
-    // The outcome of one file: its result and the items it lost.
+    // The outcome of one file: its result and its item counts.
     struct FileOutcome {
         FileResult result = FileResult::None;
-        int itemsSaved = 0;
-        int itemsLost = 0;
+        SaveCounts counts;
+        QString detail;          // see StatusText
         bool mailbox = false;    // its target was a mailbox
-        bool connected = false;  // a mailbox target was opened for it
+        bool connected = false;  // the mailbox logon went through for it
     };
 
     void ListRun();
@@ -100,6 +105,9 @@ private:
     FileOutcome SaveListedFile(int row);
     FileResult SaveFile(const QString &path, bool pstRow, FileOutcome &outcome);
     FileResult SaveMailboxFile(bool jobRow, FileOutcome &outcome);
+    // The result of a mailbox target that did not open: a refused target when
+    // the engine said so (its reason the detail), else a failed connection.
+    FileResult MailboxNotOpened(FileOutcome &outcome);
     // Saves the folders the filters keep; false when stopped on the way.
     bool FolderLoop();
     // Sets the PST folder and file name from a PST path ("" changes nothing).
@@ -123,10 +131,11 @@ private:
     QString m_strLastStatus;       // status of the last file saved
 
     // Tallies for the end of the run.
-    int m_nFilesGood = 0;     // saved whole
-    int m_nFilesPartly = 0;   // saved, but with items lost
-    int m_nFilesFailed = 0;   // not saved (target, folder list, connection)
+    int m_nFilesGood = 0;       // saved whole
+    int m_nFilesExceptions = 0; // every item saved, but some with a loss or skipped
+    int m_nFilesPartly = 0;     // saved, but with items lost
+    int m_nFilesFailed = 0;     // not saved (target, folder list, connection)
     int m_nFilesConnected = 0;
-    int m_nMailboxFiles = 0;  // mailbox files that tried a logon
-    int m_nItemsLost = 0;
+    int m_nMailboxFiles = 0;    // mailbox files that tried a logon
+    SaveCounts m_total;         // the items of every file
 };

@@ -140,6 +140,26 @@ QString EngineRun::sessionLogPath() const
     return QString();
 }
 
+QStringList EngineRun::takeReasons()
+{
+    QStringList reasons;
+    for (const Reply &reply : m_replies)
+        if (reply.message == shared::EngineMsgReason) {
+            const auto record = shared::recordFromBytes<shared::ReasonReply>(reply.data);
+            reasons << (record ? record->reason.text() : QStringLiteral("<malformed>"));
+        }
+    std::erase_if(m_replies, [](const Reply &reply) { return reply.message == shared::EngineMsgReason; });
+    return reasons;
+}
+
+std::optional<shared::JobFailedReply> EngineRun::jobFailed() const
+{
+    for (const Reply &reply : m_replies)
+        if (reply.message == shared::EngineMsgLoginFailed)
+            return shared::recordFromBytes<shared::JobFailedReply>(reply.data);
+    return std::nullopt;
+}
+
 bool EngineRun::close()
 {
     const std::optional<ferry::window::WindowRef> engine = ferry::window::findWindow(m_title);

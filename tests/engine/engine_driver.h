@@ -71,6 +71,11 @@ public:
     const std::vector<Reply> &replies() const { return m_replies; }
     QStringList replyNumbers() const;
     QString sessionLogPath() const;
+    // The reasons of the 1132 replies received since the last call, which
+    // leaves them out of the replies.
+    QStringList takeReasons();
+    // Reply 1130, when one came (nothing when its data is no such record).
+    std::optional<shared::JobFailedReply> jobFailed() const;
 
     // WM_CLOSE, then waits until the program has ended (the launcher ends on its
     // own once it has started the engine); true when it ended with exit code 0.

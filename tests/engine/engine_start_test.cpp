@@ -45,8 +45,10 @@ TEST(EngineStart, CommandsThatAreNotTheEnginesAreAnsweredZero)
     EXPECT_EQ(engine.sendBytes(1123, QByteArray(16, 'x')), 0);
     EXPECT_EQ(engine.sendBytes(shared::EngineMsgCreateFolder, QByteArray(100, '\0')), 0);
     EXPECT_EQ(engine.sendBytes(shared::EngineMsgOpenTarget, QByteArray(7575, '\0')), 0);
-    // A folder before any job has no store to go into.
+    EXPECT_TRUE(engine.replies().empty());
+    // A folder before any job has no store to go into, and the engine says so.
     EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Inbox\\"))), 0);
+    EXPECT_EQ(engine.takeReasons().size(), 1);
     EXPECT_TRUE(engine.replies().empty());
     EXPECT_TRUE(engine.close());
 }

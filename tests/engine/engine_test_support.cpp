@@ -57,6 +57,27 @@ QStringList folderTree(const QString &pstPath)
     return tree;
 }
 
+QStringList storedItems(const QString &pstPath)
+{
+    QStringList items;
+    const pst::Store store = pst::Store::open(QFile::encodeName(pstPath).toStdString(), false);
+    const std::function<void(const pst::Folder &, const QString &)> walk = [&](const pst::Folder &folder,
+                                                                               const QString &prefix) {
+        for (const pst::Folder &child : folder.children()) {
+            const QString path = prefix + QString::fromStdU16String(child.displayName());
+            for (const uint32_t id : child.messageIds()) {
+                const pst::StoredMessage message = child.message(id);
+                items << QStringLiteral("%1: %2 (%3)")
+                             .arg(path, QString::fromStdU16String(message.subject()))
+                             .arg(message.attachments().size());
+            }
+            walk(child, path + u'/');
+        }
+    };
+    walk(store.ipmSubtree(), QString());
+    return items;
+}
+
 ExchangeSite::ExchangeSite(Directory directory)
     : m_folder(freshFolder(QStringLiteral("site")))
 {

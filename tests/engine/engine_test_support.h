@@ -31,6 +31,9 @@ QStringList profiles();
 // Every folder below the top of the PST file's visible tree, parents first, as
 // "Parent/Child [container class]".
 QStringList folderTree(const QString &pstPath);
+// Every item of the PST file's visible tree, folder by folder, as
+// "Parent/Child: subject (number of attachments)".
+QStringList storedItems(const QString &pstPath);
 
 // A site with an Exchange directory, made for one test and named by
 // FERRYMAIL_SITE while it lives (so engines started meanwhile use it too):

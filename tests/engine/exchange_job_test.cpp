@@ -92,6 +92,11 @@ TEST_F(ExchangeJob, AWrongPasswordFailsTheLogonAndLeavesNeitherProfileNorPasswor
     ASSERT_TRUE(record.password.assign(wrong));
     EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, record), 0);
     EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1130" }));
+    // The reply names the reason: the logon itself failed.
+    const auto failed = engine.jobFailed();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->reason.text(), QStringLiteral("The user name or password is incorrect"));
+    EXPECT_EQ(failed->targetRefused, 0);
     EXPECT_TRUE(engine.waitForEnd());
     EXPECT_TRUE(profiles().isEmpty());
     const QString log = logText(engine.sessionLogPath());
@@ -100,16 +105,27 @@ TEST_F(ExchangeJob, AWrongPasswordFailsTheLogonAndLeavesNeitherProfileNorPasswor
     EXPECT_FALSE(log.contains(wrong));
 }
 
-TEST_F(ExchangeJob, WithoutRightsOnTheTargetNothingIsWrittenAndTheCommandsSayWhy)
+TEST_F(ExchangeJob, ATargetMailboxTheAccountMayNotOpenFailsTheJobWithTheReasonAndWritesNothing)
 {
     EngineRun engine;
     ASSERT_TRUE(engine.started());
     // bob may log on, but carol's mailbox is not his to open.
-    EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, job(QStringLiteral("bob"), QStringLiteral("carol"))), 1);
-    EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1129" }));
-    EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Inbox\\"))), 0);
-    EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(freshFolder(QStringLiteral("work")) + u'/')), 0);
-    EXPECT_TRUE(engine.close());
+    EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, job(QStringLiteral("bob"), QStringLiteral("carol"))), 0);
+    EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1130" }));
+    const auto failed = engine.jobFailed();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->targetRefused, 1);
+    const QString reason = failed->reason.text();
+    const QString prefix =
+        QStringLiteral("The target mailbox %1 cannot be opened: ").arg(ExchangeSite::legacyDN(QStringLiteral("carol")));
+    EXPECT_TRUE(reason.startsWith(prefix)) << reason.toStdString();
+    // The reason of the first attempt, which asked for bob's own server: the
+    // right is missing.
+    const QString error = reason.mid(prefix.size());
+    EXPECT_EQ(error, QStringLiteral("bob@ferry.example has no right to open the mailbox of carol"));
+    // The engine ends like after a failed logon, and its profile goes with it.
+    EXPECT_TRUE(engine.waitForEnd());
+    EXPECT_TRUE(profiles().isEmpty());
 
     EXPECT_EQ(mailboxTree(QStringLiteral("bob")), QStringList { "Deleted Items [IPF.Note]" });
     EXPECT_TRUE(mailboxTree(QStringLiteral("carol")).isEmpty());
@@ -117,11 +133,9 @@ TEST_F(ExchangeJob, WithoutRightsOnTheTargetNothingIsWrittenAndTheCommandsSayWhy
     // Jobs of one second share their session log: this job's lines come last.
     const QString job = log.mid(log.lastIndexOf(QStringLiteral("Login Outlook")));
     EXPECT_TRUE(job.startsWith(QStringLiteral("Login Outlook Successful\r\n\r\n\r\n\r\n\r\n"
-                                              "Failed : OpenTargetMailboxStore %1 with error : ")
-                                   .arg(ExchangeSite::legacyDN(QStringLiteral("carol")))))
+                                              "Failed : OpenTargetMailboxStore %1 with error : %2")
+                                   .arg(ExchangeSite::legacyDN(QStringLiteral("carol")), error)))
         << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Failed : Creating Folder : Inbox\\ with error : The target mailbox is not open")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Failed : Saving Item with error : no target folder is open")));
 }
 
 TEST_F(ExchangeJob, ReAddressingOpensTheNextMailboxThroughTheSameLogon)
@@ -138,10 +152,18 @@ TEST_F(ExchangeJob, ReAddressingOpensTheNextMailboxThroughTheSameLogon)
     EXPECT_EQ(engine.send(shared::EngineMsgReuseTarget, next), 1);
     EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Second\\"))), 1);
 
-    // A mailbox that cannot be opened takes nothing, not even into the previous one.
+    // A mailbox that cannot be opened takes nothing, not even into the previous
+    // one; each refusal comes with its reason.
+    EXPECT_TRUE(engine.takeReasons().isEmpty());
     auto unknown = job(QStringLiteral("alice"), QStringLiteral("nobody"));
     EXPECT_EQ(engine.send(shared::EngineMsgReuseTarget, unknown), 0);
+    QStringList reasons = engine.takeReasons();
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons.first().startsWith(
+        QStringLiteral("The target mailbox %1 cannot be opened: ").arg(ExchangeSite::legacyDN(QStringLiteral("nobody")))))
+        << reasons.first().toStdString();
     EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Third\\"))), 0);
+    EXPECT_EQ(engine.takeReasons(), QStringList { QStringLiteral("The target mailbox is not open") });
     EXPECT_EQ(profiles(), profilesOfTheJob);
     EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1129" }));
     EXPECT_TRUE(engine.close());
@@ -187,9 +209,9 @@ TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)
     const Case cases[] = {
         { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "jdoe", 1, 1, "exchange/mailboxes/jdoe.pst" },
         { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", tenant, "/o=ExchangeLabs" + group + "jdoe", 1, 1, "office365/mailboxes/jdoe.pst" },
-        // jdoe may not write into Ann Smith's mailboxes.
-        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "asmith", 1, 0, "exchange/mailboxes/asmith.pst" },
-        { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", tenant, "asmith@ferrydemo.onmicrosoft.com", 1, 0, "office365/mailboxes/asmith.pst" },
+        // jdoe may not write into Ann Smith's mailboxes: the job fails.
+        { "jdoe@ferry.example", "jdoe-Demo-1", "EX01", "/o=Ferry" + group + "asmith", 0, 0, "exchange/mailboxes/asmith.pst" },
+        { "jdoe@ferrydemo.onmicrosoft.com", "jdoe-Cloud-1", tenant, "asmith@ferrydemo.onmicrosoft.com", 0, 0, "office365/mailboxes/asmith.pst" },
         // The administrators log on with their own mailboxes and write into the users'.
         { "administrator@ferry.example", "Ferry-Admin-2019", "EX01", "/o=Ferry" + group + "asmith", 1, 1, "exchange/mailboxes/asmith.pst" },
         // An Office 365 mapping names the mailbox by its sign-in ID.
@@ -200,11 +222,14 @@ TEST(ExchangeDemonstration, TheBundledDirectoryServesExchangeAndOffice365Jobs)
         EngineRun engine;
         ASSERT_TRUE(engine.started());
         EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, mailboxJob(c.user, c.password, c.server, c.target)), c.answer);
-        EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), c.folderAnswer);
-        if (c.answer)
+        if (c.answer) {
+            EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), c.folderAnswer);
             EXPECT_TRUE(engine.close());
-        else
+        } else {
+            ASSERT_TRUE(engine.jobFailed());
+            EXPECT_EQ(engine.jobFailed()->targetRefused, 1);
             EXPECT_TRUE(engine.waitForEnd());
+        }
         EXPECT_TRUE(profiles().isEmpty());
         const QString store = outlook::siteFolder() + u'/' + c.store;
         const QStringList tree = QFile::exists(store) ? folderTree(store) : QStringList();

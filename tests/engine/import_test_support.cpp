@@ -80,4 +80,19 @@ QStringList fixedLines(const QString &keyword, const QString &date, const QStrin
             QString(), QString(), QString(), QString()};
 }
 
+void writeEngineItem(const QString &subject, const QList<std::pair<QString, QByteArray>> &files)
+{
+    const QString work = GetEngineWorkFolder();
+    ASSERT_FALSE(work.isEmpty());
+    QDir(work).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(work));
+    if (!subject.isEmpty())
+        ASSERT_TRUE(ferry::writeUtf16File(
+            work + QStringLiteral("11comtextjj.txt"),
+            ItemRecordText(fixedLines(QStringLiteral("EMAIL"), QString(), QString(), QString(), subject) << QString(),
+                           QString())));
+    for (const auto &[name, bytes] : files)
+        ASSERT_TRUE(ferry::writeFileBytes(work + name, bytes, ferry::WriteMode::Truncate, nullptr));
+}
+
 } // namespace enginetest

@@ -52,4 +52,8 @@ private:
 QStringList fixedLines(const QString &keyword, const QString &date = QString(), const QString &from = QString(),
                        const QString &to = QString(), const QString &subject = QString());
 
+// The files of one mail in the engine's work folder, which is emptied first:
+// its record with the subject (none when the subject is empty) and the files.
+void writeEngineItem(const QString &subject, const QList<std::pair<QString, QByteArray>> &files = {});
+
 } // namespace enginetest

@@ -113,7 +113,9 @@ TEST_F(ItemFilling, AMimeDocumentIsImportedWholeTheRecordLaidOverItAndTheFileGon
     writeFile(QStringLiteral("listed.txt"), "listed");
     writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("listed.txt\r\n"));
 
+    handler.m_objLogManager.ClearItemLosses();
     const DispatchRef saved = import();
+    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty());
     EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Record subject"));
     EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), QStringLiteral("<p>café</p>"));
     EXPECT_EQ(saved.getProperty(item::SenderName).toString(), QStringLiteral("News Desk"));
@@ -124,6 +126,37 @@ TEST_F(ItemFilling, AMimeDocumentIsImportedWholeTheRecordLaidOverItAndTheFileGon
     // The file is this item's only: a later item must not find it.
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("EmlFile.Eml"))));
     EXPECT_TRUE(QFile::exists(workFile(QStringLiteral("listed.txt"))));
+}
+
+TEST_F(ItemFilling, AMimeMessageThatIsNoRfc822MessageLeavesTheItemToItsOtherFormatsAsALoss)
+{
+    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                   QStringLiteral("ann@x.org"), QStringLiteral("bob@x.org;"), QStringLiteral("Broken"));
+    lines << QString();
+    writeRecord(lines);
+    writeFile(QStringLiteral("EmlFile.Eml"), "this is no message at all");
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("the text body"));
+    writeFile(QStringLiteral("kept.pdf"), "intact");
+    writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("kept.pdf\r\n"));
+    handler.m_objLogManager.ClearItemLosses();
+
+    const DispatchRef saved = import();
+    EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Broken"));
+    EXPECT_EQ(saved.getProperty(item::Body).toString(), QStringLiteral("the text body"));
+    EXPECT_EQ(recipientsOf(saved), QStringList{QStringLiteral("bob@x.org <bob@x.org> SMTP 1")});
+    EXPECT_FALSE(saved.getProperty(item::SentOn).isEmpty());
+    const QList<Attached> attached = attachmentsOf(saved);
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().fileName, QStringLiteral("kept.pdf"));
+    EXPECT_EQ(attached.first().bytes, QByteArray("intact"));
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("EmlFile.Eml"))));
+
+    const QStringList losses = handler.m_objLogManager.ItemLosses();
+    ASSERT_EQ(losses.size(), 1);
+    EXPECT_TRUE(losses.first().startsWith(QStringLiteral("Failed : the MIME message cannot be imported as RFC 822 with error : ")))
+        << losses.first().toStdString();
+    EXPECT_TRUE(losses.first().endsWith(QStringLiteral("; the item is saved from its text body and its attachments")));
+    EXPECT_TRUE(sessionLog().contains(losses.first()));
 }
 
 TEST_F(ItemFilling, TheFirstBodyFileOfTheOrderGivesTheBodyInItsOwnEncoding)
@@ -315,6 +348,50 @@ TEST_F(ItemFilling, AMessageFileThatIsASymbolicLinkIsNotImported)
         EXPECT_TRUE(sessionLog().contains(QStringLiteral("symbolic link"))) << sessionLog().toStdString();
         EXPECT_TRUE(QFile::exists(outside));
     }
+}
+
+TEST_F(ItemFilling, ImageListEntriesLoseTheirCsvMarksBeforeTheirFilesAreAttached)
+{
+    // The HTML converter names its images with "_csv" or "csv_" where the files
+    // have "csv"; blanks at the ends go too. The attachment list has no such rule.
+    writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("pictures"));
+    writeFile(QStringLiteral("onecsv.png"), "one");
+    writeFile(QStringLiteral("csvtwo.gif"), "two");
+    writeFile(QStringLiteral("a_csv.txt"), "listed as it is");
+    writeUtf16(QStringLiteral("ImageAttchment.txt"), QStringLiteral("one_csv.png \r\ncsv_two.gif\r\n"));
+    writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("a_csv.txt\r\n"));
+    handler.m_objLogManager.ClearItemLosses();
+
+    const QList<Attached> attached = attachmentsOf(import());
+    QStringList names;
+    for (const Attached &a : attached)
+        names << a.fileName + u'=' + QString::fromLatin1(a.bytes);
+    EXPECT_EQ(names, (QStringList{"a_csv.txt=listed as it is", "onecsv.png=one", "csvtwo.gif=two"}));
+    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty()) << handler.m_objLogManager.ItemLosses().join(u'\n').toStdString();
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("onecsv.png"))));
+}
+
+TEST_F(ItemFilling, TheImagePageIsTheHtmlBodyWithTheConvertersImagesAttachedAfterIt)
+{
+    const QString page = QStringLiteral("<html><body><p>Large</p><img src=\"pic.png\"></body></html>");
+    writeRecord(fixedLines(QStringLiteral("EMAIL"), QString(), QString(), QString(), QStringLiteral("Large")) << QString());
+    writeFile(QStringLiteral("Imagech111.html"), page.toUtf8());
+    writeUtf16(QStringLiteral("TextFile1.txt"), QStringLiteral("not this body"));
+    writeFile(QStringLiteral("piccsv.png"), "\x89PNG");
+    writeUtf16(QStringLiteral("2ImageAttchment.txt"), QStringLiteral("pic_csv.png\r\n"));
+    writeFile(QStringLiteral("aasesedd.eml"), "Date: x\r\n");
+
+    const DispatchRef saved = import();
+    EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), page);
+    const QList<Attached> attached = attachmentsOf(saved);
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().fileName, QStringLiteral("piccsv.png"));
+    EXPECT_EQ(attached.first().bytes, QByteArray("\x89PNG"));
+    // After the page: the rendering position past its size.
+    EXPECT_EQ(attached.first().position, int(page.toUtf8().size()) + 1);
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("piccsv.png"))));
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("aasesedd.eml"))));
 }
 
 TEST_F(ItemFilling, HeadersAreImportedInTheirEncodingAndTheSenderNamedWithoutASubject)

@@ -290,3 +290,22 @@ TEST_F(ItemLines, ContactLinesMatchTheirKeysExactly)
     EXPECT_EQ(contact.getProperty(item::FullName).toString(), QStringLiteral("Dr. Ann Lee"));
     EXPECT_EQ(contact.getProperty(item::FileAs).toString(), QStringLiteral("Dr. Ann Lee"));
 }
+
+TEST_F(ItemLines, ALineThatCannotBeSetIsALossAndTheNextLineFollows)
+{
+    handler.m_objLogManager.ClearItemLosses();
+    // A mail has no owner: the task's line cannot be set on it.
+    const DispatchRef mail = apply(QStringLiteral("IPM.Note"), LinesTask,
+                                   lines({{"Owner", QStringLiteral("Ann")}, {"Catagories", QStringLiteral("Work")}}));
+    EXPECT_EQ(mail.getProperty(item::Categories).toString(), QStringLiteral("Work"));
+    const QStringList losses = handler.m_objLogManager.ItemLosses();
+    ASSERT_EQ(losses.size(), 1);
+    EXPECT_TRUE(losses.first().startsWith(QStringLiteral("Failed : the item line \"Owner\" cannot be set with error : ")))
+        << losses.first().toStdString();
+    EXPECT_TRUE(sessionLog().contains(losses.first()));
+
+    // A line that is set is no loss.
+    handler.m_objLogManager.ClearItemLosses();
+    apply(QStringLiteral("IPM.Task"), LinesTask, lines({{"Owner", QStringLiteral("Ann")}}));
+    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty());
+}

@@ -1,6 +1,8 @@
 #include "engine_driver.h"
 #include "engine_test_support.h"
+#include "import_test_support.h"
 
+#include "engine/engine_folders.h"
 #include "platform/outlook/profile_store.h"
 #include "platform/pst/store.h"
 #include "platform/text/utf16_file.h"
@@ -22,10 +24,9 @@ QString storeName(const QString &pstPath)
 
 } // namespace
 
-TEST(EnginePstSplit, PastTheLimitTheNextFreeNumberedFileTakesTheFolderAndAFailedSplitIsTriedAgain)
+TEST(EnginePstSplit, EachItemLandsInItsFileAndFolderAndNoSplitFileIsLeftEmptyOrHalfMade)
 {
     const QString folder = freshFolder(QStringLiteral("split"));
-    const QString work = freshFolder(QStringLiteral("work")) + u'/';
     const QString taken = folder + QStringLiteral("/archive3.PST");
     {
         QFile file(taken);
@@ -34,39 +35,64 @@ TEST(EnginePstSplit, PastTheLimitTheNextFreeNumberedFileTakesTheFolderAndAFailed
     }
     EngineRun engine;
     ASSERT_TRUE(engine.started());
-    // Every file is past a limit of one byte: each item is followed by a split.
+    const QString work = GetEngineWorkFolder();
+    const auto save = [&](const QString &subject) {
+        writeEngineItem(subject, { { "TextFile1.txt", ferry::toUtf16Le(subject) } });
+        return engine.send(shared::EngineMsgSaveItem, saveItemCommand(work));
+    };
+    const auto createFolder = [&](const QString &path) {
+        return engine.send(shared::EngineMsgCreateFolder, folderCommand(path));
+    };
+    // Every file is past a limit of one byte once it holds an item: each next
+    // item starts the next file, in the folder of the last create-folder command.
     ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("ARCHIVE.pst"), 1)), 1);
-    EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
-    engine.send(shared::EngineMsgSaveItem, saveItemCommand(work));
-    EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Sent\\"))), 1);
-    engine.send(shared::EngineMsgSaveItem, saveItemCommand(work));
+    EXPECT_EQ(createFolder(QStringLiteral("($Inbox)\\")), 1);
+    EXPECT_EQ(save(QStringLiteral("One")), 1);
+    EXPECT_EQ(createFolder(QStringLiteral("Sent\\")), 1);
+    EXPECT_EQ(save(QStringLiteral("Two")), 1);
 
     // Without a profile store no profile can be made for the next file: the
-    // split fails, the job's folder stays in the current file, and the next item
-    // tries again with the same number.
+    // split fails and the item goes into the current file.
     const QString profileStore = outlook::ProfileStore::filePath();
     ASSERT_TRUE(QFile::remove(profileStore));
     ASSERT_TRUE(QDir().mkpath(profileStore));
-    engine.send(shared::EngineMsgSaveItem, saveItemCommand(work));
-    EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Drafts\\"))), 1);
+    EXPECT_EQ(save(QStringLiteral("Three")), 1);
+    EXPECT_EQ(createFolder(QStringLiteral("Drafts\\")), 1);
     ASSERT_TRUE(QDir().rmdir(profileStore));
-    engine.send(shared::EngineMsgSaveItem, saveItemCommand(work));
+    EXPECT_EQ(save(QStringLiteral("Four")), 1);
+    // The next number whose file does not exist yet, in any case.
+    EXPECT_EQ(save(QStringLiteral("Five")), 1);
+
+    // A folder the store refuses cannot be made in the next file either: that
+    // file is removed again, the item finds no folder, and the next split takes
+    // the same number.
+    EXPECT_EQ(createFolder(QStringLiteral("No level")), 0);
+    EXPECT_EQ(save(QStringLiteral("Six")), 0);
+    EXPECT_EQ(createFolder(QStringLiteral("Junk\\")), 1);
+    EXPECT_EQ(save(QStringLiteral("Seven")), 1);
+    // The last item took its file past the limit: no empty file follows it.
     EXPECT_TRUE(engine.close());
 
     EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
-              (QStringList { "ARCHIVE.pst", "ARCHIVE1.pst", "ARCHIVE2.pst", "ARCHIVE4.pst", "archive3.PST" }));
+              (QStringList { "ARCHIVE.pst", "ARCHIVE1.pst", "ARCHIVE2.pst", "ARCHIVE4.pst", "ARCHIVE5.pst", "archive3.PST" }));
     EXPECT_EQ(fileBytes(taken), QByteArray("not a pst"));
-    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE.pst")), (QStringList { "Deleted Items [IPF.Note]", "Inbox [IPF.NOTE]" }));
-    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE1.pst")),
+    const auto items = [&](const char *name) { return storedItems(folder + u'/' + QLatin1String(name)); };
+    EXPECT_EQ(items("ARCHIVE.pst"), QStringList { "Inbox: One (0)" });
+    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE.pst")),
               (QStringList { "Deleted Items [IPF.Note]", "Inbox [IPF.NOTE]", "Sent [IPF.NOTE]" }));
-    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE2.pst")),
-              (QStringList { "Deleted Items [IPF.Note]", "Sent [IPF.NOTE]", "Drafts [IPF.NOTE]" }));
-    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE4.pst")), (QStringList { "Deleted Items [IPF.Note]", "Drafts [IPF.NOTE]" }));
+    EXPECT_EQ(items("ARCHIVE1.pst"), (QStringList { "Sent: Two (0)", "Sent: Three (0)" }));
+    EXPECT_EQ(items("ARCHIVE2.pst"), QStringList { "Drafts: Four (0)" });
+    EXPECT_EQ(items("ARCHIVE4.pst"), QStringList { "Drafts: Five (0)" });
+    EXPECT_EQ(folderTree(folder + QStringLiteral("/ARCHIVE4.pst")),
+              (QStringList { "Deleted Items [IPF.Note]", "Drafts [IPF.NOTE]", "Junk [IPF.NOTE]" }));
+    EXPECT_EQ(items("ARCHIVE5.pst"), QStringList { "Junk: Seven (0)" });
     EXPECT_EQ(storeName(folder + QStringLiteral("/ARCHIVE.pst")), "ARCHIVE");
-    EXPECT_EQ(storeName(folder + QStringLiteral("/ARCHIVE4.pst")), "ARCHIVE4");
+    EXPECT_EQ(storeName(folder + QStringLiteral("/ARCHIVE5.pst")), "ARCHIVE5");
 
     const QString log = ferry::fromUtf16Le(fileBytes(engine.sessionLogPath()));
-    EXPECT_EQ(log.count(QStringLiteral("Failed : PST split to ") + folder + QStringLiteral("/ARCHIVE4.pst with error : ")), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("the items go on into ") + folder + QStringLiteral("/ARCHIVE2.pst")));
+    EXPECT_EQ(log.count(QStringLiteral("Failed : PST split to ") + folder + QStringLiteral("/ARCHIVE2.pst with error : ")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("the items go on into ") + folder + QStringLiteral("/ARCHIVE1.pst")));
+    EXPECT_EQ(log.count(QStringLiteral("Failed : PST split to ") + folder + QStringLiteral("/ARCHIVE5.pst with error : The folder path names no folder")), 1)
+        << log.toStdString();
     EXPECT_TRUE(profiles().isEmpty());
 }

@@ -134,7 +134,10 @@ TEST(StoreLookup, TheTargetMailboxIsOpenedByItsServersDatabaseOrElseByTheSecondN
         { { 3 }, { "", "id" }, false, true, { byServer, byUser }, { 0x1B1 }, "" },
         { { 3 }, { "!refused", "id" }, true, true, { byServer, byUser }, { 0x1B1, 0xB1 }, "" },
         { { 3 }, { "", "" }, false, false, { byServer, byUser }, {}, "Default store on Target for mailbox could not found" },
-        { { 3 }, { "!first", "!second" }, false, false, { byServer, byUser }, {}, "second" },
+        // The first attempt's reason is the real one.
+        { { 3 }, { "!first", "!second" }, false, false, { byServer, byUser }, {}, "first" },
+        { { 3 }, { "!first", "" }, false, false, { byServer, byUser }, {}, "first" },
+        { { 3 }, { "", "!second" }, false, false, { byServer, byUser }, {}, "second" },
         { { 2, std::nullopt }, {}, false, false, {}, {}, "kind unreadable" },
     };
     for (const Case &c : cases) {

@@ -142,9 +142,13 @@ TEST_F(EngineClientTest, MailboxJobCarriesThePasswordOnlyInItsJobAndReuseSendsTh
     EXPECT_EQ(again.StartEngine(QString(), QString(), 0, QStringLiteral("jdoe@corp"), QStringLiteral("dc1"),
                                 QStringLiteral("s3cret"), QStringLiteral("mailbox two"), 0, 1), 1);
     EXPECT_EQ(again.GetTitle(), first.GetTitle());
-    // The engine's 0 is the command's result.
+    EXPECT_TRUE(again.GetTargetRefusal().isEmpty());
+    // The engine's 0 is the command's result, and its reason the refusal of the
+    // target: the logon of the running engine stands.
+    frame.client = &again;
     EXPECT_EQ(again.StartEngine(QString(), QString(), 0, QStringLiteral("jdoe@corp"), QStringLiteral("dc1"),
                                 QStringLiteral("s3cret"), QStringLiteral("mailbox three"), 0, 1), 0);
+    EXPECT_EQ(again.GetTargetRefusal(), QStringLiteral("The test engine refused command 1128"));
     first.CloseEngine();
 
     const std::vector<QJsonObject> sent = commands(recorded());
@@ -163,15 +167,57 @@ TEST_F(EngineClientTest, MailboxJobCarriesThePasswordOnlyInItsJobAndReuseSendsTh
     EXPECT_EQ(sent[2].value("result").toInt(), 0);
 }
 
-TEST_F(EngineClientTest, FailedLogonAnswersZeroAfterReply1130)
+TEST_F(EngineClientTest, FailedJobAnswersZeroAfterReply1130WithItsReason)
 {
-    TestEngineControl control(recordPath, QStringLiteral("1124"));
+    for (const bool targetRefused : {false, true}) {
+        SCOPED_TRACE(targetRefused);
+        TestEngineControl control(recordPath, QStringLiteral("1124"), false, QString(), targetRefused);
+        CEngineClient client(frame);
+        useTestEngine(client);
+        frame.client = &client;
+        EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                     QStringLiteral("p"), QString(), 0, 0), 0);
+        frame.note(QStringLiteral("result"));
+        const std::vector<QString> events = frame.events();
+        EXPECT_EQ(std::vector<QString>(events.end() - 3, events.end()), (std::vector<QString> { "1131", "1130", "result" }));
+        // A failed logon names its reason; a refused target mailbox is told apart.
+        EXPECT_EQ(client.GetErrorText(), targetRefused ? QStringLiteral("The test engine refused the target mailbox")
+                                                       : QStringLiteral("The test engine refused the logon"));
+        EXPECT_EQ(client.GetTargetRefusal(), targetRefused ? client.GetErrorText() : QString());
+    }
+}
+
+TEST_F(EngineClientTest, EachCommandKeepsTheReasonsTheEngineGaveWithItsAnswer)
+{
+    TestEngineControl control(recordPath, QStringLiteral("1125:2,1126:2"), false, QStringLiteral("1126:3"));
     CEngineClient client(frame);
     useTestEngine(client);
-    EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
-                                 QStringLiteral("p"), QString(), 0, 0), 0);
-    frame.note(QStringLiteral("result"));
-    EXPECT_EQ(frame.events(), (std::vector<QString> { "1131", "1130", "result" }));
+    frame.client = &client;
+    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                 QStringLiteral("p"), QString(), 0, 0), 1);
+    EXPECT_TRUE(client.GetEngineReasons().isEmpty());
+    EXPECT_EQ(client.SendCreateFolder(QStringLiteral("One\\"), 0), 1);
+    EXPECT_TRUE(client.GetEngineReasons().isEmpty());
+    EXPECT_EQ(client.SendCreateFolder(QStringLiteral("Two\\"), 0), 0);
+    EXPECT_EQ(client.GetEngineReasons(), QStringList { QStringLiteral("The test engine refused command 1125") });
+
+    const struct {
+        int answer;
+        QStringList reasons;
+    } items[] = {
+        {1, {}},
+        {0, {QStringLiteral("The test engine refused command 1126")}},
+        {2, {QStringLiteral("The test engine left out the first part"), QStringLiteral("The test engine left out the second part")}},
+        {1, {}},
+    };
+    for (const auto &item : items) {
+        EXPECT_EQ(client.SendSaveItem(workFolder(), QString(), QString()), item.answer);
+        EXPECT_EQ(client.GetEngineReasons(), item.reasons);
+    }
+    client.CloseEngine();
+    // Without an engine the client's own reason stands in.
+    EXPECT_EQ(client.SendSaveItem(workFolder(), QString(), QString()), 0);
+    EXPECT_EQ(client.GetEngineReasons(), QStringList { QStringLiteral("Can not comunicate with service") });
 }
 
 TEST_F(EngineClientTest, MissingEngineFileFailsAfterTheWorkFolderWasEmptied)

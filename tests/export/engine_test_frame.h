@@ -1,8 +1,10 @@
 #pragma once
 
 // A main frame for the engine link tests: the job settings the engine client
-// reads, and an untitled window that notes the engine's replies in order.
+// reads, and an untitled window that notes the engine's replies in order and
+// hands them to a client.
 
+#include "export/engine_client.h"
 #include "export/engine_frame.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_handler.h"
@@ -29,9 +31,12 @@ public:
     int GetNoDuplicates() const override { return noDuplicates; }
     const ferry::window::WindowEndpoint *GetFrameWindow() const override { return m_window.get(); }
 
-    qint64 onCopyData(const ferry::window::WindowRef &, quint64 dwData, const QByteArray &) override
+    qint64 onCopyData(const ferry::window::WindowRef &, quint64 dwData, const QByteArray &data) override
     {
         note(QString::number(dwData));
+        // As the main frame does: the reasons go to the client sending the command.
+        if (client)
+            client->OnEngineReply(dwData, data);
         return 1;
     }
 
@@ -54,6 +59,7 @@ public:
     quint8 manualProfile = 0;
     QString sourcePath = QStringLiteral("/data/mail/jdoe.nsf");
     int noDuplicates = 1;
+    CEngineClient *client = nullptr; // the client the replies are handed to, if any
 
 private:
     QString m_error;

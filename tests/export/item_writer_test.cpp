@@ -18,7 +18,7 @@ struct Recorder {
     QStringList commands;
     QByteArray listSeen, recordSeen, headerSeen;
     QStringList filesSeen;
-    bool answer = true;
+    SaveItemAnswer answer{true, {}};
 };
 
 ItemWriteContext Context(const QString &w, Recorder &r, QStringList attachments = {})
@@ -98,12 +98,23 @@ TEST(ItemWriter, OutcomesOfFilterEngineAnswerAndUnwritableFiles)
     EXPECT_FALSE(QFile::exists(w + QStringLiteral("aasesedd.eml")));
 
     // No item lines: no header, list path still passed; the engine's "no" is NotSaved.
-    r.answer = false;
+    r.answer = {false, {}};
     const ItemWriteResult notSaved = WriteItem(Task(QString(), {}), Context(w, r));
     EXPECT_EQ(notSaved.status, ItemWriteStatus::NotSaved);
+    EXPECT_EQ(notSaved.error, QStringLiteral("The engine did not save the item."));
     EXPECT_EQ(r.commands.size(), 1);
     EXPECT_EQ(r.headerSeen, QByteArray("<missing>"));
     EXPECT_EQ(r.listSeen, QByteArray("<missing>"));
+
+    // The engine's reasons: why it did not save the item, or what a saved item lost.
+    r.answer = {false, {QStringLiteral("no target folder is open")}};
+    EXPECT_EQ(WriteItem(Task(QString(), {}), Context(w, r)).error,
+              QStringLiteral("The engine did not save the item: no target folder is open"));
+    r.answer = {true, {QStringLiteral("Refused : a"), QStringLiteral("Failed : b")}};
+    const ItemWriteResult lossy = WriteItem(Task(QString(), {}), Context(w, r));
+    EXPECT_EQ(lossy.status, ItemWriteStatus::Saved);
+    EXPECT_EQ(lossy.losses, (QStringList{QStringLiteral("Refused : a"), QStringLiteral("Failed : b")}));
+    EXPECT_EQ(r.commands.size(), 3);
 
     // The record cannot be written (a folder stands in its place): Failed, nothing sent, files removed.
     QFile::remove(w + QStringLiteral("11comtextjj.txt"));
@@ -111,6 +122,6 @@ TEST(ItemWriter, OutcomesOfFilterEngineAnswerAndUnwritableFiles)
     const ItemWriteResult failed = WriteItem(Task(QString(), {}), Context(w, r, {QStringLiteral("x.bin")}));
     EXPECT_EQ(failed.status, ItemWriteStatus::Failed);
     EXPECT_FALSE(failed.error.isEmpty());
-    EXPECT_EQ(r.commands.size(), 1);
+    EXPECT_EQ(r.commands.size(), 3);
     EXPECT_FALSE(QFile::exists(w + QStringLiteral("x.bin")));
 }

@@ -25,10 +25,12 @@ public:
     int IsSaveContacts() const override { return saveContacts; }
     int IsSaveCalendars() const override { return saveCalendars; }
     int IsSaveTasks() const override { return saveTasks; }
+    void WriteMigrationLog(const QString &line) override { migrationLog << line; }
 
     QString path;
     QStringList starts, ends;
     int saveMails = 1, saveContacts = 1, saveCalendars = 1, saveTasks = 1;
+    QStringList migrationLog; // the lines of the migration log, in order
 };
 
 class NotedBar : public IProgressBar

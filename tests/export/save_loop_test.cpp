@@ -4,6 +4,8 @@
 #include "engine_recording.h"
 #include "engine_test_frame.h"
 #include "export/engine_client.h"
+#include "export/folder_saver.h"
+#include "export/target_session.h"
 #include "export_test_util.h"
 #include "notes_test_frame.h"
 #include "notes/notes_source.h"
@@ -74,6 +76,7 @@ struct SavingRun {
     bool Start(const QString &dbPath, IProgressBar *itemBar, IProgressBar *stepBar)
     {
         client.SetProgramFolder(testEngineFolder());
+        engineFrame.client = &client;
         if (client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
                                QStringLiteral("job"), 0, 0) != 1 || source.InitNotes() != 1)
             return false;
@@ -618,4 +621,79 @@ TEST(SaveLoop, AnUnusableWorkFolderFailsEachDocumentWithTheReason)
     EXPECT_EQ(ProgramLogLines(),
               (QStringList{QStringLiteral("Saving item 1 of folder \"($Inbox)\" %1: ").arg(NoteIdText(ids[0])) + reason,
                            QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: ").arg(NoteIdText(ids[1])) + reason}));
+}
+
+TEST(SaveLoop, TheEnginesLossesAndRefusedFoldersAreCountedAndLoggedWithItsReasons)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/engine-losses.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/engine-losses.nsf");
+    QList<NOTEID> inbox, refused;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        inbox << builder.addDocument(Mail(QStringLiteral("Whole"))) << builder.addDocument(Mail(QStringLiteral("Partial")));
+        refused << builder.addDocument(Mail(QStringLiteral("C"))) << builder.addDocument(Mail(QStringLiteral("D")))
+                << builder.addDocument(exporttest::Doc({TextItem("Form", QStringLiteral("Person")),
+                                                        TextItem("FirstName", QStringLiteral("Ann"))}));
+        using notesrt::EntrySpec;
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, {EntrySpec::document(inbox[0]), EntrySpec::document(inbox[1])});
+        builder.addViewFolder(QStringLiteral("Refused"), true,
+                              {EntrySpec::document(refused[0]), EntrySpec::categoryRow(QStringLiteral("June")),
+                               EntrySpec::document(refused[1]), EntrySpec::document(refused[2])});
+        builder.finish();
+    }
+    // The engine loses two parts of the second item and refuses the second folder.
+    TestEngineControl control(recordPath, QStringLiteral("1125:2"), false, QStringLiteral("1126:2"));
+    TestFrame engineFrame;
+    CTargetSession session(engineFrame);
+    CEngineClient &client = session.GetEngineClient();
+    engineFrame.client = &client;
+    client.SetProgramFolder(testEngineFolder());
+    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
+                                 QStringLiteral("job"), 0, 0), 1);
+    CNotesSource source;
+    ASSERT_EQ(source.InitNotes(), 1);
+    exporttest::NotesFrame frame;
+    frame.path = dbPath;
+    frame.saveContacts = 0;
+    source.SetMainFrame(&frame);
+    source.SetSavingMode(1);
+    source.m_pEngineClient = &client;
+    QStringList folders;
+    ASSERT_EQ(source.OpenNsfAndListFolders(dbPath, QString(), folders, 1, 0), 1);
+    CFolderSaver saver;
+    saver.SetProgramFolder(ferrytest::sandboxFolder() + QStringLiteral("/no-marker/"));
+    saver.m_pNotes = &source;
+    saver.m_pTarget = &session;
+    ClearProgramLog();
+    EXPECT_EQ(saver.SaveNotesFolder(QStringLiteral("($Inbox)\\")), 1);
+    EXPECT_EQ(saver.SaveNotesFolder(QStringLiteral("Refused\\")), 1);
+    client.CloseEngine();
+    source.CloseNotes();
+
+    EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("Whole"), QStringLiteral("Partial")}));
+    EXPECT_EQ(source.m_nItemsSaved, 2);
+    EXPECT_EQ(source.m_nItemsSavedWithLoss, 1);
+    // The contact would not have been saved anyway: the job leaves contacts out.
+    EXPECT_EQ(source.m_nItemsNotSaved, 2);
+    EXPECT_EQ(source.m_nItemsFailed, 0);
+    EXPECT_EQ(source.m_nItemsSkipped, 0);
+    const QString refusal = QStringLiteral("The target folder \"Refused\\\" was refused: The test engine refused command 1125");
+    EXPECT_EQ(ProgramLogLines(),
+              (QStringList{
+                  QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: saved with a loss: The test engine left out the first part")
+                      .arg(NoteIdText(inbox[1])),
+                  QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: saved with a loss: The test engine left out the second part")
+                      .arg(NoteIdText(inbox[1])),
+                  QStringLiteral("Saving folder \"Refused\": none of its items is saved: ") + refusal,
+                  QStringLiteral("Saving item 1 of folder \"Refused\" %1: ").arg(NoteIdText(refused[0])) + refusal,
+                  QStringLiteral("Saving item 3 of folder \"Refused\" %1: ").arg(NoteIdText(refused[1])) + refusal,
+              }));
+
+    // Every count starts afresh for the next source file.
+    source.m_nItemsSkipped = 3;
+    source.m_nItemsFailed = 4;
+    source.ClearSaveCounts();
+    EXPECT_EQ(source.m_nItemsSaved + source.m_nItemsSavedWithLoss + source.m_nItemsNotSaved + source.m_nItemsFailed
+                  + source.m_nItemsSkipped,
+              0);
 }

@@ -117,6 +117,37 @@ TEST(EngineRecords, SlotsRefuseTextsThatDoNotFitAndKeepTheirContents)
     EXPECT_FALSE(folder.folderPath.assign(QString(5000, u'f')));
 }
 
+TEST(EngineRecords, ReasonsAreCutToTheirSlotWithoutSplittingACharacter)
+{
+    auto failed = emptyRecord<JobFailedReply>();
+    const QByteArray empty = recordBytes(failed);
+    failed.targetRefused = 1;
+    failed.reason.assignFitted(QStringLiteral("no rights"));
+    const QByteArray bytes = recordBytes(failed);
+    ASSERT_EQ(bytes.size(), 2001);
+    EXPECT_EQ(textAt(bytes, 0), QStringLiteral("no rights"));
+    EXPECT_EQ(quint8(bytes[2000]), 1);
+    EXPECT_EQ(empty.count('\0'), 2001);
+
+    const struct {
+        const char *name;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"fits", QString(999, u'a'), QString(999, u'a')},
+        {"one unit too long", QString(1000, u'a'), QString(998, u'a') + QChar(0x2026)},
+        {"a pair at the cut", QString(997, u'a') + QStringLiteral("\U0001F600") + QStringLiteral("tail"),
+         QString(997, u'a') + QChar(0x2026)},
+        {"NUL dropped", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("ab")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reason = emptyRecord<ReasonReply>();
+        reason.reason.assignFitted(c.text);
+        EXPECT_EQ(reason.reason.text(), c.expected);
+    }
+}
+
 TEST(EngineRecords, ReadersStopAtTheSlotWhateverTheBytes)
 {
     // A slot without terminator and garbage after short texts.

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,17 @@ const QString kFilesAdded = QStringLiteral(
     "Server Name in the list or click on Finish button to proceed with the Migration process.");
 const QString kMailboxRunComplete = QStringLiteral(
     "Saving Complete , \r\nClick Next button to convert another file or click Exit to close the software");
+
+// The counts line the end of a clean run adds: "N item(s) saved." after the
+// numbers of the files' statuses.
+QString ItemsSaved(const walk::WalkReport &report)
+{
+    int saved = 0;
+    static const QRegularExpression count(QStringLiteral(": (\\d+) item\\(s\\) saved$"));
+    for (const QString &status : report.fileStatuses)
+        saved += count.match(status).captured(1).toInt();
+    return QStringLiteral("\r\n%1 item(s) saved.").arg(saved);
+}
 
 class WizardWalk : public ::testing::Test
 {
@@ -167,7 +179,7 @@ TEST_F(WizardWalk, TheAdministratorMapsEachFileToItsUsersExchangeMailbox)
     Open();
     const walk::WalkReport report = wizard->ToExchange(walk::DemoExchangeTarget());
     ExpectComplete(report, 3);
-    EXPECT_EQ(report.boxes, (QStringList{kSearchQuestion, kFilesAdded, kMailboxRunComplete}));
+    EXPECT_EQ(report.boxes, (QStringList{kSearchQuestion, kFilesAdded, kMailboxRunComplete + ItemsSaved(report)}));
     EXPECT_EQ(Names(report.screenshots),
               (QStringList{"dialog-domino-file-selection", "dialog-save-options-exchange", "dialog-exchange-login",
                            "dialog-target-mailbox", "dialog-target-mailbox", "dialog-target-mailbox",
@@ -189,7 +201,7 @@ TEST_F(WizardWalk, TheTenantAdministratorsRunReachesTheMappedOffice365Mailboxes)
               (QStringList{kSearchQuestion, kFilesAdded,
                            "Some of the selected mailbox (es) are not mapped.\r\n-> Click \"Yes\" to leave unmapped "
                            "mailboxes or click \"No\" to map now.",
-                           kMailboxRunComplete}));
+                           kMailboxRunComplete + ItemsSaved(report)}));
     for (const char *user : {"jdoe", "asmith"})
         ExpectMigratedMailbox(QStringLiteral("office365/mailboxes/%1.pst").arg(QLatin1String(user)));
     ExpectUntouchedMailbox(QStringLiteral("office365/mailboxes/admin.pst"));

@@ -176,8 +176,8 @@ TEST_F(MigrateTest, TheListGoesThroughTheDialogsIntoPstFiles)
     EXPECT_EQ(dialogs.titles.size(), 5);
     EXPECT_EQ(frame.GetTargetKind(), 1);
     EXPECT_EQ(frame.GetSourceMode(), 2);
-    EXPECT_EQ(Statuses(), (QStringList{"Process Completed", "Process Completed"}));
-    EXPECT_EQ(SavingPage().Caption()->text(), kComplete);
+    EXPECT_EQ(Statuses(), (QStringList{"Process Completed: 3 item(s) saved", "Process Completed: 1 item(s) saved"}));
+    EXPECT_EQ(SavingPage().Caption()->text(), kComplete + "\r\n4 item(s) saved.");
     EXPECT_EQ(savedCaption, "Saving Complete");
     QStringList pstPaths;
     const QStringList folders = Fields(1124, "pstFolder"), names = Fields(1124, "pstFileName");
@@ -213,13 +213,13 @@ TEST_F(MigrateTest, AnOffice365ListLogsOnToTheServiceAndReAddressesOneEngine)
 
     EXPECT_EQ(frame.GetTargetKind(), 3);
     EXPECT_EQ(frame.GetO365User(), "admin@tenant.onmicrosoft.com");
-    EXPECT_EQ(Statuses(), (QStringList{"Process Completed", "Process Completed"}));
+    EXPECT_EQ(Statuses(), (QStringList{"Process Completed: 3 item(s) saved", "Process Completed: 1 item(s) saved"}));
     EXPECT_EQ(Fields(1124, "serverName"), QStringList{kOffice365LogonServer});
     EXPECT_EQ(Fields(1124, "targetMailbox"), QStringList{"ann@tenant.onmicrosoft.com"});
     EXPECT_EQ(Fields(1128, "targetMailbox"), QStringList{"bob@tenant.onmicrosoft.com"});
     // No Outlook warning for a mailbox target; the end is told in a box.
     EXPECT_EQ(boxes->Texts(), QStringList{"Saving Complete , \r\nClick Next button to convert another file or click "
-                                          "Exit to close the software"});
+                                          "Exit to close the software\r\n4 item(s) saved."});
 }
 
 TEST_F(MigrateTest, ACancelledDialogEndsMigrateOnTheSourcePage)
@@ -333,7 +333,7 @@ TEST_F(MigrateTest, TheJobListGetsItsTargetsRowByRowAndRunsEachToItsOwn)
     dialogs.Expect<CDateRangeDlg>([](CDateRangeDlg &dialog) { return ClickOk(dialog); });
     ExpectSavingModeAndEnd(false);
     MigrateAndWait([&] { SourcePage().OnNext(); });
-    EXPECT_EQ(Statuses(), (QStringList{"Process Completed", "Process Completed"}));
+    EXPECT_EQ(Statuses(), (QStringList{"Process Completed: 3 item(s) saved", "Process Completed: 1 item(s) saved"}));
     EXPECT_EQ(Fields(1124, "pstFolder"), (QStringList{pstFolder, ""}));
     EXPECT_EQ(Fields(1124, "serverName"), (QStringList{"", "dc01.acme.example"}));
 }
@@ -387,13 +387,14 @@ TEST_F(MigrateTest, TheRealEngineSavesTheListAndEachStatusSaysWhatItsLogSays)
         const std::optional<QString> log = ferry::readUtf16File(logs + named[0]);
         ASSERT_TRUE(log.has_value()) << named[0].toStdString();
         const int failed = int(log->count(QStringLiteral("Saving Item: Fail...")));
-        expected << (failed == 0 ? QStringLiteral("Process Completed")
+        expected << (failed == 0 ? QStringLiteral("Process Completed: %1 item(s) saved").arg(file.items)
                      : failed == file.items
                          ? QStringLiteral("Failed: %1 item(s) not saved").arg(failed)
                          : QStringLiteral("Partly Failed: %1 item(s) saved, %2 not saved").arg(file.items - failed).arg(failed));
     }
     EXPECT_EQ(Statuses(), expected);
-    EXPECT_EQ(savedCaption == "Saving Complete", expected == QStringList({"Process Completed", "Process Completed"}));
+    EXPECT_EQ(savedCaption == "Saving Complete", expected == QStringList({"Process Completed: 3 item(s) saved",
+                                                                          "Process Completed: 1 item(s) saved"}));
 
     // The log link opens the session log the engine named.
     SavingPage().OnViewLogs();

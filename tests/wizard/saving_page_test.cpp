@@ -133,10 +133,10 @@ TEST_F(SavingPageTest, APstRunAsksTheModeRunsAndShowsWhereTheFilesWent)
     EXPECT_EQ(boxes->Texts(), QStringList{kOutlookWarning});
     EXPECT_EQ(frame.GetSavingMode(), 1);
     EXPECT_EQ(frame.m_nWizardStep, 3);
-    EXPECT_EQ(Statuses(), (QStringList{"Process Completed", "Process Completed"}));
+    EXPECT_EQ(Statuses(), (QStringList{"Process Completed: 3 item(s) saved", "Process Completed: 1 item(s) saved"}));
     EXPECT_TRUE(Page().FileList()->isVisible());
     EXPECT_EQ(Page().Caption()->text(), "Saving Complete , Click Next button to convert another file or click Exit "
-                                        "button to close the software");
+                                        "button to close the software\r\n4 item(s) saved.");
     EXPECT_EQ(savedCaption, "Saving Complete");
     EXPECT_TRUE(savedLocation.contains(pstFolder));
     EXPECT_EQ(opener->opened, QList<QUrl>{QUrl::fromLocalFile(pstFolder)});
@@ -190,7 +190,8 @@ TEST_F(SavingPageTest, StopHoldsTheRunWhileItAsksAndOnlyYesStopsIt)
         QStringList statuses;
         QString savedCaption;
     } cases[] = {
-        {"no goes on", ferry::MessageAnswer::No, {"Process Completed", "Process Completed"}, "Saving Complete"},
+        {"no goes on", ferry::MessageAnswer::No, {"Process Completed: 3 item(s) saved", "Process Completed: 1 item(s) saved"},
+         "Saving Complete"},
         {"yes stops before the first file", ferry::MessageAnswer::Yes, {"Pending", "Pending"},
          "Process aborted by user"},
     };

@@ -3,11 +3,15 @@
 
 #include "engine_recording.h"
 #include "platform/msgbox/scripted_message_box.h"
+#include "platform/notes/database_builder.h"
+#include "platform/text/utf16_file.h"
 #include "wizard/main_frame.h"
 #include "wizard/saving_run.h"
 #include "wizard_test_util.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,9 @@ const QString kComplete = QStringLiteral(
 const QString kAborted = QStringLiteral(
     "Process aborted by user, Click Next button to convert another file or click Exit button to close the software");
 const QString kSomeFailed = QStringLiteral("Some Processes are Failed to save.");
+const QString kExceptions = QStringLiteral(
+    "Saving Complete with exceptions , Click Next button to convert another file or click Exit button to close the "
+    "software");
 const QString kConnectionFailed = QStringLiteral(
     "Connection Failed. It can be due to any of the following reasons.\r\n1. Exchange Server is not accessible.\r\n"
     "2. Login Credentials are not correct.\r\nTry using Manual configuration while migrating to Exchange Server 2013 "
@@ -145,38 +152,44 @@ TEST_F(SavingRunTest, PstListRunGivesEachFileItsStatusAndTheRunItsEnd)
         QStringList sources;
         QStringList targets;
         QString refused;  // engine answers of 0
+        QString lost;     // engine answers of 2
         QStringList statuses;
         QString caption;
         QString savedCaption;
         size_t engines;   // engines started
     } cases[] = {
-        {"all saved", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, {},
-         {"Process Completed", "Process Completed"}, kComplete, "Saving Complete", 2},
-        {"one unreadable", {a, gone}, {pstFolder + "A.pst", pstFolder + "G.pst"}, {},
-         {"Process Completed", "<notes error>"}, kSomeFailed, kSomeFailed, 1},
-        {"none readable", {gone, gone + "2"}, {pstFolder + "G.pst", pstFolder + "H.pst"}, {},
+        {"all saved", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, {}, {},
+         {"Process Completed: 2 item(s) saved", "Process Completed: 1 item(s) saved"},
+         kComplete + "\r\n3 item(s) saved.", "Saving Complete", 2},
+        {"one unreadable", {a, gone}, {pstFolder + "A.pst", pstFolder + "G.pst"}, {}, {},
+         {"Process Completed: 2 item(s) saved", "<notes error>"}, kSomeFailed + "\r\n2 item(s) saved.", kSomeFailed, 1},
+        {"none readable", {gone, gone + "2"}, {pstFolder + "G.pst", pstFolder + "H.pst"}, {}, {},
          {"<notes error>", "<notes error>"}, "Process Fail to save.", "", 0},
-        {"a refused item counts for its own file", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126:2",
-         {"Partly Failed: 1 item(s) saved, 1 not saved", "Process Completed"},
-         kSomeFailed + "\r\n1 item(s) could not be saved.", kSomeFailed, 2},
-        {"a file without any item saved has failed", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126",
-         {"Failed: 2 item(s) not saved", "Failed: 1 item(s) not saved"},
-         "Process Fail to save.\r\n3 item(s) could not be saved.", "", 2},
-        {"one file has no list: its status ends the end text", {a}, {pstFolder + "A.pst"}, "1126:2", {},
+        {"a refused item counts for its own file", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126:2", {},
+         {"Partly Failed: 1 item(s) saved, 1 not saved", "Process Completed: 1 item(s) saved"},
+         kSomeFailed + "\r\n2 item(s) saved, 1 not saved.", kSomeFailed, 2},
+        {"a file without any item saved has failed", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"}, "1126", {},
+         {"Failed: 2 item(s) not saved", "Failed: 1 item(s) not saved"}, "Process Fail to save.\r\n3 item(s) not saved.",
+         "", 2},
+        {"one file has no list: its status ends the end text", {a}, {pstFolder + "A.pst"}, "1126:2", {}, {},
          kSomeFailed + "\r\nPartly Failed: 1 item(s) saved, 1 not saved", kSomeFailed, 1},
-        {"a row without target is skipped", {a, b}, {"", pstFolder + "B.pst"}, {},
-         {"Skipped by user...", "Process Completed"}, kComplete, "Saving Complete", 1},
+        {"a row without target is skipped", {a, b}, {"", pstFolder + "B.pst"}, {}, {},
+         {"Skipped by user...", "Process Completed: 1 item(s) saved"}, kComplete + "\r\n1 item(s) saved.",
+         "Saving Complete", 1},
+        {"an item the engine saved with a loss is no clean completion", {a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"},
+         {}, "1126:2", {"Completed with exceptions: 1 item(s) saved, 1 saved with a loss", "Process Completed: 1 item(s) saved"},
+         kExceptions + "\r\n2 item(s) saved, 1 saved with a loss.", "Saving Complete with exceptions", 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TestEngineControl control(recordPath, c.refused);
+        TestEngineControl control(recordPath, c.refused, false, c.lost);
         PrepareMappedPstRun(c.sources, c.targets);
         const SavingRunOutcome outcome = Run();
         ASSERT_EQ(view.statuses.size(), c.statuses.size());
         for (int i = 0; i < c.statuses.size(); ++i) {
             if (c.statuses[i] == QLatin1String("<notes error>")) {
                 EXPECT_FALSE(view.statuses[i].isEmpty());
-                EXPECT_NE(view.statuses[i], QStringLiteral("Process Completed"));
+                EXPECT_FALSE(view.statuses[i].startsWith(QStringLiteral("Process Completed")));
                 EXPECT_NE(view.statuses[i], QStringLiteral("Processing..."));
             } else {
                 EXPECT_EQ(view.statuses[i], c.statuses[i]) << i;
@@ -207,8 +220,8 @@ TEST_F(SavingRunTest, StopInsideTheFolderLoopCancelsTheFileAndSavesNoFurtherFold
         }
     };
     const SavingRunOutcome outcome = CSavingRun(frame, recording, stopFlag).Run();
-    EXPECT_EQ(recording.lastStatuses, (QStringList{"Processing...", "Saving cancelled by user..."}));
-    EXPECT_EQ(outcome.caption, kAborted);
+    EXPECT_EQ(recording.lastStatuses, (QStringList{"Processing...", "Saving cancelled by user... (1 item(s) saved)"}));
+    EXPECT_EQ(outcome.caption, kAborted + "\r\nSaving cancelled by user... (1 item(s) saved)");
     EXPECT_EQ(outcome.savedDialogCaption, "Process aborted by user");
     EXPECT_EQ(outcome.pstFolder, pstFolder);
     EXPECT_EQ(Fields(1125, "folderPath"), (QStringList{"Inbox\\", "Projects\\"}));
@@ -228,10 +241,10 @@ TEST_F(SavingRunTest, JobRowsWithOneFileNameGetPstFilesOfTheirOwn)
     frame.SetJobPaths(paths);
     frame.SetJobList(paths, {"PST", "pst", "Es"}, {pstFolder, pstFolder, "dc\\u\\p"});
     const SavingRunOutcome outcome = Run();
-    EXPECT_EQ(view.statuses, (QStringList{"Process Completed", "Process Completed",
+    EXPECT_EQ(view.statuses, (QStringList{"Process Completed: 1 item(s) saved", "Process Completed: 1 item(s) saved",
                                           "Failed: the target could not be opened"}));
     EXPECT_EQ(Fields(1124, "pstFileName"), (QStringList{"NAMES.pst", "NAMES(1).pst"}));
-    EXPECT_EQ(outcome.caption, kSomeFailed);
+    EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n2 item(s) saved.");
 }
 
 TEST_F(SavingRunTest, MailboxRunsReAddressOneEngineAndTellAFailedLogon)
@@ -252,10 +265,10 @@ TEST_F(SavingRunTest, MailboxRunsReAddressOneEngineAndTellAFailedLogon)
     {
         TestEngineControl control(recordPath);
         const SavingRunOutcome outcome = Run();
-        EXPECT_EQ(view.statuses, (QStringList{"Process Completed", "Process Completed"}));
-        EXPECT_EQ(outcome.caption, kComplete);
+        EXPECT_EQ(view.statuses, (QStringList{"Process Completed: 1 item(s) saved", "Process Completed: 1 item(s) saved"}));
+        EXPECT_EQ(outcome.caption, kComplete + "\r\n2 item(s) saved.");
         EXPECT_EQ(outcome.boxText, "Saving Complete , \r\nClick Next button to convert another file or click Exit to "
-                                   "close the software");
+                                   "close the software\r\n2 item(s) saved.");
         EXPECT_TRUE(outcome.savedDialogCaption.isEmpty());
         // One engine: the second file re-addresses it; a LegacyDN is a mailbox, never a PST path.
         EXPECT_EQ(Commands(1124).size(), 1u);
@@ -272,6 +285,63 @@ TEST_F(SavingRunTest, MailboxRunsReAddressOneEngineAndTellAFailedLogon)
         EXPECT_EQ(view.statuses, (QStringList{status, status}));
         EXPECT_EQ(outcome.caption, kConnectionFailed);
         EXPECT_EQ(outcome.boxText, kConnectionFailed);
+    }
+    {
+        // A target mailbox the account may not open fails its file with the
+        // engine's reason: the logon went through, the connection is no question.
+        frame.DeleteTargetSession();
+        TestEngineControl control(recordPath, "1124", false, QString(), true);
+        const SavingRunOutcome outcome = Run();
+        const QString status = "Failed: The test engine refused the target mailbox";
+        EXPECT_EQ(view.statuses, (QStringList{status, status}));
+        EXPECT_EQ(outcome.caption, "Process Fail to save.");
+        EXPECT_EQ(outcome.boxText, outcome.caption);
+    }
+    {
+        // A running engine that cannot open the next mailbox fails that file alone.
+        frame.DeleteTargetSession();
+        TestEngineControl control(recordPath, "1128");
+        const SavingRunOutcome outcome = Run();
+        EXPECT_EQ(view.statuses, (QStringList{"Process Completed: 1 item(s) saved",
+                                              "Failed: The test engine refused command 1128"}));
+        EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n1 item(s) saved.");
+    }
+}
+
+TEST(SavingRunStatus, EveryCountThatIsNotZeroIsNamedAndOnlyACleanFileIsCompleted)
+{
+    const auto counts = [](int saved, int withLoss, int skipped, int notSaved, int failed) {
+        SaveCounts c;
+        c.saved = saved;
+        c.savedWithLoss = withLoss;
+        c.skipped = skipped;
+        c.notSaved = notSaved;
+        c.failed = failed;
+        return c;
+    };
+    const struct {
+        FileResult result;
+        SaveCounts counts;
+        QString detail;
+        QString status;
+    } cases[] = {
+        {FileResult::PstDone, counts(0, 0, 0, 0, 0), {}, "Process Completed"},
+        {FileResult::MailboxDone, counts(4, 0, 0, 0, 0), {}, "Process Completed: 4 item(s) saved"},
+        {FileResult::PstDone, counts(4, 0, 2, 0, 0), {}, "Completed with exceptions: 4 item(s) saved, 2 skipped"},
+        {FileResult::PstDone, counts(0, 0, 3, 0, 0), {}, "Completed with exceptions: 3 item(s) skipped"},
+        {FileResult::JobMailboxDone, counts(3, 3, 0, 0, 0), {}, "Completed with exceptions: 3 item(s) saved with a loss"},
+        {FileResult::PstDone, counts(5, 1, 2, 1, 3), {},
+         "Partly Failed: 4 item(s) saved, 1 saved with a loss, 2 skipped, 1 not saved, 3 failed"},
+        {FileResult::PstDone, counts(0, 0, 1, 0, 2), {}, "Failed: 1 item(s) skipped, 2 failed"},
+        {FileResult::Cancelled, counts(2, 1, 0, 0, 0), {}, "Saving cancelled by user... (1 item(s) saved, 1 saved with a loss)"},
+        {FileResult::Cancelled, counts(0, 0, 0, 0, 0), {}, "Saving cancelled by user..."},
+        {FileResult::NotOpened, counts(0, 0, 0, 0, 0), "The PST folder \"/x/\" does not exist",
+         "Failed: the target could not be opened: The PST folder \"/x/\" does not exist"},
+        {FileResult::TargetRefused, counts(0, 0, 0, 0, 0), "no rights", "Failed: no rights"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        EXPECT_EQ(CSavingRun::StatusText(c.result, c.counts, c.detail), c.status);
     }
 }
 
@@ -290,6 +360,82 @@ TEST_F(SavingRunTest, SingleRunSavesTheTickedFoldersButNeverTheRoot)
     EXPECT_EQ(Commands(1126).size(), 2u);
     EXPECT_EQ(Fields(1124, "pstFileName"), QStringList{"Mine.pst"});
     EXPECT_EQ(Fields(1124, "pstFolder"), QStringList{pstFolder});
-    EXPECT_EQ(outcome.caption, kComplete);
+    EXPECT_EQ(outcome.caption, kComplete + "\r\nProcess Completed: 2 item(s) saved");
     EXPECT_EQ(outcome.savedDialogCaption, "Saving Complete");
+}
+
+// The real engine, the bundled site's Exchange directory: jdoe may write into
+// his own mailbox but not into Ann Smith's. His file holds a mail whose MIME
+// message is no message (the engine saves it from its other formats) and a
+// row whose document is gone.
+TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCountedAndNamedInTheLogTheWindowOpens)
+{
+    const QString bin = QStringLiteral(FERRY_BIN_FOLDER);
+    if (!QFileInfo(bin + "Ferrypost").isExecutable())
+        GTEST_SKIP() << "the engine Ferrypost is not built";
+    const QString site = wizardtest::FreshFolder(QStringLiteral("losses-site"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FERRY_BUNDLED_SITE_FOLDER "/site.json"), site + "site.json"));
+    qputenv("FERRYMAIL_SITE", QFile::encodeName(site));
+    const auto unsetSite = qScopeGuard([] { qunsetenv("FERRYMAIL_SITE"); });
+
+    const QString a = nsfFolder + "jdoe.nsf", b = nsfFolder + "asmith.nsf";
+    NOTEID broken = 0;
+    const NOTEID gone = 9996;
+    {
+        notesrt::DatabaseBuilder builder(a);
+        const NOTEID good = builder.addDocument(ferrytest::Doc({ferrytest::TextItem("Subject", QStringLiteral("Good"))}));
+        notesrt::DocumentSpec mime =
+            ferrytest::Doc({ferrytest::TextItem("Subject", QStringLiteral("Broken"))}, {{"kept.txt", "intact"}});
+        mime.mimeStream = "this is no message at all";
+        broken = builder.addDocument(mime);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(good), notesrt::EntrySpec::document(broken),
+                               notesrt::EntrySpec::document(gone)});
+        builder.finish();
+    }
+    wizardtest::WriteMailDatabase(b, {{"($Inbox)", 1}});
+
+    const QString dn = "/o=Ferry/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=";
+    frame.SetProgramFolder(bin);
+    frame.SetEngineSleeper(nullptr);
+    frame.SetSavingMode(3);
+    frame.SetSourceMode(2);
+    frame.SetAdvancedMode(0);
+    frame.SetTargetKind(2);
+    frame.SetMappedSourceFiles({a, b});
+    frame.SetMappedFileServers({"", ""});
+    frame.SetMappedTargets({dn + "jdoe", dn + "asmith"});
+    frame.SetSaveLocation(QString());
+    frame.SetExchangeServer("EX01");
+    frame.SetExchangeUser("jdoe@ferry.example");
+    frame.SetExchangePassword("jdoe-Demo-1");
+    const SavingRunOutcome outcome = Run();
+    frame.DeleteTargetSession();
+
+    ASSERT_EQ(view.statuses.size(), 2);
+    EXPECT_EQ(view.statuses[0], "Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 failed");
+    // The reason is the real one: jdoe lacks the right.
+    const QString refused = "Failed: The target mailbox " + dn
+        + "asmith cannot be opened: jdoe@ferry.example has no right to open the mailbox of Ann Smith";
+    EXPECT_EQ(view.statuses[1], refused);
+    EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n1 item(s) saved, 1 saved with a loss, 1 failed.");
+
+    // The log the window opens: the engine's lines and, for each file, every
+    // item that did not arrive whole with its folder, note id and reason.
+    const QString log = ferry::readUtf16File(frame.GetEngineLogPath()).value_or(QString());
+    const auto noteId = [](NOTEID id) { return QStringLiteral("(note id 0x%1)").arg(QString::number(id, 16).toUpper()); };
+    // The file is named before the engine's lines of its folders and items.
+    EXPECT_LT(log.indexOf("Login Outlook Successful"), log.indexOf("Source file : " + a + "\r\nCreating Folder : Inbox\\"))
+        << log.toStdString();
+    for (const QString &line : {
+             QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: saved with a loss: Failed : the MIME message cannot be "
+                            "imported as RFC 822 with error : ")
+                 .arg(noteId(broken)),
+             QStringLiteral("Saving item 3 of folder \"($Inbox)\" %1: the document cannot be read: Note not found in the database")
+                 .arg(noteId(gone)),
+             "Status of " + a + " : Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 failed",
+             "Source file : " + b,
+             "Status of " + b + " : " + refused,
+         })
+        EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
 }

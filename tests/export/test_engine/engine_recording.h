@@ -8,17 +8,24 @@
 // as its argument, it opens its window under the text from the first "<GUID>" on
 // (without "<GUID>" it ends at once, as the engine does) and serves commands on
 // its event loop until WM_CLOSE:
-//   1124  writes a session log in the log folder, replies 1131 with its path and then 1129 and
-//         answers 1; when told to answer 0 it replies 1130 instead and ends after
-//         the answer (a failed logon); for a PST job whose PST folder does not
-//         exist it replies nothing after 1131, answers 0 and stays open.
-//   1125, 1126, 1127, 1128  answer 1 (0 when told); 1128 sends no reply.
+//   1124  writes a session log in the log folder (one UTF-16LE line), replies 1131 with its path and then 1129 and
+//         answers 1; when told to answer 0 it replies 1130 instead, with the
+//         reason "The test engine refused the logon" (or, told so, "The test
+//         engine refused the target mailbox" with the target byte at 1), and
+//         ends after the answer; for a PST job whose PST folder does not exist it
+//         replies nothing after 1131, answers 0 and stays open.
+//   1125, 1126, 1127, 1128  answer 1 (0 when told; 1125, 1126 and 1128 then
+//         reply 1132 "The test engine refused command <number>" first); a 1126
+//         told to lose answers 2 after two replies 1132, "The test engine left
+//         out the first part" and "... the second part".
 //   other commands answer 0.
 //
 // Control, read from the environment it inherits when it starts:
 //   FERRY_TEST_ENGINE_RECORD     file to append the recording to (none: no recording)
 //   FERRY_TEST_ENGINE_ZERO       commands to answer 0, comma-separated: "1126" for
 //                                every 1126, "1126:2" for the second one only
+//   FERRY_TEST_ENGINE_LOSS       the 1126 commands to answer 2, the same way
+//   FERRY_TEST_ENGINE_TARGET_REFUSED  "1": a 1124 answered 0 refuses the target mailbox
 //   FERRY_TEST_ENGINE_NO_WINDOW  "1": record the start and end without a window
 //
 // Recording: JSON lines, one object per event, appended as they happen (several
@@ -35,7 +42,7 @@
 // attachmentList, noDuplicates; 1127 folderPath. A record of the wrong size gives
 // "malformed":true and no fields. 1126 also has "files": every file of the record's
 // work folder when the command came, by name, as [{"name":..,"base64":..}].
-// 1124 has "replies": [{"reply":1131,"result":..},{"reply":1129,"result":..}].
+// A command that sent replies has "replies": [{"reply":1131,"result":..},...].
 
 #include "folder_change_wait.h"
 #include "platform/folders/user_folders.h"
@@ -100,18 +107,23 @@ inline std::optional<QByteArray> fileBytes(const QJsonObject &saveItem, const QS
 class TestEngineControl
 {
 public:
-    explicit TestEngineControl(const QString &recordPath, const QString &zero = QString(), bool noWindow = false)
+    explicit TestEngineControl(const QString &recordPath, const QString &zero = QString(), bool noWindow = false,
+                               const QString &loss = QString(), bool targetRefused = false)
     {
         QFile::remove(recordPath);
         setenv("FERRY_TEST_ENGINE_RECORD", QFile::encodeName(recordPath).constData(), 1);
         setenv("FERRY_TEST_ENGINE_ZERO", zero.toUtf8().constData(), 1);
         setenv("FERRY_TEST_ENGINE_NO_WINDOW", noWindow ? "1" : "0", 1);
+        setenv("FERRY_TEST_ENGINE_LOSS", loss.toUtf8().constData(), 1);
+        setenv("FERRY_TEST_ENGINE_TARGET_REFUSED", targetRefused ? "1" : "0", 1);
     }
     ~TestEngineControl()
     {
         unsetenv("FERRY_TEST_ENGINE_RECORD");
         unsetenv("FERRY_TEST_ENGINE_ZERO");
         unsetenv("FERRY_TEST_ENGINE_NO_WINDOW");
+        unsetenv("FERRY_TEST_ENGINE_LOSS");
+        unsetenv("FERRY_TEST_ENGINE_TARGET_REFUSED");
     }
     TestEngineControl(const TestEngineControl &) = delete;
     TestEngineControl &operator=(const TestEngineControl &) = delete;

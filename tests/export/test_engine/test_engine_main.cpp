@@ -38,13 +38,13 @@ void record(QJsonObject event)
     file.write(QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n');
 }
 
-// "1126" answers every 1126 with 0; "1126:2" only the second one.
-class ZeroAnswers
+// "1126" picks every 1126; "1126:2" only the second one.
+class CommandRule
 {
 public:
-    ZeroAnswers()
+    explicit CommandRule(const char *variable)
     {
-        const QStringList entries = qEnvironmentVariable("FERRY_TEST_ENGINE_ZERO").split(u',', Qt::SkipEmptyParts);
+        const QStringList entries = qEnvironmentVariable(variable).split(u',', Qt::SkipEmptyParts);
         for (const QString &entry : entries) {
             const QStringList parts = entry.trimmed().split(u':');
             const quint64 command = parts[0].toULongLong();
@@ -52,7 +52,7 @@ public:
         }
     }
 
-    // Counts the command and tells whether this occurrence is answered 0.
+    // Counts the command and tells whether this occurrence is picked.
     bool next(quint64 command)
     {
         const int occurrence = ++m_counts[command];
@@ -128,10 +128,12 @@ public:
         QJsonObject event { { "event", "command" }, { "command", qint64(dwData) }, { "size", data.size() },
                             { "sender", !sender.isNull() } };
         const bool zero = m_zero.next(dwData);
+        const bool loss = m_loss.next(dwData);
+        QJsonArray replies;
         qint64 result = 0;
         switch (dwData) {
         case shared::EngineMsgOpenTarget:
-            result = openTarget(sender, data, zero, event);
+            result = openTarget(sender, data, zero, event, replies);
             break;
         case shared::EngineMsgCreateFolder:
             if (const auto r = shared::recordFromBytes<shared::CreateFolderRecord>(data)) {
@@ -147,7 +149,11 @@ public:
                                                 { "attachmentList", r->attachmentList.text() },
                                                 { "noDuplicates", int(r->noDuplicates) } };
                 event["files"] = workFolderFiles(r->workFolder.text());
-                result = zero ? 0 : 1;
+                result = zero ? 0 : loss ? 2 : 1;
+                if (result == 2) {
+                    reason(sender, QStringLiteral("The test engine left out the first part"), replies);
+                    reason(sender, QStringLiteral("The test engine left out the second part"), replies);
+                }
             }
             break;
         case shared::EngineMsgImagePage:
@@ -167,6 +173,11 @@ public:
         }
         if (!event.contains("fields") && dwData >= shared::EngineMsgOpenTarget && dwData <= shared::EngineMsgReuseTarget)
             event["malformed"] = true;
+        // A refused folder, item or mailbox comes with its reason.
+        if (zero && result == 0 && dwData != shared::EngineMsgOpenTarget && dwData != shared::EngineMsgImagePage)
+            reason(sender, QStringLiteral("The test engine refused command %1").arg(dwData), replies);
+        if (!replies.isEmpty())
+            event["replies"] = replies;
         event["result"] = result;
         record(event);
         return result;
@@ -186,18 +197,28 @@ private:
         return result;
     }
 
-    qint64 openTarget(const WindowRef &sender, const QByteArray &data, bool zero, QJsonObject &event)
+    void reason(const WindowRef &sender, const QString &text, QJsonArray &replies)
+    {
+        auto reply = shared::emptyRecord<shared::ReasonReply>();
+        reply.reason.assignFitted(text);
+        this->reply(sender, shared::EngineMsgReason, shared::recordBytes(reply), replies);
+    }
+
+    qint64 openTarget(const WindowRef &sender, const QByteArray &data, bool zero, QJsonObject &event,
+                      QJsonArray &replies)
     {
         const auto r = shared::recordFromBytes<shared::OpenTargetRecord>(data);
         if (!r)
             return 0;
         event["fields"] = openTargetFields(*r);
-        QJsonArray replies;
         // The session log exists, as the engine's does, before its path is named.
         const QString sessionLog = sessionLogPath(r->pstFileName.text());
         QFile log(sessionLog);
-        if (log.open(QIODevice::Append))
-            log.write("Session log of the test engine\r\n");
+        if (log.open(QIODevice::Append)) {
+            // UTF-16LE, as the engine writes its logs.
+            const QString line = QStringLiteral("Session log of the test engine\r\n");
+            log.write(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+        }
         auto logPath = shared::emptyRecord<shared::LogPathReply>();
         logPath.logPath.assign(sessionLog);
         reply(sender, shared::EngineMsgLogPath, shared::recordBytes(logPath), replies);
@@ -207,18 +228,22 @@ private:
         if (pstJob && !QDir(r->pstFolder.text()).exists()) {
             result = 0;  // no reply; the engine stays open
         } else if (zero) {
-            reply(sender, shared::EngineMsgLoginFailed, QByteArray(), replies);
+            auto failed = shared::emptyRecord<shared::JobFailedReply>();
+            failed.targetRefused = qEnvironmentVariable("FERRY_TEST_ENGINE_TARGET_REFUSED") == QLatin1String("1");
+            failed.reason.assignFitted(failed.targetRefused ? QStringLiteral("The test engine refused the target mailbox")
+                                                            : QStringLiteral("The test engine refused the logon"));
+            reply(sender, shared::EngineMsgLoginFailed, shared::recordBytes(failed), replies);
             result = 0;
             // A failed logon ends the engine once the command has been answered.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         } else {
             reply(sender, shared::EngineMsgLoginOk, QByteArray(), replies);
         }
-        event["replies"] = replies;
         return result;
     }
 
-    ZeroAnswers m_zero;
+    CommandRule m_zero { "FERRY_TEST_ENGINE_ZERO" };
+    CommandRule m_loss { "FERRY_TEST_ENGINE_LOSS" };
 };
 
 } // namespace
