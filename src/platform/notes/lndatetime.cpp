@@ -3,6 +3,8 @@
 #include "platform/notes/internal.h"
 #include "platform/notes/notes_date_text.h"
 
+#include <QDateTime>
+
 LNSTATUS LNDatetime::SetDate(LNINT month, LNINT day, LNINT year)
 {
     const QDate date(year, month, day);
@@ -27,7 +29,21 @@ LNSTATUS LNDatetime::GetText(LNString *text) const
 {
     if (!text)
         return notesrt::finish(LNERR_INVALID_ARGUMENT);
-    *text = LNString(notesrt::formatNotesDateText(m_date, m_time).toUtf8());
+    std::optional<QDate> date = m_date;
+    std::optional<QTime> time = m_time;
+    if (m_date && m_time) {
+        // The stored wall-clock time less its offset is the instant; the text shows
+        // that instant in the machine's local time. Only a value with both a date and
+        // a time names an instant: a date alone or a time alone is shown as stored.
+        const QDateTime local = QDateTime(*m_date, *m_time, Qt::UTC).addSecs(-qint64(m_zoneMinutes) * 60).toLocalTime();
+        // Near the ends of the calendar the local day may fall outside the years 1 to
+        // 9999 that a date text can hold: then the stored wall-clock time stands.
+        if (local.isValid() && local.date().year() >= 1 && local.date().year() <= 9999) {
+            date = local.date();
+            time = local.time();
+        }
+    }
+    *text = LNString(notesrt::formatNotesDateText(date, time).toUtf8());
     return LNNOERROR;
 }
 
