@@ -3,7 +3,8 @@
 #include "platform/notes/internal.h"
 #include "platform/notes/notes_date_text.h"
 
-#include <QDateTime>
+#include <algorithm>
+#include <ctime>
 
 LNSTATUS LNDatetime::SetDate(LNINT month, LNINT day, LNINT year)
 {
@@ -25,6 +26,29 @@ LNSTATUS LNDatetime::SetTime(LNINT hour, LNINT minute, LNINT second, LNINT hundr
     return LNNOERROR;
 }
 
+namespace {
+
+// Days from 1 January 4713 BC (Julian day 0) to 1 January 1970.
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+
+// The machine's local date and time of the instant given by a wall-clock time and
+// its offset from UTC; nothing when the local day is not one of the years 1 to 9999.
+// The zone is that of the last tzset(): TZ when it is set, else the system's.
+bool toLocalTime(QDate *date, QTime *time, int zoneMinutes)
+{
+    const time_t instant = time_t((date->toJulianDay() - kUnixEpochJulianDay) * 86400
+                                  + time->msecsSinceStartOfDay() / 1000 - qint64(zoneMinutes) * 60);
+    struct tm local;
+    if (!localtime_r(&instant, &local) || local.tm_year < 1 - 1900 || local.tm_year > 9999 - 1900)
+        return false;
+    *date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    // A leap second of a zone that counts them is shown as the second before it.
+    *time = QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), time->msec());
+    return true;
+}
+
+} // namespace
+
 LNSTATUS LNDatetime::GetText(LNString *text) const
 {
     if (!text)
@@ -35,15 +59,17 @@ LNSTATUS LNDatetime::GetText(LNString *text) const
         // The stored wall-clock time less its offset is the instant; the text shows
         // that instant in the machine's local time. Only a value with both a date and
         // a time names an instant: a date alone or a time alone is shown as stored.
-        const QDateTime local = QDateTime(*m_date, *m_time, Qt::UTC).addSecs(-qint64(m_zoneMinutes) * 60).toLocalTime();
         // Near the ends of the calendar the local day may fall outside the years 1 to
         // 9999 that a date text can hold: then the stored wall-clock time stands.
-        if (local.isValid() && local.date().year() >= 1 && local.date().year() <= 9999) {
-            date = local.date();
-            time = local.time();
+        QDate localDate = *m_date;
+        QTime localTime = *m_time;
+        if (toLocalTime(&localDate, &localTime, m_zoneMinutes)) {
+            date = localDate;
+            time = localTime;
         }
     }
-    *text = LNString(notesrt::formatNotesDateText(date, time).toUtf8());
+    char buffer[notesrt::kNotesDateTextMax];
+    *text = LNString(QByteArray(buffer, notesrt::writeNotesDateText(date, time, buffer)));
     return LNNOERROR;
 }
 
