@@ -23,7 +23,7 @@ LNSTATUS ItemData::loadLocked()
     if (!m_loaded) {
         m_loaded = true;
         QByteArray stream;
-        m_loadStatus = connection->mimeStream(noteId, &stream);
+        m_loadStatus = block->connection->mimeStream(block->noteId, &stream);
         if (m_loadStatus == LNNOERROR) {
             if (source == Source::MimeRaw) {
                 m_value = stream;
@@ -229,6 +229,12 @@ LNSTATUS LNNote::openNote(LNNOTEOPENFLAGS flags, const char *call)
     QList<StoredItem> stored;
     if (const LNSTATUS status = m_note->connection->items(m_note->header.id, &stored))
         return finish(status);
+    auto block = std::make_shared<ItemBlock>();
+    block->db = m_note->db;
+    block->connection = m_note->connection;
+    block->noteId = m_note->header.id;
+    // One slot for each stored item, and one for the "Body" a MIME note shows.
+    block->items = std::make_unique<ItemData[]>(size_t(stored.size() + 1));
     QList<std::shared_ptr<ItemData>> items;
     items.reserve(stored.size() + 1);
     bool hasBody = false;
@@ -240,27 +246,22 @@ LNSTATUS LNNote::openNote(LNNOTEOPENFLAGS flags, const char *call)
                 continue;
             }
         }
-        auto item = std::make_shared<ItemData>();
-        item->name = std::move(s.name);
-        item->type = s.type;
-        item->connection = m_note->connection;
-        item->noteId = m_note->header.id;
-        item->databasePath = m_note->db->path;
-        item->filePath = m_note->db->filePath;
-        item->setStoredValue(std::move(s.value));
-        hasBody = hasBody || item->name == "Body";
-        items.append(std::move(item));
+        ItemData &item = block->items[items.size()];
+        item.name = std::move(s.name);
+        item.type = s.type;
+        item.block = block.get();
+        item.setStoredValue(std::move(s.value));
+        hasBody = hasBody || item.name == "Body";
+        items.append(block->item(block, items.size()));
     }
-    if (m_note->header.hasMime && !hasBody) {
-        auto body = std::make_shared<ItemData>();
-        body->name = "Body";
-        body->type = rawMime ? LNITEMTYPE_MIME_PART : LNITEMTYPE_RICHTEXT;
-        body->source = rawMime ? ItemData::Source::MimeRaw : ItemData::Source::MimeRichText;
-        body->connection = m_note->connection;
-        body->noteId = m_note->header.id;
-        body->databasePath = m_note->db->path;
-        body->filePath = m_note->db->filePath;
-        items.append(std::move(body));
+    const bool mimeBody = m_note->header.hasMime && !hasBody;
+    if (mimeBody) {
+        ItemData &body = block->items[items.size()];
+        body.name = "Body";
+        body.type = rawMime ? LNITEMTYPE_MIME_PART : LNITEMTYPE_RICHTEXT;
+        body.source = rawMime ? ItemData::Source::MimeRaw : ItemData::Source::MimeRichText;
+        body.block = block.get();
+        items.append(block->item(block, items.size()));
     }
     m_note->items = std::move(items);
     m_note->rawMime = rawMime;
