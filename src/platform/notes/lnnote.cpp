@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 using namespace notesrt;
 
@@ -299,8 +300,9 @@ LNSTATUS LNNote::findItem(const LNString &name, std::shared_ptr<ItemData> *item)
     std::lock_guard lock(m_note->mutex);
     if (m_note->openCount == 0)
         return LNERR_NOTE_NOT_OPEN;
+    const QByteArray &wanted = name.bytes();
     for (const auto &i : m_note->items) {
-        if (i->name == name.bytes()) {
+        if (i->name.size() == wanted.size() && std::memcmp(i->name.constData(), wanted.constData(), wanted.size()) == 0) {
             *item = i;
             return LNNOERROR;
         }
