@@ -93,24 +93,34 @@ ReadTotals readDocuments(const LNViewFolder &view)
 
 // The floor of that read: the same rows of the same tables (each document's
 // header, items and attachment names and sizes) read by plain SQLite joins, one per
-// table, every value fetched in its stored type and nothing decoded or copied. The join walks the view's entries by
-// their key and each document's rows by their index, the layer's own order, so it
-// needs no sort. Returns the bytes read, or -1 when the file cannot be read.
-qint64 readJoinedRows(const QString &path, const QByteArray &viewName)
+// table, every value fetched in its stored type and nothing decoded or copied. The
+// joins walk the view's entries by their key and each document's rows by their
+// index, the layer's own order, so they need no sort.
+const char *const kJoins[] = {
+    "SELECT n.unid, n.class, n.created, n.modified, n.size, n.has_mime FROM view_folders v"
+    " JOIN entries e ON e.view_id = v.note_id JOIN notes n ON n.note_id = e.note_id WHERE v.name = ?1",
+    "SELECT i.name, i.type, i.value FROM view_folders v JOIN entries e ON e.view_id = v.note_id"
+    " JOIN items i ON i.note_id = e.note_id WHERE v.name = ?1",
+    "SELECT a.attachment_id, a.name, a.size FROM view_folders v JOIN entries e ON e.view_id = v.note_id"
+    " JOIN attachments a ON a.note_id = e.note_id WHERE v.name = ?1",
+};
+// A lower bound still: the three tables scanned whole in storage order, no index
+// used (the view of every document holds all their rows).
+const char *const kScans[] = {
+    "SELECT unid, class, created, modified, size, has_mime FROM notes",
+    "SELECT name, type, value FROM items",
+    "SELECT attachment_id, name, size FROM attachments",
+};
+
+// Runs the queries on the file, the view's name bound where they take it; the
+// bytes read, or -1 when the file cannot be read.
+qint64 readRows(const QString &path, const char *const (&queries)[3], const QByteArray &viewName)
 {
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return -1;
     }
-    const char *const queries[] = {
-        "SELECT n.unid, n.class, n.created, n.modified, n.size, n.has_mime FROM view_folders v"
-        " JOIN entries e ON e.view_id = v.note_id JOIN notes n ON n.note_id = e.note_id WHERE v.name = ?1",
-        "SELECT i.name, i.type, i.value FROM view_folders v JOIN entries e ON e.view_id = v.note_id"
-        " JOIN items i ON i.note_id = e.note_id WHERE v.name = ?1",
-        "SELECT a.attachment_id, a.name, a.size FROM view_folders v JOIN entries e ON e.view_id = v.note_id"
-        " JOIN attachments a ON a.note_id = e.note_id WHERE v.name = ?1",
-    };
     qint64 bytes = 0;
     for (const char *sql : queries) {
         sqlite3_stmt *stmt = nullptr;
@@ -118,7 +128,8 @@ qint64 readJoinedRows(const QString &path, const QByteArray &viewName)
             bytes = -1;
             break;
         }
-        sqlite3_bind_blob(stmt, 1, viewName.constData(), int(viewName.size()), SQLITE_STATIC);
+        if (sqlite3_bind_parameter_count(stmt) > 0)
+            sqlite3_bind_blob(stmt, 1, viewName.constData(), int(viewName.size()), SQLITE_STATIC);
         while (sqlite3_step(stmt) == SQLITE_ROW)
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
                 if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) {
@@ -275,32 +286,38 @@ int main(int argc, char **argv)
     std::printf("open and list %d folders and views (%lld entries): %.3f s (goal < 1 s)\n", folders.GetCount(),
                 static_cast<long long>(entries), listSeconds);
 
-    // Rounds of the floor and the Notes layer in turn, so that both see the same
+    // Rounds of the plain reads and the Notes layer in turn, so that all see the same
     // state of the machine; medians.
     const LNINT documentCount = all.GetEntryCount();
-    std::vector<double> readTimes, floorTimes;
+    std::vector<double> readTimes, joinTimes, scanTimes;
     ReadTotals totals;
-    qint64 floorBytes = 0;
+    qint64 joinBytes = 0, scanBytes = 0;
     for (int round = 0; round < rounds; ++round) {
         timer.restart();
-        floorBytes = readJoinedRows(path, QByteArrayLiteral("($All)"));
-        floorTimes.push_back(timer.nsecsElapsed() / 1e9);
+        joinBytes = readRows(path, kJoins, QByteArrayLiteral("($All)"));
+        joinTimes.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        scanBytes = readRows(path, kScans, QByteArray());
+        scanTimes.push_back(timer.nsecsElapsed() / 1e9);
         timer.restart();
         totals = readDocuments(all);
         readTimes.push_back(timer.nsecsElapsed() / 1e9);
     }
-    if (floorBytes < 0) {
-        std::fprintf(stderr, "notes_read: the plain SQLite joins of %s failed\n", qPrintable(path));
+    if (joinBytes < 0 || scanBytes < 0) {
+        std::fprintf(stderr, "notes_read: the plain SQLite reads of %s failed\n", qPrintable(path));
         return 1;
     }
-    const double readSeconds = bench::median(readTimes), floorSeconds = bench::median(floorTimes);
+    const double readSeconds = bench::median(readTimes), joinSeconds = bench::median(joinTimes),
+                 scanSeconds = bench::median(scanTimes);
     std::printf("read %d documents (%lld items, %lld attachments listed, %.1f MB of text): %.3f s, %.0f documents/s "
                 "(goal >= 20,000; median of %d)\n",
                 documentCount, static_cast<long long>(totals.items), static_cast<long long>(totals.attachments),
                 totals.textBytes / 1e6, readSeconds, documentCount / readSeconds, rounds);
     std::printf("the same rows by plain SQLite joins (%.1f MB): %.3f s; the Notes layer takes %.1f times as long "
                 "(goal <= 2)\n",
-                floorBytes / 1e6, floorSeconds, readSeconds / floorSeconds);
+                joinBytes / 1e6, joinSeconds, readSeconds / joinSeconds);
+    std::printf("the same tables scanned whole (%.1f MB): %.3f s; the Notes layer takes %.1f times as long\n",
+                scanBytes / 1e6, scanSeconds, readSeconds / scanSeconds);
     std::printf("peak memory: %.1f MiB (goal < 200 MiB)\n", bench::peakMemoryMiB());
     all.Close();
     db.Close();
