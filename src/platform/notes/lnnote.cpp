@@ -68,6 +68,11 @@ LNSTATUS ItemData::decodeLocked()
 
 LNSTATUS ItemData::value(QByteArray *out)
 {
+    // A stored value of one part never changes once the note is open.
+    if (source == Source::Stored && m_moreParts.isEmpty()) {
+        *out = m_value;
+        return LNNOERROR;
+    }
     std::lock_guard lock(m_mutex);
     if (const LNSTATUS status = loadLocked())
         return status;
@@ -293,7 +298,8 @@ LNSTATUS LNNote::RefreshObjectFromNoteHandle()
     return IsOpen() ? LNNOERROR : finish(LNERR_NOTE_NOT_OPEN);
 }
 
-LNSTATUS LNNote::findItem(const LNString &name, std::shared_ptr<ItemData> *item) const
+template <typename Found>
+LNSTATUS LNNote::withItem(const LNString &name, Found found) const
 {
     if (!m_note)
         return LNERR_NULL_OBJECT;
@@ -303,31 +309,33 @@ LNSTATUS LNNote::findItem(const LNString &name, std::shared_ptr<ItemData> *item)
     const QByteArray &wanted = name.bytes();
     for (const auto &i : m_note->items) {
         if (i->name.size() == wanted.size() && std::memcmp(i->name.constData(), wanted.constData(), wanted.size()) == 0) {
-            *item = i;
+            found(i);
             return LNNOERROR;
         }
     }
     return LNERR_ITEM_NOT_FOUND;
 }
 
-std::shared_ptr<ItemData> LNNote::itemIfPresent(const LNString &name) const
+LNSTATUS LNNote::findItem(const LNString &name, std::shared_ptr<ItemData> *item) const
 {
-    std::shared_ptr<ItemData> item;
-    const LNSTATUS status = findItem(name, &item);
-    if (status && status != LNERR_ITEM_NOT_FOUND)
-        finish(status);
-    return item;
+    return withItem(name, [item](const std::shared_ptr<ItemData> &i) { *item = i; });
 }
 
 LNBOOL LNNote::HasItem(const LNString &name) const
 {
-    return itemIfPresent(name) ? 1 : 0;
+    const LNSTATUS status = withItem(name, [](const std::shared_ptr<ItemData> &) {});
+    if (status && status != LNERR_ITEM_NOT_FOUND)
+        finish(status);
+    return status == LNNOERROR ? 1 : 0;
 }
 
 LNITEMTYPE LNNote::GetItemType(const LNString &name) const
 {
-    const auto item = itemIfPresent(name);
-    return item ? item->type : LNITEMTYPE_ERROR;
+    LNITEMTYPE type = LNITEMTYPE_ERROR;
+    const LNSTATUS status = withItem(name, [&type](const std::shared_ptr<ItemData> &i) { type = i->type; });
+    if (status && status != LNERR_ITEM_NOT_FOUND)
+        finish(status);
+    return type;
 }
 
 LNSTATUS LNNote::GetItem(const LNString &name, LNItem *item) const
