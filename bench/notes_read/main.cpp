@@ -1,8 +1,9 @@
 // Benchmark of the Notes layer: opening a large database and listing its folders
-// and views, reading every item of every document, and the memory this takes; then
-// the Notes source finding one folder by name behind 1,000 others, and the plain
-// text of a large HTML mail.
-//   notes_read [--documents N] [--attachment-bytes B] [--file PATH]
+// and views, reading every item of every document (against its floor: the same rows
+// read by plain SQLite joins, no Notes layer), and the memory this takes; then the
+// Notes source finding one folder by name behind 1,000 others, and the plain text of
+// a large HTML mail.
+//   notes_read [--documents N] [--attachment-bytes B] [--file PATH] [--rounds R]
 // The databases are generated first when their files do not exist (by default one
 // of 100,000 documents with attachments, about 2 GB, and one of 1,000 folders, in
 // the current folder).
@@ -18,16 +19,132 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
 const char *const kTextItems[] = {"Form", "Subject", "From", "Principal", "SendTo", "CopyTo", "INetFrom", "InetSendTo",
                                   "InetCopyTo", "$MessageID", "Importance", "Categories", "Location", "Members"};
 const char *const kDateItems[] = {"PostedDate", "DeliveredDate", "STARTDATETIME", "EndDateTime", "DueDate", "DiaryDate"};
+
+struct ReadTotals {
+    qint64 items = 0, textBytes = 0, attachments = 0;
+};
+
+// Reads every document of the view as the Notes source does: its creation date, its
+// text and date items as text, its rich-text body as plain text and its attachment
+// names and sizes.
+ReadTotals readDocuments(const LNViewFolder &view)
+{
+    ReadTotals totals;
+    const LNINT documentCount = view.GetEntryCount();
+    for (LNINT i = 0; i < documentCount; ++i) {
+        LNDocument doc;
+        if (view[i].GetDocument(&doc) || doc.Open(0))
+            continue;
+        LNDatetime created;
+        doc.GetCreated(&created);
+        for (const char *name : kTextItems) {
+            LNText text;
+            if (doc.HasItem(name) && doc.GetItem(name, &text) == LNNOERROR) {
+                LNString joined;
+                text.GetText(&joined, ";");
+                totals.textBytes += joined.GetByteLength();
+                ++totals.items;
+            }
+        }
+        for (const char *name : kDateItems) {
+            LNDatetimes dates;
+            if (doc.HasItem(name) && doc.GetItem(name, &dates) == LNNOERROR) {
+                LNString joined;
+                dates.GetText(&joined, ";");
+                totals.textBytes += joined.GetByteLength();
+                ++totals.items;
+            }
+        }
+        if (doc.GetItemType("Body") == LNITEMTYPE_RICHTEXT) {
+            LNRichText body;
+            if (doc.GetItem("Body", &body) == LNNOERROR) {
+                LNString text;
+                body.GetText(&text);
+                totals.textBytes += text.GetByteLength();
+                ++totals.items;
+            }
+        }
+        LNAttachmentArray attachments;
+        if (doc.GetAttachments(&attachments) == LNNOERROR)
+            for (LNINT a = 0; a < attachments.GetCount(); ++a) {
+                totals.textBytes += attachments[a].GetAttachmentName().GetByteLength();
+                attachments[a].GetFileSize();
+                ++totals.attachments;
+            }
+        doc.Close();
+    }
+    return totals;
+}
+
+// The floor of that read: the same rows of the same tables (each document's
+// header, items and attachment names and sizes) read by plain SQLite joins, one per
+// table, every value fetched in its stored type and nothing decoded or copied. The
+// joins walk the view's entries by their key and each document's rows by their
+// index, the layer's own order, so they need no sort.
+const char *const kJoins[] = {
+    "SELECT n.unid, n.class, n.created, n.modified, n.size, n.has_mime FROM view_folders v"
+    " JOIN entries e ON e.view_id = v.note_id JOIN notes n ON n.note_id = e.note_id WHERE v.name = ?1",
+    "SELECT i.name, i.type, i.value FROM view_folders v JOIN entries e ON e.view_id = v.note_id"
+    " JOIN items i ON i.note_id = e.note_id WHERE v.name = ?1",
+    "SELECT a.attachment_id, a.name, a.size FROM view_folders v JOIN entries e ON e.view_id = v.note_id"
+    " JOIN attachments a ON a.note_id = e.note_id WHERE v.name = ?1",
+};
+// A lower bound still: the three tables scanned whole in storage order, no index
+// used (the view of every document holds all their rows).
+const char *const kScans[] = {
+    "SELECT unid, class, created, modified, size, has_mime FROM notes",
+    "SELECT name, type, value FROM items",
+    "SELECT attachment_id, name, size FROM attachments",
+};
+
+// Runs the queries on the file, the view's name bound where they take it; the
+// bytes read, or -1 when the file cannot be read.
+qint64 readRows(const QString &path, const char *const (&queries)[3], const QByteArray &viewName)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    qint64 bytes = 0;
+    for (const char *sql : queries) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+            bytes = -1;
+            break;
+        }
+        if (sqlite3_bind_parameter_count(stmt) > 0)
+            sqlite3_bind_blob(stmt, 1, viewName.constData(), int(viewName.size()), SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) {
+                    bytes += sqlite3_column_int64(stmt, c) % 2;
+                    continue;
+                }
+                const auto *data = static_cast<const unsigned char *>(sqlite3_column_blob(stmt, c));
+                const int size = sqlite3_column_bytes(stmt, c);
+                bytes += size + (size > 0 ? data[size - 1] : 0) % 2;
+            }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return bytes;
+}
 
 // A folder list that only counts its rows.
 class CountingList : public IItemList
@@ -114,10 +231,14 @@ int main(int argc, char **argv)
                                              QStringLiteral("Mean attachment bytes of every second document."),
                                              QStringLiteral("bytes"), QStringLiteral("40000"));
     const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("Database file."), QStringLiteral("path"));
-    parser.addOptions({documents, attachmentBytes, file});
+    const QCommandLineOption roundsOption(QStringLiteral("rounds"),
+                                          QStringLiteral("Rounds of reading every document (medians are printed)."),
+                                          QStringLiteral("n"), QStringLiteral("5"));
+    parser.addOptions({documents, attachmentBytes, file, roundsOption});
     parser.process(app);
     const int count = parser.value(documents).toInt();
     const qint64 bytes = parser.value(attachmentBytes).toLongLong();
+    const int rounds = std::max(1, parser.value(roundsOption).toInt());
     const QString path = parser.isSet(file) ? parser.value(file)
                                             : QStringLiteral("notes_read_%1_%2.nsf").arg(count).arg(bytes);
 
@@ -165,56 +286,38 @@ int main(int argc, char **argv)
     std::printf("open and list %d folders and views (%lld entries): %.3f s (goal < 1 s)\n", folders.GetCount(),
                 static_cast<long long>(entries), listSeconds);
 
-    timer.restart();
-    qint64 items = 0, textBytes = 0, attachmentCount = 0;
+    // Rounds of the plain reads and the Notes layer in turn, so that all see the same
+    // state of the machine; medians.
     const LNINT documentCount = all.GetEntryCount();
-    for (LNINT i = 0; i < documentCount; ++i) {
-        LNDocument doc;
-        if (all[i].GetDocument(&doc) || doc.Open(0))
-            continue;
-        LNDatetime created;
-        doc.GetCreated(&created);
-        for (const char *name : kTextItems) {
-            LNText text;
-            if (doc.HasItem(name) && doc.GetItem(name, &text) == LNNOERROR) {
-                LNString joined;
-                text.GetText(&joined, ";");
-                textBytes += joined.GetByteLength();
-                ++items;
-            }
-        }
-        for (const char *name : kDateItems) {
-            LNDatetimes dates;
-            if (doc.HasItem(name) && doc.GetItem(name, &dates) == LNNOERROR) {
-                LNString joined;
-                dates.GetText(&joined, ";");
-                textBytes += joined.GetByteLength();
-                ++items;
-            }
-        }
-        if (doc.GetItemType("Body") == LNITEMTYPE_RICHTEXT) {
-            LNRichText body;
-            if (doc.GetItem("Body", &body) == LNNOERROR) {
-                LNString text;
-                body.GetText(&text);
-                textBytes += text.GetByteLength();
-                ++items;
-            }
-        }
-        LNAttachmentArray attachments;
-        if (doc.GetAttachments(&attachments) == LNNOERROR)
-            for (LNINT a = 0; a < attachments.GetCount(); ++a) {
-                textBytes += attachments[a].GetAttachmentName().GetByteLength();
-                attachments[a].GetFileSize();
-                ++attachmentCount;
-            }
-        doc.Close();
+    std::vector<double> readTimes, joinTimes, scanTimes;
+    ReadTotals totals;
+    qint64 joinBytes = 0, scanBytes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        timer.restart();
+        joinBytes = readRows(path, kJoins, QByteArrayLiteral("($All)"));
+        joinTimes.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        scanBytes = readRows(path, kScans, QByteArray());
+        scanTimes.push_back(timer.nsecsElapsed() / 1e9);
+        timer.restart();
+        totals = readDocuments(all);
+        readTimes.push_back(timer.nsecsElapsed() / 1e9);
     }
-    const double readSeconds = timer.nsecsElapsed() / 1e9;
-    std::printf("read %d documents (%lld items, %lld attachments listed, %.1f MB of text): %.2f s, %.0f documents/s "
-                "(goal >= 20,000)\n",
-                documentCount, static_cast<long long>(items), static_cast<long long>(attachmentCount), textBytes / 1e6,
-                readSeconds, documentCount / readSeconds);
+    if (joinBytes < 0 || scanBytes < 0) {
+        std::fprintf(stderr, "notes_read: the plain SQLite reads of %s failed\n", qPrintable(path));
+        return 1;
+    }
+    const double readSeconds = bench::median(readTimes), joinSeconds = bench::median(joinTimes),
+                 scanSeconds = bench::median(scanTimes);
+    std::printf("read %d documents (%lld items, %lld attachments listed, %.1f MB of text): %.3f s, %.0f documents/s "
+                "(goal >= 20,000; median of %d)\n",
+                documentCount, static_cast<long long>(totals.items), static_cast<long long>(totals.attachments),
+                totals.textBytes / 1e6, readSeconds, documentCount / readSeconds, rounds);
+    std::printf("the same rows by plain SQLite joins (%.1f MB): %.3f s; the Notes layer takes %.1f times as long "
+                "(goal <= 2)\n",
+                joinBytes / 1e6, joinSeconds, readSeconds / joinSeconds);
+    std::printf("the same tables scanned whole (%.1f MB): %.3f s; the Notes layer takes %.1f times as long\n",
+                scanBytes / 1e6, scanSeconds, readSeconds / scanSeconds);
     std::printf("peak memory: %.1f MiB (goal < 200 MiB)\n", bench::peakMemoryMiB());
     all.Close();
     db.Close();

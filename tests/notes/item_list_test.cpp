@@ -1,5 +1,6 @@
 #include "notes_fixture.h"
 #include "recording_controls.h"
+#include "scoped_time_zone.h"
 
 using notesrt::EntrySpec;
 using notesrt::ItemSpec;
@@ -106,6 +107,29 @@ TEST_F(ItemList, DateColumnByKind)
     EXPECT_EQ(list.m_rows[2].kind, 11);
     EXPECT_EQ(list.m_rows[2].columns[1], QStringLiteral("G"));
     EXPECT_EQ(list.m_rows[2].columns[2], QStringLiteral("01/01/2020 09:00:00 AM")); // no sent date: created
+}
+
+TEST_F(ItemList, DatesShowTheLocalTimeOfTheMachine)
+{
+    // The values were stored at +00:00: a date with a time shows the local time of
+    // its instant, a date alone shows as stored.
+    const struct {
+        const char *zone;
+        const char *mail, *meeting;
+    } cases[] = {
+        {"Asia/Tokyo", "05/06/2021 07:00:00 PM", "07/01/2021 06:00:00 PM"},
+        {"America/New_York", "05/06/2021 06:00:00 AM", "07/01/2021 05:00:00 AM"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ferrytest::ScopedTimeZone zone(c.zone);
+        RecordingItemList list;
+        source.ListFolderItems(list, QStringLiteral("($Inbox)\\"));
+        ASSERT_EQ(list.m_rows.size(), 6);
+        EXPECT_EQ(list.m_rows[0].columns[2], QString::fromLatin1(c.mail));
+        EXPECT_EQ(list.m_rows[2].columns[2], QString::fromLatin1(c.meeting));
+        EXPECT_EQ(list.m_rows[3].columns[2], QStringLiteral("08/02/2021;08/03/2021"));
+    }
 }
 
 TEST_F(ItemList, ProgressOfSixEntriesAndExactNames)

@@ -1,5 +1,7 @@
 // Test programs start here: a private sandbox folder for every data, config and
-// temporary location, then a QApplication (offscreen when no display is set).
+// temporary location, the time zone UTC (a test that needs another zone sets it
+// for its own scope, ScopedTimeZone), then a QApplication (offscreen when no
+// display is set).
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 
 int main(int argc, char **argv)
 {
@@ -25,6 +28,8 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", sub("data").constData(), 1);
     setenv("TMPDIR", sub("tmp").constData(), 1);
     unsetenv("XDG_RUNTIME_DIR");
+    setenv("TZ", "UTC", 1);
+    tzset();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 

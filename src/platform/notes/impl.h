@@ -37,17 +37,15 @@ struct RichTextData {
     QString plain;         // the plain-text rendering
 };
 
+struct ItemBlock;
+
 struct ItemData {
     enum class Source { Stored, MimeRichText, MimeRaw };
 
     QByteArray name;
     LNITEMTYPE type = 0;
     Source source = Source::Stored;
-
-    std::shared_ptr<Connection> connection;
-    NOTEID noteId = 0;
-    QString databasePath;
-    QString filePath;
+    const ItemBlock *block = nullptr;  // which owns this item
 
     // The stored value; for the "Body" of a MIME note read when first asked for.
     // A rich text stored as several items gives the whole text as one value.
@@ -56,7 +54,7 @@ struct ItemData {
     // damaged ones read as far as they go when the parser error handler lets the
     // reader go on.
     LNSTATUS richText(std::shared_ptr<const RichTextData> *out);
-    LNSTATUS fault(const char *call) const { return faults::check(call, databasePath, filePath, noteId); }
+    LNSTATUS fault(const char *call) const;
 
     void setStoredValue(QByteArray v)
     {
@@ -79,6 +77,27 @@ private:
     QByteArray m_joinedValue;  // of several parts, made when first asked for
     std::shared_ptr<const RichTextData> m_richText;
 };
+
+// The items of one opened note, made in one piece with what they share: their
+// database, its connection and the note id. An item handed out keeps the whole
+// block (an aliasing pointer), so opening a note allocates the block, not every
+// item.
+struct ItemBlock {
+    std::shared_ptr<DatabaseImpl> db;
+    std::shared_ptr<Connection> connection;
+    NOTEID noteId = 0;
+    std::unique_ptr<ItemData[]> items;
+
+    std::shared_ptr<ItemData> item(const std::shared_ptr<ItemBlock> &self, qsizetype index) const
+    {
+        return std::shared_ptr<ItemData>(self, &items[index]);
+    }
+};
+
+inline LNSTATUS ItemData::fault(const char *call) const
+{
+    return block->db->fault(call, block->noteId);
+}
 
 struct NoteImpl {
     std::shared_ptr<DatabaseImpl> db;

@@ -105,33 +105,55 @@ QByteArray encodeDatetimes(const QList<LNDatetime> &datetimes)
     return out;
 }
 
+namespace {
+
+constexpr qsizetype kDatetimeSize = 12;
+
+// The value of 12 bytes at p.
+std::optional<LNDatetime> decodeDatetime(const char *p)
+{
+    const qint32 julian = qFromLittleEndian<qint32>(p);
+    const qint32 hundredths = qFromLittleEndian<qint32>(p + 4);
+    const qint32 zone = qFromLittleEndian<qint32>(p + 8);
+    std::optional<QDate> date;
+    std::optional<QTime> time;
+    if (julian != 0) {
+        // Notes dates lie in the years 1 to 9999; any other is no date.
+        date = QDate::fromJulianDay(julian);
+        if (!date->isValid() || date->year() < 1 || date->year() > 9999)
+            return std::nullopt;
+    }
+    if (hundredths != -1) {
+        if (hundredths < 0 || hundredths >= 8640000)
+            return std::nullopt;
+        time = QTime::fromMSecsSinceStartOfDay(hundredths * 10);
+    }
+    return LNDatetime::fromParts(date, time, zone);
+}
+
+} // namespace
+
 std::optional<QList<LNDatetime>> decodeDatetimes(const QByteArray &value)
 {
-    const auto count = readCount(value, 12);
-    if (!count || value.size() != 4 + qsizetype(*count) * 12)
+    const auto count = readCount(value, kDatetimeSize);
+    if (!count || value.size() != 4 + qsizetype(*count) * kDatetimeSize)
         return std::nullopt;
     QList<LNDatetime> list;
+    list.reserve(*count);
     for (quint32 i = 0; i < *count; ++i) {
-        const char *p = value.constData() + 4 + i * 12;
-        const qint32 julian = qFromLittleEndian<qint32>(p);
-        const qint32 hundredths = qFromLittleEndian<qint32>(p + 4);
-        const qint32 zone = qFromLittleEndian<qint32>(p + 8);
-        std::optional<QDate> date;
-        std::optional<QTime> time;
-        if (julian != 0) {
-            // Notes dates lie in the years 1 to 9999; any other is no date.
-            date = QDate::fromJulianDay(julian);
-            if (!date->isValid() || date->year() < 1 || date->year() > 9999)
-                return std::nullopt;
-        }
-        if (hundredths != -1) {
-            if (hundredths < 0 || hundredths >= 8640000)
-                return std::nullopt;
-            time = QTime::fromMSecsSinceStartOfDay(hundredths * 10);
-        }
-        list.append(LNDatetime::fromParts(date, time, zone));
+        const auto one = decodeDatetime(value.constData() + 4 + i * kDatetimeSize);
+        if (!one)
+            return std::nullopt;
+        list.append(*one);
     }
     return list;
+}
+
+std::optional<LNDatetime> decodeOneDatetime(QByteArrayView value)
+{
+    if (value.size() != 4 + kDatetimeSize || qFromLittleEndian<quint32>(value.data()) != 1)
+        return std::nullopt;
+    return decodeDatetime(value.data() + 4);
 }
 
 } // namespace notesrt::values

@@ -27,5 +27,8 @@ std::optional<QList<double>> decodeNumbers(const QByteArray &value);
 // damaged.
 QByteArray encodeDatetimes(const QList<LNDatetime> &datetimes);
 std::optional<QList<LNDatetime>> decodeDatetimes(const QByteArray &value);
+// A list of exactly one value (a note's creation and modification dates); nothing
+// for any other list.
+std::optional<LNDatetime> decodeOneDatetime(QByteArrayView value);
 
 } // namespace notesrt::values

@@ -3,6 +3,9 @@
 #include "platform/notes/internal.h"
 #include "platform/notes/notes_date_text.h"
 
+#include <algorithm>
+#include <ctime>
+
 LNSTATUS LNDatetime::SetDate(LNINT month, LNINT day, LNINT year)
 {
     const QDate date(year, month, day);
@@ -23,11 +26,50 @@ LNSTATUS LNDatetime::SetTime(LNINT hour, LNINT minute, LNINT second, LNINT hundr
     return LNNOERROR;
 }
 
+namespace {
+
+// Days from 1 January 4713 BC (Julian day 0) to 1 January 1970.
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+
+// The machine's local date and time of the instant given by a wall-clock time and
+// its offset from UTC; nothing when the local day is not one of the years 1 to 9999.
+// The zone is that of the last tzset(): TZ when it is set, else the system's.
+bool toLocalTime(QDate *date, QTime *time, int zoneMinutes)
+{
+    const time_t instant = time_t((date->toJulianDay() - kUnixEpochJulianDay) * 86400
+                                  + time->msecsSinceStartOfDay() / 1000 - qint64(zoneMinutes) * 60);
+    struct tm local;
+    if (!localtime_r(&instant, &local) || local.tm_year < 1 - 1900 || local.tm_year > 9999 - 1900)
+        return false;
+    *date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    // A leap second of a zone that counts them is shown as the second before it.
+    *time = QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), time->msec());
+    return true;
+}
+
+} // namespace
+
 LNSTATUS LNDatetime::GetText(LNString *text) const
 {
     if (!text)
         return notesrt::finish(LNERR_INVALID_ARGUMENT);
-    *text = LNString(notesrt::formatNotesDateText(m_date, m_time).toUtf8());
+    std::optional<QDate> date = m_date;
+    std::optional<QTime> time = m_time;
+    if (m_date && m_time) {
+        // The stored wall-clock time less its offset is the instant; the text shows
+        // that instant in the machine's local time. Only a value with both a date and
+        // a time names an instant: a date alone or a time alone is shown as stored.
+        // Near the ends of the calendar the local day may fall outside the years 1 to
+        // 9999 that a date text can hold: then the stored wall-clock time stands.
+        QDate localDate = *m_date;
+        QTime localTime = *m_time;
+        if (toLocalTime(&localDate, &localTime, m_zoneMinutes)) {
+            date = localDate;
+            time = localTime;
+        }
+    }
+    char buffer[notesrt::kNotesDateTextMax];
+    *text = LNString(QByteArray(buffer, notesrt::writeNotesDateText(date, time, buffer)));
     return LNNOERROR;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
-// A Notes date/time value: a date and a time, a date only, or a time only. Its text
-// form is fixed, month first, US English (see notes_date_text.h). The value is the
-// wall-clock time as stored; the zone offset travels with it for those who need it.
+// A Notes date/time value: a date and a time, a date only, or a time only. The value
+// is the wall-clock time as stored with the offset of its zone; its parts (GetYear ...
+// GetHundredth) are that stored wall-clock time. Its text form is fixed, month first,
+// US English (see notes_date_text.h), and shows what a Notes client shows: a date with
+// a time as the machine's local time of the instant it names, a date alone or a time
+// alone as stored.
 
 #include "platform/notes/lnstring.h"
 
@@ -20,7 +23,8 @@ public:
     // Sets the time part (24-hour clock); the date part is kept.
     LNSTATUS SetTime(LNINT hour, LNINT minute, LNINT second, LNINT hundredth = 0);
 
-    // "MM/DD/YYYY hh:mm:ss AM", "MM/DD/YYYY" or "hh:mm:ss AM"; "" when nothing is set.
+    // "MM/DD/YYYY hh:mm:ss AM" (the local time of the stored instant), "MM/DD/YYYY" or
+    // "hh:mm:ss AM" (as stored); "" when nothing is set.
     LNSTATUS GetText(LNString *text) const;
 
     LNBOOL IsDateSet() const { return m_date.has_value(); }

@@ -128,7 +128,8 @@ LNSTATUS LNText::GetText(LNString *text, const LNString &separator) const
 {
     if (!text)
         return finish(LNERR_INVALID_ARGUMENT);
-    *text = LNString(m_values.join(separator.bytes()));
+    // One value is handed out as it is, without a copy.
+    *text = LNString(m_values.size() == 1 ? m_values.first() : m_values.join(separator.bytes()));
     return LNNOERROR;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 using namespace notesrt;
 
@@ -23,7 +24,7 @@ LNSTATUS ItemData::loadLocked()
     if (!m_loaded) {
         m_loaded = true;
         QByteArray stream;
-        m_loadStatus = connection->mimeStream(noteId, &stream);
+        m_loadStatus = block->connection->mimeStream(block->noteId, &stream);
         if (m_loadStatus == LNNOERROR) {
             if (source == Source::MimeRaw) {
                 m_value = stream;
@@ -67,6 +68,11 @@ LNSTATUS ItemData::decodeLocked()
 
 LNSTATUS ItemData::value(QByteArray *out)
 {
+    // A stored value of one part never changes once the note is open.
+    if (source == Source::Stored && m_moreParts.isEmpty()) {
+        *out = m_value;
+        return LNNOERROR;
+    }
     std::lock_guard lock(m_mutex);
     if (const LNSTATUS status = loadLocked())
         return status;
@@ -229,6 +235,12 @@ LNSTATUS LNNote::openNote(LNNOTEOPENFLAGS flags, const char *call)
     QList<StoredItem> stored;
     if (const LNSTATUS status = m_note->connection->items(m_note->header.id, &stored))
         return finish(status);
+    auto block = std::make_shared<ItemBlock>();
+    block->db = m_note->db;
+    block->connection = m_note->connection;
+    block->noteId = m_note->header.id;
+    // One slot for each stored item, and one for the "Body" a MIME note shows.
+    block->items = std::make_unique<ItemData[]>(size_t(stored.size() + 1));
     QList<std::shared_ptr<ItemData>> items;
     items.reserve(stored.size() + 1);
     bool hasBody = false;
@@ -240,27 +252,22 @@ LNSTATUS LNNote::openNote(LNNOTEOPENFLAGS flags, const char *call)
                 continue;
             }
         }
-        auto item = std::make_shared<ItemData>();
-        item->name = std::move(s.name);
-        item->type = s.type;
-        item->connection = m_note->connection;
-        item->noteId = m_note->header.id;
-        item->databasePath = m_note->db->path;
-        item->filePath = m_note->db->filePath;
-        item->setStoredValue(std::move(s.value));
-        hasBody = hasBody || item->name == "Body";
-        items.append(std::move(item));
+        ItemData &item = block->items[items.size()];
+        item.name = std::move(s.name);
+        item.type = s.type;
+        item.block = block.get();
+        item.setStoredValue(std::move(s.value));
+        hasBody = hasBody || item.name == "Body";
+        items.append(block->item(block, items.size()));
     }
-    if (m_note->header.hasMime && !hasBody) {
-        auto body = std::make_shared<ItemData>();
-        body->name = "Body";
-        body->type = rawMime ? LNITEMTYPE_MIME_PART : LNITEMTYPE_RICHTEXT;
-        body->source = rawMime ? ItemData::Source::MimeRaw : ItemData::Source::MimeRichText;
-        body->connection = m_note->connection;
-        body->noteId = m_note->header.id;
-        body->databasePath = m_note->db->path;
-        body->filePath = m_note->db->filePath;
-        items.append(std::move(body));
+    const bool mimeBody = m_note->header.hasMime && !hasBody;
+    if (mimeBody) {
+        ItemData &body = block->items[items.size()];
+        body.name = "Body";
+        body.type = rawMime ? LNITEMTYPE_MIME_PART : LNITEMTYPE_RICHTEXT;
+        body.source = rawMime ? ItemData::Source::MimeRaw : ItemData::Source::MimeRichText;
+        body.block = block.get();
+        items.append(block->item(block, items.size()));
     }
     m_note->items = std::move(items);
     m_note->rawMime = rawMime;
@@ -291,40 +298,44 @@ LNSTATUS LNNote::RefreshObjectFromNoteHandle()
     return IsOpen() ? LNNOERROR : finish(LNERR_NOTE_NOT_OPEN);
 }
 
-LNSTATUS LNNote::findItem(const LNString &name, std::shared_ptr<ItemData> *item) const
+template <typename Found>
+LNSTATUS LNNote::withItem(const LNString &name, Found found) const
 {
     if (!m_note)
         return LNERR_NULL_OBJECT;
     std::lock_guard lock(m_note->mutex);
     if (m_note->openCount == 0)
         return LNERR_NOTE_NOT_OPEN;
+    const QByteArray &wanted = name.bytes();
     for (const auto &i : m_note->items) {
-        if (i->name == name.bytes()) {
-            *item = i;
+        if (i->name.size() == wanted.size() && std::memcmp(i->name.constData(), wanted.constData(), wanted.size()) == 0) {
+            found(i);
             return LNNOERROR;
         }
     }
     return LNERR_ITEM_NOT_FOUND;
 }
 
-std::shared_ptr<ItemData> LNNote::itemIfPresent(const LNString &name) const
+LNSTATUS LNNote::findItem(const LNString &name, std::shared_ptr<ItemData> *item) const
 {
-    std::shared_ptr<ItemData> item;
-    const LNSTATUS status = findItem(name, &item);
-    if (status && status != LNERR_ITEM_NOT_FOUND)
-        finish(status);
-    return item;
+    return withItem(name, [item](const std::shared_ptr<ItemData> &i) { *item = i; });
 }
 
 LNBOOL LNNote::HasItem(const LNString &name) const
 {
-    return itemIfPresent(name) ? 1 : 0;
+    const LNSTATUS status = withItem(name, [](const std::shared_ptr<ItemData> &) {});
+    if (status && status != LNERR_ITEM_NOT_FOUND)
+        finish(status);
+    return status == LNNOERROR ? 1 : 0;
 }
 
 LNITEMTYPE LNNote::GetItemType(const LNString &name) const
 {
-    const auto item = itemIfPresent(name);
-    return item ? item->type : LNITEMTYPE_ERROR;
+    LNITEMTYPE type = LNITEMTYPE_ERROR;
+    const LNSTATUS status = withItem(name, [&type](const std::shared_ptr<ItemData> &i) { type = i->type; });
+    if (status && status != LNERR_ITEM_NOT_FOUND)
+        finish(status);
+    return type;
 }
 
 LNSTATUS LNNote::GetItem(const LNString &name, LNItem *item) const

@@ -74,8 +74,10 @@ protected:
     friend class LNVFEntry;
     LNSTATUS openNote(LNNOTEOPENFLAGS flags, const char *call);
     LNSTATUS findItem(const LNString &name, std::shared_ptr<notesrt::ItemData> *item) const;
-    // The item, or null when the note has none; any other failure is raised.
-    std::shared_ptr<notesrt::ItemData> itemIfPresent(const LNString &name) const;
+    // Hands the item of that name to found (under the note's lock) and returns 0, or
+    // returns why there is none.
+    template <typename Found>
+    LNSTATUS withItem(const LNString &name, Found found) const;
     std::shared_ptr<notesrt::NoteImpl> m_note;
 };
 

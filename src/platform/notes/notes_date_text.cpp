@@ -2,23 +2,56 @@
 
 #include <QRegularExpression>
 
+#include <cstdio>
+
 namespace notesrt {
+
+namespace {
+
+char *putDigits(char *out, int value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i, value /= 10)
+        out[i] = char('0' + value % 10);
+    return out + digits;
+}
+
+} // namespace
+
+int writeNotesDateText(const std::optional<QDate> &date, const std::optional<QTime> &time, char *out)
+{
+    char *p = out;
+    if (date) {
+        int year = 0, month = 0, day = 0;
+        date->getDate(&year, &month, &day);
+        p = putDigits(p, month, 2);
+        *p++ = '/';
+        p = putDigits(p, day, 2);
+        *p++ = '/';
+        if (year >= 0 && year <= 9999)
+            p = putDigits(p, year, 4);
+        else  // no Notes date; written all the same
+            p += std::snprintf(p, 12, "%04d", year);
+    }
+    if (time) {
+        const int hour = time->hour();
+        if (p != out)
+            *p++ = ' ';
+        p = putDigits(p, hour % 12 == 0 ? 12 : hour % 12, 2);
+        *p++ = ':';
+        p = putDigits(p, time->minute(), 2);
+        *p++ = ':';
+        p = putDigits(p, time->second(), 2);
+        *p++ = ' ';
+        *p++ = hour < 12 ? 'A' : 'P';
+        *p++ = 'M';
+    }
+    return int(p - out);
+}
 
 QString formatNotesDateText(const std::optional<QDate> &date, const std::optional<QTime> &time)
 {
-    QString text;
-    if (date)
-        text = QString::asprintf("%02d/%02d/%04d", date->month(), date->day(), date->year());
-    if (time) {
-        int hour = time->hour() % 12;
-        if (hour == 0)
-            hour = 12;
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += QString::asprintf("%02d:%02d:%02d %s", hour, time->minute(), time->second(),
-                                  time->hour() < 12 ? "AM" : "PM");
-    }
-    return text;
+    char text[kNotesDateTextMax];
+    return QString::fromLatin1(text, writeNotesDateText(date, time, text));
 }
 
 namespace {

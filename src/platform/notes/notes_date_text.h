@@ -25,6 +25,12 @@ struct NotesDateText {
 
 QString formatNotesDateText(const std::optional<QDate> &date, const std::optional<QTime> &time);
 
+// The same text as ASCII bytes into `out`, which holds kNotesDateTextMax bytes;
+// returns their count. Nothing is allocated (the Notes layer writes every date it
+// reads this way).
+inline constexpr int kNotesDateTextMax = 32;
+int writeNotesDateText(const std::optional<QDate> &date, const std::optional<QTime> &time, char *out);
+
 // Reads one value in the form above. Also accepted: one-digit month, day and hour
 // and a year of one to four digits ("3/7/2021" or "1/1/1", as dates typed or
 // formatted with "%d/%d/%d" look), "am"/"pm" in any case, and blanks around the

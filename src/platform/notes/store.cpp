@@ -54,14 +54,17 @@ QByteArray columnBytes(sqlite3_stmt *stmt, int column)
     return data ? QByteArray(static_cast<const char *>(data), size) : QByteArray();
 }
 
+// A column that holds a list of exactly one date/time value.
 LNDatetime columnDatetime(sqlite3_stmt *stmt, int column, bool *ok)
 {
-    const auto list = values::decodeDatetimes(columnBytes(stmt, column));
-    if (!list || list->size() != 1) {
+    const void *data = sqlite3_column_blob(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    const auto value = values::decodeOneDatetime(QByteArrayView(static_cast<const char *>(data), data ? size : 0));
+    if (!value) {
         *ok = false;
         return {};
     }
-    return list->first();
+    return *value;
 }
 
 } // namespace
@@ -99,6 +102,7 @@ LNSTATUS statusFromSqlite(int rc)
 
 BlobReader::~BlobReader()
 {
+    std::lock_guard lock(m_owner->m_mutex);
     sqlite3_blob_close(m_blob);
 }
 
@@ -106,6 +110,7 @@ LNSTATUS BlobReader::read(qint64 offset, int count, char *buffer) const
 {
     if (offset < 0 || count < 0 || offset + count > m_size)
         return LNERR_INVALID_ARGUMENT;
+    std::lock_guard lock(m_owner->m_mutex);
     return statusFromSqlite(sqlite3_blob_read(m_blob, buffer, count, int(offset)));
 }
 
@@ -117,7 +122,7 @@ LNSTATUS Connection::open(const QString &filePath, std::shared_ptr<Connection> *
     std::shared_ptr<Connection> c(new Connection);
     c->m_filePath = info.absoluteFilePath();
     const int rc = sqlite3_open_v2(QFile::encodeName(c->m_filePath).constData(), &c->m_db,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return statusFromSqlite(rc);
     sqlite3_busy_timeout(c->m_db, kBusyTimeoutMs);
@@ -143,6 +148,10 @@ LNSTATUS Connection::open(const QString &filePath, std::shared_ptr<Connection> *
         return LNERR_DATABASE_VERSION;
     if (const LNSTATUS schema = c->checkSchema())
         return schema;
+    // Every later read belongs to one read transaction, which the first read below
+    // starts: no statement starts and ends one of its own. The file cannot change
+    // meanwhile (the lock stays taken), so the reads see what they would anyway.
+    sqlite3_exec(c->m_db, "BEGIN", nullptr, nullptr, nullptr);
     // Reading the folder table now finds a damaged or truncated file here rather
     // than in the middle of a listing.
     sqlite3_stmt *check = nullptr;
@@ -264,6 +273,7 @@ LNSTATUS Connection::noteHeader(NOTEID id, NoteHeader *header)
 LNSTATUS Connection::items(NOTEID id, QList<StoredItem> *items)
 {
     items->clear();
+    items->reserve(16);  // as many as a mail has
     return queryRows(kItems, bindId(id),
                      [items](sqlite3_stmt *s) {
                          items->append(StoredItem{columnBytes(s, 0), LNITEMTYPE(sqlite3_column_int(s, 1)),

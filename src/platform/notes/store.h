@@ -1,10 +1,11 @@
 #pragma once
 
 // The SQLite file behind a Notes database (schema in docs/nsf-format.md): one
-// read-only connection per open database, every statement prepared once and bound.
-// The connection is opened with SQLITE_OPEN_FULLMUTEX and each query holds the
-// connection's own lock, so the worker threads that take turns on one database
-// never interleave inside a statement.
+// read-only connection per open database, every statement prepared once and bound,
+// all of its reads in one read transaction. Every use of the connection (a query,
+// a blob read) holds the connection's own lock, so the worker threads that take
+// turns on one database never interleave inside a statement, and SQLite need not
+// lock at each call (the connection is opened with SQLITE_OPEN_NOMUTEX).
 
 #include "platform/notes/lndatetime.h"
 
@@ -76,7 +77,7 @@ class BlobReader {
 public:
     ~BlobReader();
     qint64 size() const { return m_size; }
-    // Reads up to `count` bytes at `offset`; returns the status.
+    // Reads up to `count` bytes at `offset` under the connection's lock; returns the status.
     LNSTATUS read(qint64 offset, int count, char *buffer) const;
 
 private:
@@ -111,6 +112,7 @@ public:
     LNSTATUS openMimeBlob(NOTEID id, std::unique_ptr<BlobReader> *reader);
 
 private:
+    friend class BlobReader;
     Connection() = default;
     sqlite3_stmt *statement(int index, LNSTATUS *status);
     // Runs cached statement `index` under the connection's lock after bind() has set

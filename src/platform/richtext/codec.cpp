@@ -4,6 +4,7 @@
 #include <QCborMap>
 #include <QCborStreamReader>
 #include <QCborValue>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -176,15 +177,20 @@ std::optional<Block> decodeBlock(const QCborValue &v)
 constexpr int kCurrentVersion = 1;
 
 // The stored form of a document of paragraphs of text runs, as encode() writes it,
-// read straight from the stream: most documents are of this kind, and reading
-// them without building a value tree first is several times faster. Every map
-// key is known and appears once, every value has the type the encoder gives it;
-// on anything else (tables, images, attachment icons, keys of other versions,
-// damage) this gives nothing, and the value-tree reader below decides.
+// read straight from its bytes: most documents are of this kind, and reading them
+// without a CBOR reader object or a value tree is many times faster. The bytes hold
+// definite-length maps and arrays, unsigned integers, UTF-8 text strings and
+// booleans; every map key is known and appears once, every value has the type the
+// encoder gives it. On anything else (tables, images, attachment icons, keys of
+// other versions, other encodings of a value, damage) this gives nothing, and the
+// value-tree reader below decides.
 class TextDocumentReader
 {
 public:
-    explicit TextDocumentReader(const QByteArray &bytes) : m_reader(bytes) {}
+    explicit TextDocumentReader(const QByteArray &bytes)
+        : m_next(reinterpret_cast<const uchar *>(bytes.constData())), m_end(m_next + bytes.size())
+    {
+    }
 
     std::optional<Document> read()
     {
@@ -203,61 +209,81 @@ public:
     }
 
 private:
+    enum MajorType : int { kUnsigned = 0, kTextString = 3, kArray = 4, kMap = 5, kSimple = 7 };
+    static constexpr quint64 kNone = ~quint64(0);
+
+    // The head of the next data item, when it is of that major type: its argument
+    // (a count, a length or the value itself). Indefinite lengths and the reserved
+    // encodings are none.
+    std::optional<quint64> head(MajorType major)
+    {
+        if (m_next == m_end || *m_next >> 5 != major)
+            return std::nullopt;
+        const int info = *m_next & 0x1F;
+        if (info < 24) {
+            ++m_next;
+            return quint64(info);
+        }
+        if (info > 27)
+            return std::nullopt;
+        const int size = 1 << (info - 24);  // 1, 2, 4 or 8 bytes, big-endian
+        if (m_end - m_next <= size)
+            return std::nullopt;
+        quint64 value = 0;
+        for (int i = 1; i <= size; ++i)
+            value = value << 8 | m_next[i];
+        m_next += 1 + size;
+        return value;
+    }
+
     // Reads a map, handing each key to readValue, which reads the value.
     template <typename ReadValue>
     bool readMap(ReadValue readValue)
     {
-        if (!m_reader.isMap() || !m_reader.enterContainer())
+        const auto count = head(kMap);
+        if (!count)
             return false;
-        while (m_reader.hasNext()) {
-            if (!m_reader.isUnsignedInteger())
-                return false;
-            const quint64 key = m_reader.toUnsignedInteger();
-            if (!m_reader.next() || !readValue(key))
+        for (quint64 i = 0; i < *count; ++i) {
+            const auto key = head(kUnsigned);
+            if (!key || !readValue(*key))
                 return false;
         }
-        return m_reader.lastError() == QCborError::NoError && m_reader.leaveContainer();
+        return true;
     }
 
     template <typename ReadElement>
     bool readList(ReadElement readElement)
     {
-        if (!m_reader.isArray() || !m_reader.enterContainer())
+        const auto count = head(kArray);
+        if (!count)
             return false;
-        while (m_reader.hasNext()) {
+        for (quint64 i = 0; i < *count; ++i)
             if (!readElement())
                 return false;
-        }
-        return m_reader.lastError() == QCborError::NoError && m_reader.leaveContainer();
+        return true;
     }
 
     // An unsigned integer; a value no key takes when there is none.
-    quint64 readUnsigned()
-    {
-        if (!m_reader.isUnsignedInteger())
-            return ~quint64(0);
-        const quint64 value = m_reader.toUnsignedInteger();
-        return m_reader.next() ? value : ~quint64(0);
-    }
+    quint64 readUnsigned() { return head(kUnsigned).value_or(kNone); }
 
     bool readBool(bool *value)
     {
-        if (!m_reader.isBool())
+        if (m_next == m_end || (*m_next != 0xF4 && *m_next != 0xF5))
             return false;
-        *value = m_reader.toBool();
-        return m_reader.next();
+        *value = *m_next++ == 0xF5;
+        return true;
     }
 
+    // A text string, which must be valid UTF-8.
     bool readString(QString *value)
     {
-        if (!m_reader.isString())
+        const auto length = head(kTextString);
+        if (!length || *length > quint64(m_end - m_next))
             return false;
-        auto chunk = m_reader.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            *value += chunk.data;
-            chunk = m_reader.readString();
-        }
-        return chunk.status == QCborStreamReader::EndOfString;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        *value = utf8.decode(QByteArrayView(m_next, qsizetype(*length)));
+        m_next += *length;
+        return !utf8.hasError();
     }
 
     bool readParagraph(Document &document)
@@ -326,7 +352,8 @@ private:
         return true;
     }
 
-    QCborStreamReader m_reader;
+    const uchar *m_next;
+    const uchar *const m_end;
 };
 
 } // namespace

@@ -3,44 +3,48 @@
 namespace richtext {
 namespace {
 
-// The text of one paragraph, line breaks as `lineBreak`.
-QString paragraphText(const Paragraph &paragraph, const QString &lineBreak)
+// Appends the text of one paragraph to `text`, line breaks as `lineBreak`.
+void appendParagraphText(QString &text, const Paragraph &paragraph, QStringView lineBreak)
 {
-    QString text;
     for (const Run &run : paragraph.runs) {
-        if (const auto *t = std::get_if<TextRun>(&run)) {
-            QString piece = t->text;
-            piece.replace(QLatin1Char('\n'), lineBreak);
-            text += piece;
+        const auto *t = std::get_if<TextRun>(&run);
+        if (!t)
+            continue;
+        QStringView rest(t->text);
+        for (qsizetype end; (end = rest.indexOf(QLatin1Char('\n'))) >= 0; rest = rest.sliced(end + 1)) {
+            text += rest.first(end);
+            text += lineBreak;
         }
+        text += rest;
     }
-    return text;
 }
 
-QString cellText(const TableCell &cell)
+void appendCellText(QString &text, const TableCell &cell)
 {
-    QStringList parts;
-    for (const Paragraph &paragraph : cell.paragraphs)
-        parts << paragraphText(paragraph, QStringLiteral(" "));
-    return parts.join(QLatin1Char(' '));
+    for (qsizetype i = 0; i < cell.paragraphs.size(); ++i) {
+        if (i)
+            text += QLatin1Char(' ');
+        appendParagraphText(text, cell.paragraphs.at(i), u" ");
+    }
 }
 
 } // namespace
 
 QString toPlainText(const Document &document)
 {
-    static const QString crlf = QStringLiteral("\r\n");
+    constexpr QStringView crlf = u"\r\n";
     QString text;
     for (const Block &block : document.blocks) {
         if (const auto *paragraph = std::get_if<Paragraph>(&block)) {
-            text += paragraphText(*paragraph, crlf);
+            appendParagraphText(text, *paragraph, crlf);
             text += crlf;
         } else if (const auto *table = std::get_if<Table>(&block)) {
             for (const QList<TableCell> &row : table->rows) {
-                QStringList cells;
-                for (const TableCell &cell : row)
-                    cells << cellText(cell);
-                text += cells.join(QLatin1Char('\t'));
+                for (qsizetype i = 0; i < row.size(); ++i) {
+                    if (i)
+                        text += QLatin1Char('\t');
+                    appendCellText(text, row.at(i));
+                }
                 text += crlf;
             }
         }

@@ -1,6 +1,7 @@
 #include "notes_test_support.h"
 
 #include "platform/notes/notes_date_text.h"
+#include "scoped_time_zone.h"
 
 #include <cstring>
 
@@ -94,6 +95,51 @@ TEST(LNDatetime, TextFormIsMonthFirstUsEnglish)
             EXPECT_EQ(parsed->date, dt.date());
             EXPECT_EQ(parsed->time, dt.time());
         }
+    }
+}
+
+TEST(LNDatetime, TextIsTheLocalTimeOfTheStoredInstant)
+{
+    struct Case {
+        const char *zone;
+        QDate date;   // invalid: no date
+        QTime time;   // invalid: no time
+        int offset;   // minutes east of UTC
+        const char *text;
+    } cases[] = {
+        // 17:00 at +09:00 is 08:00 UTC.
+        {"UTC", QDate(2021, 7, 1), QTime(17, 0), 540, "07/01/2021 08:00:00 AM"},
+        {"Asia/Tokyo", QDate(2021, 7, 1), QTime(17, 0), 540, "07/01/2021 05:00:00 PM"},
+        {"America/New_York", QDate(2021, 7, 1), QTime(17, 0), 540, "07/01/2021 04:00:00 AM"},
+        // The local day may be another than the stored one.
+        {"America/New_York", QDate(2021, 7, 1), QTime(0, 30), 540, "06/30/2021 11:30:00 AM"},
+        {"Asia/Tokyo", QDate(2021, 1, 15), QTime(9, 0), -300, "01/15/2021 11:00:00 PM"},
+        {"Asia/Tokyo", QDate(2021, 12, 31), QTime(20, 0), 0, "01/01/2022 05:00:00 AM"},
+        // Each instant takes the offset of its own day: around the changes of 2021
+        // in New York (14 March, 7 November) and of a value stored in summer time.
+        {"America/New_York", QDate(2021, 3, 14), QTime(6, 30), 0, "03/14/2021 01:30:00 AM"},
+        {"America/New_York", QDate(2021, 3, 14), QTime(7, 30), 0, "03/14/2021 03:30:00 AM"},
+        {"America/New_York", QDate(2021, 11, 7), QTime(4, 30), 0, "11/07/2021 12:30:00 AM"},
+        {"America/New_York", QDate(2021, 11, 7), QTime(7, 30), 0, "11/07/2021 02:30:00 AM"},
+        {"UTC", QDate(2021, 3, 28), QTime(3, 30), 120, "03/28/2021 01:30:00 AM"},
+        // A date alone and a time alone are shown as stored.
+        {"America/New_York", QDate(2021, 7, 1), QTime(), 540, "07/01/2021"},
+        {"Asia/Tokyo", QDate(), QTime(17, 0), -300, "05:00:00 PM"},
+        // A local day outside the years 1 to 9999 leaves the stored time standing.
+        {"UTC", QDate(1, 1, 1), QTime(0, 30), 60, "01/01/0001 12:30:00 AM"},
+        {"Asia/Tokyo", QDate(9999, 12, 31), QTime(23, 0), 0, "12/31/9999 11:00:00 PM"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text);
+        const ferrytest::ScopedTimeZone zone(c.zone);
+        const LNDatetime value = LNDatetime::fromParts(c.date.isValid() ? std::optional<QDate>(c.date) : std::nullopt,
+                                                       c.time.isValid() ? std::optional<QTime>(c.time) : std::nullopt,
+                                                       c.offset);
+        LNString text;
+        ASSERT_EQ(value.GetText(&text), LNNOERROR);
+        EXPECT_EQ(std::string(text.GetBuf()), c.text);
+        // The parts stay the stored wall-clock time.
+        EXPECT_EQ(value.GetHour(), c.time.isValid() ? c.time.hour() : 0);
     }
 }
 

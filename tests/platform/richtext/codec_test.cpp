@@ -178,3 +178,29 @@ TEST(RichTextCodec, TextDocumentsReadTheSameInEveryFormTheirValuesTake)
     for (const auto &c : cases)
         EXPECT_EQ(decode(storedParagraph(c.version, c.alignment, c.runEntries, c.run)), c.expected) << c.what;
 }
+
+TEST(RichTextCodec, TextDocumentsReadTheSameInEveryCborEncoding)
+{
+    // {17: 1, 16: [{0: 3, 13: [{0: 0, 1: text}]}]}: one paragraph of one run.
+    const auto stored = [](const char *version, const char *text, bool indefiniteRoot = false) {
+        return QByteArray::fromHex(QByteArray(indefiniteRoot ? "bf" : "a2") + "11" + version + "1081a200030d81a20000"
+                                   + "01" + text + (indefiniteRoot ? "ff" : ""));
+    };
+    const std::optional<Document> hi = Document{{Paragraph{{TextRun{QStringLiteral("hi"), {}}}, {}}}};
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        std::optional<Document> expected;
+    } cases[] = {
+        {"the encoder's own form", stored("01", "626869"), hi},
+        {"a key in a longer head", QByteArray::fromHex("a2181101") + stored("01", "626869").mid(3), hi},
+        {"a value in eight bytes", stored("1b0000000000000001", "626869"), hi},
+        {"a map of indefinite length", stored("01", "626869", true), hi},
+        {"a text in chunks", stored("01", "7f61686169ff"), hi},
+        {"a text that is no UTF-8", stored("01", "62c328"), std::nullopt},
+        {"a text longer than the value", stored("01", "65686869"), std::nullopt},
+        {"a head cut short", stored("19", "626869").left(4), std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decode(c.bytes), c.expected) << c.what;
+}

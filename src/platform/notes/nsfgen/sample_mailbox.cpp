@@ -247,7 +247,9 @@ struct Writer {
                 ItemSpec::text(QStringLiteral("Location"), QStringLiteral("Room 4.12")),
                 ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {start}),
                 ItemSpec::datetimes(QStringLiteral("StartDate"), {LNDatetime::fromParts(start.date(), std::nullopt)}),
-                ItemSpec::datetimes(QStringLiteral("StartTime"), {LNDatetime::fromParts(std::nullopt, start.time())}),
+                // As a Notes calendar entry keeps it: the start's date, time and zone,
+                // of which the form shows the time.
+                ItemSpec::datetimes(QStringLiteral("StartTime"), {start}),
                 ItemSpec::datetimes(QStringLiteral("EndDateTime"), {end}),
                 ItemSpec::datetimes(QStringLiteral("CalendarDateTime"), {start}),
                 ItemSpec::text(QStringLiteral("Categories"), QStringLiteral("Work"))};
@@ -401,11 +403,14 @@ struct Writer {
         QRandomGenerator random(options.seed);
         static const QStringList words = {QStringLiteral("budget"), QStringLiteral("meeting"), QStringLiteral("report"),
                                           QStringLiteral("Grüße"), QStringLiteral("plan"), QStringLiteral("review")};
+        // Posted in London, Paris, Moscow and New York in turn.
+        static const int zones[] = {0, 60, 180, -300};
         for (int i = 0; i < options.extraDocuments; ++i) {
+            const LNDatetime posted = at(2020 + i % 2, 1 + i % 12, 1 + i % 28, i % 24, i % 60, zones[i % 4]);
             const QString subject = QStringLiteral("%1 %2 #%3").arg(words[i % words.size()], words[(i / 6) % words.size()]).arg(i);
             DocumentSpec doc;
             doc.items = mailHead(subject, QStringLiteral("Sender %1").arg(i % 97), QStringLiteral("s%1@example.com").arg(i % 97),
-                                 {owner()}, {options.ownerAddress}, at(2020 + i % 2, 1 + i % 12, 1 + i % 28, i % 24, i % 60));
+                                 {owner()}, {options.ownerAddress}, posted);
             QStringList body{subject, QStringLiteral("Line two of message %1.").arg(i)};
             // Lines of words up to the body size asked for.
             for (qsizetype size = body.join(u' ').size(); size < options.bodyBytes; size += body.last().size() + 1)
@@ -420,7 +425,7 @@ struct Writer {
                                     - options.attachmentBytes / 4;
                 doc.attachments = {{QStringLiteral("file%1.bin").arg(i).toUtf8(), bytesOf(size, quint32(i))}};
             }
-            doc.created = at(2020 + i % 2, 1 + i % 12, 1 + i % 28, i % 24, i % 60);
+            doc.created = posted;
             add(doc, {i % 10 == 0 ? &sent : &inbox});
         }
     }

@@ -1,0 +1,226 @@
+// Notes dates keep their instant whatever the zone of the machine that migrates
+// them: the same database, whose dates were stored in several zones, goes through
+// the wizard's job operations and the real Ferrypost into a PST file under three
+// machine zones, and pffexport reads the same UTC instants back each time. The
+// zone is the test process's, which the engine it starts inherits.
+#include "engine_driver.h"
+#include "engine_test_support.h"
+#include "new_window_sleeper.h"
+#include "pst_readback.h"
+
+#include "platform/msgbox/scripted_message_box.h"
+#include "platform/notes/database_builder.h"
+#include "platform/outlook/profile_store.h"
+#include "scoped_time_zone.h"
+#include "wizard/main_frame_core.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using notesrt::ItemSpec;
+
+namespace {
+
+LNDatetime at(int year, int month, int day, int hour, int minute, int zoneMinutes)
+{
+    return LNDatetime::fromParts(QDate(year, month, day), QTime(hour, minute), zoneMinutes);
+}
+
+notesrt::DocumentSpec mail(const QString &subject, const LNDatetime &posted)
+{
+    notesrt::DocumentSpec doc;
+    doc.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
+                 ItemSpec::text(QStringLiteral("Subject"), subject),
+                 ItemSpec::text(QStringLiteral("From"), QStringLiteral("ann.lee@acme.example")),
+                 ItemSpec::text(QStringLiteral("SendTo"), QStringLiteral("bob@example.com")),
+                 ItemSpec::datetimes(QStringLiteral("PostedDate"), {posted})};
+    doc.created = posted;
+    return doc;
+}
+
+// Mails posted in Tokyo, New York and Paris, two of them on either side of New
+// York's change to summer time (14 March 2021, 02:00 local), and one whose day
+// is 1 August in Tokyo but 31 July in New York and in UTC; a meeting, a task and a
+// journal entry stored in other zones.
+void buildDatabase(const QString &path)
+{
+    notesrt::DatabaseBuilder builder(path);
+    notesrt::DocumentSpec call;
+    call.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Appointment")),
+                  ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Call with Tokyo")),
+                  ItemSpec::text(QStringLiteral("AppointmentType"), QStringLiteral("0")),
+                  ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {at(2021, 7, 1, 17, 0, 540)}),
+                  ItemSpec::datetimes(QStringLiteral("EndDateTime"), {at(2021, 7, 1, 18, 0, 540)}),
+                  ItemSpec::datetimes(QStringLiteral("CalendarDateTime"), {at(2021, 7, 1, 17, 0, 540)})};
+    // A daily meeting at 17:00 in Tokyo: its series starts at the same instant.
+    const QList<LNDatetime> days = {at(2021, 7, 5, 17, 0, 540), at(2021, 7, 6, 17, 0, 540), at(2021, 7, 7, 17, 0, 540)};
+    notesrt::DocumentSpec daily;
+    daily.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Appointment")),
+                   ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Daily call with Tokyo")),
+                   ItemSpec::text(QStringLiteral("AppointmentType"), QStringLiteral("3")),
+                   ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {days.first()}),
+                   ItemSpec::datetimes(QStringLiteral("EndDateTime"), {at(2021, 7, 5, 17, 30, 540)}),
+                   ItemSpec::datetimes(QStringLiteral("CalendarDateTime"), {days.first()}),
+                   ItemSpec::datetimes(QStringLiteral("StartDate"), {LNDatetime::fromParts(QDate(2021, 7, 5), std::nullopt)}),
+                   ItemSpec::datetimes(QStringLiteral("StartTime"), {days.first()}),
+                   ItemSpec::datetimes(QStringLiteral("RepeatDates"), days),
+                   ItemSpec::datetimes(QStringLiteral("RepeatInstanceDates"), days),
+                   ItemSpec::datetimes(QStringLiteral("RepeatStartDate"), {days.first()}),
+                   ItemSpec::datetimes(QStringLiteral("$NoPurge"), {days.last()}),
+                   ItemSpec::text(QStringLiteral("RepeatUnit"), QStringLiteral("D")),
+                   ItemSpec::text(QStringLiteral("RepeatForUnit"), QStringLiteral("D")),
+                   ItemSpec::text(QStringLiteral("RepeatInterval"), QStringLiteral("1")),
+                   ItemSpec::text(QStringLiteral("RepeatFor"), QStringLiteral("3"))};
+    notesrt::DocumentSpec task;
+    task.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Task")),
+                  ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Prepare budget")),
+                  ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {at(2021, 4, 1, 9, 0, -300)}),
+                  ItemSpec::datetimes(QStringLiteral("DueDate"), {at(2021, 4, 30, 17, 0, -300)}),
+                  ItemSpec::datetimes(QStringLiteral("OriginalModTime"), {at(2021, 3, 31, 8, 0, 120)})};
+    notesrt::DocumentSpec entry;
+    entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
+                   ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Trade fair notes")),
+                   ItemSpec::datetimes(QStringLiteral("TimeCreated"), {at(2021, 3, 20, 18, 0, 60)}),
+                   ItemSpec::datetimes(QStringLiteral("OriginalModTime"), {at(2021, 3, 20, 18, 0, 60)})};
+    QList<notesrt::EntrySpec> inbox;
+    for (const notesrt::DocumentSpec &doc :
+         {mail(QStringLiteral("Posted in Tokyo"), at(2021, 7, 1, 17, 0, 540)),
+          mail(QStringLiteral("Posted in New York"), at(2021, 1, 15, 9, 0, -300)),
+          mail(QStringLiteral("Posted before the change"), at(2021, 3, 14, 1, 30, -300)),
+          mail(QStringLiteral("Posted after the change"), at(2021, 3, 14, 3, 30, -240)),
+          mail(QStringLiteral("Posted in Paris in summer time"), at(2021, 3, 28, 3, 30, 120)),
+          mail(QStringLiteral("Posted at half past midnight in Tokyo"), at(2021, 8, 1, 0, 30, 540))})
+        inbox << notesrt::EntrySpec::document(builder.addDocument(doc));
+    builder.addViewFolder(QStringLiteral("($Inbox)"), true, inbox);
+    builder.addViewFolder(QStringLiteral("($Calendar)"), true,
+                          {notesrt::EntrySpec::document(builder.addDocument(call)),
+                           notesrt::EntrySpec::document(builder.addDocument(daily))});
+    builder.addViewFolder(QStringLiteral("(To Do)"), true, {notesrt::EntrySpec::document(builder.addDocument(task))});
+    builder.addViewFolder(QStringLiteral("($Journal)"), true, {notesrt::EntrySpec::document(builder.addDocument(entry))});
+    builder.finish();
+}
+
+class FrameProbe : public CMainFrameCore
+{
+public:
+    CNotesSource &notes() { return m_notesSource; }
+};
+
+// Saves every folder of the database into a new PST file of the folder, with a
+// date range that ends on 31 July 2021 (the machine's local days); the items
+// saved.
+int migrate(const QString &dbPath, const QString &pstFolder)
+{
+    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    ferry::MessageBoxService::setInstance(boxes);
+    NewWindowSleeper sleeper;
+    int saved = 0;
+    {
+        FrameProbe frame;
+        frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
+        frame.SetEngineSleeper(&sleeper);
+        EXPECT_EQ(frame.notes().InitNotes(), 1);
+        frame.SetSourcePath(dbPath);
+        frame.SetPstFolder(pstFolder);
+        frame.SetPstFileName(QStringLiteral("ZONED"));
+        frame.SetSavingMode(1);
+        frame.SetMarkUnread(0);
+        frame.SetSaveMails(1);
+        frame.SetSaveContacts(1);
+        frame.SetSaveCalendars(1);
+        frame.SetSaveTasks(1);
+        frame.SetDateRanges({QStringLiteral("1/1/2021")}, {QStringLiteral("7/31/2021")});
+        frame.SetNsfPath(dbPath);
+        EXPECT_EQ(frame.CreatePstTarget(), 1);
+        QStringList listed;
+        EXPECT_EQ(frame.GetFolderList(listed, 1), 1);
+        for (const QString &folder : listed)
+            EXPECT_EQ(frame.SaveFolder(folder), 1) << folder.toStdString();
+        saved = frame.notes().m_nItemsSaved;
+        frame.DeleteTargetSession();
+        frame.notes().CloseNotes();
+    }
+    ferry::MessageBoxService::setInstance(nullptr);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+    return saved;
+}
+
+const ExportedItem *findItem(const QList<ExportedItem> &items, const QString &subject)
+{
+    for (const ExportedItem &item : items)
+        if (item.values.text(0x0037001F).value_or(QString()) == subject)
+            return &item;
+    return nullptr;
+}
+
+// pffexport's UTC time of a field, to the second ("Jul 01, 2021 08:00:00").
+QString utc(const ExportedItem *item, const char *field)
+{
+    return item ? item->field(QString::fromLatin1(field)).left(21) : QStringLiteral("(no item)");
+}
+
+class ZonedDates : public ::testing::TestWithParam<const char *>
+{
+};
+
+} // namespace
+
+TEST_P(ZonedDates, EveryItemKeepsTheInstantItsDateStores)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const ferrytest::ScopedTimeZone zone(GetParam());
+    const QString work = freshFolder(QStringLiteral("zoned-dates"));
+    const QString dbPath = work + QStringLiteral("/zoned.nsf");
+    buildDatabase(dbPath);
+    const QString pstFolder = work + QStringLiteral("/pst");
+    QDir().mkpath(pstFolder);
+    QFile::remove(outlook::ProfileStore::filePath());
+    const int saved = migrate(dbPath, pstFolder);
+    const QList<ExportedItem> items = exportItems(pstFolder + QStringLiteral("/ZONED.pst"), work);
+
+    // The mail of 1 August in Tokyo is of 31 July in New York and in UTC: the date
+    // range, which ends on 31 July, takes it there only.
+    const bool midnightMailInRange = QByteArray(GetParam()) != "Asia/Tokyo";
+    EXPECT_EQ(saved, midnightMailInRange ? 10 : 9);
+    EXPECT_EQ(items.size(), saved);
+    EXPECT_EQ(findItem(items, QStringLiteral("Posted at half past midnight in Tokyo")) != nullptr, midnightMailInRange);
+
+    const struct {
+        const char *subject;
+        const char *field;
+        const char *utc;
+    } expected[] = {
+        {"Posted in Tokyo", "Client submit time", "Jul 01, 2021 08:00:00"},
+        {"Posted in Tokyo", "Delivery time", "Jul 01, 2021 08:00:00"},
+        {"Posted in New York", "Client submit time", "Jan 15, 2021 14:00:00"},
+        {"Posted before the change", "Client submit time", "Mar 14, 2021 06:30:00"},
+        {"Posted after the change", "Client submit time", "Mar 14, 2021 07:30:00"},
+        {"Posted in Paris in summer time", "Client submit time", "Mar 28, 2021 01:30:00"},
+        {"Call with Tokyo", "Start time", "Jul 01, 2021 08:00:00"},
+        {"Call with Tokyo", "End time", "Jul 01, 2021 09:00:00"},
+        {"Daily call with Tokyo", "Start time", "Jul 05, 2021 08:00:00"},
+        {"Daily call with Tokyo", "End time", "Jul 05, 2021 08:30:00"},
+        {"Prepare budget", "Start date", "Apr 01, 2021 14:00:00"},
+        {"Prepare budget", "Due date", "Apr 30, 2021 22:00:00"},
+        {"Trade fair notes", "Client submit time", "Mar 20, 2021 17:00:00"},
+    };
+    for (const auto &e : expected)
+        EXPECT_EQ(utc(findItem(items, QString::fromLatin1(e.subject)), e.field), QString::fromLatin1(e.utc))
+            << e.subject << ": " << e.field;
+    const ExportedItem *daily = findItem(items, QStringLiteral("Daily call with Tokyo"));
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(daily->values.namedValue(QStringLiteral("0x8223")), QByteArray(1, '\1')) << "a recurring entry";
+    EXPECT_TRUE(profiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineZones, ZonedDates, ::testing::Values("UTC", "Asia/Tokyo", "America/New_York"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             QString name = QString::fromLatin1(info.param);
+                             name.remove(u'/').remove(u'_');
+                             return name.toStdString();
+                         });
