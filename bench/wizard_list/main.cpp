@@ -5,8 +5,9 @@
 // thread measures the longest time the window did not answer meanwhile.
 //   wizard_list [FILE [FOLDER]]
 // Prints "listing N s", "longest stall N ms" and "peak memory N MiB" (goals at
-// 200,000 rows: no stall over 100 ms, under 200 MiB), with the rows, the preview
-// and each sort. FOLDER is a Notes folder or view name (default "($All)"). FILE is
+// 200,000 rows: no stall over 100 ms, under 200 MiB), with the rows, the preview,
+// each sort and the most processor time the window's thread used within one stall
+// (a stall much longer than that was a wait for a processor). FOLDER is a Notes folder or view name (default "($All)"). FILE is
 // generated with nsfgen when it does not exist: 200,000 mails besides the sample set
 // of every kind, every fifth with an attachment (default "wizard_list-200000.nsf").
 // The wizard's profile and user folders go to a temporary folder of their own.
@@ -32,13 +33,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 constexpr int kDocuments = 200000;
 constexpr int kWaitMs = 30 * 60 * 1000;
 
-// The longest gap between two ticks of a 1 ms timer on the thread that starts it.
+// The longest gap between two ticks of a 1 ms timer on the thread that starts it,
+// and the most processor time that thread used within one gap: on a busy machine
+// a gap may be mostly the wait for a processor.
 class StallProbe
 {
 public:
@@ -49,16 +53,30 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_longestNs = std::max(m_longestNs, m_sinceTick.nsecsElapsed());
             m_sinceTick.restart();
+            const qint64 cpu = ThreadCpuNs();
+            m_busiestNs = std::max(m_busiestNs, cpu - m_cpuAtTick);
+            m_cpuAtTick = cpu;
         });
         m_sinceTick.start();
+        m_cpuAtTick = ThreadCpuNs();
         m_timer.start();
     }
     double LongestMs() const { return m_longestNs / 1e6; }
+    double BusiestMs() const { return m_busiestNs / 1e6; }
 
 private:
+    static qint64 ThreadCpuNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     qint64 m_longestNs = 0;
+    qint64 m_cpuAtTick = 0;
+    qint64 m_busiestNs = 0;
 };
 
 // Runs the event loop until the signal comes; false after the time-out.
@@ -163,7 +181,8 @@ int main(int argc, char **argv)
     const double listingSeconds = timer.nsecsElapsed() / 1e9;
     const int rows = list.GetDataRowCount();
     std::printf("rows %d in %s\n", rows, qPrintable(folder));
-    std::printf("longest stall while listing %.0f ms\n", probe.LongestMs());
+    std::printf("longest stall while listing %.0f ms (processor time within a stall at most %.0f ms)\n",
+                probe.LongestMs(), probe.BusiestMs());
     if (rows == 0)
         return Fail("the folder holds no documents");
     Settle(200);
@@ -205,6 +224,7 @@ int main(int argc, char **argv)
 
     std::printf("listing %.2f s\n", listingSeconds);
     std::printf("longest stall %.0f ms\n", probe.LongestMs());
+    std::printf("processor time within a stall at most %.0f ms\n", probe.BusiestMs());
     std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
     return 0;
 }
