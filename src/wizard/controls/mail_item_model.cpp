@@ -91,7 +91,7 @@ void CMailItemModel::SetImageList(const CImageList *images)
 void CMailItemModel::Clear()
 {
     beginResetModel();
-    m_rows = QList<MailItemRow>();
+    m_rows = MailItemRows();
     m_order = std::vector<quint32>();
     m_nLastRow = -1;
     ++m_nGeneration;

@@ -10,11 +10,10 @@
 // picture beside a non-empty text in column 4, on the background of its kind.
 
 #include "wizard/controls/mail_item_hand_over.h"
-#include "wizard/controls/mail_item_row.h"
+#include "wizard/controls/mail_item_rows.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QList>
 
 #include <vector>
 
@@ -48,7 +47,7 @@ public:
     QColor RowColor(int row) const;
 
     // The rows as added and the order in which they are shown, for a sort.
-    const QList<MailItemRow> &Rows() const { return m_rows; }
+    const MailItemRows &Rows() const { return m_rows; }
     const std::vector<quint32> &Order() const { return m_order; }
     // Changes whenever rows are added, changed or removed: a sort of an earlier
     // state no longer applies.
@@ -62,7 +61,7 @@ public:
     static QColor KindColor(int itemKind);
 
 private:
-    QList<MailItemRow> m_rows;
+    MailItemRows m_rows;
     std::vector<quint32> m_order;
     int m_nLastRow = -1; // index in m_rows of the row added last
     quint64 m_nGeneration = 0;

@@ -44,7 +44,7 @@ bool Less(const Entry &a, const Entry &b)
 
 } // namespace
 
-std::vector<quint32> SortedRowOrder(const QList<MailItemRow> &rows, const std::vector<quint32> &order, int column,
+std::vector<quint32> SortedRowOrder(const MailItemRows &rows, const std::vector<quint32> &order, int column,
                                     Qt::SortOrder direction)
 {
     std::vector<Entry> entries;

@@ -8,14 +8,13 @@
 //
 // Plain data in, plain data out, so that it can run on a worker thread of its own.
 
-#include "wizard/controls/mail_item_row.h"
+#include "wizard/controls/mail_item_rows.h"
 
-#include <QList>
 #include <Qt>
 
 #include <vector>
 
 // rows[order[0]], rows[order[1]], ... are the rows as shown; the result is the same
 // indexes sorted by column.
-std::vector<quint32> SortedRowOrder(const QList<MailItemRow> &rows, const std::vector<quint32> &order, int column,
+std::vector<quint32> SortedRowOrder(const MailItemRows &rows, const std::vector<quint32> &order, int column,
                                     Qt::SortOrder direction);

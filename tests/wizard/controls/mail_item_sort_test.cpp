@@ -10,17 +10,18 @@
 
 namespace {
 
-QList<MailItemRow> RowsWithTexts(int column, const QStringList &texts)
+MailItemRows RowsWithTexts(int column, const QStringList &texts)
 {
-    QList<MailItemRow> rows;
+    MailItemRows rows;
     for (const QString &text : texts) {
-        rows.append(MailItemRow(QStringLiteral("x"), 2));
-        rows.last().SetText(column, text);
+        MailItemRow row(QStringLiteral("x"), 2);
+        row.SetText(column, text);
+        rows.append(std::move(row));
     }
     return rows;
 }
 
-QStringList Sorted(const QList<MailItemRow> &rows, int column, Qt::SortOrder direction)
+QStringList Sorted(const MailItemRows &rows, int column, Qt::SortOrder direction)
 {
     std::vector<quint32> order(size_t(rows.size()));
     for (size_t i = 0; i < order.size(); ++i)
