@@ -1,7 +1,9 @@
-// The item list's rows: their texts kept together, and their order by one column
-// as a header click sorts them.
+// The item list's rows: their texts kept together, the blocks that hold them and
+// the copies that share those blocks, and their order by one column as a header
+// click sorts them.
 
 #include "wizard/controls/mail_item_row.h"
+#include "wizard/controls/mail_item_rows.h"
 #include "wizard/controls/mail_item_sort.h"
 
 #include "controls_test_util.h"
@@ -59,6 +61,27 @@ TEST(MailItemRow, EachColumnKeepsItsOwnTextWhateverTheOthersBecome)
     }
     EXPECT_EQ(row.kind, 3);
     EXPECT_TRUE(row.Text(7).isEmpty());
+}
+
+TEST(MailItemRows, ACopyKeepsTheRowsAsTheyWereWhenItWasTaken)
+{
+    MailItemRows rows;
+    const int count = 2 * 4096 + 5; // over two blocks
+    for (int i = 0; i < count; ++i)
+        rows.append(MailItemRow(QString::number(i), 2));
+    const MailItemRows copy = rows;
+    rows[0].SetText(0, QStringLiteral("changed"));
+    rows[4096].noteId = 7;
+    rows.append(MailItemRow(QStringLiteral("added"), 3));
+
+    ASSERT_EQ(rows.size(), count + 1);
+    EXPECT_EQ(rows.at(0).Text(0), QStringLiteral("changed"));
+    EXPECT_EQ(rows.at(4096).noteId, 7u);
+    EXPECT_EQ(rows.at(count).Text(0), QStringLiteral("added"));
+    ASSERT_EQ(copy.size(), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(copy.at(i).Text(0), QString::number(i)) << i;
+    EXPECT_EQ(copy.at(4096).noteId, 0u);
 }
 
 TEST(MailItemSort, UnreadableCellsFollowTheReadableOnesAndEqualOnesKeepTheirOrder)
