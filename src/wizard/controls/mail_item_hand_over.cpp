@@ -9,8 +9,9 @@ bool CMailItemHandOver::Gathered()
 
 bool CMailItemHandOver::AddRow(const QString &text, int itemKind)
 {
+    MailItemRow row(text, itemKind);
     QMutexLocker lock(&m_mutex);
-    m_batch.rows.emplace_back(text, itemKind);
+    m_batch.rows.push_back(std::move(row));
     return Gathered();
 }
 
@@ -39,4 +40,14 @@ CMailItemHandOver::Batch CMailItemHandOver::Take()
     QMutexLocker lock(&m_mutex);
     m_bWaiting = false;
     return std::exchange(m_batch, Batch());
+}
+
+std::optional<CMailItemHandOver::Batch> CMailItemHandOver::TryTake()
+{
+    if (!m_mutex.tryLock())
+        return std::nullopt;
+    m_bWaiting = false;
+    Batch batch = std::exchange(m_batch, Batch());
+    m_mutex.unlock();
+    return batch;
 }

@@ -37,8 +37,11 @@ public:
     bool SetLastRowText(int column, const QString &text);
     bool SetLastRowData(quint32 data);
 
-    // Everything gathered since the last call.
+    // Everything gathered since the last take.
     Batch Take();
+    // The same, unless a worker is adding to it just now (it may have been held up
+    // by the system in the middle of a call): then nothing, at once.
+    std::optional<Batch> TryTake();
 
 private:
     bool Gathered();

@@ -14,8 +14,10 @@ namespace {
 constexpr int kColumnWidth = 130;
 constexpr int kHeaderHeight = 20;
 constexpr int kTallRowHeight = 50;
-// How long the rows a worker adds wait to be handed over together.
-constexpr int kHandOverMs = 25;
+// How long the rows a worker adds wait to be handed over together, and the next
+// try when the worker was adding one just then.
+constexpr int kHandOverMs = 50;
+constexpr int kHandOverRetryMs = 2;
 const QColor kGridBackground(255, 255, 230);
 
 } // namespace
@@ -53,8 +55,7 @@ CMailItemList::CMailItemList(QWidget *parent)
     m_grid->installEventFilter(this);
 
     m_handOverTimer.setSingleShot(true);
-    m_handOverTimer.setInterval(kHandOverMs);
-    connect(&m_handOverTimer, &QTimer::timeout, this, [this] { TakeHandedOver(); });
+    connect(&m_handOverTimer, &QTimer::timeout, this, &CMailItemList::TakeHandedOverSoon);
     SetUpGrid();
 }
 
@@ -169,36 +170,51 @@ void CMailItemList::HandedOver(bool firstOfBatch)
             this,
             [this] {
                 if (!m_handOverTimer.isActive())
-                    m_handOverTimer.start();
+                    m_handOverTimer.start(kHandOverMs);
             },
             Qt::QueuedConnection);
 }
 
 void CMailItemList::TakeHandedOver() const
 {
-    CMailItemHandOver::Batch batch = m_handOver.Take();
+    ShowHandedOver(m_handOver.Take());
+}
+
+void CMailItemList::TakeHandedOverSoon()
+{
+    if (std::optional<CMailItemHandOver::Batch> batch = m_handOver.TryTake())
+        ShowHandedOver(std::move(*batch));
+    else
+        m_handOverTimer.start(kHandOverRetryMs);
+}
+
+void CMailItemList::ShowHandedOver(CMailItemHandOver::Batch batch) const
+{
     if (batch.IsEmpty())
         return;
     const int first = m_model->rowCount();
     m_model->Apply(std::move(batch));
-    SetRowHeights(first);
+    std::vector<int> added;
+    for (int row = first; row < m_model->rowCount(); ++row)
+        if (KindRowHeight(m_model->Row(row)->kind))
+            added.push_back(row);
+    SetRowHeights(added);
 }
 
-void CMailItemList::SetRowHeights(int first) const
+void CMailItemList::SetRowHeights(const std::vector<int> &rows) const
 {
-    // With updates off, the header does not work out positions after every
-    // change; the grid repaints once they are all done.
-    QHeaderView *rows = m_grid->verticalHeader();
-    const int defaultHeight = rows->defaultSectionSize();
-    const bool updates = rows->updatesEnabled();
-    rows->setUpdatesEnabled(false);
-    for (int row = first; row < m_model->rowCount(); ++row) {
+    // With its updates off, the row header does not work out the positions of all
+    // rows after each change; the grid repaints once when the changes are done.
+    QHeaderView *header = m_grid->verticalHeader();
+    const bool updates = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    for (const int row : rows) {
         const int height = KindRowHeight(m_model->Row(row)->kind);
-        const int wanted = height ? height : defaultHeight;
-        if (rows->sectionSize(row) != wanted)
-            rows->resizeSection(row, wanted);
+        const int wanted = height ? height : header->defaultSectionSize();
+        if (header->sectionSize(row) != wanted)
+            header->resizeSection(row, wanted);
     }
-    rows->setUpdatesEnabled(updates);
+    header->setUpdatesEnabled(updates);
 }
 
 // ---- Sorting ----
@@ -255,9 +271,20 @@ void CMailItemList::OnSortEnded()
 
 void CMailItemList::ShowOrder(std::vector<quint32> order)
 {
+    // Heights go with their rows: a place changes its height where a row of
+    // another height comes to it. The heights of the rows, in the order they were
+    // added, are looked up once, not row by row through the grid.
+    const MailItemRows &rows = m_model->Rows();
+    std::vector<int> heights(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        heights[size_t(i)] = KindRowHeight(rows.at(i).kind);
+    const std::vector<quint32> &shown = m_model->Order();
+    std::vector<int> changed;
+    for (size_t row = 0; row < order.size(); ++row)
+        if (heights[shown[row]] != heights[order[row]])
+            changed.push_back(int(row));
     m_model->SetOrder(std::move(order));
-    // Heights go with their rows.
-    SetRowHeights(0);
+    SetRowHeights(changed);
 }
 
 // ---- Preview requests ----

@@ -103,8 +103,12 @@ private:
     // Moves what workers handed over into the model. The members that read the list
     // call it first, so that they see every row added before them.
     void TakeHandedOver() const;
-    // Gives the rows from first on the height of their kind.
-    void SetRowHeights(int first) const;
+    // The same when no worker is adding rows just now; else tries again shortly.
+    // The window never waits for a worker held up in the middle of a call.
+    void TakeHandedOverSoon();
+    void ShowHandedOver(CMailItemHandOver::Batch batch) const;
+    // Gives the rows at these places the height of their kind.
+    void SetRowHeights(const std::vector<int> &rows) const;
 
     QTableView *m_grid;
     CMailItemModel *m_model;
