@@ -33,7 +33,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTreeWidget>
 
 namespace walk {
@@ -224,9 +224,9 @@ void WizardWalk::Preview()
     folders.OnFolderClicked(kPreviewFolder);
     if (!WaitFor([&] { return !folders.IsBusy(); }, QStringLiteral("the item listing")))
         return;
-    QTableWidget *items = folders.ItemList()->Grid();
-    if (items->rowCount() > kPreviewRow)
-        ClickRow(items, items->visualItemRect(items->item(kPreviewRow, CMailItemList::ColumnSubject)));
+    QTableView *items = folders.ItemList()->Grid();
+    if (items->model()->rowCount() > kPreviewRow)
+        ClickRow(items, items->visualRect(items->model()->index(kPreviewRow, CMailItemList::ColumnSubject)));
     Picture(*m_frame, QStringLiteral("wizard-folder-page"));
     Click(folders.BackButton());
     WaitFor([&] { return m_frame->MainView()->currentIndex() == kSourcePage && !folders.IsBusy(); },

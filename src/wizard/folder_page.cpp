@@ -15,7 +15,7 @@
 #include <QCheckBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
@@ -121,9 +121,9 @@ TEST_F(FolderPageTest, ListsTheFoldersThenTheItemsOfAClickedFolderAndPreviewsOne
 
     Page().OnFolderClicked("($Inbox)\\");
     ASSERT_TRUE(QSignalSpy(&Page(), &C2FenraFolderTreeView::listingFinished).wait(30000));
-    QTableWidget *grid = Page().ItemList()->Grid();
+    QTableView *grid = Page().ItemList()->Grid();
     const QString subject = Page().ItemList()->GetCellText(2, CMailItemList::ColumnSubject);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualItemRect(grid->item(1, 0)).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 0)).center());
     EXPECT_EQ(Page().Preview()->Kind(), CItemPreviewPane::KindMail);
     EXPECT_EQ(Page().Preview()->Subject(), subject);
     EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(subject));

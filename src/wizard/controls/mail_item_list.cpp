@@ -1,74 +1,35 @@
 #include "wizard/controls/mail_item_list.h"
 
-#include "platform/notes/notes_date_text.h"
-#include "wizard/controls/bitmaps.h"
-#include "wizard/controls/ui_thread.h"
+#include "wizard/controls/mail_item_model.h"
+#include "wizard/controls/mail_item_sort.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTableWidget>
+#include <QTableView>
+#include <QThread>
 #include <QVBoxLayout>
 
-using ferry::controls::RunOnOwnerThread;
-
 namespace {
-
-enum Role : int {
-    NoteIdRole = Qt::UserRole,
-    ImageRole,
-    SortKeyRole,               // a number for sizes and dates; absent for text
-};
 
 constexpr int kColumnWidth = 130;
 constexpr int kHeaderHeight = 20;
 constexpr int kTallRowHeight = 50;
+// How long the rows a worker adds wait to be handed over together, and the next
+// try when the worker was adding one just then.
+constexpr int kHandOverMs = 50;
+constexpr int kHandOverRetryMs = 2;
 const QColor kGridBackground(255, 255, 230);
-
-const char *const kHeaders[] = {"From", "Subject", "Date", "Size in Bytes", "Attachment"};
-
-// Cells compare by their sort key when both have one (a key sorts before no key),
-// else by their text.
-class SortableCell : public QTableWidgetItem
-{
-public:
-    using QTableWidgetItem::QTableWidgetItem;
-
-    bool operator<(const QTableWidgetItem &other) const override
-    {
-        const QVariant mine = data(SortKeyRole), theirs = other.data(SortKeyRole);
-        if (mine.isValid() && theirs.isValid())
-            return mine.toLongLong() < theirs.toLongLong();
-        if (mine.isValid() != theirs.isValid())
-            return mine.isValid();
-        return text().localeAwareCompare(other.text()) < 0;
-    }
-};
-
-QVariant SortKey(int column, const QString &text)
-{
-    if (column == CMailItemList::ColumnSize) {
-        bool ok = false;
-        const qlonglong size = text.trimmed().toLongLong(&ok);
-        return ok ? QVariant(size) : QVariant();
-    }
-    if (column == CMailItemList::ColumnDate) {
-        const auto value = notesrt::parseNotesDateText(text);
-        if (!value || !value->date)
-            return QVariant();
-        const QDateTime when(*value->date, value->time.value_or(QTime(0, 0)), Qt::UTC);
-        return QVariant(when.toMSecsSinceEpoch());
-    }
-    return QVariant();
-}
 
 } // namespace
 
-CMailItemList::CMailItemList(QWidget *parent) : QWidget(parent), m_grid(new QTableWidget(this))
+CMailItemList::CMailItemList(QWidget *parent)
+    : QWidget(parent), m_grid(new QTableView(this)), m_model(new CMailItemModel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
 
+    m_grid->setModel(m_model);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -87,22 +48,29 @@ CMailItemList::CMailItemList(QWidget *parent) : QWidget(parent), m_grid(new QTab
     header->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(198, 226, 255);"
                                          " font-weight: bold; border: 1px solid rgb(160, 180, 200); }"));
     connect(header, &QHeaderView::sectionClicked, this, &CMailItemList::SortByColumn);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column >= 0)
-            RequestPreview(row);
+    connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() >= 0)
+            RequestPreview(index.row());
     });
     m_grid->installEventFilter(this);
+
+    m_handOverTimer.setSingleShot(true);
+    connect(&m_handOverTimer, &QTimer::timeout, this, &CMailItemList::TakeHandedOverSoon);
     SetUpGrid();
+}
+
+CMailItemList::~CMailItemList()
+{
+    if (m_pSortThread) {
+        m_pSortThread->wait();
+        delete m_pSortThread;
+    }
 }
 
 void CMailItemList::SetUpGrid()
 {
-    m_grid->setColumnCount(ColumnCount);
-    m_grid->setRowCount(0);
-    for (int column = 0; column < ColumnCount; ++column) {
-        m_grid->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromLatin1(kHeaders[column])));
+    for (int column = 0; column < ColumnCount; ++column)
         m_grid->setColumnWidth(column, kColumnWidth);
-    }
     m_nSortColumn = -1;
     m_nSortOrder = Qt::AscendingOrder;
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -110,71 +78,65 @@ void CMailItemList::SetUpGrid()
 
 void CMailItemList::SetImageList(const CImageList *images)
 {
-    m_pImages = images;
-    for (int row = 0; row < m_grid->rowCount(); ++row)
-        for (int column = 0; column < ColumnCount; ++column)
-            if (QTableWidgetItem *cell = m_grid->item(row, column))
-                SetCellImage(cell, cell->data(ImageRole).isValid() ? cell->data(ImageRole).toInt() : -1);
+    m_model->SetImageList(images);
 }
 
 void CMailItemList::Reset()
 {
-    m_grid->clear();
-    m_pLastRow = nullptr;
+    TakeHandedOver();
+    m_model->Clear();
     SetUpGrid();
 }
 
+// ---- Reading ----
+
 int CMailItemList::GetDataRowCount() const
 {
-    return m_grid->rowCount();
+    TakeHandedOver();
+    return m_model->rowCount();
 }
 
 QString CMailItemList::GetCellText(int row, int column) const
 {
-    if (column < 0 || column >= ColumnCount || row < 0 || row > m_grid->rowCount())
+    TakeHandedOver();
+    if (column < 0 || column >= ColumnCount)
         return QString();
     if (row == 0)
-        return m_grid->horizontalHeaderItem(column)->text();
-    const QTableWidgetItem *cell = m_grid->item(row - 1, column);
-    return cell ? cell->text() : QString();
+        return m_model->headerData(column, Qt::Horizontal).toString();
+    const MailItemRow *item = m_model->Row(row - 1);
+    return item ? item->Text(column).toString() : QString();
 }
 
 quint32 CMailItemList::GetRowData(int row) const
 {
-    const QTableWidgetItem *cell = row >= 1 ? m_grid->item(row - 1, 0) : nullptr;
-    return cell ? cell->data(NoteIdRole).toUInt() : 0;
+    TakeHandedOver();
+    const MailItemRow *item = m_model->Row(row - 1);
+    return item ? item->noteId : 0;
 }
 
 int CMailItemList::GetCellImage(int row, int column) const
 {
-    const QTableWidgetItem *cell = row >= 1 ? m_grid->item(row - 1, column) : nullptr;
-    return cell && cell->data(ImageRole).isValid() ? cell->data(ImageRole).toInt() : -1;
+    TakeHandedOver();
+    return m_model->CellImage(row - 1, column);
 }
 
 QColor CMailItemList::GetRowColor(int row) const
 {
-    const QTableWidgetItem *cell = row >= 1 ? m_grid->item(row - 1, 0) : nullptr;
-    return cell ? cell->background().color() : QColor();
+    TakeHandedOver();
+    return m_model->RowColor(row - 1);
 }
 
 int CMailItemList::GetRowHeight(int row) const
 {
+    TakeHandedOver();
     if (row == 0)
         return m_grid->horizontalHeader()->height();
-    return row <= m_grid->rowCount() ? m_grid->rowHeight(row - 1) : 0;
+    return row >= 1 && row <= m_model->rowCount() ? m_grid->rowHeight(row - 1) : 0;
 }
 
 QColor CMailItemList::KindColor(int itemKind)
 {
-    switch (itemKind) {
-    case 2: return QColor(255, 255, 252);
-    case 3: return QColor(211, 255, 168);
-    case 4: return QColor(223, 244, 255);
-    case 5: return QColor(233, 210, 255);
-    case 9: return QColor(255, 225, 240);
-    case 11: return QColor(255, 255, 168);
-    default: return QColor();
-    }
+    return CMailItemModel::KindColor(itemKind);
 }
 
 int CMailItemList::KindRowHeight(int itemKind)
@@ -182,66 +144,155 @@ int CMailItemList::KindRowHeight(int itemKind)
     return itemKind != 2 && KindColor(itemKind).isValid() ? kTallRowHeight : 0;
 }
 
+// ---- Filling ----
+
 void CMailItemList::AddRow(const QString &text, int itemKind)
 {
-    RunOnOwnerThread(this, [this, text, itemKind] {
-        const int row = m_grid->rowCount();
-        m_grid->setRowCount(row + 1);
-        const QColor colour = KindColor(itemKind);
-        for (int column = 0; column < ColumnCount; ++column) {
-            auto *cell = new SortableCell(column == 0 ? text : QString());
-            cell->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            cell->setBackground(colour.isValid() ? colour : QColor(Qt::white));
-            m_grid->setItem(row, column, cell);
-        }
-        m_pLastRow = m_grid->item(row, 0);
-        SetCellImage(m_pLastRow, itemKind >= 0 ? itemKind : -1);
-        if (const int height = KindRowHeight(itemKind))
-            m_grid->setRowHeight(row, height);
-    });
+    HandedOver(m_handOver.AddRow(text, itemKind));
 }
 
 void CMailItemList::SetLastRowText(int column, const QString &text)
 {
-    RunOnOwnerThread(this, [this, column, text] {
-        if (!m_pLastRow || column < 0 || column >= ColumnCount)
-            return;
-        QTableWidgetItem *cell = m_grid->item(m_pLastRow->row(), column);
-        cell->setText(text);
-        cell->setData(SortKeyRole, SortKey(column, text));
-        if (column != 0)
-            SetCellImage(cell, column == ColumnAttachment && !text.isEmpty() ? ferry::controls::TreeIconAttachment : -1);
-    });
+    HandedOver(m_handOver.SetLastRowText(column, text));
 }
 
 void CMailItemList::SetLastRowData(quint32 data)
 {
-    RunOnOwnerThread(this, [this, data] {
-        if (m_pLastRow)
-            m_pLastRow->setData(NoteIdRole, data);
-    });
+    HandedOver(m_handOver.SetLastRowData(data));
 }
 
-void CMailItemList::SetCellImage(QTableWidgetItem *cell, int image) const
+void CMailItemList::HandedOver(bool firstOfBatch)
 {
-    cell->setData(ImageRole, image >= 0 ? QVariant(image) : QVariant());
-    cell->setIcon(image >= 0 && m_pImages ? m_pImages->Icon(image) : QIcon());
+    if (QThread::currentThread() == thread())
+        TakeHandedOver();
+    else if (firstOfBatch)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!m_handOverTimer.isActive())
+                    m_handOverTimer.start(kHandOverMs);
+            },
+            Qt::QueuedConnection);
 }
+
+void CMailItemList::TakeHandedOver() const
+{
+    ShowHandedOver(m_handOver.Take());
+}
+
+void CMailItemList::TakeHandedOverSoon()
+{
+    if (std::optional<CMailItemHandOver::Batch> batch = m_handOver.TryTake())
+        ShowHandedOver(std::move(*batch));
+    else
+        m_handOverTimer.start(kHandOverRetryMs);
+}
+
+void CMailItemList::ShowHandedOver(CMailItemHandOver::Batch batch) const
+{
+    if (batch.IsEmpty())
+        return;
+    const int first = m_model->rowCount();
+    m_model->Apply(std::move(batch));
+    std::vector<int> added;
+    for (int row = first; row < m_model->rowCount(); ++row)
+        if (KindRowHeight(m_model->Row(row)->kind))
+            added.push_back(row);
+    SetRowHeights(added);
+}
+
+void CMailItemList::SetRowHeights(const std::vector<int> &rows) const
+{
+    // With its updates off, the row header does not work out the positions of all
+    // rows after each change; the grid repaints once when the changes are done.
+    QHeaderView *header = m_grid->verticalHeader();
+    const bool updates = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    for (const int row : rows) {
+        const int height = KindRowHeight(m_model->Row(row)->kind);
+        const int wanted = height ? height : header->defaultSectionSize();
+        if (header->sectionSize(row) != wanted)
+            header->resizeSection(row, wanted);
+    }
+    header->setUpdatesEnabled(updates);
+}
+
+// ---- Sorting ----
 
 void CMailItemList::SortByColumn(int column)
 {
     m_nSortOrder = column == m_nSortColumn && m_nSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
                                                                                   : Qt::AscendingOrder;
     m_nSortColumn = column;
-    m_grid->sortItems(column, m_nSortOrder);
     m_grid->horizontalHeader()->setSortIndicator(column, m_nSortOrder);
+    Sort();
 }
+
+void CMailItemList::Sort()
+{
+    TakeHandedOver();
+    if (m_pSortThread) {
+        m_bSortAgain = true;
+        return;
+    }
+    if (m_model->rowCount() <= kRowsSortedAtOnce) {
+        ShowOrder(SortedRowOrder(m_model->Rows(), m_model->Order(), m_nSortColumn, m_nSortOrder));
+        return;
+    }
+    // The thread sorts a copy of the rows (their texts are shared, not copied).
+    m_nSortedGeneration = m_model->Generation();
+    m_pSortThread = QThread::create(
+        [this, rows = m_model->Rows(), order = m_model->Order(), column = m_nSortColumn, direction = m_nSortOrder] {
+            m_sortedOrder = SortedRowOrder(rows, order, column, direction);
+        });
+    m_pSortThread->setObjectName(QStringLiteral("item list sort"));
+    connect(m_pSortThread, &QThread::finished, this, &CMailItemList::OnSortEnded, Qt::QueuedConnection);
+    m_pSortThread->start();
+}
+
+void CMailItemList::OnSortEnded()
+{
+    if (!m_pSortThread)
+        return;
+    m_pSortThread->wait();
+    delete m_pSortThread;
+    m_pSortThread = nullptr;
+    std::vector<quint32> order = std::exchange(m_sortedOrder, {});
+    TakeHandedOver();
+    if (m_nSortColumn < 0) // reset meanwhile
+        return;
+    if (m_bSortAgain || m_model->Generation() != m_nSortedGeneration) {
+        m_bSortAgain = false;
+        Sort();
+        return;
+    }
+    ShowOrder(std::move(order));
+}
+
+void CMailItemList::ShowOrder(std::vector<quint32> order)
+{
+    // Heights go with their rows: a place changes its height where a row of
+    // another height comes to it. The heights of the rows, in the order they were
+    // added, are looked up once, not row by row through the grid.
+    const MailItemRows &rows = m_model->Rows();
+    std::vector<int> heights(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        heights[size_t(i)] = KindRowHeight(rows.at(i).kind);
+    const std::vector<quint32> &shown = m_model->Order();
+    std::vector<int> changed;
+    for (size_t row = 0; row < order.size(); ++row)
+        if (heights[shown[row]] != heights[order[row]])
+            changed.push_back(int(row));
+    m_model->SetOrder(std::move(order));
+    SetRowHeights(changed);
+}
+
+// ---- Preview requests ----
 
 void CMailItemList::RequestPreview(int tableRow)
 {
-    const QTableWidgetItem *cell = m_grid->item(tableRow, 0);
-    if (cell)
-        Q_EMIT previewRequested(cell->data(NoteIdRole).toUInt(), tableRow + 1);
+    if (const MailItemRow *item = m_model->Row(tableRow))
+        Q_EMIT previewRequested(item->noteId, tableRow + 1);
 }
 
 bool CMailItemList::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QThread>
 
 using ferry::controls::RunOnOwnerThread;
 
@@ -45,7 +46,21 @@ int CPercentProgressCtrl::FilledRight(int clientWidth, int percent)
 
 void CPercentProgressCtrl::SetPos(int position)
 {
-    RunOnOwnerThread(this, [this, position] { setValue(position); });
+    if (QThread::currentThread() == thread()) {
+        setValue(position);
+        return;
+    }
+    // A worker sets the position once per document: only the last one asked for
+    // counts, so one call at a time is queued and it sets the latest position.
+    m_nQueuedPos.store(position);
+    if (!m_bPosQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_bPosQueued.store(false);
+                setValue(m_nQueuedPos.load());
+            },
+            Qt::QueuedConnection);
 }
 
 void CPercentProgressCtrl::SetText(const QString &text)

@@ -6,11 +6,15 @@
 //
 // Driven like any progress bar (setRange, setValue) plus SetWindowText for the
 // caption. As the Notes source's IProgressBar (SetPos, SetText) it may be called
-// from a worker thread: those calls are carried to the bar's own thread.
+// from a worker thread: those calls are carried to the bar's own thread, the
+// positions of a worker that sets them faster than the bar's thread takes them
+// as the latest one only.
 
 #include "notes/wizard_controls.h"
 
 #include <QProgressBar>
+
+#include <atomic>
 
 class CPercentProgressCtrl : public QProgressBar, public IProgressBar
 {
@@ -38,4 +42,6 @@ protected:
 
 private:
     QString m_strText;
+    std::atomic<int> m_nQueuedPos{0};      // the position a worker asked for last
+    std::atomic<bool> m_bPosQueued{false}; // a call that sets it is queued
 };

@@ -1,5 +1,6 @@
 // The item list: rows as the Notes source adds them, colours and heights by kind,
-// sorting by column type, and the preview requests of clicks and keys.
+// sorting by column type (large lists on a thread), the preview requests of clicks
+// and keys, and the rows of a worker handed over in batches.
 
 #include "wizard/controls/mail_item_list.h"
 
@@ -7,8 +8,9 @@
 #include "wizard/controls/bitmaps.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,4 +155,99 @@ TEST(MailItemList, AWorkerFillsTheListThroughItsThread)
     ASSERT_TRUE(WaitFor([&] { return list.GetRowData(3) == 0x33u; }));
     EXPECT_EQ(Column(list, CMailItemList::ColumnSubject), (QStringList{"Budget", "Meeting", "Re: Budget"}));
     EXPECT_EQ(list.GetCellText(1, 4), QStringLiteral("plan.xls"));
+}
+
+namespace {
+
+// Documents whose sizes are in no order; every third one a calendar entry.
+std::vector<Document> ManyDocuments(int count)
+{
+    std::vector<Document> documents;
+    for (int i = 0; i < count; ++i)
+        documents.push_back({QStringLiteral("Sender %1").arg(count - i, 5, 10, QLatin1Char('0')), i % 3 == 0 ? 3 : 2,
+                             QStringLiteral("Mail %1").arg(i), QString(), QString::number(i * 7919 % 10007),
+                             quint32(i + 1), i % 5 == 0 ? QStringLiteral("a.txt") : QString()});
+    return documents;
+}
+
+} // namespace
+
+TEST(MailItemList, AWorkersRowsAreHandedOverTogetherAndEveryReadSeesThemAll)
+{
+    CMailItemList list;
+    IItemList &asNotesSourceSeesIt = list;
+    const QAbstractItemModel *model = list.Grid()->model();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    RunOnWorker([&] { Fill(asNotesSourceSeesIt, ManyDocuments(3000)); });
+    // Nothing reads the list: the rows come on their own, as one batch.
+    ASSERT_TRUE(WaitFor([&] { return model->rowCount() == 3000; }));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(list.GetRowData(3000), 3000u);
+    EXPECT_EQ(list.GetCellText(2996, CMailItemList::ColumnAttachment), QStringLiteral("a.txt"));
+    EXPECT_EQ(list.GetRowHeight(2998), 50);
+
+    // A read right after the worker has ended sees every row it added.
+    RunOnWorker([&] { Fill(asNotesSourceSeesIt, kDocuments); });
+    EXPECT_EQ(list.GetDataRowCount(), 3003);
+    EXPECT_EQ(list.GetRowData(3003), 0x33u);
+}
+
+TEST(MailItemList, TextsForTheLastRowChangeItAlsoWhenItWasHandedOverBefore)
+{
+    CMailItemList list;
+    IItemList &asNotesSourceSeesIt = list;
+    RunOnWorker([&] { asNotesSourceSeesIt.AddRow(QStringLiteral("Ann"), 2); });
+    ASSERT_EQ(list.GetDataRowCount(), 1); // taken before its texts came
+    RunOnWorker([&] {
+        asNotesSourceSeesIt.SetLastRowText(1, QStringLiteral("Budget"));
+        asNotesSourceSeesIt.SetLastRowData(0x11);
+        asNotesSourceSeesIt.SetLastRowText(4, QStringLiteral("plan.xls"));
+    });
+    EXPECT_EQ(list.GetDataRowCount(), 1);
+    EXPECT_EQ(list.GetCellText(1, CMailItemList::ColumnSubject), QStringLiteral("Budget"));
+    EXPECT_EQ(list.GetRowData(1), 0x11u);
+    EXPECT_EQ(list.GetCellImage(1, CMailItemList::ColumnAttachment), ferry::controls::TreeIconAttachment);
+
+    // After a reset, texts for a row of before change nothing.
+    list.Reset();
+    RunOnWorker([&] { asNotesSourceSeesIt.SetLastRowText(1, QStringLiteral("Late")); });
+    EXPECT_EQ(list.GetDataRowCount(), 0);
+}
+
+TEST(MailItemList, ALargeListSortsOnAThreadItsRowsKeepingTheirHeightsAndSelection)
+{
+    CMailItemList list;
+    list.resize(700, 300);
+    const int count = CMailItemList::kRowsSortedAtOnce + 500;
+    IItemList &asNotesSourceSeesIt = list;
+    RunOnWorker([&] { Fill(asNotesSourceSeesIt, ManyDocuments(count)); });
+    ASSERT_EQ(list.GetDataRowCount(), count);
+    const int defaultHeight = list.Grid()->verticalHeader()->defaultSectionSize();
+    list.Grid()->selectRow(9); // note id 10
+    QSignalSpy sorted(list.Grid()->model(), &QAbstractItemModel::dataChanged);
+
+    const auto sizeAt = [&](int row) { return list.GetCellText(row, CMailItemList::ColumnSize).toInt(); };
+    const auto expectRowsKeepTheirHeightsAndSelection = [&] {
+        for (int row = 1; row <= count; ++row)
+            ASSERT_EQ(list.GetRowHeight(row), (list.GetRowData(row) - 1) % 3 == 0 ? 50 : defaultHeight) << row;
+        const QModelIndexList selected = list.Grid()->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(list.GetRowData(selected[0].row() + 1), 10u);
+    };
+
+    list.Grid()->horizontalHeader()->sectionClicked(CMailItemList::ColumnSize);
+    EXPECT_EQ(list.GetRowData(1), 1u); // the rows keep their order until the sort is done
+    ASSERT_TRUE(WaitFor([&] { return sorted.count() == 1; }));
+    for (int row = 1; row < count; ++row)
+        ASSERT_LE(sizeAt(row), sizeAt(row + 1)) << row;
+    expectRowsKeepTheirHeightsAndSelection();
+
+    // A sort asked for while one runs: the last one asked for is shown.
+    list.Grid()->horizontalHeader()->sectionClicked(CMailItemList::ColumnSize);
+    list.Grid()->horizontalHeader()->sectionClicked(CMailItemList::ColumnFrom);
+    ASSERT_TRUE(WaitFor([&] { return sorted.count() == 2; }));
+    for (int row = 1; row < count; ++row)
+        ASSERT_LT(list.GetCellText(row, CMailItemList::ColumnFrom), list.GetCellText(row + 1, CMailItemList::ColumnFrom));
+    expectRowsKeepTheirHeightsAndSelection();
+    EXPECT_EQ(list.Grid()->horizontalHeader()->sortIndicatorSection(), int(CMailItemList::ColumnFrom));
 }

@@ -65,3 +65,22 @@ TEST(PercentProgressCtrl, AWorkerSetsPositionAndTextThroughTheBarsThread)
     ASSERT_TRUE(WaitFor([&] { return bar.GetWindowText() == QLatin1String("Inbox") && bar.value() == 60; }));
     EXPECT_EQ(bar.Caption(), QStringLiteral("60% Inbox"));
 }
+
+TEST(PercentProgressCtrl, AWorkersPositionsQueueOneCallThatSetsTheLatest)
+{
+    CPercentProgressCtrl bar;
+    bar.setRange(0, 1000);
+    IProgressBar &asNotesSourceSeesIt = bar;
+    QList<int> shown;
+    QObject::connect(&bar, &QProgressBar::valueChanged, [&](int value) { shown.append(value); });
+    RunOnWorker([&] {
+        for (int position = 1; position <= 1000; ++position)
+            asNotesSourceSeesIt.SetPos(position);
+    });
+    ASSERT_TRUE(WaitFor([&] { return bar.value() == 1000; }));
+    EXPECT_EQ(shown, QList<int>{1000});
+
+    // The next position from a worker is queued again.
+    RunOnWorker([&] { asNotesSourceSeesIt.SetPos(5); });
+    ASSERT_TRUE(WaitFor([&] { return bar.value() == 5; }));
+}
