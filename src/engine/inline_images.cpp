@@ -64,7 +64,7 @@ void WriteImage(const QString &id, const QStringList &headers, const QString &bo
     // A content ID that names one of the item's own files would replace it.
     if (shared::isReservedWorkFileName(id)) {
         if (log)
-            log->WriteBothLogs(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(id));
+            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(id));
         return;
     }
     QByteArray entity;

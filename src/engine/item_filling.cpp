@@ -255,6 +255,11 @@ void ItemFilling::HeaderWay(const QString &attachmentListPath)
     Guard("Inside_catch_End", [&] { ChooseBody(); });
     if (!m_finished)
         Guard("Inside_catch_End", [&] { Attach(attachmentListPath); });
+    else if (!attachmentListPath.isEmpty())
+        // The image page brought its own images; the document's attachments still follow it.
+        Guard("Inside_catch_End", [&] {
+            SaveAttachment(m_item.getProperty(item::Attachments).toDispatch(), m_base, attachmentListPath, m_folder, &m_log);
+        });
 }
 
 QString ItemFilling::Utf16Text(QStringView name)

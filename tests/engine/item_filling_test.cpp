@@ -381,11 +381,16 @@ TEST_F(ItemFilling, TheImagePageIsTheHtmlBodyWithTheConvertersImagesAttachedAfte
     writeFile(QStringLiteral("piccsv.png"), "\x89PNG");
     writeUtf16(QStringLiteral("2ImageAttchment.txt"), QStringLiteral("pic_csv.png\r\n"));
     writeFile(QStringLiteral("aasesedd.eml"), "Date: x\r\n");
+    writeFile(QStringLiteral("report.pdf"), "%PDF");
+    writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("report.pdf\r\n"));
 
     const DispatchRef saved = import();
     EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), page);
     const QList<Attached> attached = attachmentsOf(saved);
-    ASSERT_EQ(attached.size(), 1);
+    // The page's image, then the document's own attachment: neither is lost to the page.
+    ASSERT_EQ(attached.size(), 2);
+    EXPECT_EQ(attached.last().fileName, QStringLiteral("report.pdf"));
+    EXPECT_EQ(attached.last().bytes, QByteArray("%PDF"));
     EXPECT_EQ(attached.first().fileName, QStringLiteral("piccsv.png"));
     EXPECT_EQ(attached.first().bytes, QByteArray("\x89PNG"));
     // After the page: the rendering position past its size.

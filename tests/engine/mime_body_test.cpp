@@ -101,6 +101,7 @@ TEST_F(MimeBodies, AContentIdThatNamesAFileOfTheItemNeverReplacesIt)
                                  "ch111.rtf", "Imagech111.html", "2ImageAttchment.txt"}) {
         SCOPED_TRACE(reserved);
         SetUp();
+        handler.m_objLogManager.ClearItemLosses();
         const QString name = QString::fromLatin1(reserved);
         writeFile(name, "the item's own file");
         writeFile(QStringLiteral("ssaa.txt"), mimeText("Content-Type: text/html; charset=utf-8\r\n", reserved));
@@ -109,6 +110,8 @@ TEST_F(MimeBodies, AContentIdThatNamesAFileOfTheItemNeverReplacesIt)
         EXPECT_EQ(fileBytes(workFile(QStringLiteral("logo@x"))), kPng);
         EXPECT_EQ(ferry::readUtf16File(workFile(QStringLiteral("ImageAttchment.txt"))), QStringLiteral("logo@x\r\n"));
         EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(name)));
+        // The image is lost to the item, and the wizard is told.
+        EXPECT_EQ(handler.m_objLogManager.ItemLosses().size(), 1);
     }
 }
 
