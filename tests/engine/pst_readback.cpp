@@ -201,7 +201,7 @@ ReadpstOutput readpst(const QString &pstPath, const QString &workFolder)
     QDir(out).removeRecursively();
     QDir().mkpath(out);
     const QByteArray report =
-        run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("-o"),
+        run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-r"), QStringLiteral("-o"),
                                         out, pstPath});
     ReadpstOutput output;
     static const QRegularExpression done(QStringLiteral("^\\s*\"(.*)\" - (\\d+) items done, (\\d+) items skipped\\.$"),

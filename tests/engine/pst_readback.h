@@ -50,7 +50,7 @@ struct ExportedItem {
 // Every item of the file; the export is made in workFolder.
 QList<ExportedItem> exportItems(const QString &pstPath, const QString &workFolder);
 
-// What readpst made of the file (-j 1 -r): the number of items of each folder it
+// What readpst made of the file (-j 0 -r): the number of items of each folder it
 // went through (done and skipped, by folder name) and the text of its output
 // files by path below the output folder ("Top/Calendar/calendar").
 struct ReadpstOutput {
