@@ -182,11 +182,14 @@ TEST_F(SourcePageTest, NothingOverlapsOrIsCutOffFromTheMinimumSizeUp)
             // Right of the step panel and inside the page.
             EXPECT_GE(place.left(), 200);
             EXPECT_TRUE(page.rect().contains(place));
-            for (QWidget *other : shown)
-                if (other != widget)
+            for (QWidget *other : shown) {
+                if (other != widget) {
                     EXPECT_FALSE(place.intersects(other->geometry())) << other->objectName().toStdString();
-            if (auto *label = qobject_cast<QLabel *>(widget))
+                }
+            }
+            if (auto *label = qobject_cast<QLabel *>(widget)) {
                 EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+            }
             if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !button->text().isEmpty()) {
                 const QRect caption = button->fontMetrics().boundingRect(
                     QRect(0, 0, button->width() - 8, button->height()), Qt::AlignCenter | Qt::TextWordWrap,
