@@ -10,11 +10,6 @@ void StopGate::ClearStop()
     m_stop.store(false);
 }
 
-bool StopGate::IsStopRequested() const
-{
-    return m_stop.load();
-}
-
 void StopGate::Hold()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -28,11 +23,6 @@ void StopGate::Release()
         m_held.store(false);
     }
     m_released.notify_all();
-}
-
-bool StopGate::IsHeld() const
-{
-    return m_held.load();
 }
 
 int StopGate::WaitingCount() const

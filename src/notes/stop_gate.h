@@ -21,13 +21,10 @@ public:
 
     void RequestStop();
     void ClearStop();
-    // The flag as it stands, without waiting.
-    bool IsStopRequested() const;
 
     // Makes polling workers wait until Release.
     void Hold();
     void Release();
-    bool IsHeld() const;
     // How many workers wait at the gate now.
     int WaitingCount() const;
 

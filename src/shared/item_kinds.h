@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <array>
-#include <optional>
 
 namespace shared {
 
@@ -37,15 +36,6 @@ enum ItemRecordType : int {
 inline QString itemRecordKeyword(ItemRecordType type)
 {
     return QString::fromLatin1(kItemRecordKeywords[size_t(type)]);
-}
-
-// The engine's number for a keyword, or nothing for an unknown one.
-inline std::optional<ItemRecordType> itemRecordTypeOf(const QString &keyword)
-{
-    for (size_t i = 0; i < kItemRecordKeywords.size(); ++i)
-        if (keyword == QLatin1String(kItemRecordKeywords[i]))
-            return ItemRecordType(i);
-    return std::nullopt;
 }
 
 // Sent with command 1125; selects the class of the folder's last level.

@@ -27,11 +27,6 @@ namespace {
 constexpr int kPathSlot = 5;
 constexpr int kEntryRole = Qt::UserRole;
 
-struct Listing {
-    QStringList names;
-    QString error; // the Notes error text when nothing was listed
-};
-
 } // namespace
 
 CDominoFileSelectionDlg::CDominoFileSelectionDlg(CMainFrameCore &frame, QWidget *parent)
@@ -184,9 +179,10 @@ void CDominoFileSelectionDlg::SearchServers()
         return;
     }
     m_animation->show();
+    CMainFrameCore *frame = &m_frame;
     StartListing(
         QStringLiteral("Please wait enumerating server."),
-        [](CMainFrameCore &frame, QStringList &names) { frame.ListDominoServers(names); },
+        [frame](const std::atomic<bool> &cancel) { return ServerSearchThreadProc(*frame, cancel); },
         [this](const QStringList &names) {
             for (const QString &name : names) {
                 const QString upper = name.toUpper();
@@ -194,6 +190,35 @@ void CDominoFileSelectionDlg::SearchServers()
                     InsertServer(upper);
             }
         });
+}
+
+CDominoFileSelectionDlg::Listing CDominoFileSelectionDlg::ListWithNotes(
+    CMainFrameCore &frame, const std::atomic<bool> &cancel, const std::function<void(QStringList &)> &list)
+{
+    Listing listing;
+    if (cancel)
+        return listing;
+    const NotesThreadScope notes;
+    list(listing.names);
+    if (listing.names.isEmpty())
+        listing.error = frame.GetNotesErrorText();
+    return listing;
+}
+
+CDominoFileSelectionDlg::Listing CDominoFileSelectionDlg::ServerSearchThreadProc(CMainFrameCore &frame,
+                                                                                 const std::atomic<bool> &cancel)
+{
+    return ListWithNotes(frame, cancel, [&frame](QStringList &names) { frame.ListDominoServers(names); });
+}
+
+CDominoFileSelectionDlg::Listing CDominoFileSelectionDlg::ServerFileListThreadProc(CMainFrameCore &frame,
+                                                                                   const QString &server,
+                                                                                   const std::atomic<bool> &cancel)
+{
+    return ListWithNotes(frame, cancel, [&frame, &server](QStringList &paths) {
+        QStringList names;
+        frame.ListServerNsfFiles(server, paths, names);
+    });
 }
 
 void CDominoFileSelectionDlg::ClearFiles()
@@ -219,12 +244,10 @@ void CDominoFileSelectionDlg::ServerClicked(QTreeWidgetItem *item)
         return;
     const QString server = item->text(0);
     SetBusy(true);
+    CMainFrameCore *frame = &m_frame;
     StartListing(
         QStringLiteral("Please wait while finding NSF file in server"),
-        [server](CMainFrameCore &frame, QStringList &paths) {
-            QStringList names;
-            frame.ListServerNsfFiles(server, paths, names);
-        },
+        [frame, server](const std::atomic<bool> &cancel) { return ServerFileListThreadProc(*frame, server, cancel); },
         [this](const QStringList &paths) {
             for (const QString &path : paths) {
                 CListRowRecord entry;
@@ -236,22 +259,12 @@ void CDominoFileSelectionDlg::ServerClicked(QTreeWidgetItem *item)
 }
 
 void CDominoFileSelectionDlg::StartListing(const QString &status,
-                                           const std::function<void(CMainFrameCore &, QStringList &)> &list,
+                                           std::function<Listing(const std::atomic<bool> &)> threadProc,
                                            const std::function<void(const QStringList &)> &show)
 {
     m_status->setText(status);
-    CMainFrameCore *frame = &m_frame;
     m_worker.Start<Listing>(
-        [frame, list](const std::atomic<bool> &cancel) {
-            Listing listing;
-            if (cancel)
-                return listing;
-            NotesThreadScope notes;
-            list(*frame, listing.names);
-            if (listing.names.isEmpty())
-                listing.error = frame->GetNotesErrorText();
-            return listing;
-        },
+        std::move(threadProc),
         [this, show](Listing listing) {
             // A stop request must not outlive the listing it was meant for.
             m_frame.ClearStop();

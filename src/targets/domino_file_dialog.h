@@ -7,8 +7,9 @@
 // hands the server and the ticked paths to the source page (filesAdded).
 // "Finish" closes the dialog.
 //
-// Both listings run on the dialog's worker, through the main frame's Notes
-// operations, one at a time: while one runs, everything but "Stop" and "Cancel"
+// Both listings run on the dialog's worker (ServerSearchThreadProc and
+// ServerFileListThreadProc), through the main frame's Notes operations, one at
+// a time: while one runs, everything but "Stop" and "Cancel"
 // is disabled. "Stop" asks and then requests the Notes stop, which ends the
 // listing early; closing the dialog requests it as well and waits for the
 // listing to end.
@@ -76,6 +77,20 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct Listing {
+        QStringList names;
+        QString error; // the Notes error text when nothing was listed
+    };
+    // The worker procedures: the servers the Notes session knows ("Search
+    // Server"), and the paths of one server's NSF files (a click on a server).
+    static Listing ServerSearchThreadProc(CMainFrameCore &frame, const std::atomic<bool> &cancel);
+    static Listing ServerFileListThreadProc(CMainFrameCore &frame, const QString &server,
+                                            const std::atomic<bool> &cancel);
+    // Runs `list` with Notes started for this thread; an empty listing carries
+    // the Notes error text. A listing cancelled before it began lists nothing.
+    static Listing ListWithNotes(CMainFrameCore &frame, const std::atomic<bool> &cancel,
+                                 const std::function<void(QStringList &)> &list);
+
     void AddServer();
     void SearchServers();
     void ServerClicked(QTreeWidgetItem *item);
@@ -85,9 +100,10 @@ private:
     void FileChanged(QTreeWidgetItem *item, int column);
     void ApplyFilter();
     void SetBusy(bool busy);
-    // Runs `list` on the worker with Notes started for it; `show` gets what it
-    // listed, or the Notes error text is told when it listed nothing.
-    void StartListing(const QString &status, const std::function<void(CMainFrameCore &, QStringList &)> &list,
+    // Runs the worker procedure (ServerSearchThreadProc or
+    // ServerFileListThreadProc); `show` gets what it listed, or the Notes error
+    // text is told when it listed nothing.
+    void StartListing(const QString &status, std::function<Listing(const std::atomic<bool> &)> threadProc,
                       const std::function<void(const QStringList &)> &show);
     // Requests the Notes stop and waits for the running listing to end.
     void StopWorker();

@@ -30,6 +30,19 @@ struct ValidateResult {
     DirListReply servers;
 };
 
+// The worker of "Validate": the credential check and, for accepted
+// credentials, the list of the domain's Exchange servers.
+ValidateResult ValidateLoginThreadProc(const HelperSetup &setup, const QString &server, const QString &user,
+                                       const QString &password, const std::atomic<bool> &cancel)
+{
+    ValidateResult result;
+    result.credential = AskDirList(setup, server, user, password, kCheckCredentialCommand, &cancel);
+    if (result.credential.outcome == HelperOutcome::Succeeded
+        && ReadCredentialAnswer(result.credential.lines, nullptr) == CredentialAnswer::Accepted)
+        result.servers = AskDirList(setup, server, user, password, kGetExchServerListCommand, &cancel);
+    return result;
+}
+
 // Fills a combo box in sorted order and selects `selection` ("" = nothing).
 void fillSorted(QComboBox *combo, const QStringList &texts, const QString &selection)
 {
@@ -146,12 +159,7 @@ void CExchangeLoginDlg::Validate()
     const HelperSetup setup = m_helpers;
     m_worker.Start<ValidateResult>(
         [setup, server, user, password](const std::atomic<bool> &cancel) {
-            ValidateResult result;
-            result.credential = AskDirList(setup, server, user, password, kCheckCredentialCommand, &cancel);
-            if (result.credential.outcome == HelperOutcome::Succeeded
-                && ReadCredentialAnswer(result.credential.lines, nullptr) == CredentialAnswer::Accepted)
-                result.servers = AskDirList(setup, server, user, password, kGetExchServerListCommand, &cancel);
-            return result;
+            return ValidateLoginThreadProc(setup, server, user, password, cancel);
         },
         [this](ValidateResult result) {
             SetBusy(false);

@@ -79,6 +79,22 @@ ListingResult listExchange(const HelperSetup &setup, const QString &server, cons
     return result;
 }
 
+// What "Get Target Mailbox List" asks for: the mode's helper and its login.
+struct TargetListRequest {
+    int mode = 0; // 3 Office 365, else Exchange
+    HelperSetup setup;
+    QString server, user, password, command;
+};
+
+// The worker of "Get Target Mailbox List": the target mailboxes of the tenant
+// (FerryExchShell) or of the Exchange organisation (FerryDirList).
+ListingResult TargetListThreadProc(const TargetListRequest &request, const std::atomic<bool> &cancel)
+{
+    if (request.mode == 3)
+        return listOffice365(request.setup, request.user, request.password, cancel);
+    return listExchange(request.setup, request.server, request.user, request.password, request.command, cancel);
+}
+
 } // namespace
 
 CMappingDlg::CMappingDlg(CJobSettings &frame, QWidget *parent) : QDialog(parent), m_frame(frame)
@@ -264,18 +280,21 @@ void CMappingDlg::SetListing(bool listing)
 void CMappingDlg::GetTargetMailboxList()
 {
     SetListing(true);
-    const HelperSetup setup = m_helpers;
-    std::function<ListingResult(const std::atomic<bool> &)> job;
+    TargetListRequest request;
+    request.mode = m_nMode;
+    request.setup = m_helpers;
     if (m_nMode == 3) {
-        job = [setup, user = m_strO365User, password = m_strO365Password](const std::atomic<bool> &cancel) {
-            return listOffice365(setup, user, password, cancel);
-        };
+        request.user = m_strO365User;
+        request.password = m_strO365Password;
     } else {
-        job = [setup, server = m_strExchServer, user = m_strExchUser, password = m_strExchPassword,
-               command = m_strListerCommand](const std::atomic<bool> &cancel) {
-            return listExchange(setup, server, user, password, command, cancel);
-        };
+        request.server = m_strExchServer;
+        request.user = m_strExchUser;
+        request.password = m_strExchPassword;
+        request.command = m_strListerCommand;
     }
+    std::function<ListingResult(const std::atomic<bool> &)> job = [request](const std::atomic<bool> &cancel) {
+        return TargetListThreadProc(request, cancel);
+    };
     m_worker.Start<ListingResult>(std::move(job), [this](ListingResult result) {
         SetListing(false);
         if (result.outcome != HelperOutcome::Succeeded) {

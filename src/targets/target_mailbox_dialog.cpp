@@ -64,6 +64,20 @@ std::vector<CListRowRecord> office365Rows(const std::vector<std::pair<QStringLis
     return rows;
 }
 
+// What the list is filled from: the Office 365 records (mode 3) or the
+// Exchange mailbox lists.
+struct MailboxFill {
+    int mode = 0;
+    std::vector<std::pair<QStringList, QStringList>> records;
+    MailboxLists lists;
+};
+
+// The fill worker: one row per listed mailbox that has what the list shows.
+std::vector<CListRowRecord> TargetMailboxFillThreadProc(const MailboxFill &fill, const std::atomic<bool> &)
+{
+    return fill.mode == 3 ? office365Rows(fill.records) : exchangeRows(fill.lists);
+}
+
 } // namespace
 
 CTargetMailboxDlg::CTargetMailboxDlg(QWidget *parent) : QDialog(parent)
@@ -123,24 +137,17 @@ void CTargetMailboxDlg::showEvent(QShowEvent *event)
 
 void CTargetMailboxDlg::Fill()
 {
+    MailboxFill fill;
+    fill.mode = m_nMode;
     if (m_nMode == 3) {
-        std::vector<std::pair<QStringList, QStringList>> records;
         if (m_pRecords)
             for (const auto &record : m_pRecords->Records())
-                records.emplace_back(record->m_lstKeys, record->m_lstValues);
-        m_worker.Start<std::vector<CListRowRecord>>(
-            [records](const std::atomic<bool> &) { return office365Rows(records); },
-            [this](std::vector<CListRowRecord> rows) {
-                m_rows = std::move(rows);
-                ApplyFilter();
-            });
-        return;
+                fill.records.emplace_back(record->m_lstKeys, record->m_lstValues);
+    } else if (m_pNames && m_pEmails && m_pLegacyDns) {
+        fill.lists = MailboxLists{*m_pNames, *m_pEmails, *m_pLegacyDns};
     }
-    MailboxLists lists;
-    if (m_pNames && m_pEmails && m_pLegacyDns)
-        lists = MailboxLists{*m_pNames, *m_pEmails, *m_pLegacyDns};
     m_worker.Start<std::vector<CListRowRecord>>(
-        [lists](const std::atomic<bool> &) { return exchangeRows(lists); },
+        [fill](const std::atomic<bool> &cancel) { return TargetMailboxFillThreadProc(fill, cancel); },
         [this](std::vector<CListRowRecord> rows) {
             m_rows = std::move(rows);
             ApplyFilter();

@@ -108,7 +108,8 @@ int C2FenraFolderTreeView::OnPageActivated()
     m_preview->ShowStatus(CItemPreviewPane::StatusEnumerating);
     Frame().ClearStop();
     StartFolderListing();
-    m_tree->setFocus();
+    // The tree is disabled while the folders are listed; it gets the focus then.
+    m_pListingFocus = m_tree;
     return 1;
 }
 
@@ -116,6 +117,7 @@ void C2FenraFolderTreeView::StartFolderListing()
 {
     if (IsBusy())
         return;
+    KeepListingFocus();
     m_itemList->setEnabled(false);
     m_chkShowViews->setChecked(ferry::GetProfileInt(kAdvancedSettings, kCheck, 0) == 1);
     m_chkShowViews->setEnabled(false);
@@ -128,17 +130,20 @@ void C2FenraFolderTreeView::StartFolderListing()
     m_tree->DeleteAllItems();
     Frame().SetFolderTree(m_tree);
     m_strListingError.clear();
-    CMainFrame &frame = Frame();
-    m_pFolderThread = QThread::create([this, &frame] {
-        const NotesThreadScope notesThread;
-        QStringList folders;
-        if (frame.GetFolderList(folders, 0) == 0)
-            m_strListingError = frame.GetNotesErrorText();
-    });
+    m_pFocusWhileListed = window()->focusWidget();
+    m_pFolderThread = QThread::create(&C2FenraFolderTreeView::FolderEnumThreadProc, &Frame(), &m_strListingError);
     m_pFolderThread->setObjectName(QStringLiteral("folder listing"));
     connect(m_pFolderThread, &QThread::finished, this, &C2FenraFolderTreeView::OnFolderListingEnded,
             Qt::QueuedConnection);
     m_pFolderThread->start();
+}
+
+void C2FenraFolderTreeView::FolderEnumThreadProc(CMainFrame *frame, QString *listingError)
+{
+    const NotesThreadScope notesThread;
+    QStringList folders;
+    if (frame->GetFolderList(folders, 0) == 0)
+        *listingError = frame->GetNotesErrorText();
 }
 
 void C2FenraFolderTreeView::OnFolderListingEnded()
@@ -165,6 +170,10 @@ void C2FenraFolderTreeView::EndFolderListing(bool tellError)
     m_itemList->setEnabled(true);
     m_preview->ShowStatus(CItemPreviewPane::StatusSelectFolder);
     update();
+    // A stop asked for during the listing has been seen; left in place it would
+    // refuse every preview.
+    Frame().ClearStop();
+    RestoreListingFocus();
     Q_EMIT listingFinished();
 }
 
@@ -184,6 +193,7 @@ void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
     if (IsBusy())
         return;
     Frame().ClearStop();
+    KeepListingFocus();
     m_strSelectedFolder = path;
     HideBack();
     HideNext();
@@ -194,17 +204,18 @@ void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
     m_preview->ShowStatus(CItemPreviewPane::StatusFillingList);
     m_itemList->Reset();
     Frame().ShowWaitDialog(QString());
-    CMainFrame &frame = Frame();
-    CMailItemList *list = m_itemList;
-    const QString folder = path;
-    m_pItemThread = QThread::create([&frame, list, folder] {
-        const NotesThreadScope notesThread;
-        frame.ListFolderItems(*list, folder);
-    });
+    m_pFocusWhileListed = window()->focusWidget();
+    m_pItemThread = QThread::create(&C2FenraFolderTreeView::ItemListThreadProc, &Frame(), m_itemList, path);
     m_pItemThread->setObjectName(QStringLiteral("item listing"));
     connect(m_pItemThread, &QThread::finished, this, &C2FenraFolderTreeView::OnItemListingEnded,
             Qt::QueuedConnection);
     m_pItemThread->start();
+}
+
+void C2FenraFolderTreeView::ItemListThreadProc(CMainFrame *frame, CMailItemList *list, QString folder)
+{
+    const NotesThreadScope notesThread;
+    frame->ListFolderItems(*list, folder);
 }
 
 void C2FenraFolderTreeView::OnItemListingEnded()
@@ -226,6 +237,8 @@ void C2FenraFolderTreeView::EndItemListing()
     ShowNext();
     HideStop();
     Frame().HideWaitDialog();
+    Frame().ClearStop();
+    RestoreListingFocus();
     Q_EMIT listingFinished();
 }
 
@@ -233,6 +246,8 @@ void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
 {
     if (IsBusy())
         return;
+    // No listing runs, so a stop still in place was meant for one that is over.
+    Frame().ClearStop();
     ClearPreviewTexts();
     m_preview->ShowStatus(CItemPreviewPane::StatusGenerating);
     int kind = 5, isHtml = 0;
@@ -305,6 +320,24 @@ void C2FenraFolderTreeView::OnExport()
 void C2FenraFolderTreeView::OnBack()
 {
     Frame().GoToPreviousPage(1);
+}
+
+void C2FenraFolderTreeView::KeepListingFocus()
+{
+    QWidget *focus = window()->focusWidget();
+    m_pListingFocus = Contains(focus) ? focus : nullptr;
+}
+
+void C2FenraFolderTreeView::RestoreListingFocus()
+{
+    QWidget *const target = m_pListingFocus;
+    QWidget *const moved = m_pFocusWhileListed;
+    m_pListingFocus.clear();
+    m_pFocusWhileListed.clear();
+    // A focus the user has put elsewhere meanwhile stays where it is.
+    if (!target || window()->focusWidget() != moved || !target->isEnabled() || !target->isVisible())
+        return;
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 // ---- Keys ----

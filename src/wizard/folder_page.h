@@ -8,16 +8,20 @@
 //  - the preview of a clicked document;
 // and it migrates the ticked folders through the target dialogs.
 //
-// The workers share the frame's Notes source, so only one runs at a time: while
-// one runs, the tree, the list and the buttons that would start another are
-// disabled, Migrate is refused, and the saving page waits for them
-// (StopAndWait) before its run starts. Stop (the wait dialog's button or T) asks
-// first and holds the workers at their next test of the stop flag while the
-// question is open. The workers never touch a widget: what they change goes
-// through the controls' thread-safe calls, and the rest is done on the
-// user-interface thread when they have ended.
+// The workers (FolderEnumThreadProc, ItemListThreadProc) share the frame's
+// Notes source, so only one runs at a time: while one runs, the tree, the list
+// and the buttons that would start another are disabled, Migrate is refused, and
+// the saving page waits for them (StopAndWait) before its run starts. Stop (the
+// wait dialog's button or T) asks first and holds the workers at their next test
+// of the stop flag while the question is open; a listing clears the stop when it
+// ends, so the next preview is built. The workers never touch a widget: what
+// they change goes through the controls' thread-safe calls, and the rest is done
+// on the user-interface thread when they have ended, which also gives the focus
+// back to the control that had it when the listing started.
 
 #include "wizard/wizard_page.h"
+
+#include <QPointer>
 
 class CFolderTreeCtrl;
 class CItemPreviewPane;
@@ -67,6 +71,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The worker procedures: the folder listing (its error text, if any, goes to
+    // *listingError) and the item listing of one folder.
+    static void FolderEnumThreadProc(CMainFrame *frame, QString *listingError);
+    static void ItemListThreadProc(CMainFrame *frame, CMailItemList *list, QString folder);
+
     void StartFolderListing();
     void OnFolderListingEnded();
     void OnItemListingEnded();
@@ -74,6 +83,10 @@ private:
     void EndFolderListing(bool tellError);
     void EndItemListing();
     void PressWaitDialogStop();
+    // The control inside the page that has the focus when a listing starts gets
+    // it back when the listing ends (the listing disables it meanwhile).
+    void KeepListingFocus();
+    void RestoreListingFocus();
     // Empties the preview's text, subject, sender and date.
     void ClearPreviewTexts();
     // Waits for a worker's thread to end and lets it go.
@@ -90,6 +103,8 @@ private:
 
     QString m_strSelectedFolder;
     QString m_strListingError;  // written by the folder worker before it ends
+    QPointer<QWidget> m_pListingFocus;   // had the focus when the listing started
+    QPointer<QWidget> m_pFocusWhileListed; // where the disabling moved it
     int m_nTabToggle = 0;
     int m_nSpaceToggle = 0;
 };

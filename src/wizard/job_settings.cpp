@@ -29,28 +29,7 @@ CJobSettings::CJobSettings()
     , m_nSavingMode(0)
     , m_bMarkUnread(0)
     , m_bOnFirstPage(1)
-    , m_bStop(false)
 {
 }
 
 CJobSettings::~CJobSettings() = default;
-
-void CJobSettings::RequestStop()
-{
-    m_bStop.store(true);
-}
-
-void CJobSettings::ClearStop()
-{
-    m_bStop.store(false);
-}
-
-bool CJobSettings::IsStopRequested() const
-{
-    return m_bStop.load();
-}
-
-std::atomic<bool> &CJobSettings::StopFlag()
-{
-    return m_bStop;
-}

@@ -11,9 +11,10 @@
 // the "address" getters hand out the list itself, read-only.
 //
 // The members are plain data: writers run while no worker of the same run is
-// active. The exceptions are the stop flag and m_bWaitShown, which workers and
-// the user-interface thread touch at any time, so they are atomic, and the
-// engine's log path, which is locked.
+// active. The exceptions are m_bWaitShown, which workers and the user-interface
+// thread touch at any time, so it is atomic, and the engine's log path, which is
+// locked. The stop request is the main frame's (CMainFrameCore::RequestStop): it
+// reaches the loops that poll it.
 
 #include <QString>
 #include <QStringList>
@@ -130,16 +131,6 @@ public:
     QString GetEngineLogPath() const;
     void SetEngineLogPath(const QString &path);
 
-    // Stop request of the running job; safe from any thread. The flag itself can
-    // be shared with the loops that poll it (StopFlag). An override may set
-    // atomics and take short locks that no holder keeps while it waits for
-    // another thread (the frame locks its target-session pointer, which the
-    // saving worker replaces at any time); it must never wait for a worker.
-    virtual void RequestStop();
-    virtual void ClearStop();
-    bool IsStopRequested() const;
-    std::atomic<bool> &StopFlag();
-
     // Read or written by name by the pages, the dialogs and the engine client.
     int m_nWizardStep;              // page that receives forwarded keys: 1, 2, 3
     int m_bMultipleSources;         // 0 when the run has exactly one source file
@@ -213,6 +204,4 @@ protected:
     QString m_strEngineLogPath; // engine session log named by the engine's reply; under m_engineLogMutex
     mutable std::mutex m_engineLogMutex;
     quint8 m_bOnFirstPage;      // 1 while page 1 is shown
-
-    std::atomic<bool> m_bStop;
 };

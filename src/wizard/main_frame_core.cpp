@@ -162,7 +162,6 @@ void CMainFrameCore::SetProgramFolder(const QString &folder)
 
 void CMainFrameCore::RequestStop()
 {
-    CJobSettings::RequestStop();
     m_notesSource.RequestStop();
     std::lock_guard lock(m_sessionMutex);
     if (m_pTargetSession)
@@ -171,7 +170,6 @@ void CMainFrameCore::RequestStop()
 
 void CMainFrameCore::ClearStop()
 {
-    CJobSettings::ClearStop();
     m_notesSource.ClearStop();
     std::lock_guard lock(m_sessionMutex);
     if (m_pTargetSession)

@@ -89,8 +89,13 @@ public:
     // The folder of the running program, ending in "/".
     QString GetAppFolder() const;
 
-    void RequestStop() override;
-    void ClearStop() override;
+    // Stop request of the running job, safe from any thread: the flag that the
+    // Notes loops poll and the target session's. Both take only short locks
+    // that no holder keeps while it waits for another thread (the target
+    // session pointer, which the saving worker replaces at any time); they
+    // never wait for a worker.
+    void RequestStop();
+    void ClearStop();
     // A new source file: the Notes source starts its per-file state afresh.
     void SetNsfPath(const QString &path) override;
     // The job's saving mode and read mark, also handed to the Notes source.

@@ -118,6 +118,8 @@ void C3FenraSaveNsfToPst::OnStop()
 
 int C3FenraSaveNsfToPst::OnPageActivated()
 {
+    // The keys go to this page from now on, also when no run starts.
+    Frame().m_nWizardStep = 3;
     for (CPercentProgressCtrl *bar : {m_ctlFolderProgress, m_ctlItemProgress, m_ctlItemProgress2}) {
         bar->hide();
         bar->setValue(0);
@@ -163,7 +165,7 @@ void C3FenraSaveNsfToPst::StartRun()
     Frame().m_bWaitShown = 1;
     Frame().SetProgressBars(m_ctlItemProgress, m_ctlItemProgress2);
     m_outcome = SavingRunOutcome();
-    m_pSaveThread = QThread::create([this] { m_outcome = CSavingRun(Frame(), *this, m_bStop).Run(); });
+    m_pSaveThread = QThread::create(&C3FenraSaveNsfToPst::SaveThreadProc, this);
     m_pSaveThread->setObjectName(QStringLiteral("saving run"));
     const int run = ++m_nRunId;
     connect(
@@ -175,6 +177,11 @@ void C3FenraSaveNsfToPst::StartRun()
         Qt::QueuedConnection);
     m_pSaveThread->start();
     m_ctlCaption->show();
+}
+
+void C3FenraSaveNsfToPst::SaveThreadProc(C3FenraSaveNsfToPst *page)
+{
+    page->m_outcome = CSavingRun(page->Frame(), *page, page->m_bStop).Run();
 }
 
 void C3FenraSaveNsfToPst::StopAndWait()

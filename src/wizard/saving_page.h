@@ -6,7 +6,7 @@
 // thread. While the run goes on it shows the source files with their statuses,
 // the folder and item progress and a status line; at the end it shows how the
 // run ended (a message box, or the saved-files dialog for PST files) and a link to
-// the engine's session log.
+// the engine's session log. The run's thread runs SaveThreadProc.
 //
 // Stop asks first; while the question is open the run is held at its next test
 // of the stop flag. The page never ends the run by force: when it goes, it asks
@@ -58,6 +58,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The saving worker: the whole run, whose outcome it leaves in the page.
+    static void SaveThreadProc(C3FenraSaveNsfToPst *page);
+
     void StartRun();
     void OnRunEnded();
     void FocusButton(QWidget *button);

@@ -39,6 +39,7 @@ QLabel *Label(const QString &text, bool heading, const QColor &colour, QWidget *
     font.setPixelSize(heading ? 16 : 15);
     font.setBold(heading);
     label->setFont(font);
+    label->setWordWrap(true);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
@@ -57,6 +58,11 @@ QTreeWidget *FileList(const QStringList &columns, const QList<int> &widths, cons
         list->setColumnWidth(i, widths[i]);
     return list;
 }
+
+// Where the page's controls start, right of the step panel.
+constexpr int kContentLeft = 235;
+// The height of one line of the texts below the list.
+constexpr int kTextRowHeight = 21;
 
 const QColor kRed(255, 0, 0);
 const QColor kBlue(4, 88, 182);
@@ -145,22 +151,47 @@ void C1FenraWelcomeView::PlaceControls()
     const auto place = [](QWidget *widget, int left, int top, int right, int bottom) {
         widget->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     };
-    place(m_btnAddFiles, cx - 880, 10, cx - 700, 51);
-    place(m_btnAddDomino, cx - 693, 10, cx - 468, 51);
-    place(m_btnSmartCloud, cx - 461, 10, cx - 294, 51);
-    place(m_btnRemove, cx - 283, 10, cx - 160, 51);
-    place(m_lstSources, 235, 58, cx - 35, cy - 110);
-    // The texts start after the widest heading, whatever the font.
+
+    // The file buttons share the row left of Preview (cx - 155): at their own
+    // widths from cx - 880 when there is room; in a smaller window they narrow
+    // alike, from the list's left edge on, and a caption that no longer fits
+    // wraps.
+    const struct {
+        QWidget *button;
+        int width;
+        int gapAfter;
+    } row[] = {{m_btnAddFiles, 180, 7}, {m_btnAddDomino, 225, 7}, {m_btnSmartCloud, 167, 11}, {m_btnRemove, 123, 5}};
+    const int rowRight = cx - 160, rowLeft = std::max(cx - 880, kContentLeft);
+    const int gaps = 7 + 7 + 11, widths = 180 + 225 + 167 + 123;
+    const double scale = std::min(1.0, double(rowRight - rowLeft - gaps) / widths);
+    int left = rowRight - gaps - int(widths * scale);
+    for (const auto &b : row) {
+        const int right = &b == &row[3] ? rowRight : left + int(b.width * scale);
+        place(b.button, left, 10, right, 51);
+        left = right + b.gapAfter;
+    }
+
+    // The texts below the list, stacked from the bottom up. Beside the Migrate
+    // button (cx - 142 .. cx - 32, from cy - 53 down) they end left of it, above
+    // it at the list's right edge; a row is as tall as its text needs at its
+    // width, and the list takes what is left above them.
     const int headings = std::max({m_lblSource->sizeHint().width(), m_lblTarget->sizeHint().width(),
                                    m_lblMapping->sizeHint().width()});
     const int text = std::max(296, 230 + headings + 8);
-    place(m_lblSource, 230, cy - 99, text, cy - 78);
-    place(m_lblSourceText, text, cy - 99, cx - 35, cy - 78);
-    place(m_lblTarget, 230, cy - 75, text, cy - 54);
-    place(m_lblTargetText, text, cy - 75, cx - 35, cy - 54);
-    place(m_lblMapping, 230, cy - 51, text, cy - 30);
-    place(m_lblMappingText, text, cy - 51, cx - 35, cy - 30);
-    place(m_lblMappingCsvText, text, cy - 29, cx - 200, cy - 8);
+    const auto placeRow = [&](QLabel *heading, QLabel *label, int bottom) {
+        const int right = bottom < cy - 53 ? cx - 35 : cx - 150;
+        const int top = bottom - std::max(kTextRowHeight, label->heightForWidth(right - text));
+        if (heading)
+            place(heading, 230, top, text, top + kTextRowHeight);
+        place(label, text, top, right, bottom);
+        return top;
+    };
+    const int csvTop = placeRow(nullptr, m_lblMappingCsvText, cy - 8);
+    const int mappingTop = placeRow(m_lblMapping, m_lblMappingText, csvTop - 1);
+    const int targetTop = placeRow(m_lblTarget, m_lblTargetText, mappingTop - 3);
+    const int sourceTop = placeRow(m_lblSource, m_lblSourceText, targetTop - 3);
+    place(m_lstSources, kContentLeft, 58, cx - 35, sourceTop - 11);
+
     // The Advanced Mode's controls: the mode choice and the CSV row above the job list.
     const int h = cy - cy / 2;
     place(m_grpStandard, 230, 58, cx - 30, h - 60);

@@ -7,6 +7,7 @@
 #include "export/item_record.h"
 #include "export/notes_source_record_values.h"
 #include "export/record_contents.h"
+#include "shared/item_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,16 @@ TEST(ItemRecordReader, TheFixedLinesAndTheBodyOfEachKind)
         EXPECT_EQ(f.m_strBody, c.body);
         EXPECT_EQ(f.m_strLine15, c.line15);
     }
+}
+
+TEST(ItemRecordReader, EachKeywordTheWizardWritesNamesItsKind)
+{
+    for (int type = shared::ItemRecordEmail; type <= shared::ItemRecordDistList; ++type) {
+        const QString keyword = shared::itemRecordKeyword(shared::ItemRecordType(type));
+        EXPECT_EQ(GetItemType(keyword), type) << keyword.toStdString();
+    }
+    EXPECT_EQ(GetItemType(QStringLiteral("email")), -1);
+    EXPECT_EQ(GetItemType(QString()), -1);
 }
 
 TEST(ItemRecordReader, LabelsGoOnlyFromTheStartOfTheirLineAndReadMarkAndImportanceFollowTheRecord)

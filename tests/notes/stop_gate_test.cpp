@@ -95,5 +95,5 @@ TEST_F(NotesWorker, SessionRestartsAndDefaults)
     EXPECT_EQ(fresh.m_bAskLargePreview, 1);
     EXPECT_EQ(fresh.m_bShowLargePreview, 1);
     EXPECT_EQ(fresh.m_pEngineClient, nullptr);
-    EXPECT_FALSE(fresh.Stop().IsStopRequested());
+    EXPECT_FALSE(fresh.Stop().Poll());
 }

@@ -187,11 +187,13 @@ TEST(EngineRecords, SourceNameIsTheFileNameBeforeItsFirstDot)
 
 TEST(ItemKinds, KeywordsAreNumberedInTheirOrder)
 {
-    EXPECT_EQ(itemRecordKeyword(ItemRecordCalendar), QStringLiteral("CALENDER"));
-    EXPECT_EQ(itemRecordTypeOf(QStringLiteral("DIST_LIST")), ItemRecordDistList);
-    EXPECT_EQ(itemRecordTypeOf(QStringLiteral("EMAIL")), ItemRecordEmail);
-    EXPECT_FALSE(itemRecordTypeOf(QStringLiteral("email")));
-    EXPECT_FALSE(itemRecordTypeOf(QString()));
+    const struct { ItemRecordType type; const char *keyword; } cases[] = {
+        {ItemRecordEmail, "EMAIL"},     {ItemRecordCalendar, "CALENDER"}, {ItemRecordTask, "TASK"},
+        {ItemRecordContact, "CONTACT"}, {ItemRecordJournal, "JOURNAL"},   {ItemRecordNotes, "NOTES"},
+        {ItemRecordDistList, "DIST_LIST"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(itemRecordKeyword(c.type), QLatin1String(c.keyword)) << c.keyword;
 }
 
 TEST(EngineRecords, ARecordIsReadWhereverItLiesInMemory)

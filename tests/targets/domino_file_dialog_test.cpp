@@ -164,7 +164,7 @@ TEST_F(DominoFileDialog, ClosingWaitsAndStopEndsTheListingEarly)
     frame.NotesStop().Release();
     QTRY_VERIFY(!dialog.IsSearching());
     EXPECT_EQ(dialog.m_files->topLevelItemCount(), 1);
-    EXPECT_FALSE(frame.IsStopRequested());
+    EXPECT_FALSE(frame.NotesStop().Poll());
     EXPECT_TRUE(dialog.m_finish->isEnabled());
 }
 

@@ -11,6 +11,7 @@
 #include "wizard/main_view.h"
 #include "wizard/saving_page.h"
 #include "wizard/source_page.h"
+#include "notes/wizard_controls.h"
 #include "wizard/wait_dialog.h"
 #include "wizard_test_util.h"
 
@@ -23,11 +24,44 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using wizardtest::AnsweringBoxes;
 
 namespace {
 
 const QString kStopQuestion = QStringLiteral("Are you sure, you want to stop current process ?");
+
+// The frame with the stop that the Notes loops poll in reach.
+class NotesFrame : public CMainFrame
+{
+public:
+    StopGate &NotesStop() { return m_notesSource.Stop(); }
+};
+
+// Stands in for the wait dialog where the Notes source reports its progress:
+// once armed, it holds the listing at its next test of the stop flag after the
+// given number of steps (folders or documents), so a stop comes in mid-listing.
+class HoldingProgress : public IWaitDialog, public IProgressBar
+{
+public:
+    explicit HoldingProgress(CMainFrame &frame) : m_frame(frame) {}
+    void HoldAfter(int steps) { m_steps = steps; }
+
+    bool HasWindow() const override { return true; }
+    IProgressBar *GetProgressCtrl() override { return this; }
+    void ShowScanStatus(int, int, const QString &) override {}
+    void SetPos(int) override
+    {
+        if (m_steps.load() > 0 && m_steps.fetch_sub(1) == 1)
+            m_frame.HoldWorkers();
+    }
+    void SetText(const QString &) override {}
+
+private:
+    CMainFrame &m_frame;
+    std::atomic<int> m_steps{0};
+};
 
 class FolderPageTest : public ::testing::Test
 {
@@ -82,7 +116,7 @@ protected:
     const QString nsf = wizardtest::FreshFolder(QStringLiteral("folder-page")) + QStringLiteral("mail.nsf");
     std::shared_ptr<AnsweringBoxes> boxes = std::make_shared<AnsweringBoxes>();
     wizardtest::DialogScript dialogs;
-    CMainFrame frame;
+    NotesFrame frame;
 };
 
 } // namespace
@@ -173,8 +207,8 @@ TEST_F(FolderPageTest, StopAsksWhileTheListingIsHeldAndMigrateWaitsForIt)
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_TRUE(heldWhileAsking);
     EXPECT_EQ(boxes->Texts(), QStringList{kStopQuestion});
-    // The stop stays asked for after the listing ended.
-    EXPECT_TRUE(frame.IsStopRequested());
+    // The listing has seen the stop and cleared it.
+    EXPECT_FALSE(frame.NotesStop().Poll());
     EXPECT_FALSE(Page().IsBusy());
 
     // Migrate without a ticked folder.
@@ -226,4 +260,83 @@ TEST_F(FolderPageTest, TheSavingRunStartsOnlyOnceTheListingHasEnded)
     EXPECT_TRUE(Page().Tree()->isEnabled());
     EXPECT_FALSE(frame.WaitDialog()->m_bShown.load());
     ASSERT_TRUE(finished.wait(30000));
+}
+
+TEST_F(FolderPageTest, APreviewAfterAStoppedItemListingShowsTheItem)
+{
+    const QString bodies = wizardtest::FreshFolder(QStringLiteral("folder-page-bodies")) + QStringLiteral("mail.nsf");
+    QDir().mkpath(QFileInfo(bodies).absolutePath());
+    {
+        notesrt::DatabaseBuilder builder(bodies);
+        QList<notesrt::EntrySpec> entries;
+        for (int i = 1; i <= 3; ++i)
+            entries << notesrt::EntrySpec::document(builder.addDocument(ferrytest::Doc(
+                {ferrytest::TextItem("Subject", QStringLiteral("Mail %1").arg(i)),
+                 ferrytest::TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+                 ferrytest::TextItem("Body", QStringLiteral("Body of mail %1").arg(i))})));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries);
+        builder.finish();
+    }
+    HoldingProgress progress(frame);
+    frame.SetWaitDialog(&progress);
+    Preview(bodies);
+
+    // The listing is held after two documents; T and Yes stop it there.
+    progress.HoldAfter(2);
+    QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+    Page().OnFolderClicked(QStringLiteral("($Inbox)\\"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.HeldWorkerCount() == 1; }, 30000));
+    boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.WaitDialog()->m_bShown.load(); }, 30000));
+    ASSERT_TRUE(wizardtest::Activate(&frame));
+    Press(Qt::Key_T);
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(boxes->Texts(), QStringList{kStopQuestion});
+    ASSERT_EQ(Page().ItemList()->GetDataRowCount(), 2);
+
+    // A row's preview shows its mail, not the text of a refused preview.
+    QTableWidget *grid = Page().ItemList()->Grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualItemRect(grid->item(1, 0)).center());
+    const QString subject = Page().Preview()->Subject();
+    ASSERT_TRUE(subject.startsWith(QStringLiteral("Mail "))) << subject.toStdString();
+    const QString shown = Page().Preview()->RtfHost()->toPlainText();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Body of mail ") + subject.mid(5))) << shown.toStdString();
+    frame.SetWaitDialog(frame.WaitDialog());
+}
+
+TEST_F(FolderPageTest, AfterAListingTheFocusIsBackWhereItWas)
+{
+    Preview(nsf);
+    ASSERT_TRUE(wizardtest::Activate(&frame));
+    CFolderTreeCtrl *tree = Page().Tree();
+    // The page's first listing leaves the focus on the tree.
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+
+    // A click on a folder lists its items; Space then ticks that folder and
+    // nothing else happens (no Migrate dialogs).
+    QTreeWidgetItem *inbox = tree->RootItem()->child(0);
+    const QRect rect = tree->visualItemRect(inbox);
+    QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.right() - 2, rect.center().y()));
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_EQ(Page().SelectedFolder(), QStringLiteral("($Inbox)\\"));
+    // The window is active again once the wait dialog has gone.
+    ASSERT_TRUE(wizardtest::Activate(&frame));
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    Press(Qt::Key_Space);
+    QStringList ticked;
+    tree->GetCheckedFolders(&ticked);
+    EXPECT_EQ(ticked, QStringList{"($Inbox)\\"});
+    EXPECT_TRUE(dialogs.titles.isEmpty());
+    // Down moves inside the tree.
+    Press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    EXPECT_EQ(tree->currentItem(), tree->RootItem()->child(1));
+
+    // The view switch lists the folders again; the focus goes back to the switch.
+    finished.clear();
+    QTest::mouseClick(Page().ShowViewsBox(), Qt::LeftButton, Qt::NoModifier, QPoint(6, Page().ShowViewsBox()->height() / 2));
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_TRUE(wizardtest::Activate(&frame));
+    EXPECT_EQ(QApplication::focusWidget(), Page().ShowViewsBox());
 }

@@ -115,8 +115,6 @@ std::vector<SetterCase> setterCases()
         {"SetMarkUnread", [](S &s) { s.SetMarkUnread(1); }, {{"m_bMarkUnread", 1}}, nullptr, {}},
         {"SetNoDuplicates", [](S &s) { s.SetNoDuplicates(0); }, {{"m_bNoDuplicates", 0}},
          [](const S &s) { return QVariant(s.m_bNoDuplicates); }, 0},
-        {"RequestStop", [](S &s) { s.RequestStop(); }, {{"m_bStop", true}},
-         [](const S &s) { return QVariant(s.IsStopRequested()); }, true},
     };
 }
 

@@ -61,7 +61,6 @@ TEST(JobSettings, StartsWithEveryMemberDefined)
         {"m_listTaskFolders", QStringList{"(To Do)\\", "Task\\"}},
         {"m_bWaitShown", 0},
         {"m_bOnFirstPage", 1},
-        {"m_bStop", false},
     };
     const Snapshot actual = JobSettingsProbe().snapshot();
     ASSERT_EQ(actual.keys(), expected.keys());

@@ -79,7 +79,6 @@ public:
             {"m_listTaskFolders", m_listTaskFolders},
             {"m_bWaitShown", m_bWaitShown.load()},
             {"m_bOnFirstPage", int(m_bOnFirstPage)},
-            {"m_bStop", m_bStop.load()},
         };
     }
 };

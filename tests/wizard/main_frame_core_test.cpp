@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <latch>
+#include <thread>
+#include <vector>
+
 using namespace ferrytest::engine;
 
 namespace {
@@ -174,10 +179,10 @@ TEST_F(MainFrameCoreTest, StopReachesTheTargetSessionAndIsClearedAgain)
     TestEngineControl control(recordPath);
     ASSERT_EQ(frame.OpenMailboxTarget(QStringLiteral("dc"), QStringLiteral("u"), QStringLiteral("pw"), 0), 1);
     frame.RequestStop();
-    EXPECT_TRUE(frame.IsStopRequested());
+    EXPECT_TRUE(frame.notes().Stop().Poll());
     EXPECT_EQ(frame.GetTargetSession()->m_bStopRequested.load(), 1);
     frame.ClearStop();
-    EXPECT_FALSE(frame.IsStopRequested());
+    EXPECT_FALSE(frame.notes().Stop().Poll());
     EXPECT_EQ(frame.GetTargetSession()->m_bStopRequested.load(), 0);
 }
 
@@ -302,4 +307,36 @@ TEST_F(MainFrameCoreTest, AWholeSourceFileIsSavedFolderByFolderIntoThePstEngine)
     const QString workFolder = mail.value("fields").toObject().value("workFolder").toString();
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
     EXPECT_FALSE(QFile::exists(QDir(workFolder).absoluteFilePath(QStringLiteral("../../evil.sh"))));
+}
+
+TEST(MainFrameCoreStop, RequestAndClearFromManyThreadsReachTheNotesLoops)
+{
+    FrameProbe frame;
+    const auto onThreads = [](int count, const std::function<void()> &call) {
+        std::latch start(count);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back([&] {
+                start.arrive_and_wait();
+                call();
+            });
+        for (std::thread &thread : threads)
+            thread.join();
+    };
+    onThreads(8, [&] { frame.RequestStop(); });
+    EXPECT_TRUE(frame.notes().Stop().Poll());
+    onThreads(8, [&] { frame.ClearStop(); });
+    EXPECT_FALSE(frame.notes().Stop().Poll());
+
+    // A worker polling as the Notes loops do sees a request made on another thread.
+    std::latch polling(1);
+    std::thread worker([&] {
+        polling.count_down();
+        while (!frame.notes().Stop().Poll())
+            std::this_thread::yield();
+    });
+    polling.wait();
+    std::thread([&] { frame.RequestStop(); }).join();
+    worker.join();
+    EXPECT_TRUE(frame.notes().Stop().Poll());
 }

@@ -7,6 +7,7 @@
 #include "wizard/saved_location_dialog.h"
 #include "wizard/saving_mode_dialog.h"
 #include "wizard/saving_page.h"
+#include "wizard/source_page.h"
 #include "wizard_test_util.h"
 
 #include <QLabel>
@@ -168,10 +169,14 @@ TEST_F(SavingPageTest, AMailboxRunEndsWithABoxThatTellsAFailedLogon)
     EXPECT_EQ(Page().Caption()->text(), failed);
 }
 
-TEST_F(SavingPageTest, CancellingTheSavingModeStartsNoRun)
+TEST_F(SavingPageTest, CancellingTheSavingModeStartsNoRunAndLeavesTheKeysToThisPage)
 {
     TestEngineControl control(recordPath);
     PrepareListRun(1);
+    // The first page holds a file, as it does when Migrate is pressed there.
+    dialogs.files.push_back({nsfFolder + "a.nsf"});
+    frame.MainView()->SourcePage()->OnAddFiles();
+    dialogs.fileRequests.clear();
     dialogs.Expect<CSavingModeDlg>([](CSavingModeDlg &) { return int(QDialog::Rejected); });
     frame.GoToNextPage(1);
     EXPECT_FALSE(Page().IsRunning());
@@ -180,6 +185,17 @@ TEST_F(SavingPageTest, CancellingTheSavingModeStartsNoRun)
     EXPECT_TRUE(Page().ExitButton()->isVisible());
     EXPECT_FALSE(Page().StopButton()->isVisible());
     EXPECT_TRUE(readRecording(recordPath).empty());
+
+    // The keys now belong to this page: the first page's A (add files), M
+    // (remove them all) and E (Migrate) do nothing here.
+    EXPECT_EQ(frame.m_nWizardStep, 3);
+    ASSERT_TRUE(wizardtest::Activate(&frame));
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_M, Qt::Key_E})
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &frame, key);
+    EXPECT_TRUE(dialogs.fileRequests.isEmpty());
+    EXPECT_EQ(dialogs.titles.size(), 1);
+    EXPECT_EQ(frame.MainView()->SourcePage()->SourceList()->topLevelItemCount(), 1);
+    EXPECT_EQ(frame.MainView()->currentIndex(), 2);
 }
 
 TEST_F(SavingPageTest, StopHoldsTheRunWhileItAsksAndOnlyYesStopsIt)

@@ -76,7 +76,16 @@ void CToolButton::paintEvent(QPaintEvent *)
             option.state |= QStyle::State_Sunken;
         else
             option.state |= QStyle::State_Raised;
+        const QRect captionRect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+        if (fontMetrics().horizontalAdvance(option.text) <= captionRect.width()) {
+            painter.drawControl(QStyle::CE_PushButton, option);
+            return;
+        }
+        // A caption wider than the button wraps onto more lines.
+        option.text.clear();
         painter.drawControl(QStyle::CE_PushButton, option);
+        style()->drawItemText(&painter, captionRect, Qt::AlignCenter | Qt::TextWordWrap, option.palette, isEnabled(),
+                              text(), QPalette::ButtonText);
         return;
     }
     QPainter painter(this);

@@ -4,7 +4,8 @@
 // picture while the pointer rests on it, and the picture pushed one pixel down and
 // to the right while it is pressed; it takes exactly the size of its normal
 // picture. Without pictures it is drawn as a plain push button with its text,
-// which is how buttons that only want the tooltip use it.
+// which is how buttons that only want the tooltip use it; a text wider than the
+// button wraps onto more lines.
 
 #include "wizard/controls/tooltip_text.h"
 

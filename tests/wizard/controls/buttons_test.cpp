@@ -134,3 +134,28 @@ TEST(ToolButton, TakesThePicturesSizeAndShowsTheHoverPictureUnderThePointer)
     EXPECT_FALSE(button->LoadBitmaps(99999, 99999));
     EXPECT_EQ(button->size(), QSize(40, 24));
 }
+
+TEST(ToolButton, ACaptionWiderThanTheButtonWrapsOntoTwoLines)
+{
+    // The lines of text a button shows: bands of rows with dark pixels inside its frame.
+    const auto textLines = [](CToolButton &button) {
+        const QImage image = button.grab().toImage();
+        int lines = 0;
+        bool inLine = false;
+        for (int y = 4; y < image.height() - 4; ++y) {
+            bool dark = false;
+            for (int x = 4; x < image.width() - 4 && !dark; ++x)
+                dark = qGray(image.pixel(x, y)) < 96;
+            lines += dark && !inLine;
+            inLine = dark;
+        }
+        return lines;
+    };
+    CToolButton button;
+    button.setText(QStringLiteral("Remove File(s)"));
+    const int wide = button.sizeHint().width();
+    button.resize(wide, 44);
+    EXPECT_EQ(textLines(button), 1);
+    button.resize(wide * 2 / 3, 44);
+    EXPECT_EQ(textLines(button), 2);
+}
