@@ -295,8 +295,8 @@ TEST_F(FolderPageTest, APreviewAfterAStoppedItemListingShowsTheItem)
     ASSERT_EQ(Page().ItemList()->GetDataRowCount(), 2);
 
     // A row's preview shows its mail, not the text of a refused preview.
-    QTableWidget *grid = Page().ItemList()->Grid();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualItemRect(grid->item(1, 0)).center());
+    QTableView *grid = Page().ItemList()->Grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 0)).center());
     const QString subject = Page().Preview()->Subject();
     ASSERT_TRUE(subject.startsWith(QStringLiteral("Mail "))) << subject.toStdString();
     const QString shown = Page().Preview()->RtfHost()->toPlainText();
