@@ -99,7 +99,7 @@ TEST(WholeRun, ASourceFileSavedTwiceIntoTheRealEngineGivesOnePstWithTheMappedFol
                                               "Groups [IPF.CONTACT]" }));
     const QStringList mapped = { "Calendar", "Contacts", "Deleted Items", "Groups", "Inbox", "Journal", "Task" };
     const std::optional<QByteArray> readpst =
-        run(QStringLiteral("readpst"), { QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-o"),
+        run(QStringLiteral("readpst"), { QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"),
                                          freshFolder(QStringLiteral("readpst")), pst });
     ASSERT_TRUE(readpst);
     EXPECT_EQ(readpstFolders(*readpst), mapped);

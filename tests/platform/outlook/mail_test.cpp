@@ -48,7 +48,7 @@ protected:
     {
         const QString out = m_dir + QStringLiteral("/readpst");
         QDir().mkpath(out);
-        run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-o"), out, m_path});
+        run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"), out, m_path});
         return allText(out);
     }
 

@@ -75,7 +75,7 @@ TEST_F(OutlookPstSession, WritesAMailThatBothReadersShow)
         GTEST_SKIP() << "readpst or pffexport is not installed";
     const QString out = dir + QStringLiteral("/readpst");
     QDir().mkpath(out);
-    run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("1"), QStringLiteral("-o"), out, path});
+    run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"), out, path});
     const QByteArray text = allText(out);
     EXPECT_TRUE(text.contains("Subject: Quarterly figures")) << text.left(2000).toStdString();
     EXPECT_TRUE(text.contains("asmith@acme.example"));

@@ -92,7 +92,7 @@ void expectReadpstKeepsItems(const std::string& original, const std::string& app
         const QString out = QDir::tempPath() + "/pst-out/keep-" + QString::number(side);
         QDir(out).removeRecursively();
         QDir().mkpath(out);
-        psttest::run("readpst", {"-j", "1", "-q", "-S", "-o", out, QString::fromStdString(pst)});
+        psttest::run("readpst", {"-j", "0", "-q", "-S", "-o", out, QString::fromStdString(pst)});
         for (const QString& f : psttest::filesBelow(out)) {
             QString text = QString::fromUtf8(psttest::readFile(out + "/" + f));
             text.remove(QRegularExpression("DTSTAMP:[0-9TZ]+")); // the time of the export

@@ -114,7 +114,7 @@ TEST(PstReaders, ReadpstExportsMailContactsAndCalendar)
         EXPECT_TRUE(list.contains(s)) << s << "\n" << list.toStdString();
 
     const QString out = exportDir("readpst");
-    run("readpst", {"-j", "1", "-q", "-e", "-cv", "-o", out, pst});
+    run("readpst", {"-j", "0", "-q", "-e", "-cv", "-o", out, pst});
     const QStringList files = psttest::filesBelow(out);
     const QByteArray mails = psttest::allText(out, ".eml");
     EXPECT_TRUE(mails.contains("Subject: First mail"));
@@ -185,7 +185,7 @@ TEST(PstReaders, AppendToOutlookFileReadsBack)
     const QByteArray list = run("lspst", {pst});
     EXPECT_TRUE(list.contains("Subject: Appended mail")) << list.toStdString();
     EXPECT_TRUE(list.contains("Subject: Into Outlook inbox"));
-    run("readpst", {"-j", "1", "-q", "-e", "-o", out, pst});
+    run("readpst", {"-j", "0", "-q", "-e", "-o", out, pst});
     EXPECT_TRUE(psttest::allText(out, ".eml").contains("Subject: Appended mail"));
 }
 
@@ -220,7 +220,7 @@ TEST(PstReaders, HundredsOfRowsAndUtf8HtmlReadBack)
     }
     const QString pst = QString::fromStdString(path);
     const QString out = exportDir("rows");
-    run("readpst", {"-j", "1", "-q", "-e", "-o", out, pst});
+    run("readpst", {"-j", "0", "-q", "-e", "-o", out, pst});
     const QByteArray mail = psttest::allText(out, ".eml");
     EXPECT_EQ(mail.count("filename=\"a"), 300);
     EXPECT_TRUE(mail.contains("filename=\"a299.txt\""));
