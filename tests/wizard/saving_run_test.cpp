@@ -427,6 +427,10 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
     // The file is named before the engine's lines of its folders and items.
     EXPECT_LT(log.indexOf("Login Outlook Successful"), log.indexOf("Source file : " + a + "\r\nCreating Folder : Inbox\\"))
         << log.toStdString();
+    // The engine's refusal of the second file's target follows the line naming that file.
+    const qsizetype secondFile = log.indexOf("Source file : " + b);
+    EXPECT_GE(secondFile, 0);
+    EXPECT_LT(secondFile, log.indexOf("Failed : OpenTargetMailboxStore " + dn + "asmith")) << log.toStdString();
     for (const QString &line : {
              QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: saved with a loss: Failed : the MIME message cannot be "
                             "imported as RFC 822 with error : ")
