@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ notesrt::DocumentSpec mail(const QString &subject, const LNDatetime &posted)
 // Mails posted in Tokyo, New York and Paris, two of them on either side of New
 // York's change to summer time (14 March 2021, 02:00 local), and one whose day
 // is 1 August in Tokyo but 31 July in New York and in UTC; a meeting, a task and a
-// journal entry stored in other zones, and a task of days without a time.
+// journal entry (made in Paris) stored in other zones, and a task of days
+// without a time.
 void buildDatabase(const QString &path)
 {
     notesrt::DatabaseBuilder builder(path);
@@ -91,6 +93,7 @@ void buildDatabase(const QString &path)
     notesrt::DocumentSpec entry;
     entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
                    ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Trade fair notes")),
+                   ItemSpec::datetimes(QStringLiteral("DiaryDate"), {LNDatetime::fromParts(QDate(2021, 3, 20), std::nullopt)}),
                    ItemSpec::datetimes(QStringLiteral("TimeCreated"), {at(2021, 3, 20, 18, 0, 60)}),
                    ItemSpec::datetimes(QStringLiteral("OriginalModTime"), {at(2021, 3, 20, 18, 0, 60)})};
     QList<notesrt::EntrySpec> inbox;
@@ -172,6 +175,20 @@ QString utc(const ExportedItem *item, const char *field)
     return item ? item->field(QString::fromLatin1(field)).left(21) : QStringLiteral("(no item)");
 }
 
+// A time that pffexport dumps as a named property's bytes (a FILETIME), in the same
+// UTC text.
+QString namedUtc(const ExportedItem *item, const char *name)
+{
+    const std::optional<QByteArray> bytes = item ? item->values.namedValue(QString::fromLatin1(name)) : std::nullopt;
+    if (!bytes || bytes->size() != 8)
+        return QStringLiteral("(no time)");
+    quint64 ticks = 0;
+    for (int i = 7; i >= 0; --i)
+        ticks = ticks << 8 | quint8(bytes->at(i));
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(qint64(ticks / 10000) - 11644473600000LL, Qt::UTC);
+    return QLocale::c().toString(utc, QStringLiteral("MMM dd, yyyy HH:mm:ss"));
+}
+
 class ZonedDates : public ::testing::TestWithParam<const char *>
 {
 };
@@ -223,6 +240,10 @@ TEST_P(ZonedDates, EveryItemKeepsTheInstantItsDateStores)
         {"Renew passport", "Due date", "May 31, 2021 00:00:00"},
         {"Trade fair notes", "Client submit time", "Mar 20, 2021 17:00:00"},
     };
+    // The journal entry's start, at which the journal shows it.
+    const ExportedItem *entry = findItem(items, QStringLiteral("Trade fair notes"));
+    EXPECT_EQ(entry ? entry->kind : QString(), QStringLiteral("Activity")) << "a journal entry";
+    EXPECT_EQ(namedUtc(entry, "0x8706"), QStringLiteral("Mar 20, 2021 17:00:00"));
     for (const auto &e : expected)
         EXPECT_EQ(utc(findItem(items, QString::fromLatin1(e.subject)), e.field), QString::fromLatin1(e.utc))
             << e.subject << ": " << e.field;
