@@ -45,6 +45,7 @@ struct ItemSaverKind {
     bool mail;              // the mail's follow-up: a fixed flag and request text
     bool photo;             // the contact photo step
     ItemSaverMarkers markers;
+    bool startFromDate = false; // the item starts at the record's date (line 4) unless an item line says otherwise
 };
 
 namespace {
@@ -58,7 +59,8 @@ const ItemSaverKind kCalendar{"IPM.Appointment", "IPM.Appointment", LinesCalenda
                                "SaveCalenderItem11_catch", nullptr, "SaveCalenderItem11_catch", nullptr,
                                "SaveCalenderItem11_catch"}};
 const ItemSaverKind kTask{"IPM.Task", "IPM.Task", LinesTask, false, false, {}};
-const ItemSaverKind kJournal{"IPM.Activity", nullptr, LinesJournal, false, false, {}};
+// A journal entry is shown in the journal at its start: the date it was made.
+const ItemSaverKind kJournal{"IPM.Activity", nullptr, LinesJournal, false, false, {}, true};
 const ItemSaverKind kNote{"IPM.Post", "IPM.StickyNote", LinesNote, false, false, {}};
 const ItemSaverKind kContact{"IPM.Contact", "IPM.Contact", LinesContact, false, true, {}};
 const ItemSaverKind kDistList{"IPM.DistList", "IPM.DistList", LinesDistList, false, false, {}};
@@ -164,6 +166,9 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
             step(markers.filled);
             if (kind.finalClass)
                 item.setProperty(item::MessageClass, QString::fromLatin1(kind.finalClass));
+            if (kind.startFromDate)
+                if (const std::optional<double> date = ParseCreationDate(fields.m_strDate))
+                    item.setProperty(item::Start, Variant::date(*date));
             if (kind.lineKind)
                 ApplyItemLines(item, fields, kind.lineKind, ItemLineContext{workFolder, &m_objLogManager});
             item.setProperty(item::UnRead, fields.m_bRead != 0);

@@ -37,9 +37,10 @@ public:
     void SetSessionLog(const QString &path);
     // A new source file of the run.
     void StartFile(const QString &sourcePath);
-    // The current file's target is open: the line naming the file goes into
-    // its engine's log now, before the engine's lines of its folders and items.
-    // Otherwise it comes before the file's first line of its own.
+    // The current file's target is open, or the running engine is about to be
+    // pointed at it: the line naming the file goes into its engine's log now,
+    // before the engine's lines about that target (a refusal too), its folders
+    // and items. Otherwise it comes before the file's first line of its own.
     void TargetOpened();
     // One line of the current file: an item or a folder that did not arrive whole.
     void WriteLine(const QString &line);

@@ -317,6 +317,7 @@ FileResult CSavingRun::SaveMailboxFile(bool jobRow, FileOutcome &outcome)
     } else if (!server.isEmpty()) {
         // The running engine is pointed at this file's target mailbox.
         outcome.mailbox = true;
+        m_frame.MigrationLog().TargetOpened();
         m_bTargetOpened = m_frame.OpenMailboxTarget(server, m_frame.GetExchangeUser(),
                                                     m_frame.GetExchangePassword(), 1) != 0;
         if (!m_bTargetOpened)

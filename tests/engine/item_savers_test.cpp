@@ -248,8 +248,10 @@ TEST_F(ItemSavers, TheLastPhotoAttachmentBecomesTheContactsPictureAndNoneStays)
 
 TEST(ItemCommand, TheEngineAnswersEachItemAndLogsWhyOneWasNotSaved)
 {
+    // A work folder without another test's files (an attachment list among them).
     const QString work = GetEngineWorkFolder();
     ASSERT_FALSE(work.isEmpty());
+    QDir(work).removeRecursively();
     QDir().mkpath(work);
     EngineRun engine;
     ASSERT_TRUE(engine.started());

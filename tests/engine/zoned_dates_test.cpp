@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ notesrt::DocumentSpec mail(const QString &subject, const LNDatetime &posted)
 // Mails posted in Tokyo, New York and Paris, two of them on either side of New
 // York's change to summer time (14 March 2021, 02:00 local), and one whose day
 // is 1 August in Tokyo but 31 July in New York and in UTC; a meeting, a task and a
-// journal entry stored in other zones.
+// journal entry (made in Paris) stored in other zones, and a task of days
+// without a time.
 void buildDatabase(const QString &path)
 {
     notesrt::DatabaseBuilder builder(path);
@@ -81,9 +83,17 @@ void buildDatabase(const QString &path)
                   ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {at(2021, 4, 1, 9, 0, -300)}),
                   ItemSpec::datetimes(QStringLiteral("DueDate"), {at(2021, 4, 30, 17, 0, -300)}),
                   ItemSpec::datetimes(QStringLiteral("OriginalModTime"), {at(2021, 3, 31, 8, 0, 120)})};
+    // As Notes keeps most tasks: days without a time.
+    notesrt::DocumentSpec dayTask;
+    dayTask.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Task")),
+                     ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Renew passport")),
+                     ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {LNDatetime::fromParts(QDate(2021, 5, 3), std::nullopt)}),
+                     ItemSpec::datetimes(QStringLiteral("DueDate"), {LNDatetime::fromParts(QDate(2021, 5, 31), std::nullopt)}),
+                     ItemSpec::datetimes(QStringLiteral("OriginalModTime"), {at(2021, 5, 2, 12, 0, 0)})};
     notesrt::DocumentSpec entry;
     entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
                    ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Trade fair notes")),
+                   ItemSpec::datetimes(QStringLiteral("DiaryDate"), {LNDatetime::fromParts(QDate(2021, 3, 20), std::nullopt)}),
                    ItemSpec::datetimes(QStringLiteral("TimeCreated"), {at(2021, 3, 20, 18, 0, 60)}),
                    ItemSpec::datetimes(QStringLiteral("OriginalModTime"), {at(2021, 3, 20, 18, 0, 60)})};
     QList<notesrt::EntrySpec> inbox;
@@ -99,7 +109,9 @@ void buildDatabase(const QString &path)
     builder.addViewFolder(QStringLiteral("($Calendar)"), true,
                           {notesrt::EntrySpec::document(builder.addDocument(call)),
                            notesrt::EntrySpec::document(builder.addDocument(daily))});
-    builder.addViewFolder(QStringLiteral("(To Do)"), true, {notesrt::EntrySpec::document(builder.addDocument(task))});
+    builder.addViewFolder(QStringLiteral("(To Do)"), true,
+                          {notesrt::EntrySpec::document(builder.addDocument(task)),
+                           notesrt::EntrySpec::document(builder.addDocument(dayTask))});
     builder.addViewFolder(QStringLiteral("($Journal)"), true, {notesrt::EntrySpec::document(builder.addDocument(entry))});
     builder.finish();
 }
@@ -163,6 +175,20 @@ QString utc(const ExportedItem *item, const char *field)
     return item ? item->field(QString::fromLatin1(field)).left(21) : QStringLiteral("(no item)");
 }
 
+// A time that pffexport dumps as a named property's bytes (a FILETIME), in the same
+// UTC text.
+QString namedUtc(const ExportedItem *item, const char *name)
+{
+    const std::optional<QByteArray> bytes = item ? item->values.namedValue(QString::fromLatin1(name)) : std::nullopt;
+    if (!bytes || bytes->size() != 8)
+        return QStringLiteral("(no time)");
+    quint64 ticks = 0;
+    for (int i = 7; i >= 0; --i)
+        ticks = ticks << 8 | quint8(bytes->at(i));
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(qint64(ticks / 10000) - 11644473600000LL, Qt::UTC);
+    return QLocale::c().toString(utc, QStringLiteral("MMM dd, yyyy HH:mm:ss"));
+}
+
 class ZonedDates : public ::testing::TestWithParam<const char *>
 {
 };
@@ -185,8 +211,9 @@ TEST_P(ZonedDates, EveryItemKeepsTheInstantItsDateStores)
 
     // The mail of 1 August in Tokyo is of 31 July in New York and in UTC: the date
     // range, which ends on 31 July, takes it there only.
-    const bool midnightMailInRange = QByteArray(GetParam()) != "Asia/Tokyo";
-    EXPECT_EQ(saved, midnightMailInRange ? 10 : 9);
+    const bool inTokyo = QByteArray(GetParam()) == "Asia/Tokyo";
+    const bool midnightMailInRange = !inTokyo;
+    EXPECT_EQ(saved, midnightMailInRange ? 11 : 10);
     EXPECT_EQ(items.size(), saved);
     EXPECT_EQ(findItem(items, QStringLiteral("Posted at half past midnight in Tokyo")) != nullptr, midnightMailInRange);
 
@@ -205,10 +232,18 @@ TEST_P(ZonedDates, EveryItemKeepsTheInstantItsDateStores)
         {"Call with Tokyo", "End time", "Jul 01, 2021 09:00:00"},
         {"Daily call with Tokyo", "Start time", "Jul 05, 2021 08:00:00"},
         {"Daily call with Tokyo", "End time", "Jul 05, 2021 08:30:00"},
-        {"Prepare budget", "Start date", "Apr 01, 2021 14:00:00"},
-        {"Prepare budget", "Due date", "Apr 30, 2021 22:00:00"},
+        // A task's dates are the machine's local days, kept without a zone: due at
+        // 17:00 in New York on 30 April is due on 1 May in Tokyo.
+        {"Prepare budget", "Start date", "Apr 01, 2021 00:00:00"},
+        {"Prepare budget", "Due date", inTokyo ? "May 01, 2021 00:00:00" : "Apr 30, 2021 00:00:00"},
+        {"Renew passport", "Start date", "May 03, 2021 00:00:00"},
+        {"Renew passport", "Due date", "May 31, 2021 00:00:00"},
         {"Trade fair notes", "Client submit time", "Mar 20, 2021 17:00:00"},
     };
+    // The journal entry's start, at which the journal shows it.
+    const ExportedItem *entry = findItem(items, QStringLiteral("Trade fair notes"));
+    EXPECT_EQ(entry ? entry->kind : QString(), QStringLiteral("Activity")) << "a journal entry";
+    EXPECT_EQ(namedUtc(entry, "0x8706"), QStringLiteral("Mar 20, 2021 17:00:00"));
     for (const auto &e : expected)
         EXPECT_EQ(utc(findItem(items, QString::fromLatin1(e.subject)), e.field), QString::fromLatin1(e.utc))
             << e.subject << ": " << e.field;

@@ -366,8 +366,8 @@ TEST_F(SavingRunTest, SingleRunSavesTheTickedFoldersButNeverTheRoot)
 
 // The real engine, the bundled site's Exchange directory: jdoe may write into
 // his own mailbox but not into Ann Smith's. His file holds a mail whose MIME
-// message is no message (the engine saves it from its other formats) and a
-// row whose document is gone.
+// message is no message (the engine saves it from its other formats), a row
+// whose document is gone and a calendar entry without a start.
 TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCountedAndNamedInTheLogTheWindowOpens)
 {
     const QString bin = QStringLiteral(FERRY_BIN_FOLDER);
@@ -379,7 +379,7 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
     const auto unsetSite = qScopeGuard([] { qunsetenv("FERRYMAIL_SITE"); });
 
     const QString a = nsfFolder + "jdoe.nsf", b = nsfFolder + "asmith.nsf";
-    NOTEID broken = 0;
+    NOTEID broken = 0, startless = 0;
     const NOTEID gone = 9996;
     {
         notesrt::DatabaseBuilder builder(a);
@@ -388,9 +388,12 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
             ferrytest::Doc({ferrytest::TextItem("Subject", QStringLiteral("Broken"))}, {{"kept.txt", "intact"}});
         mime.mimeStream = "this is no message at all";
         broken = builder.addDocument(mime);
+        // A calendar entry without a start is skipped.
+        startless = builder.addDocument(ferrytest::Doc(
+            {ferrytest::TextItem("Subject", QStringLiteral("No start")), ferrytest::TextItem("Location", QStringLiteral("Room 1"))}));
         builder.addViewFolder(QStringLiteral("($Inbox)"), true,
                               {notesrt::EntrySpec::document(good), notesrt::EntrySpec::document(broken),
-                               notesrt::EntrySpec::document(gone)});
+                               notesrt::EntrySpec::document(gone), notesrt::EntrySpec::document(startless)});
         builder.finish();
     }
     wizardtest::WriteMailDatabase(b, {{"($Inbox)", 1}});
@@ -413,12 +416,12 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
     frame.DeleteTargetSession();
 
     ASSERT_EQ(view.statuses.size(), 2);
-    EXPECT_EQ(view.statuses[0], "Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 failed");
+    EXPECT_EQ(view.statuses[0], "Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 skipped, 1 failed");
     // The reason is the real one: jdoe lacks the right.
     const QString refused = "Failed: The target mailbox " + dn
         + "asmith cannot be opened: jdoe@ferry.example has no right to open the mailbox of Ann Smith";
     EXPECT_EQ(view.statuses[1], refused);
-    EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n1 item(s) saved, 1 saved with a loss, 1 failed.");
+    EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n1 item(s) saved, 1 saved with a loss, 1 skipped, 1 failed.");
 
     // The log the window opens: the engine's lines and, for each file, every
     // item that did not arrive whole with its folder, note id and reason.
@@ -427,13 +430,19 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
     // The file is named before the engine's lines of its folders and items.
     EXPECT_LT(log.indexOf("Login Outlook Successful"), log.indexOf("Source file : " + a + "\r\nCreating Folder : Inbox\\"))
         << log.toStdString();
+    // The engine's refusal of the second file's target follows the line naming that file.
+    const qsizetype secondFile = log.indexOf("Source file : " + b);
+    EXPECT_GE(secondFile, 0);
+    EXPECT_LT(secondFile, log.indexOf("Failed : OpenTargetMailboxStore " + dn + "asmith")) << log.toStdString();
     for (const QString &line : {
              QStringLiteral("Saving item 2 of folder \"($Inbox)\" %1: saved with a loss: Failed : the MIME message cannot be "
                             "imported as RFC 822 with error : ")
                  .arg(noteId(broken)),
              QStringLiteral("Saving item 3 of folder \"($Inbox)\" %1: the document cannot be read: Note not found in the database")
                  .arg(noteId(gone)),
-             "Status of " + a + " : Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 failed",
+             QStringLiteral("Saving item 4 of folder \"($Inbox)\" %1: skipped: the calendar entry has no start date.")
+                 .arg(noteId(startless)),
+             "Status of " + a + " : Partly Failed: 1 item(s) saved, 1 saved with a loss, 1 skipped, 1 failed",
              "Source file : " + b,
              "Status of " + b + " : " + refused,
          })

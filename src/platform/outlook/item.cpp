@@ -234,10 +234,9 @@ void addCommonItemMembers(MemberTable<ItemObject> &t)
     }
     t.get(FlagDueBy, QStringLiteral("FlagDueBy"), [](ItemObject &self, const Args &) { return timeOf(self, kReplyTime); })
         .put(FlagDueBy, QStringLiteral("FlagDueBy"), [](ItemObject &self, const Args &, const Variant &v) {
-            const pst::PropValue when = pst::PropValue::time(toFileTime(v.toDate()));
             ItemData &d = self.edit();
-            d.set(kReplyTime, when);
-            d.named[taskDueDate()] = when;
+            d.set(kReplyTime, pst::PropValue::time(toFileTime(v.toDate())));
+            d.named[taskDueDate()] = pst::PropValue::time(toLocalDay(v.toDate()));
         });
     t.get(FlagRequest, QStringLiteral("FlagRequest"), [](ItemObject &self, const Args &) {
          const auto v = self.data().getNamed(flagRequest());

@@ -24,17 +24,39 @@ std::optional<pst::PropValue> ItemData::getNamed(const pst::NamedProperty &name)
     return it == named.end() ? std::nullopt : std::optional<pst::PropValue>(it->second);
 }
 
+namespace {
+
+constexpr qint64 kFileTimeEpochMSecs = 11644473600000LL; // 1 January 1601 to 1 January 1970
+
+QDate storedDay(pst::FileTime time)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(time.value / 10000ULL) - kFileTimeEpochMSecs, Qt::UTC).date();
+}
+
+} // namespace
+
 pst::FileTime toFileTime(double automationDate)
 {
     const qint64 msecs = fromAutomationDate(automationDate).toMSecsSinceEpoch();
-    return pst::FileTime{uint64_t((msecs + 11644473600000LL) * 10000LL)};
+    return pst::FileTime{uint64_t((msecs + kFileTimeEpochMSecs) * 10000LL)};
 }
 
 double fromFileTime(pst::FileTime time)
 {
-    const qint64 msecs = qint64(time.value / 10000ULL) - 11644473600000LL;
+    const qint64 msecs = qint64(time.value / 10000ULL) - kFileTimeEpochMSecs;
     return toAutomationDate(QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime());
 }
+
+pst::FileTime toLocalDay(double automationDate)
+{
+    const QDate day = fromAutomationDate(automationDate).date();
+    const qint64 msecs = QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    return pst::FileTime{uint64_t((msecs + kFileTimeEpochMSecs) * 10000LL)};
+}
+
+double fromLocalDay(pst::FileTime day) { return toAutomationDate(storedDay(day).startOfDay()); }
+
+pst::FileTime localDayStart(pst::FileTime day) { return toFileTime(fromLocalDay(day)); }
 
 pst::PropValue toPropValue(pst::PropTag tag, const Variant &value)
 {

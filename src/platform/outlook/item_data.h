@@ -61,4 +61,14 @@ Variant fromPropValue(const pst::PropValue &value);
 pst::FileTime toFileTime(double automationDate);
 double fromFileTime(pst::FileTime time);
 
+// A day that Outlook keeps in the user's own zone (a task's start and due date, a
+// flag's due date): the local day of an automation date, stored as that day's
+// midnight with no zone, so every reader sees the same day wherever the store was
+// written; read back as the day's local midnight. The time of day is dropped.
+pst::FileTime toLocalDay(double automationDate);
+double fromLocalDay(pst::FileTime day);
+// The instant at which a stored local day begins on this machine (the UTC form
+// that goes beside it, as PidLidCommonStart and PidLidCommonEnd).
+pst::FileTime localDayStart(pst::FileTime day);
+
 } // namespace outlook

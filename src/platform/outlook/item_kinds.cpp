@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <tuple>
 
 namespace outlook {
 namespace {
@@ -243,10 +244,12 @@ void completeTask(ItemData &d)
     setIfMissing(d, task(0x8113), PropValue::int32(1));       // a task of its own
     setIfMissing(d, task(0x8129), PropValue::int32(0));
     setIfMissing(d, task(0x8126), PropValue::boolean(false)); // not recurring
+    // The start and due days are local days; the common start and end are the
+    // instants at which those days begin.
     if (const auto start = timeOf(d, task(0x8104)))
-        d.named[common(0x8516)] = PropValue::time(*start);
+        d.named[common(0x8516)] = PropValue::time(localDayStart(*start));
     if (const auto due = timeOf(d, task(0x8105)))
-        d.named[common(0x8517)] = PropValue::time(*due);
+        d.named[common(0x8517)] = PropValue::time(localDayStart(*due));
 }
 
 void completeJournal(ItemData &d)
@@ -409,8 +412,20 @@ void addKindMembers(MemberTable<ItemObject> &t)
     text(t, Mileage, "Mileage", {K::Task, K::Contact, K::Journal, K::Appointment}, common(0x8534));
     text(t, BillingInformation, "BillingInformation", {K::Task, K::Contact, K::Journal, K::Appointment}, common(0x8535));
     text(t, Companies, "Companies", {K::Task, K::Contact, K::Journal, K::Appointment}, common(0x8539), pst::PtypMultipleString);
-    member(t, StartDate, "StartDate", T, Place::of(task(0x8104), pst::PtypTime));
-    member(t, DueDate, "DueDate", T, Place::of(task(0x8105), pst::PtypTime));
+    // Days in the user's own zone, as Outlook keeps them: the same day in every reader.
+    for (auto [id, name, lid] : {std::tuple{StartDate, "StartDate", 0x8104u}, std::tuple{DueDate, "DueDate", 0x8105u}}) {
+        const NamedProperty day = task(lid);
+        const char *const memberName = name;
+        t.get(id, QLatin1String(name), [day, memberName](ItemObject &self, const Args &) {
+             self.requireKind({K::Task}, memberName);
+             const std::optional<pst::FileTime> v = timeOf(self.data(), day);
+             return v ? Variant::date(fromLocalDay(*v)) : Variant();
+         })
+            .put(id, QLatin1String(name), [day, memberName](ItemObject &self, const Args &, const Variant &v) {
+                self.requireKind({K::Task}, memberName);
+                self.edit().named[day] = PropValue::time(toLocalDay(v.toDate()));
+            });
+    }
     member(t, Status, "Status", T, Place::of(task(0x8101), pst::PtypInteger32));
     t.get(PercentComplete, QStringLiteral("PercentComplete"), [](ItemObject &self, const Args &) {
          self.requireKind({K::Task}, "PercentComplete");

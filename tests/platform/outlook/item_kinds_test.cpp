@@ -1,6 +1,8 @@
 #include "outlook_test_support.h"
 
+#include "platform/outlook/item_data.h"
 #include "platform/pst/store.h"
+#include "scoped_time_zone.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,18 @@ protected:
 
 Variant at(int y, int mo, int d, int h = 0, int mi = 0) { return Variant::fromDateTime(QDateTime(QDate(y, mo, d), QTime(h, mi))); }
 
+// readpst's UTC form of a local time of this machine ("20190315T000000Z" for 09:00 in Tokyo).
+QByteArray utcStamp(const QDate &day, const QTime &time)
+{
+    return QDateTime(day, time).toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+// A stored time as pffexport and readpst show it: the UTC instant.
+QDateTime storedUtc(const pst::PropValue &value)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(value.asTime().value / 10000ULL) - 11644473600000LL, Qt::UTC);
+}
+
 } // namespace
 
 TEST_F(OutlookItemKinds, AppointmentsCarryTheirTimesPlaceAndRecurrence)
@@ -69,14 +83,14 @@ TEST_F(OutlookItemKinds, AppointmentsCarryTheirTimesPlaceAndRecurrence)
         const char *subject;
         int type, instance, mask, month, occurrences, endMonth;
         const char *rrule;
-        const char *dtstart;
+        QDate first; // the day of the first occurrence, which starts at 09:00 local time
     };
     const std::vector<Case> cases = {
-        {"daily", 0, 0, 0, 0, 5, 0, "RRULE:FREQ=DAILY;COUNT=5", "20190315T090000"},
-        {"weekly", 1, 2, 2, 0, 10, 0, "RRULE:FREQ=WEEKLY;COUNT=10;BYDAY=MO", "20190318T090000"},
-        {"monthly by position", 3, 2, 8, 0, 4, 0, "RRULE:FREQ=MONTHLY;COUNT=4;BYSETPOS=2;BYDAY=WE", "20190410T090000"},
-        {"monthly until", 2, 0, 0, 0, 0, 9, "RRULE:FREQ=MONTHLY;COUNT=7;BYMONTHDAY=15", "20190315T090000"},
-        {"yearly", 5, 0, 0, 12, 3, 0, "RRULE:FREQ=YEARLY;COUNT=3;BYMONTHDAY=15;BYMONTH=12", "20191215T090000"},
+        {"daily", 0, 0, 0, 0, 5, 0, "RRULE:FREQ=DAILY;COUNT=5", QDate(2019, 3, 15)},
+        {"weekly", 1, 2, 2, 0, 10, 0, "RRULE:FREQ=WEEKLY;COUNT=10;BYDAY=MO", QDate(2019, 3, 18)},
+        {"monthly by position", 3, 2, 8, 0, 4, 0, "RRULE:FREQ=MONTHLY;COUNT=4;BYSETPOS=2;BYDAY=WE", QDate(2019, 4, 10)},
+        {"monthly until", 2, 0, 0, 0, 0, 9, "RRULE:FREQ=MONTHLY;COUNT=7;BYMONTHDAY=15", QDate(2019, 3, 15)},
+        {"yearly", 5, 0, 0, 12, 3, 0, "RRULE:FREQ=YEARLY;COUNT=3;BYMONTHDAY=15;BYMONTH=12", QDate(2019, 12, 15)},
     };
     for (const Case &c : cases) {
         DispatchRef a = add(calendar, QStringLiteral("IPM.Appointment"));
@@ -132,7 +146,7 @@ TEST_F(OutlookItemKinds, AppointmentsCarryTheirTimesPlaceAndRecurrence)
         ASSERT_GE(at, 0) << c.subject;
         const QByteArray event = ics.mid(at, ics.indexOf("END:VEVENT", at) - at);
         EXPECT_TRUE(event.contains(c.rrule)) << c.subject << "\n" << event.toStdString();
-        EXPECT_TRUE(event.contains(c.dtstart)) << c.subject << "\n" << event.toStdString();
+        EXPECT_TRUE(event.contains("DTSTART;VALUE=DATE-TIME:" + utcStamp(c.first, QTime(9, 0)))) << c.subject << "\n" << event.toStdString();
     }
     EXPECT_TRUE(ics.contains("LOCATION:Room : 4"));
     const QByteArray pff = pffText();
@@ -260,11 +274,73 @@ TEST_F(OutlookItemKinds, TasksJournalEntriesNotesAndListsShowInBothReaders)
         GTEST_SKIP() << "readpst or pffexport is not installed";
     const QByteArray text = readpstText();
     EXPECT_TRUE(text.contains("BEGIN:VJOURNAL")) << text.toStdString();
-    EXPECT_TRUE(text.contains("SUMMARY:Call with Bob\nDTSTART;VALUE=DATE-TIME:20190402T110000Z")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SUMMARY:Call with Bob\nDTSTART;VALUE=DATE-TIME:" + utcStamp(QDate(2019, 4, 2), QTime(11, 0))))
+        << text.toStdString();
     const QByteArray pff = pffText();
     for (const char *expected : {"Due date:\t\t\t\tApr 01, 2019", "Is complete:\t\t\t\tno", "Distribution list:\nName:\t\t\t\tProject team",
                                  "Note:", "Activity:", "Subject:\t\t\t\tBuy milk"})
         EXPECT_TRUE(pff.contains(expected)) << expected << "\n" << pff.toStdString();
+}
+
+// A task's start and due dates are days of the user's own zone: each is kept as
+// that day's midnight with no zone, beside the instant at which the day begins
+// (the common start and end), so a store written on a machine in Tokyo or New York
+// shows the days the user gave in every reader. The time of day is dropped. The
+// due day of a mail's flag is kept the same way, its reply time as an instant.
+TEST_F(OutlookItemKinds, TaskDaysAreTheDaysGivenInEveryZone)
+{
+    DispatchRef tasks = folder(QStringLiteral("Tasks"), QStringLiteral("IPF.TASK"));
+    DispatchRef inbox = folder(QStringLiteral("Inbox"), QStringLiteral("IPF.Note"));
+    const QDateTime startDay(QDate(2019, 3, 25), QTime(0, 0), Qt::UTC);
+    const QDateTime dueDay(QDate(2019, 11, 3), QTime(0, 0), Qt::UTC); // New York leaves summer time
+    const QDateTime flagDay(QDate(2019, 4, 1), QTime(0, 0), Qt::UTC);
+    struct Expected {
+        QString zone;
+        QDateTime startBegins, dueBegins, replyTime;
+    };
+    std::vector<Expected> expected;
+    for (const char *zone : {"Asia/Tokyo", "America/New_York", "UTC"}) {
+        const ferrytest::ScopedTimeZone scoped(zone);
+        DispatchRef t = add(tasks, QStringLiteral("IPM.Task"));
+        t.setProperty(dispid::item::Subject, QString::fromLatin1(zone));
+        t.setProperty(dispid::item::StartDate, at(2019, 3, 25, 23, 30));
+        t.setProperty(dispid::item::DueDate, at(2019, 11, 3));
+        EXPECT_EQ(t.getProperty(dispid::item::StartDate).toDateTime(), QDateTime(QDate(2019, 3, 25), QTime(0, 0))) << zone;
+        EXPECT_EQ(t.getProperty(dispid::item::DueDate).toDateTime(), QDateTime(QDate(2019, 11, 3), QTime(0, 0))) << zone;
+        t.invokeMethod(dispid::item::Save);
+        DispatchRef m = add(inbox, QStringLiteral("IPM.Note"));
+        m.setProperty(dispid::item::Subject, QString::fromLatin1(zone));
+        m.setProperty(dispid::item::FlagDueBy, at(2019, 4, 1, 18));
+        m.invokeMethod(dispid::item::Save);
+        expected.push_back({QString::fromLatin1(zone), QDateTime(QDate(2019, 3, 25), QTime(0, 0)).toUTC(),
+                            QDateTime(QDate(2019, 11, 3), QTime(0, 0)).toUTC(), QDateTime(QDate(2019, 4, 1), QTime(18, 0)).toUTC()});
+    }
+
+    const auto taskDay = [](uint32_t lid) { return pst::NamedProperty::byId(pst::psetid::Task, lid); };
+    const auto common = [](uint32_t lid) { return pst::NamedProperty::byId(pst::psetid::Common, lid); };
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder taskFolder = *store.ipmSubtree().findChild(u"Tasks");
+    const pst::Folder mailFolder = *store.ipmSubtree().findChild(u"Inbox");
+    ASSERT_EQ(taskFolder.messageIds().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected &e = expected[i];
+        const pst::StoredMessage task = taskFolder.message(taskFolder.messageIds()[i]);
+        ASSERT_EQ(QString::fromStdU16String(task.subject()), e.zone);
+        EXPECT_EQ(storedUtc(*task.getNamed(taskDay(0x8104))), startDay) << e.zone.toStdString();
+        EXPECT_EQ(storedUtc(*task.getNamed(taskDay(0x8105))), dueDay) << e.zone.toStdString();
+        EXPECT_EQ(storedUtc(*task.getNamed(common(0x8516))), e.startBegins) << e.zone.toStdString();
+        EXPECT_EQ(storedUtc(*task.getNamed(common(0x8517))), e.dueBegins) << e.zone.toStdString();
+        const pst::StoredMessage mail = mailFolder.message(mailFolder.messageIds()[i]);
+        ASSERT_EQ(QString::fromStdU16String(mail.subject()), e.zone);
+        EXPECT_EQ(storedUtc(*mail.getNamed(taskDay(0x8105))), flagDay) << e.zone.toStdString();
+        EXPECT_EQ(storedUtc(*mail.get(0x00300040)), e.replyTime) << e.zone.toStdString();
+    }
+
+    if (!haveTool(QStringLiteral("pffexport")))
+        GTEST_SKIP() << "pffexport is not installed";
+    const QByteArray pff = pffText();
+    EXPECT_EQ(pff.count("Start date:\t\t\t\tMar 25, 2019 00:00:00"), 3) << pff.toStdString();
+    EXPECT_EQ(pff.count("Due date:\t\t\t\tNov 03, 2019 00:00:00"), 3) << pff.toStdString();
 }
 
 TEST_F(OutlookItemKinds, BadCallsRaiseTheirKindAndLeaveTheStoreIntact)

@@ -377,19 +377,24 @@ TEST(WindowMessagesWithin, WithoutAFreeDescriptorTheWindowWaitsAndThenTakesTheMe
     RecordingHandler engine;
     WindowThread thread(engine, QStringLiteral("<GUID>{no descriptor}"));
     ASSERT_TRUE(thread.openWindow());
-    const detail::FileDescriptor fd = connectRaw(thread.ref());
-    ASSERT_TRUE(fd.isValid());
 
-    // No descriptor is left for the window to take the connection with.
+    // The sender's socket takes the last descriptor allowed, so none is left for
+    // the window to take the connection with, however soon it tries.
     const int lowestFree = ::dup(0);
     ASSERT_GE(lowestFree, 0);
     ::close(lowestFree);
     rlimit limit {};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     const rlimit before = limit;
-    limit.rlim_cur = rlim_t(lowestFree);
+    limit.rlim_cur = rlim_t(lowestFree) + 1;
     const QtMessageHandler previous = qInstallMessageHandler(noteAcceptPause);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const detail::FileDescriptor fd = connectRaw(thread.ref());
+    if (!fd.isValid()) {
+        ::setrlimit(RLIMIT_NOFILE, &before);
+        qInstallMessageHandler(previous);
+    }
+    ASSERT_TRUE(fd.isValid());
 
     detail::Frame command;
     command.type = detail::FrameType::CopyData;

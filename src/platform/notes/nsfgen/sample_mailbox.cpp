@@ -147,10 +147,11 @@ struct Writer {
                                  {"data.xlsx", bytesOf(12 * 1024, options.seed + 1)}};
         add(formatted, {&inbox, &projectsQ1});
 
-        // MIME mail with HTML, an inline image and an attachment.
+        // MIME mail with HTML, an inline image and an attachment, posted at 07:00
+        // at +01:00 as its Date header says.
         DocumentSpec mime;
         mime.items = mailHead(QStringLiteral("Newsletter März"), QStringLiteral("News Desk"),
-                              QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress}, at(2021, 3, 4, 7, 0));
+                              QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress}, at(2021, 3, 4, 7, 0, 60));
         mime.mimeStream =
             "From: News Desk <news@example.org>\r\n"
             "To: " + options.ownerAddress.toUtf8() + "\r\n"
