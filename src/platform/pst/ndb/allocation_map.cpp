@@ -124,26 +124,32 @@ void AllocationMap::startNew()
     m_file.resize(kFirstAMapOffset);
     m_fileEof = kFirstAMapOffset;
     addRegion();
+    m_committedEof = m_fileEof;
 }
 
 void AllocationMap::openExisting(uint64_t fileEof, uint64_t amapLast, uint64_t amapFree)
 {
     m_fileEof = fileEof;
+    m_committedEof = fileEof;
     m_amapLast = amapLast;
     m_amapFree = amapFree;
-    const uint64_t region = regionOf(amapLast);
-    MapPage& page = map(region);
-    uint64_t runStart = 0;
-    bool inRun = false;
-    for (uint64_t bit = 0; bit <= kUnitsPerRegion; ++bit) {
-        const uint64_t off = amapLast + bit * 64;
-        const bool used = bit == kUnitsPerRegion || bitSet(page.bits.data(), bit);
-        if (!used && !inRun) {
-            runStart = off;
-            inRun = true;
-        } else if (used && inRun) {
-            addFree(runStart, off - runStart);
-            inRun = false;
+    // Every region's free runs; the map pages themselves are read again when
+    // space in their region changes hands.
+    for (uint64_t start = kFirstAMapOffset; start < fileEof; start += kAMapCoverage) {
+        uint8_t page[kPageSize];
+        m_file.read(start, page, kPageSize);
+        uint64_t runStart = 0;
+        bool inRun = false;
+        for (uint64_t bit = 0; bit <= kUnitsPerRegion; ++bit) {
+            const uint64_t off = start + bit * 64;
+            const bool used = bit == kUnitsPerRegion || bitSet(page, bit);
+            if (!used && !inRun) {
+                runStart = off;
+                inRun = true;
+            } else if (used && inRun) {
+                addFree(runStart, off - runStart);
+                inRun = false;
+            }
         }
     }
 }
@@ -286,7 +292,7 @@ uint64_t AllocationMap::allocate(uint64_t size, uint64_t alignment)
     }
 }
 
-void AllocationMap::release(uint64_t ib, uint64_t size)
+void AllocationMap::release(uint64_t ib, uint64_t size, bool sinceFlush)
 {
     auto it = m_txnAllocated.find(ib);
     if (it != m_txnAllocated.end()) {
@@ -295,10 +301,10 @@ void AllocationMap::release(uint64_t ib, uint64_t size)
         makeFree({{ib, size}});
         return;
     }
-    m_released.emplace_back(ib, size);
+    (sinceFlush ? m_released : m_releasedFlushed).emplace_back(ib, size);
 }
 
-void AllocationMap::makeFree(const std::vector<std::pair<uint64_t, uint64_t>>& extents)
+void AllocationMap::makeFree(const Extents& extents)
 {
     for (auto& [ib, size] : extents) {
         setBits(ib, size, false);
@@ -332,13 +338,16 @@ void AllocationMap::writeChanged()
 
 void AllocationMap::committed(bool waitForFlush)
 {
+    makeFree(m_released);
     if (waitForFlush)
-        m_awaitingFlush.insert(m_awaitingFlush.end(), m_released.begin(), m_released.end());
+        m_awaitingFlush.insert(m_awaitingFlush.end(), m_releasedFlushed.begin(), m_releasedFlushed.end());
     else
-        makeFree(m_released);
+        makeFree(m_releasedFlushed);
     m_released.clear();
+    m_releasedFlushed.clear();
     m_txnAllocated.clear();
     m_txnMapPages.clear();
+    m_committedEof = m_fileEof;
     if (m_maps.size() > 64) {
         for (auto it = m_maps.begin(); it != m_maps.end();)
             it = it->second.dirty ? std::next(it) : m_maps.erase(it);
@@ -354,11 +363,28 @@ void AllocationMap::flushed()
 void AllocationMap::rollback(uint64_t committedFree)
 {
     for (auto& [ib, size] : m_txnAllocated) {
+        if (ib >= m_committedEof)
+            continue;
         setBits(ib, size, false);
         addFree(ib, size);
     }
     m_txnAllocated.clear();
     m_released.clear();
+    m_releasedFlushed.clear();
+    m_txnMapPages.clear();
+    // Regions the transaction added are forgotten: their map pages may never
+    // have reached the file (a full disk), and no committed header reaches them.
+    if (m_fileEof > m_committedEof) {
+        while (!m_free.empty() && std::prev(m_free.end())->first >= m_committedEof) {
+            const auto last = std::prev(m_free.end());
+            removeFree(last->first, last->second);
+        }
+        if (m_cursorEnd > m_committedEof)
+            m_cursor = m_cursorEnd = 0;
+        m_maps.erase(m_maps.lower_bound(regionOf(m_committedEof)), m_maps.end());
+        m_fileEof = m_committedEof;
+        m_amapLast = m_fileEof - kAMapCoverage;
+    }
     m_amapFree = committedFree;
 }
 

@@ -103,8 +103,14 @@ void FileIo::flush()
 {
     if (m_pending.empty())
         return;
+    // Gone whether or not the write succeeds (clear() keeps the room for the
+    // next run of writes): a write that failed belongs to a transaction that
+    // fails with it, and is not tried again.
+    struct Clear {
+        Bytes& pending;
+        ~Clear() { pending.clear(); }
+    } clear{m_pending};
     writeNow(m_pendingOffset, m_pending.data(), m_pending.size());
-    m_pending.clear(); // keeps its room for the next run of writes
 }
 
 void FileIo::writeNow(uint64_t offset, const void* data, size_t size)
