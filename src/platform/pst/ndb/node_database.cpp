@@ -126,16 +126,17 @@ void NodeDatabase::openMapsForWriting(bool rebuild)
     // B-trees before anything is allocated from them. The file header marks
     // them invalid until close(), so a crash during the rebuild rebuilds them again.
     if (rebuild || h.amapValid == 0 || !AllocationMap::check(*m_file, used).empty()) {
-        h.amapFree = AllocationMap::rebuild(*m_file, used);
+        AllocationMap::rebuild(*m_file, used);
         m_mapsRebuilt = true;
     }
-    m_space->openExisting(h.fileEof, h.amapLast, h.amapFree);
+    m_space->openExisting(h.fileEof);
 }
 
 void NodeDatabase::startWriting()
 {
     // From now on the file header says that the maps are in a writer's hands.
     m_header.amapValid = 0;
+    m_header.amapFree = m_space->freeBytes();
     ++m_header.unique;
     if (m_durability == Durability::Off) {
         m_header.write(*m_file);
@@ -416,7 +417,7 @@ void NodeDatabase::rollback()
     if (!m_changed)
         return;
     // Space taken in the transaction becomes free again; what it gave up stays in use.
-    m_space->rollback(m_committed.amapFree);
+    m_space->rollback();
     // The counters do not go back: a block, page or header of the failed
     // transaction may have reached a commit slot or the disk, and must never
     // pass for one written later.
