@@ -4,7 +4,8 @@
 //  * the mail mix (4 KB bodies, 3 recipients, every 10th message with a
 //    100 KB attachment): one long run under the default policy, with the time
 //    per 1,000 messages in its first and last tenth, then the same short run
-//    under each durability policy (speed and file size, each against off);
+//    under each durability policy (speed and file size, each against off),
+//    and the group policy on the mail without attachments;
 //  * the attachment-heavy mix (one 256 KB to 2 MB attachment per message)
 //    against dd writing the same number of bytes, to the system's cache and
 //    through to the disk;
@@ -125,8 +126,8 @@ struct MixRun {
     uint64_t fileBytes = 0;
 };
 
-// The mail mix into 50 folders.
-MixRun mailMix(const std::string& path, int count, Durability durability)
+// The mail mix into 50 folders (without its attachments when plain).
+MixRun mailMix(const std::string& path, int count, Durability durability, bool plain = false)
 {
     std::remove(path.c_str());
     const std::u16string body(2048, u'x'); // 4 KB of UTF-16
@@ -142,7 +143,7 @@ MixRun mailMix(const std::string& path, int count, Durability durability)
     for (int i = 0; i < count; ++i) {
         if (i == count - tenth)
             tenthStart = Clock::now();
-        writeMessage(folders[size_t(i % 50)], i, body, i % 10 == 0 ? &attachment : nullptr);
+        writeMessage(folders[size_t(i % 50)], i, body, i % 10 == 0 && !plain ? &attachment : nullptr);
         if (i + 1 == tenth)
             run.firstTenth = seconds(tenthStart) * 1000 / tenth;
     }
@@ -204,23 +205,29 @@ int main(int argc, char** argv)
         std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
                     big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
         // Each policy against off over the same number of messages (fewer for
-        // every commit, which flushes twice per message).
-        for (Durability d : {Durability::Off, Durability::Group, Durability::EveryCommit}) {
-            const int n = d == Durability::EveryCommit ? std::min(count, 2000) : std::min(count, 20000);
+        // every commit, which flushes at every message); then the plain 4 KB
+        // mail, where space given up by the tables is most of what is written.
+        struct PolicyRun {
+            Durability durability;
+            bool plain;
+        };
+        for (PolicyRun p : {PolicyRun{Durability::Off, false}, PolicyRun{Durability::Group, false},
+                            PolicyRun{Durability::EveryCommit, false}, PolicyRun{Durability::Group, true}}) {
+            const int n = p.durability == Durability::EveryCommit ? std::min(count, 2000) : std::min(count, 20000);
             // Runs alternate with runs under off; ratios are taken pair by pair.
             std::vector<double> rates, sizes, rateRatios, sizeRatios;
             for (int run = 0; run < 3; ++run) {
-                const MixRun r = mailMix(scratch, n, d);
-                const MixRun off = d == Durability::Off ? r : mailMix(scratch, n, Durability::Off);
+                const MixRun r = mailMix(scratch, n, p.durability, p.plain);
+                const MixRun off = p.durability == Durability::Off ? r : mailMix(scratch, n, Durability::Off, p.plain);
                 rates.push_back(r.rate);
                 sizes.push_back(double(r.fileBytes));
                 rateRatios.push_back(r.rate / off.rate);
                 sizeRatios.push_back(double(r.fileBytes) / double(off.fileBytes));
             }
-            std::printf("  durability %-15s %.0f messages per second (%.2f of off), file %.1f MB (%.2f of off; "
+            std::printf("  %s%-15s %.0f messages per second (%.2f of off), file %.1f MB (%.2f of off; "
                         "medians of 3 runs of %d)\n",
-                        (std::string(policyName(d)) + ":").c_str(), median(rates), median(rateRatios),
-                        mb(uint64_t(median(sizes))), median(sizeRatios), n);
+                        p.plain ? "no attachments, " : "durability ", (std::string(policyName(p.durability)) + ":").c_str(),
+                        median(rates), median(rateRatios), mb(uint64_t(median(sizes))), median(sizeRatios), n);
         }
         std::remove(scratch.c_str());
     }
