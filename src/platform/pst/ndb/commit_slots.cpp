@@ -12,13 +12,13 @@ namespace pst::commit_slots {
 
 namespace {
 
-// A record: its mark, the durable block id, the header, the checksum of all
-// before it. The slots lie in different 4 KB pages of the header area (which
+// A record: its mark, the durable block id, the file header's counter, the
+// header, the checksum of all before it. The slots lie in different 4 KB pages of the header area (which
 // the format leaves unused up to the density list at 0x4200), so a write torn
 // by a power failure harms at most one of them.
 constexpr uint64_t kSlotOffsets[kSlots] = {0x1000, 0x2000};
 constexpr char kMark[8] = {'!', 'B', 'D', 'N', 'c', 'o', 'p', 'y'};
-constexpr size_t kHeaderAt = 16;
+constexpr size_t kHeaderAt = 24;
 constexpr size_t kCrcAt = kHeaderAt + kHeaderSize;
 constexpr size_t kRecordSize = kCrcAt + 4;
 
@@ -41,6 +41,7 @@ std::vector<CommitRecord> read(FileIo& file)
             continue; // whole, but not a header this library reads: not a record of ours
         }
         r.durableBid = get64(&raw[8]);
+        r.fileHeaderUnique = get32(&raw[16]);
         r.slot = slot;
         records.push_back(std::move(r));
     }
@@ -50,19 +51,20 @@ std::vector<CommitRecord> read(FileIo& file)
     return records;
 }
 
-void write(FileIo& file, int slot, Header& header, uint64_t durableBid)
+void write(FileIo& file, int slot, Header& header, uint64_t durableBid, uint32_t fileHeaderUnique)
 {
-    uint8_t raw[kRecordSize];
+    uint8_t raw[kRecordSize] = {};
     std::memcpy(raw, kMark, sizeof kMark);
     put64(raw + 8, durableBid);
+    put32(raw + 16, fileHeaderUnique);
     std::memcpy(raw + kHeaderAt, header.encode().data(), kHeaderSize);
     put32(raw + kCrcAt, crc32(raw, kCrcAt));
     file.write(kSlotOffsets[slot], raw, kRecordSize);
 }
 
-bool newer(const CommitRecord& record, const Header& fileHeader)
+bool follows(const CommitRecord& record, const Header& fileHeader)
 {
-    return int32_t(record.header.unique - fileHeader.unique) > 0;
+    return record.fileHeaderUnique == fileHeader.unique && int32_t(record.header.unique - fileHeader.unique) > 0;
 }
 
 bool intact(FileIo& file, const CommitRecord& record)

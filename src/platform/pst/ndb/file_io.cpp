@@ -142,13 +142,6 @@ void FileIo::sync()
         throw Error(systemError("Cannot flush", m_path));
 }
 
-void FileIo::trySync() noexcept
-{
-    if (!m_pending.empty() && ::pwrite(m_fd, m_pending.data(), m_pending.size(), off_t(m_pendingOffset)) >= 0)
-        m_pending.clear();
-    ::fdatasync(m_fd);
-}
-
 uint64_t FileIo::size() const
 {
     const_cast<FileIo*>(this)->flush();

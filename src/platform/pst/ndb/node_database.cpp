@@ -80,14 +80,14 @@ bool NodeDatabase::readHeader()
     } catch (const Error& e) {
         problem = e.what(); // a slot may still hold a whole header (one torn by a power failure)
     }
-    // A commit slot newer than the file header is the state of a writer that
-    // did not close the file: adopted when everything it references is there.
+    // A commit slot written after the file header is the state of a writer
+    // that did not close the file: adopted when everything it references is
+    // there. With the file header torn, the newest whole slot.
     const std::vector<CommitRecord> records = commit_slots::read(*m_file);
     m_nextSlot = records.empty() ? 0 : 1 - records.front().slot;
+    m_fileHeaderUnique = fileHeader ? fileHeader->unique : 0;
     for (const CommitRecord& r : records) {
-        if (fileHeader && !commit_slots::newer(r, *fileHeader))
-            break;
-        if (commit_slots::intact(*m_file, r)) {
+        if ((!fileHeader || commit_slots::follows(r, *fileHeader)) && commit_slots::intact(*m_file, r)) {
             m_header = r.header;
             m_nextSlot = 1 - r.slot;
             return true;
@@ -139,21 +139,27 @@ void NodeDatabase::startWriting()
     m_header.amapFree = m_space->freeBytes();
     ++m_header.unique;
     if (m_durability == Durability::Off) {
-        m_header.write(*m_file);
+        writeFileHeader();
         m_file->flush();
     } else {
         // The slot first: a file header torn by a power failure leaves the
         // same header whole in the slot.
-        commit_slots::write(*m_file, m_nextSlot, m_header, m_header.nextBid);
+        commit_slots::write(*m_file, m_nextSlot, m_header, m_header.nextBid, m_fileHeaderUnique);
         m_nextSlot ^= 1;
         m_file->sync();
-        m_header.write(*m_file);
+        writeFileHeader();
         m_file->sync();
     }
     m_committed = m_header;
     flushed();
     m_lastFlush = std::chrono::steady_clock::now();
     m_writing = true;
+}
+
+void NodeDatabase::writeFileHeader()
+{
+    m_header.write(*m_file);
+    m_fileHeaderUnique = m_header.unique;
 }
 
 void NodeDatabase::flushed()
@@ -171,7 +177,7 @@ NodeDatabase::~NodeDatabase()
     if (m_writing) {
         try {
             close();
-        } catch (const Error&) {
+        } catch (const std::exception&) {
         }
     }
 }
@@ -384,12 +390,12 @@ void NodeDatabase::commit()
     if (m_durability == Durability::Off) {
         // In place and in no order: a killed process loses nothing, a power
         // failure can take the file.
-        m_header.write(*m_file);
+        writeFileHeader();
         m_file->flush();
     } else {
         // The header goes to a commit slot; the file header is written only
         // once everything it references is on the disk.
-        commit_slots::write(*m_file, m_nextSlot, m_header, m_durableBid);
+        commit_slots::write(*m_file, m_nextSlot, m_header, m_durableBid, m_fileHeaderUnique);
         if (flushNow)
             m_file->sync();
         else
@@ -403,7 +409,7 @@ void NodeDatabase::commit()
     m_nbt->trimCache();
     m_bbt->trimCache();
     if (flushNow) {
-        m_header.write(*m_file);
+        writeFileHeader();
         m_file->sync();
         m_lastFlush = now;
         flushed();
@@ -445,7 +451,7 @@ void NodeDatabase::flush()
     m_file->sync();
     if (m_durability == Durability::Off)
         return; // the header is in place already
-    m_header.write(*m_file);
+    writeFileHeader();
     m_file->sync();
     m_lastFlush = std::chrono::steady_clock::now();
     flushed();
@@ -469,7 +475,7 @@ void NodeDatabase::close()
     m_header.amapValid = 2;
     m_header.amapFree = m_space->freeBytes();
     ++m_header.unique;
-    m_header.write(*m_file);
+    writeFileHeader();
     if (sync)
         m_file->sync();
     else

@@ -142,6 +142,7 @@ private:
     Durability m_durability = Durability::Group;
     std::chrono::steady_clock::time_point m_lastFlush; // none yet: the next commit flushes
     int m_nextSlot = 0;        // the commit slot the next commit writes
+    uint32_t m_fileHeaderUnique = 0; // the counter of the file header last written or read
     uint64_t m_durableBid = 0; // the block id counter at the last flush
     Bytes m_blockBuffer; // the encoded copy of the block being written
 };
