@@ -154,7 +154,7 @@ private:
         const std::string path = m_scratch + "-w";
         write(path, image);
         try {
-            Store store = Store::open(path);
+            Store store = Store::open(path, true, Durability::Off); // a scratch file: no flushes needed
             Folder folder = store.ipmSubtree().findOrCreatePath({u"Taken over"});
             crashtest::mail(folder, 1000).save();
             store.close();

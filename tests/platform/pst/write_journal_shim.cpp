@@ -3,7 +3,8 @@
 //
 //  * PST_JOURNAL_OUT: appends every write (offset and bytes), size change
 //    and flush (fdatasync, fsync) of the file to this journal, and the marks
-//    the writer adds through pst_journal_mark();
+//    the writer adds through pst_journal_mark(); flushes of the file are
+//    recorded, not made (the journal stands for the disk);
 //  * PST_JOURNAL_CLOCK_STEP_MS: each reading of the monotonic clock is that
 //    much later than the one before, so that a policy that flushes once a
 //    second flushes every few commits;
@@ -154,11 +155,12 @@ int watchedTruncate(int (*next)(int, off_t), int fd, off_t size)
 
 int watchedSync(int (*next)(int), int fd)
 {
+    // The journal stands for the disk: a flush of the watched file is recorded, not made.
     Shim& s = shim();
-    const int r = next(fd);
-    if (r == 0 && s.watched(fd))
-        s.record('S', 0, 0);
-    return r;
+    if (!s.watched(fd))
+        return next(fd);
+    s.record('S', 0, 0);
+    return 0;
 }
 
 } // namespace
