@@ -2,10 +2,11 @@
 // several runs where a run is short):
 //
 //  * the mail mix (4 KB bodies, 3 recipients, every 10th message with a
-//    100 KB attachment): one long run under the default policy, with the time
-//    per 1,000 messages in its first and last tenth, then the same short run
-//    under each durability policy (speed and file size, each against off),
-//    and the group policy on the mail without attachments;
+//    100 KB attachment): one large file under off; 200,000 messages under the
+//    default policy, with the time per 1,000 messages in the first and the
+//    last tenth; the same short run under each durability policy (speed and
+//    file size, each against off), and the group policy on the mail without
+//    attachments;
 //  * the attachment-heavy mix (one 256 KB to 2 MB attachment per message)
 //    against dd writing the same number of bytes, to the system's cache and
 //    through to the disk;
@@ -191,16 +192,21 @@ int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
-    const int count = argc > 2 ? std::atoi(argv[2]) : 200000;
+    const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
     const std::string path = dir + "/pst_write_bench.pst";
     const std::string scratch = dir + "/pst_write_bench_scratch.pst";
 
     // 1. The mail mix: one large file, then the same short run under each policy.
     {
         resetPeakMemory();
-        const MixRun big = mailMix(path, count, Durability::Group);
+        const MixRun one = mailMix(path, count, Durability::Off);
         std::printf("mail mix, %d messages into 50 folders (4 KB body, 3 recipients, every 10th a 100 KB attachment)\n", count);
-        std::printf("  one file, durability group: %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", big.rate,
+        std::printf("  one file, durability off:  %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", one.rate,
+                    mb(one.fileBytes), statusKb("VmHWM:") / 1024.0);
+        resetPeakMemory();
+        const int many = 200000;
+        const MixRun big = mailMix(scratch, many, Durability::Group);
+        std::printf("  %d, durability group: %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", many, big.rate,
                     mb(big.fileBytes), statusKb("VmHWM:") / 1024.0);
         std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
                     big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
