@@ -7,8 +7,8 @@
 // of their sectors (a disk that reorders and tears). Every image from the
 // first flush on (before it, the store is still being created) must open,
 // read back whole and hold every message saved before that flush; the image
-// of a killed process (every write since, in order) holds every message whose
-// save had returned. A writable open of the image appends and closes with maps
+// of a process killed right after a save returned (every write up to then, in
+// order) holds every message whose save had returned. A writable open of the image appends and closes with maps
 // that match what the file references.
 #include "crash_test_support.h"
 #include "crash_writer_mail.h"
@@ -196,6 +196,7 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
     Bytes disk;                  // what the last completed flush left on the disk
     std::vector<Event> pending;  // written since
     std::set<int> saved, flushed;
+    std::vector<std::pair<size_t, int>> savedAt; // since the last flush: the save returned after that many writes
     int intervals = 0;
     auto crashImages = [&] {
         const std::string at = "interval " + std::to_string(++intervals) + " (" + std::to_string(pending.size())
@@ -211,14 +212,26 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
                     headerFirst.push_back(e);
         for (const auto& [name, order] : {std::pair{"in order", &pending}, std::pair{"ascending offsets", &ascending},
                                           std::pair{"header area first", &headerFirst}}) {
-            for (size_t n : prefixes(order->size())) {
+            std::vector<size_t> lengths = prefixes(order->size());
+            if (order == &pending) {
+                // Also the file as a process killed right after each save leaves it.
+                for (const auto& [writes, message] : savedAt)
+                    lengths.push_back(writes);
+                std::sort(lengths.begin(), lengths.end());
+                lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+            }
+            for (size_t n : lengths) {
                 Bytes image = disk;
                 for (size_t i = 0; i < n; ++i)
                     applyWrite(image, (*order)[i]);
-                // All written in order: the file as a killed process leaves it.
-                const bool killed = order == &pending && n == pending.size();
-                checker.check(image, killed ? saved : flushed,
-                              at + ", " + name + ", " + std::to_string(n) + " writes" + (killed ? " (killed)" : ""));
+                // Written in order: every save that had returned is there.
+                std::set<int> expected = flushed;
+                if (order == &pending) {
+                    for (const auto& [writes, message] : savedAt)
+                        if (writes <= n)
+                            expected.insert(message);
+                }
+                checker.check(image, expected, at + ", " + name + ", " + std::to_string(n) + " writes");
             }
         }
         for (int subset = 0; subset < 3 && !pending.empty(); ++subset) {
@@ -236,6 +249,7 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
             pending.push_back(e);
         } else if (e.kind == 'M') {
             saved.insert(int(e.a));
+            savedAt.emplace_back(pending.size(), int(e.a));
         } else if (e.kind == 'S') {
             // Before the first flush the store is still being created.
             if (flushes > 0)
@@ -243,6 +257,7 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
             for (const Event& w : pending)
                 applyWrite(disk, w);
             pending.clear();
+            savedAt.clear();
             flushed = saved;
             ++flushes;
         }
