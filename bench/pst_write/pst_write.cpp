@@ -2,7 +2,11 @@
 // several runs where a run is short):
 //
 //  * the mail mix (4 KB bodies, 3 recipients, every 10th message with a
-//    100 KB attachment) under each durability policy;
+//    100 KB attachment): one large file under off; 200,000 messages under the
+//    default policy, with the time per 1,000 messages in the first and the
+//    last tenth; the same short run under each durability policy (speed and
+//    file size, each against off), and the group policy on the mail without
+//    attachments;
 //  * the attachment-heavy mix (one 256 KB to 2 MB attachment per message)
 //    against dd writing the same number of bytes, to the system's cache and
 //    through to the disk;
@@ -116,22 +120,42 @@ const char* policyName(Durability d)
     return d == Durability::Off ? "off" : d == Durability::Group ? "group" : "every commit";
 }
 
-// The mail mix into 50 folders; returns messages per second.
-double mailMix(const std::string& path, int count, Durability durability)
+struct MixRun {
+    double rate = 0;          // messages per second, close included
+    double firstTenth = 0;    // seconds per 1,000 messages in the first tenth of the run
+    double lastTenth = 0;     // and in the last tenth
+    uint64_t fileBytes = 0;
+};
+
+// The mail mix into 50 folders (without its attachments when plain).
+MixRun mailMix(const std::string& path, int count, Durability durability, bool plain = false)
 {
     std::remove(path.c_str());
     const std::u16string body(2048, u'x'); // 4 KB of UTF-16
     const Bytes attachment = patternBytes(100 * 1024, 1);
+    MixRun run;
     auto start = Clock::now();
     Store store = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, durability});
     std::vector<Folder> folders;
     for (int f = 0; f < 50; ++f)
         folders.push_back(store.ipmSubtree().createChild(u"Folder " + fromUtf8(std::to_string(f))));
-    for (int i = 0; i < count; ++i)
-        writeMessage(folders[size_t(i % 50)], i, body, i % 10 == 0 ? &attachment : nullptr);
+    const int tenth = std::max(1, count / 10);
+    Clock::time_point tenthStart = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (i == count - tenth)
+            tenthStart = Clock::now();
+        writeMessage(folders[size_t(i % 50)], i, body, i % 10 == 0 && !plain ? &attachment : nullptr);
+        if (i + 1 == tenth)
+            run.firstTenth = seconds(tenthStart) * 1000 / tenth;
+    }
+    run.lastTenth = seconds(tenthStart) * 1000 / tenth;
     store.close();
-    return count / seconds(start);
+    run.rate = count / seconds(start);
+    run.fileBytes = fileBytes(path);
+    return run;
 }
+
+double mb(uint64_t bytes) { return double(bytes) / (1 << 20); }
 
 // The attachment-heavy mix; returns seconds (with a final flush when toDisk).
 double attachmentMix(const std::string& path, const std::vector<Bytes>& attachments, int count, bool toDisk)
@@ -175,17 +199,41 @@ int main(int argc, char** argv)
     // 1. The mail mix: one large file, then the same short run under each policy.
     {
         resetPeakMemory();
-        const double rate = mailMix(path, count, Durability::Off);
+        const MixRun one = mailMix(path, count, Durability::Off);
         std::printf("mail mix, %d messages into 50 folders (4 KB body, 3 recipients, every 10th a 100 KB attachment)\n", count);
-        std::printf("  one file, durability off:  %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", rate,
-                    double(fileBytes(path)) / (1 << 20), statusKb("VmHWM:") / 1024.0);
-        for (Durability d : {Durability::Off, Durability::Group, Durability::EveryCommit}) {
-            const int n = d == Durability::EveryCommit ? std::min(count, 2000) : std::min(count, 20000);
-            std::vector<double> rates;
-            for (int run = 0; run < 3; ++run)
-                rates.push_back(mailMix(scratch, n, d));
-            std::printf("  durability %-15s %.0f messages per second (median of 3 runs of %d)\n",
-                        (std::string(policyName(d)) + ":").c_str(), median(rates), n);
+        std::printf("  one file, durability off:  %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", one.rate,
+                    mb(one.fileBytes), statusKb("VmHWM:") / 1024.0);
+        resetPeakMemory();
+        const int many = 200000;
+        const MixRun big = mailMix(scratch, many, Durability::Group);
+        std::printf("  %d, durability group: %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", many, big.rate,
+                    mb(big.fileBytes), statusKb("VmHWM:") / 1024.0);
+        std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
+                    big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
+        // Each policy against off over the same number of messages (fewer for
+        // every commit, which flushes at every message); then the plain 4 KB
+        // mail, where space given up by the tables is most of what is written.
+        struct PolicyRun {
+            Durability durability;
+            bool plain;
+        };
+        for (PolicyRun p : {PolicyRun{Durability::Off, false}, PolicyRun{Durability::Group, false},
+                            PolicyRun{Durability::EveryCommit, false}, PolicyRun{Durability::Group, true}}) {
+            const int n = p.durability == Durability::EveryCommit ? std::min(count, 2000) : std::min(count, 20000);
+            // Runs alternate with runs under off; ratios are taken pair by pair.
+            std::vector<double> rates, sizes, rateRatios, sizeRatios;
+            for (int run = 0; run < 3; ++run) {
+                const MixRun r = mailMix(scratch, n, p.durability, p.plain);
+                const MixRun off = p.durability == Durability::Off ? r : mailMix(scratch, n, Durability::Off, p.plain);
+                rates.push_back(r.rate);
+                sizes.push_back(double(r.fileBytes));
+                rateRatios.push_back(r.rate / off.rate);
+                sizeRatios.push_back(double(r.fileBytes) / double(off.fileBytes));
+            }
+            std::printf("  %s%-15s %.0f messages per second (%.2f of off), file %.1f MB (%.2f of off; "
+                        "medians of 3 runs of %d)\n",
+                        p.plain ? "no attachments, " : "durability ", (std::string(policyName(p.durability)) + ":").c_str(),
+                        median(rates), median(rateRatios), mb(uint64_t(median(sizes))), median(sizeRatios), n);
         }
         std::remove(scratch.c_str());
     }

@@ -6,11 +6,6 @@
 #include <QFileInfo>
 #include <QMutex>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace outlook {
 namespace {
 
@@ -103,15 +98,11 @@ std::optional<pst::NamedProperty> OpenStore::namedProperty(uint16_t id) const
 
 void OpenStore::flush()
 {
-    // fdatasync on any descriptor of the file writes all of its written pages.
-    const int fd = ::open(m_path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fdatasync(fd) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        if (fd >= 0)
-            ::close(fd);
-        throw OleException(scode::DiskError, QStringLiteral("\"%1\" cannot be flushed to disk: %2").arg(m_path, reason));
+    try {
+        m_store.flush();
+    } catch (const pst::Error &e) {
+        throw OleException(scode::DiskError, QStringLiteral("\"%1\" cannot be flushed to disk: %2").arg(m_path, QString::fromStdString(e.what())));
     }
-    ::close(fd);
 }
 
 } // namespace outlook

@@ -34,7 +34,8 @@ public:
     uint16_t namedPropertyId(const pst::NamedProperty &name);
     std::optional<pst::NamedProperty> namedProperty(uint16_t id) const;
 
-    // Every commit of the file reaches the disk now.
+    // Every commit of the file reaches the disk now, and the file header
+    // references the last one (other programs read the file from it).
     void flush();
 
 private:

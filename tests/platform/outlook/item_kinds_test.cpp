@@ -40,6 +40,7 @@ protected:
     // readpst's text of the whole store (appointments as iCalendar, contacts as vCards).
     QByteArray readpstText()
     {
+        m_store.invokeMethod(dispid::store::Flush); // other programs read what a flush left
         const QString out = m_dir + QStringLiteral("/readpst");
         QDir(out).removeRecursively();
         QDir().mkpath(out);
@@ -49,6 +50,7 @@ protected:
 
     QByteArray pffText()
     {
+        m_store.invokeMethod(dispid::store::Flush);
         const QString target = m_dir + QStringLiteral("/pff");
         QDir(target + QStringLiteral(".export")).removeRecursively();
         run(QStringLiteral("pffexport"), {QStringLiteral("-q"), QStringLiteral("-t"), target, m_path});

@@ -21,8 +21,8 @@ protected:
         m_path = m_dir + QStringLiteral("/mail.pst");
         makeProfile(QStringLiteral("{TEMP}"), QStringLiteral("MSPST MS"));
         m_session = logon(QStringLiteral("{TEMP}"));
-        DispatchRef store = m_session.getProperty(dispid::session::Stores).toDispatch().invokeMethod(dispid::stores::AddPSTStore, {m_path, 1, QStringLiteral("MAIL")}).toDispatch();
-        m_inbox = store.getProperty(dispid::store::RootFolder).toDispatch().getProperty(dispid::folder::Folders).toDispatch()
+        m_store = m_session.getProperty(dispid::session::Stores).toDispatch().invokeMethod(dispid::stores::AddPSTStore, {m_path, 1, QStringLiteral("MAIL")}).toDispatch();
+        m_inbox = m_store.getProperty(dispid::store::RootFolder).toDispatch().getProperty(dispid::folder::Folders).toDispatch()
                       .invokeMethod(dispid::folders::Add, {QStringLiteral("Inbox"), QStringLiteral("IPF.NOTE")}).toDispatch();
     }
 
@@ -46,6 +46,7 @@ protected:
 
     QByteArray readpstText()
     {
+        m_store.invokeMethod(dispid::store::Flush); // other programs read what a flush left
         const QString out = m_dir + QStringLiteral("/readpst");
         QDir().mkpath(out);
         run(QStringLiteral("readpst"), {QStringLiteral("-j"), QStringLiteral("0"), QStringLiteral("-o"), out, m_path});
@@ -54,12 +55,13 @@ protected:
 
     QByteArray pffText()
     {
+        m_store.invokeMethod(dispid::store::Flush);
         run(QStringLiteral("pffexport"), {QStringLiteral("-q"), QStringLiteral("-t"), m_dir + QStringLiteral("/pff"), m_path});
         return allText(m_dir + QStringLiteral("/pff.export"));
     }
 
     QString m_dir, m_path;
-    DispatchRef m_session, m_inbox;
+    DispatchRef m_session, m_store, m_inbox;
     pst::Store m_reader;
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 using namespace pst;
 
 namespace psttest {
@@ -65,6 +67,27 @@ void patchPage(const std::string& path, uint64_t ib, const std::function<void(ui
     change(page);
     put32(page + 500, crc32(page, 496));
     file.write(ib, page, kPageSize);
+}
+
+MapAccount mapAccount(const std::string& path)
+{
+    FileIo file(path, FileIo::Mode::Read);
+    const Header h = Header::read(file);
+    UsedSpace used(h.fileEof);
+    BTree::walk(file, PageNbt, h.nbt, [&](uint64_t ib) { used.mark(ib, kPageSize); }, [](const uint8_t*) {});
+    BTree::walk(file, PageBbt, h.bbt, [&](uint64_t ib) { used.mark(ib, kPageSize); },
+                [&](const uint8_t* e) { used.mark(get64(e + 8), blockDiskSize(get16(e + 16))); });
+    MapAccount account;
+    for (uint64_t n = 0; n < used.regions(); ++n) {
+        uint8_t page[kPageSize];
+        file.read(regionStart(n), page, kPageSize);
+        const uint8_t* referenced = used.regionBits(n);
+        for (size_t i = 0; i < 496; ++i) {
+            account.unreferencedUsed += uint64_t(std::popcount(uint8_t(page[i] & ~referenced[i]))) * 64;
+            account.referencedFree += uint64_t(std::popcount(uint8_t(referenced[i] & ~page[i]))) * 64;
+        }
+    }
+    return account;
 }
 
 uint64_t findBlock(const std::string& path, const std::function<bool(uint64_t, const Bytes&)>& test)

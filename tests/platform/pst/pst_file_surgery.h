@@ -23,6 +23,15 @@ void patchBlock(const std::string& path, uint64_t bid, const std::function<void(
 // Changes the first 496 bytes of a page and writes its checksum anew.
 void patchPage(const std::string& path, uint64_t ib, const std::function<void(uint8_t*)>& change);
 
+// How the allocation maps of a closed file agree with what its B-trees
+// reference, in bytes: marked used but referenced by nothing, and referenced
+// but marked free.
+struct MapAccount {
+    uint64_t unreferencedUsed = 0;
+    uint64_t referencedFree = 0;
+};
+MapAccount mapAccount(const std::string& path);
+
 // The first block (in id order) whose stored bytes satisfy the test.
 uint64_t findBlock(const std::string& path, const std::function<bool(uint64_t bid, const pst::Bytes&)>& test);
 // Offset of heap item index (1-based) inside a heap block.

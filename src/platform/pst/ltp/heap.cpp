@@ -12,6 +12,10 @@ constexpr size_t kMaxItemsPerBlock = 2047;
 
 bool isBitmapBlock(uint32_t index) { return index >= 8 && (index - 8) % 128 == 0; }
 
+// The block whose fill levels cover block index: block 0 for the first eight,
+// then every 128th block from block 8.
+uint32_t coveringBlock(uint32_t index) { return index < 8 ? 0 : 8 + (index - 8) / 128 * 128; }
+
 size_t headerSize(uint32_t index)
 {
     if (index == 0)
@@ -187,7 +191,7 @@ void Heap::changed(HeapBlock& b)
         return;
     m_dirty[b.index] = false;
     // The fill level that covers this block must not promise room it no longer has.
-    const uint32_t cover = b.index < 8 ? 0 : 8 + (b.index - 8) / 128 * 128;
+    const uint32_t cover = coveringBlock(b.index);
     HeapBlock& c = block(cover);
     if (c.markFull(b.index) && !m_dirty.count(cover))
         m_dirty[cover] = false;
@@ -250,12 +254,15 @@ uint64_t Heap::flush()
         else
             m_tree.append(bid, uint32_t(data.size()));
     }
-    // Keep block 0, the block being filled and the blocks just changed, which the
-    // next change of this heap most likely changes again (a table's index grows at
-    // its end); the rest is read again when needed.
+    // Keep block 0, the block being filled and the block whose fill levels
+    // cover it, and the blocks just changed, which the next change of this heap
+    // most likely changes again (a table's index grows at its end); the rest
+    // is read again when needed.
     const uint32_t last = uint32_t(m_tree.size()) - 1;
+    const uint32_t cover = coveringBlock(last);
     for (auto it = m_blocks.begin(); it != m_blocks.end();)
-        it = it->first == 0 || it->first == last || m_dirty.count(it->first) ? std::next(it) : m_blocks.erase(it);
+        it = it->first == 0 || it->first == last || it->first == cover || m_dirty.count(it->first) ? std::next(it)
+                                                                                                    : m_blocks.erase(it);
     m_dirty.clear();
     return m_tree.write();
 }

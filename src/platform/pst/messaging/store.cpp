@@ -92,6 +92,8 @@ void Store::setDurability(Durability durability) { m_impl->db->setDurability(dur
 std::optional<uint16_t> Store::namedPropertyId(const NamedProperty& name) const { return m_impl->names->find(name); }
 std::optional<NamedProperty> Store::propertyName(uint16_t propId) const { return m_impl->names->nameOf(propId); }
 
+void Store::flush() { m_impl->db->flush(); }
+
 void Store::close()
 {
     if (!m_impl)

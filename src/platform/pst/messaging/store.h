@@ -45,6 +45,10 @@ public:
     // Name-to-id map lookup (for readers).
     std::optional<uint16_t> namedPropertyId(const NamedProperty& name) const;
     std::optional<NamedProperty> propertyName(uint16_t propId) const;
+    // Every commit reaches the disk now, and the file's header references the
+    // last one: other programs reading the file while it is open see it as
+    // the last flush (or close) left it. An Error when that fails.
+    void flush();
     // Flushes what the durability policy still owes the disk (an Error when
     // that fails) and lets this handle go; the file closes with the last
     // handle (a store dropped without close() flushes as well, but can report

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 namespace pst {
 
@@ -15,8 +16,6 @@ namespace {
 constexpr uint64_t kUnitsPerRegion = 496 * 8;
 
 uint64_t regionOf(uint64_t ib) { return (ib - kFirstAMapOffset) / kAMapCoverage; }
-
-bool bitSet(const uint8_t* bits, uint64_t bit) { return bits[bit / 8] & (0x80 >> (bit % 8)); }
 
 } // namespace
 
@@ -100,16 +99,10 @@ std::string AllocationMap::check(FileIo& file, const UsedSpace& used)
     return {};
 }
 
-uint64_t AllocationMap::rebuild(FileIo& file, const UsedSpace& used)
+void AllocationMap::rebuild(FileIo& file, const UsedSpace& used)
 {
-    uint64_t free = 0;
-    for (uint64_t n = 0; n < used.regions(); ++n) {
-        const uint8_t* bits = used.regionBits(n);
-        for (size_t i = 0; i < 496; ++i)
-            free += uint64_t(8 - std::popcount(bits[i])) * 64;
-        writeRegionMaps(file, n, bits);
-    }
-    return free;
+    for (uint64_t n = 0; n < used.regions(); ++n)
+        writeRegionMaps(file, n, used.regionBits(n));
 }
 
 // ------------------------------------------------------------------- state
@@ -124,28 +117,27 @@ void AllocationMap::startNew()
     m_file.resize(kFirstAMapOffset);
     m_fileEof = kFirstAMapOffset;
     addRegion();
+    m_committedEof = m_fileEof;
+    m_cursor = kFirstAMapOffset;
 }
 
-void AllocationMap::openExisting(uint64_t fileEof, uint64_t amapLast, uint64_t amapFree)
+void AllocationMap::openExisting(uint64_t fileEof)
 {
     m_fileEof = fileEof;
-    m_amapLast = amapLast;
-    m_amapFree = amapFree;
-    const uint64_t region = regionOf(amapLast);
-    MapPage& page = map(region);
-    uint64_t runStart = 0;
-    bool inRun = false;
-    for (uint64_t bit = 0; bit <= kUnitsPerRegion; ++bit) {
-        const uint64_t off = amapLast + bit * 64;
-        const bool used = bit == kUnitsPerRegion || bitSet(page.bits.data(), bit);
-        if (!used && !inRun) {
-            runStart = off;
-            inRun = true;
-        } else if (used && inRun) {
-            addFree(runStart, off - runStart);
-            inRun = false;
-        }
+    m_committedEof = fileEof;
+    const uint64_t regions = (fileEof - kFirstAMapOffset) / kAMapCoverage;
+    m_regionFree.assign(regions, 0);
+    for (uint64_t n = 0; n < regions; ++n) {
+        uint8_t page[kPageSize];
+        m_file.read(regionStart(n), page, kPageSize);
+        uint64_t free = 0;
+        for (size_t i = 0; i < 496; ++i)
+            free += uint64_t(8 - std::popcount(page[i]));
+        m_regionFree[n] = uint32_t(free * 64);
+        m_longest.append(uint16_t(free)); // a bound, made exact by the first search of the region
+        m_freeBytes += free * 64;
     }
+    m_cursor = kFirstAMapOffset; // space freed anywhere is filled before the file grows
 }
 
 AllocationMap::MapPage& AllocationMap::map(uint64_t region)
@@ -155,16 +147,11 @@ AllocationMap::MapPage& AllocationMap::map(uint64_t region)
         return it->second;
     MapPage page;
     const uint64_t ib = regionStart(region);
-    auto created = m_txnMapPages.find(ib);
-    if (created != m_txnMapPages.end()) {
-        std::memcpy(page.bits.data(), created->second.data(), 496);
-    } else {
-        uint8_t raw[kPageSize];
-        m_file.read(ib, raw, kPageSize);
-        if (raw[496] != PageAMap || crc32(raw, 496) != get32(raw + 500))
-            throw Error("\"" + m_file.path() + "\" has a damaged allocation map at offset " + std::to_string(ib));
-        std::memcpy(page.bits.data(), raw, 496);
-    }
+    uint8_t raw[kPageSize];
+    m_file.read(ib, raw, kPageSize);
+    if (raw[496] != PageAMap || crc32(raw, 496) != get32(raw + 500))
+        throw Error("\"" + m_file.path() + "\" has a damaged allocation map at offset " + std::to_string(ib));
+    std::memcpy(page.bits.data(), raw, 496);
     return m_maps.emplace(region, page).first->second;
 }
 
@@ -177,8 +164,9 @@ void AllocationMap::setBits(uint64_t ib, uint64_t size, bool used)
         const uint64_t regionEnd = std::min(end, regionStart(region) + kAMapCoverage);
         MapPage& page = map(region);
         page.dirty = true;
-        uint64_t bit = (off - regionStart(region)) / 64;
+        const uint64_t firstBit = (off - regionStart(region)) / 64;
         const uint64_t lastBit = (regionEnd - regionStart(region) + 63) / 64;
+        uint64_t bit = firstBit;
         for (; bit < lastBit && bit % 8 != 0; ++bit)
             page.bits[bit / 8] = used ? uint8_t(page.bits[bit / 8] | (0x80 >> (bit % 8)))
                                       : uint8_t(page.bits[bit / 8] & ~(0x80 >> (bit % 8)));
@@ -187,8 +175,44 @@ void AllocationMap::setBits(uint64_t ib, uint64_t size, bool used)
         for (bit += wholeBytes * 8; bit < lastBit; ++bit)
             page.bits[bit / 8] = used ? uint8_t(page.bits[bit / 8] | (0x80 >> (bit % 8)))
                                       : uint8_t(page.bits[bit / 8] & ~(0x80 >> (bit % 8)));
+        const uint64_t bytes = (lastBit - firstBit) * 64;
+        if (used) {
+            m_regionFree[region] -= uint32_t(bytes);
+            m_freeBytes -= bytes;
+        } else {
+            m_regionFree[region] += uint32_t(bytes);
+            m_freeBytes += bytes;
+            // The freed run joins its free neighbours: the region's longest
+            // run is at least as long now.
+            const uint64_t run = runAround(page, firstBit);
+            if (run > m_longest.get(region))
+                m_longest.set(region, uint16_t(run));
+        }
         off = regionEnd;
     }
+}
+
+uint64_t AllocationMap::runAround(const MapPage& page, uint64_t bit) const
+{
+    auto isFree = [&](uint64_t b) { return !(page.bits[b / 8] & (0x80 >> (b % 8))); };
+    uint64_t from = bit, to = bit;
+    while (from > 0) {
+        if (from % 8 == 0 && from >= 8 && page.bits[from / 8 - 1] == 0)
+            from -= 8;
+        else if (isFree(from - 1))
+            --from;
+        else
+            break;
+    }
+    while (to < kUnitsPerRegion) {
+        if (to % 8 == 0 && to + 8 <= kUnitsPerRegion && page.bits[to / 8] == 0)
+            to += 8;
+        else if (isFree(to))
+            ++to;
+        else
+            break;
+    }
+    return to - from;
 }
 
 void AllocationMap::addRegion()
@@ -196,128 +220,124 @@ void AllocationMap::addRegion()
     const uint64_t n = regionOf(m_fileEof);
     const uint64_t start = regionStart(n);
     const uint64_t maps = mapPagesInRegion(n);
-    Bytes amapBits(496, 0);
+    MapPage page;
     for (uint64_t i = 0; i < maps * 8; ++i)
-        amapBits[i / 8] |= uint8_t(0x80 >> (i % 8));
+        page.bits[i / 8] |= uint8_t(0x80 >> (i % 8));
     m_file.resize(start + kAMapCoverage);
-    writeRegionMaps(m_file, n, amapBits.data());
-    m_txnMapPages[start] = amapBits;
-    const uint64_t ib = start + maps * kPageSize;
-    addFree(ib, start + kAMapCoverage - ib);
-    m_amapLast = start;
+    writeRegionMaps(m_file, n, page.bits.data());
+    m_maps[n] = page;
+    const uint64_t free = kAMapCoverage - maps * kPageSize;
+    m_regionFree.push_back(uint32_t(free));
+    m_longest.append(uint16_t(free / 64));
+    m_freeBytes += free;
     m_fileEof = start + kAMapCoverage;
-    m_amapFree += start + kAMapCoverage - ib;
 }
 
-void AllocationMap::addFree(uint64_t ib, uint64_t size)
+namespace {
+
+// The first unit from `from` on that is used (set) or free (!set); the end of
+// the region when there is none. The map's first unit is its first byte's
+// high bit, so 8 bytes read big-endian hold 64 units in order.
+uint64_t nextUnit(const uint8_t* bits, uint64_t from, bool set)
 {
-    // Join with free neighbours so runs stay long.
-    auto next = m_free.lower_bound(ib);
-    if (next != m_free.begin()) {
-        auto prev = std::prev(next);
-        if (prev->first + prev->second == ib) {
-            const uint64_t prevIb = prev->first, prevSize = prev->second;
-            removeFree(prevIb, prevSize);
-            ib = prevIb;
-            size += prevSize;
+    while (from < kUnitsPerRegion) {
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i)
+            w = (w << 8) | bits[from / 64 * 8 + uint64_t(i)];
+        if (!set)
+            w = ~w;
+        w <<= from % 64;
+        if (w != 0)
+            return std::min<uint64_t>(from + uint64_t(std::countl_zero(w)), kUnitsPerRegion);
+        from = (from / 64 + 1) * 64;
+    }
+    return kUnitsPerRegion;
+}
+
+} // namespace
+
+int64_t AllocationMap::findRun(uint64_t n, uint64_t units, uint64_t align)
+{
+    // The first run that fits; the longest run the region keeps (with the
+    // request taken from that run) becomes its bound.
+    const uint8_t* bits = map(n).bits.data();
+    int64_t found = -1;
+    uint64_t longest = 0;
+    for (uint64_t from = nextUnit(bits, 0, false); from < kUnitsPerRegion;) {
+        const uint64_t to = nextUnit(bits, from, true);
+        const uint64_t start = alignUp(from, align);
+        if (found < 0 && start + units <= to) {
+            found = int64_t(start);
+            longest = std::max({longest, start - from, to - start - units});
+        } else {
+            longest = std::max(longest, to - from);
         }
+        from = to < kUnitsPerRegion ? nextUnit(bits, to, false) : kUnitsPerRegion;
     }
-    next = m_free.find(ib + size);
-    if (next != m_free.end()) {
-        const uint64_t nextSize = next->second;
-        removeFree(ib + size, nextSize);
-        size += nextSize;
-    }
-    if (m_cursor < m_cursorEnd && m_cursorEnd == ib) {
-        m_cursorEnd += size; // extends the run being filled
-        return;
-    }
-    m_free[ib] = size;
-    m_freeBySize.emplace(size, ib);
-}
-
-void AllocationMap::removeFree(uint64_t ib, uint64_t size)
-{
-    m_free.erase(ib);
-    m_freeBySize.erase({size, ib});
+    m_longest.set(n, uint16_t(longest));
+    return found;
 }
 
 uint64_t AllocationMap::allocate(uint64_t size, uint64_t alignment)
 {
-    // Space is handed out sequentially from one run, so consecutive blocks and
-    // pages land next to each other and reach the disk in few writes; when the
-    // run is used up the smallest free extent of a useful length (or, failing
-    // that, the smallest that fits) becomes the next run, so space given up by
-    // earlier commits is filled before the file grows.
-    for (;;) {
-        const uint64_t start = alignUp(m_cursor, alignment);
-        if (m_cursor < m_cursorEnd && start + size <= m_cursorEnd) {
-            if (start > m_cursor) {
-                const uint64_t gapIb = m_cursor, gapSize = start - m_cursor;
-                m_cursor = start;
-                addFree(gapIb, gapSize);
-            }
-            m_cursor = start + size;
-            setBits(start, size, true);
-            m_txnAllocated[start] = size;
-            m_amapFree -= std::min(m_amapFree, size);
-            return start;
+    // The first region from the cursor's on that may have a run long enough,
+    // then around from the first region; the file grows only when none has.
+    // Within a region the first run that fits is taken.
+    const uint64_t units = size / 64, align = alignment / 64;
+    const uint64_t regions = m_regionFree.size();
+    const uint64_t cursorRegion = regionOf(m_cursor); // the end of the file: around to the first
+    const uint64_t start = cursorRegion < regions ? std::max(cursorRegion, m_firstRegion) : m_firstRegion;
+    uint64_t n = regions;
+    int64_t found = -1;
+    for (uint64_t from : {start, m_firstRegion}) {
+        for (n = m_longest.firstFrom(from, uint16_t(units)); n < regions; n = m_longest.firstFrom(n + 1, uint16_t(units))) {
+            if ((found = findRun(n, units, align)) >= 0)
+                break;
         }
-        if (m_cursor < m_cursorEnd) {
-            const uint64_t restIb = m_cursor, restSize = m_cursorEnd - m_cursor;
-            m_cursor = m_cursorEnd = 0;
-            addFree(restIb, restSize);
-        }
-        // Extents start on 64-byte boundaries, so one of this size always has
-        // room for the request after aligning its start.
-        constexpr uint64_t kUsefulRun = 32 * 1024;
-        const uint64_t needed = size + alignment - 64;
-        auto fit = m_freeBySize.lower_bound({std::max(needed, kUsefulRun), 0});
-        if (fit == m_freeBySize.end())
-            fit = m_freeBySize.lower_bound({needed, 0});
-        if (fit == m_freeBySize.end()) {
-            addRegion();
-            continue;
-        }
-        const uint64_t ib = fit->second, extent = fit->first;
-        removeFree(ib, extent);
-        m_cursor = ib;
-        m_cursorEnd = ib + extent;
+        if (found >= 0 || from == m_firstRegion)
+            break;
     }
+    if (found < 0) {
+        addRegion();
+        n = regions;
+        found = findRun(n, units, align);
+        if (found < 0)
+            throw Error("internal error: " + std::to_string(size) + " bytes asked of an empty region");
+    }
+    const uint64_t ib = regionStart(n) + uint64_t(found) * 64;
+    setBits(ib, size, true);
+    m_txnAllocated.emplace_back(ib, size);
+    m_cursor = ib + size;
+    return ib;
 }
 
-void AllocationMap::release(uint64_t ib, uint64_t size)
+void AllocationMap::release(uint64_t ib, uint64_t size, bool sinceFlush)
 {
-    auto it = m_txnAllocated.find(ib);
-    if (it != m_txnAllocated.end()) {
-        // Never referenced by a committed header: reusable at once.
-        m_txnAllocated.erase(it);
-        makeFree({{ib, size}});
-        return;
+    // Taken in this transaction (the latest first): never referenced by a
+    // committed header, so reusable at once.
+    for (auto it = m_txnAllocated.rbegin(); it != m_txnAllocated.rend(); ++it) {
+        if (it->first == ib) {
+            *it = m_txnAllocated.back();
+            m_txnAllocated.pop_back();
+            setBits(ib, size, false);
+            return;
+        }
     }
-    m_released.emplace_back(ib, size);
+    (sinceFlush ? m_released : m_releasedFlushed).emplace_back(ib, size);
 }
 
-void AllocationMap::makeFree(const std::vector<std::pair<uint64_t, uint64_t>>& extents)
+void AllocationMap::makeFree(const Extents& extents)
 {
-    for (auto& [ib, size] : extents) {
+    for (auto& [ib, size] : extents)
         setBits(ib, size, false);
-        addFree(ib, size);
-        m_amapFree += size;
-    }
 }
 
 void AllocationMap::extendTo(uint64_t size)
 {
     while (m_fileEof < size)
         addRegion();
-    if (m_cursor < m_amapLast)
-        m_cursor = m_cursorEnd = 0;
-    while (!m_free.empty() && m_free.begin()->first < m_amapLast) {
-        const uint64_t ib = m_free.begin()->first, extent = m_free.begin()->second;
-        removeFree(ib, extent);
-        m_amapFree -= std::min(m_amapFree, extent);
-    }
+    m_firstRegion = m_regionFree.size() - 1;
+    m_cursor = regionStart(m_firstRegion);
 }
 
 void AllocationMap::writeChanged()
@@ -332,13 +352,15 @@ void AllocationMap::writeChanged()
 
 void AllocationMap::committed(bool waitForFlush)
 {
+    makeFree(m_released);
     if (waitForFlush)
-        m_awaitingFlush.insert(m_awaitingFlush.end(), m_released.begin(), m_released.end());
+        m_awaitingFlush.insert(m_awaitingFlush.end(), m_releasedFlushed.begin(), m_releasedFlushed.end());
     else
-        makeFree(m_released);
+        makeFree(m_releasedFlushed);
     m_released.clear();
+    m_releasedFlushed.clear();
     m_txnAllocated.clear();
-    m_txnMapPages.clear();
+    m_committedEof = m_fileEof;
     if (m_maps.size() > 64) {
         for (auto it = m_maps.begin(); it != m_maps.end();)
             it = it->second.dirty ? std::next(it) : m_maps.erase(it);
@@ -351,15 +373,27 @@ void AllocationMap::flushed()
     m_awaitingFlush.clear();
 }
 
-void AllocationMap::rollback(uint64_t committedFree)
+void AllocationMap::rollback()
 {
+    // Regions the transaction added are forgotten: their map pages may never
+    // have reached the file (a full disk), and no committed header reaches them.
+    const uint64_t regions = (m_committedEof - kFirstAMapOffset) / kAMapCoverage;
     for (auto& [ib, size] : m_txnAllocated) {
-        setBits(ib, size, false);
-        addFree(ib, size);
+        if (ib < m_committedEof)
+            setBits(ib, size, false);
     }
+    for (uint64_t n = regions; n < m_regionFree.size(); ++n)
+        m_freeBytes -= m_regionFree[n];
+    m_regionFree.resize(regions);
+    m_longest.truncate(regions);
+    m_maps.erase(m_maps.lower_bound(regions), m_maps.end());
+    m_fileEof = m_committedEof;
+    m_firstRegion = std::min(m_firstRegion, regions - 1);
+    if (m_cursor >= m_fileEof)
+        m_cursor = regionStart(regions - 1);
     m_txnAllocated.clear();
     m_released.clear();
-    m_amapFree = committedFree;
+    m_releasedFlushed.clear();
 }
 
 } // namespace pst

@@ -141,7 +141,7 @@ void BTree::markDirty(Page* page)
         return;
     page->dirty = true;
     if (page->ref.ib != 0)
-        m_space.release(page->ref.ib, kPageSize);
+        m_space.release(page->ref.ib, kPageSize, page->ref.bid >= m_firstUnflushedPage);
 }
 
 std::unique_ptr<BTree::Page> BTree::insertRec(Page* page, uint64_t key, const Entry& entry, bool& existed)

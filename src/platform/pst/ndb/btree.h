@@ -45,6 +45,9 @@ public:
     bool write(uint64_t& nextPageBid);
     // Forgets cached pages past the limit (only when nothing is unwritten).
     void trimCache();
+    // Pages with this id or higher were written after the last flush: a
+    // header on the disk cannot reference them.
+    void setFirstUnflushedPage(uint64_t pageBid) { m_firstUnflushedPage = pageBid; }
 
     // Visits every page and leaf entry of the tree stored at root, checking
     // its structure; holds one page per level in memory.
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<Page> m_root;
     size_t m_loadedPages = 0;
     bool m_changed = false;
+    uint64_t m_firstUnflushedPage = 0;
 };
 
 } // namespace pst

@@ -145,8 +145,14 @@ void FileIo::flush()
 {
     if (m_pending.empty())
         return;
+    // Gone whether or not the write succeeds (clear() keeps the room for the
+    // next run of writes): a write that failed belongs to a transaction that
+    // fails with it, and is not tried again.
+    struct Clear {
+        Bytes& pending;
+        ~Clear() { pending.clear(); }
+    } clear{m_pending};
     writeNow(m_pendingOffset, m_pending.data(), m_pending.size());
-    m_pending.clear(); // keeps its room for the next run of writes
 }
 
 void FileIo::writeNow(uint64_t offset, const void* data, size_t size)
@@ -176,13 +182,6 @@ void FileIo::sync()
     flush();
     if (::fdatasync(m_fd) != 0)
         throw Error(systemError("Cannot flush", m_path));
-}
-
-void FileIo::trySync() noexcept
-{
-    if (!m_pending.empty() && ::pwrite(m_fd, m_pending.data(), m_pending.size(), off_t(m_pendingOffset)) >= 0)
-        m_pending.clear();
-    ::fdatasync(m_fd);
 }
 
 uint64_t FileIo::size() const

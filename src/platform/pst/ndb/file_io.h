@@ -28,8 +28,6 @@ public:
     void flush();
     void resize(uint64_t size);
     void sync();
-    // A sync whose failure nobody can be told of (when a store is destroyed unclosed).
-    void trySync() noexcept;
     uint64_t size() const;
     const std::string& path() const { return m_path; }
 

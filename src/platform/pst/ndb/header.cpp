@@ -47,8 +47,12 @@ Header Header::read(FileIo& file)
     const uint64_t size = file.size();
     if (size < 0x200)
         throw Error("\"" + path + "\" is not an Outlook data file (too small)");
-    Bytes raw = file.read(0, std::min<uint64_t>(size, kHeaderSize));
-    if (std::memcmp(raw.data(), "!BDN", 4) != 0 || get16(&raw[8]) != 0x4D53)
+    return parse(file.read(0, std::min<uint64_t>(size, kHeaderSize)), path);
+}
+
+Header Header::parse(Bytes raw, const std::string& path)
+{
+    if (raw.size() < 12 || std::memcmp(raw.data(), "!BDN", 4) != 0 || get16(&raw[8]) != 0x4D53)
         throw Error("\"" + path + "\" is not an Outlook data file (PST)");
     const uint16_t ver = get16(&raw[10]);
     if (ver == 14 || ver == 15)
@@ -81,6 +85,12 @@ Header Header::read(FileIo& file)
 
 void Header::write(FileIo& file)
 {
+    encode();
+    file.write(0, m_raw.data(), kHeaderSize);
+}
+
+const Bytes& Header::encode()
+{
     uint8_t* r = m_raw.data();
     put64(r + kNextPageBid, nextPageBid);
     put32(r + kUnique, unique);
@@ -99,7 +109,7 @@ void Header::write(FileIo& file)
     put64(r + kNextBid, nextBid);
     put32(r + 4, crc32(r + 8, 471));
     put32(r + kCrcFull, crc32(r + 8, 516));
-    file.write(0, r, kHeaderSize);
+    return m_raw;
 }
 
 } // namespace pst

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace pst {
 
@@ -31,6 +32,10 @@ struct Header {
     static Header fresh(CryptMethod crypt);
     // Reads and checks the header; refuses ANSI files, other files and damage.
     static Header read(FileIo& file);
+    // Checks and decodes the 564 header bytes; errors name the file at path.
+    static Header parse(Bytes raw, const std::string& path);
+    // The 564 header bytes of the fields, with both checksums.
+    const Bytes& encode();
     // Writes the fields (with both checksums) over the 564 header bytes.
     void write(FileIo& file);
 

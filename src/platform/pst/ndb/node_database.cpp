@@ -1,5 +1,6 @@
 #include "platform/pst/ndb/node_database.h"
 
+#include "platform/pst/ndb/commit_slots.h"
 #include "platform/pst/ndb/crc.h"
 #include "platform/pst/ndb/node_ids.h"
 #include "platform/pst/pst_error.h"
@@ -36,6 +37,7 @@ std::unique_ptr<NodeDatabase> NodeDatabase::create(const std::string& path, Cryp
     db->m_writable = true;
     db->m_durability = durability;
     db->m_header = Header::fresh(crypt);
+    db->m_header.amapValid = 0; // until close() writes the maps
     db->m_space = std::make_unique<AllocationMap>(*db->m_file);
     db->m_space->startNew();
     writeDList(*db->m_file, db->m_header.nextPageBid++);
@@ -45,7 +47,8 @@ std::unique_ptr<NodeDatabase> NodeDatabase::create(const std::string& path, Cryp
     db->m_bbt->makeEmpty();
     db->m_changed = true;
     db->m_committed = db->m_header;
-    db->m_lastFlush = std::chrono::steady_clock::now();
+    db->flushed(); // the first commit writes the file header, flushed under every policy but off
+    db->m_writing = true;
     return db;
 }
 
@@ -55,20 +58,49 @@ std::unique_ptr<NodeDatabase> NodeDatabase::open(const std::string& path, bool w
     db->m_file = std::make_unique<FileIo>(path, writable ? FileIo::Mode::ReadWrite : FileIo::Mode::Read);
     db->m_writable = writable;
     db->m_durability = durability;
-    db->m_header = Header::read(*db->m_file);
+    const bool adopted = db->readHeader();
     db->m_space = std::make_unique<AllocationMap>(*db->m_file);
     if (writable)
-        db->openMapsForWriting();
+        db->openMapsForWriting(adopted);
     db->m_nbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageNbt);
     db->m_bbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageBbt);
     db->m_nbt->load(db->m_header.nbt);
     db->m_bbt->load(db->m_header.bbt);
     db->m_committed = db->m_header;
-    db->m_lastFlush = std::chrono::steady_clock::now();
+    if (writable)
+        db->startWriting();
     return db;
 }
 
-void NodeDatabase::openMapsForWriting()
+bool NodeDatabase::readHeader()
+{
+    std::optional<Header> fileHeader;
+    std::string problem;
+    try {
+        fileHeader = Header::read(*m_file);
+    } catch (const Error& e) {
+        problem = e.what(); // a slot may still hold a whole header (one torn by a power failure)
+    }
+    // A commit slot written after the file header is the state of a writer
+    // that did not close the file: adopted when everything it references is
+    // there. With the file header torn, the newest whole slot.
+    const std::vector<CommitRecord> records = commit_slots::read(*m_file);
+    m_nextSlot = records.empty() ? 0 : 1 - records.front().slot;
+    m_fileHeaderUnique = fileHeader ? fileHeader->unique : 0;
+    for (const CommitRecord& r : records) {
+        if ((!fileHeader || commit_slots::follows(r, *fileHeader)) && commit_slots::intact(*m_file, r)) {
+            m_header = r.header;
+            m_nextSlot = 1 - r.slot;
+            return true;
+        }
+    }
+    if (!fileHeader)
+        throw Error(problem);
+    m_header = *fileHeader;
+    return false;
+}
+
+void NodeDatabase::openMapsForWriting(bool rebuild)
 {
     Header& h = m_header;
     const std::string refused = "\"" + path() + "\" cannot be opened for writing: ";
@@ -90,26 +122,65 @@ void NodeDatabase::openMapsForWriting()
             throw Error(refused + "block " + std::to_string(get64(e)) + " lies outside the file");
     });
 
-    // Maps the header calls invalid, or that disagree with the B-trees, are
-    // rebuilt from the B-trees before anything is allocated from them.
-    const std::string problem =
-        h.amapValid == 0 ? "the file marks them invalid" : AllocationMap::check(*m_file, used);
-    if (!problem.empty()) {
-        h.amapFree = AllocationMap::rebuild(*m_file, used);
-        h.amapValid = 2;
-        m_file->sync();
-        h.write(*m_file);
-        m_file->sync();
+    // Maps of a writer that did not close the file, maps the header calls
+    // invalid, or maps that disagree with the B-trees are rebuilt from the
+    // B-trees before anything is allocated from them. The file header marks
+    // them invalid until close(), so a crash during the rebuild rebuilds them again.
+    if (rebuild || h.amapValid == 0 || !AllocationMap::check(*m_file, used).empty()) {
+        AllocationMap::rebuild(*m_file, used);
         m_mapsRebuilt = true;
     }
-    m_space->openExisting(h.fileEof, h.amapLast, h.amapFree);
+    m_space->openExisting(h.fileEof);
+}
+
+void NodeDatabase::startWriting()
+{
+    // From now on the file header says that the maps are in a writer's hands.
+    m_header.amapValid = 0;
+    m_header.amapFree = m_space->freeBytes();
+    ++m_header.unique;
+    if (m_durability == Durability::Off) {
+        writeFileHeader();
+        m_file->flush();
+    } else {
+        // The slot first: a file header torn by a power failure leaves the
+        // same header whole in the slot.
+        commit_slots::write(*m_file, m_nextSlot, m_header, m_header.nextBid, m_fileHeaderUnique);
+        m_nextSlot ^= 1;
+        m_file->sync();
+        writeFileHeader();
+        m_file->sync();
+    }
+    m_committed = m_header;
+    flushed();
+    m_lastFlush = std::chrono::steady_clock::now();
+    m_writing = true;
+}
+
+void NodeDatabase::writeFileHeader()
+{
+    m_header.write(*m_file);
+    m_fileHeaderUnique = m_header.unique;
+}
+
+void NodeDatabase::flushed()
+{
+    m_durableBid = m_header.nextBid;
+    m_nbt->setFirstUnflushedPage(m_header.nextPageBid);
+    m_bbt->setFirstUnflushedPage(m_header.nextPageBid);
+    m_space->flushed();
 }
 
 NodeDatabase::~NodeDatabase()
 {
-    // close() reports a failing flush; here it can only be attempted.
-    if (m_unflushed && m_durability != Durability::Off)
-        m_file->trySync();
+    // close() reports a failure; here none can be reported, and the next open
+    // recovers from the commit slots what could not be written.
+    if (m_writing) {
+        try {
+            close();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 uint64_t NodeDatabase::fileSize() const { return m_file->size(); }
@@ -263,7 +334,7 @@ void NodeDatabase::releaseBlock(uint64_t bid, bool deep, int depth)
     // Gone before its children are visited, so a tree that lists itself ends here.
     m_bbt->erase(e->bid);
     m_changed = true;
-    m_space->release(e->ib, blockDiskSize(e->cb));
+    m_space->release(e->ib, blockDiskSize(e->cb), (e->bid & ~uint64_t(1)) >= m_durableBid);
     if (b.size() < 8)
         return;
     const size_t cEnt = get16(&b[2]);
@@ -291,10 +362,20 @@ void NodeDatabase::extendTo(uint64_t size)
 
 // ------------------------------------------------------------------- commit
 
+void NodeDatabase::setDurability(Durability durability)
+{
+    if (durability == m_durability)
+        return;
+    m_durability = durability;
+    m_lastFlush = {}; // the next commit flushes (and so starts the new policy from a header on the disk)
+}
+
 void NodeDatabase::commit()
 {
     if (!m_writable)
         throw Error("\"" + path() + "\" is open read-only");
+    if (!m_writing)
+        throw Error("internal error: \"" + path() + "\" is closed");
     if (!m_changed)
         return;
     m_nbt->write(m_header.nextPageBid);
@@ -304,37 +385,41 @@ void NodeDatabase::commit()
     const auto now = std::chrono::steady_clock::now();
     const bool flushNow = m_durability == Durability::EveryCommit
                           || (m_durability == Durability::Group && now - m_lastFlush >= std::chrono::seconds(1));
-    // Every commit: what the header references reaches the disk before it.
-    // Group: one flush after the header makes everything up to it lasting at
-    // once; until it returns, the writes since the last flush are as exposed
-    // as between flushes.
-    if (m_durability == Durability::EveryCommit)
-        m_file->sync();
     ++m_header.unique;
     m_header.nbt = m_nbt->root();
     m_header.bbt = m_bbt->root();
     m_header.fileEof = m_space->fileEof();
     m_header.amapLast = m_space->lastMap();
     m_header.amapFree = m_space->freeBytes();
-    m_header.amapValid = 2;
-    m_header.write(*m_file);
-    if (flushNow) {
-        m_file->sync();
-        m_lastFlush = now;
-        m_unflushed = false;
+    if (m_durability == Durability::Off) {
+        // In place and in no order: a killed process loses nothing, a power
+        // failure can take the file.
+        writeFileHeader();
+        m_file->flush();
     } else {
-        m_file->flush(); // into the system's hands: a killed process loses nothing
-        m_unflushed = true;
+        // The header goes to a commit slot; the file header is written only
+        // once everything it references is on the disk.
+        commit_slots::write(*m_file, m_nextSlot, m_header, m_durableBid, m_fileHeaderUnique);
+        if (flushNow)
+            m_file->sync();
+        else
+            m_file->flush(); // into the system's hands: a killed process loses nothing
+        m_nextSlot ^= 1;
     }
-    // Under the group policy, space the last flushed header still references
-    // is only reused after the next flush.
-    m_space->committed(m_durability == Durability::Group && !flushNow);
-    if (flushNow)
-        m_space->flushed();
+    // The commit is made.
+    m_space->committed(m_durability != Durability::Off);
     m_changed = false;
     m_committed = m_header;
     m_nbt->trimCache();
     m_bbt->trimCache();
+    if (flushNow) {
+        writeFileHeader();
+        m_file->sync();
+        m_lastFlush = now;
+        flushed();
+    } else if (m_durability == Durability::Off) {
+        flushed(); // nothing older is kept for a power failure
+    }
 }
 
 void NodeDatabase::rollback()
@@ -342,8 +427,16 @@ void NodeDatabase::rollback()
     if (!m_changed)
         return;
     // Space taken in the transaction becomes free again; what it gave up stays in use.
-    m_space->rollback(m_committed.amapFree);
+    m_space->rollback();
+    // The counters do not go back: a block, page or header of the failed
+    // transaction may have reached a commit slot or the disk, and must never
+    // pass for one written later.
+    const uint64_t nextBid = m_header.nextBid, nextPageBid = m_header.nextPageBid;
+    const uint32_t unique = m_header.unique;
     m_header = m_committed;
+    m_header.nextBid = nextBid;
+    m_header.nextPageBid = nextPageBid;
+    m_header.unique = unique;
     if (m_header.nbt.ib == 0) { // a new file whose first transaction failed
         m_nbt->makeEmpty();
         m_bbt->makeEmpty();
@@ -354,13 +447,45 @@ void NodeDatabase::rollback()
     m_changed = false;
 }
 
+void NodeDatabase::flush()
+{
+    if (!m_writing)
+        return;
+    rollback(); // only commits are flushed
+    m_file->sync();
+    if (m_durability == Durability::Off)
+        return; // the header is in place already
+    writeFileHeader();
+    m_file->sync();
+    m_lastFlush = std::chrono::steady_clock::now();
+    flushed();
+}
+
 void NodeDatabase::close()
 {
-    if (m_unflushed && m_durability != Durability::Off) {
+    if (!m_writing)
+        return;
+    rollback(); // changes no commit made are dropped, as a crash would drop them
+    const bool sync = m_durability != Durability::Off;
+    // Every commit is on the disk: no older header can be adopted any more,
+    // and the space only older headers reference is free.
+    if (sync)
         m_file->sync();
-        m_space->flushed();
-    }
-    m_unflushed = false;
+    m_space->flushed();
+    // The maps reach the disk before the header calls them valid.
+    m_space->writeChanged();
+    if (sync)
+        m_file->sync();
+    m_header.amapValid = 2;
+    m_header.amapFree = m_space->freeBytes();
+    ++m_header.unique;
+    writeFileHeader();
+    if (sync)
+        m_file->sync();
+    else
+        m_file->flush();
+    m_committed = m_header;
+    m_writing = false;
 }
 
 } // namespace pst

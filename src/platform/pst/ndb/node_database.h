@@ -43,14 +43,18 @@ struct NodeData {
 // block B-trees, data blocks and subnode trees.
 //
 // Changes form one transaction that commit() makes lasting: new blocks and
-// B-tree pages go to space no committed header references, then the header
-// that points at them is written. Space given up in a transaction is reused
-// only after the header that stops referencing it has been written (and
-// flushed, under the group policy).
+// B-tree pages go to space no header that may be adopted references, then the
+// header that points at them is written (to a commit slot, and to the file
+// header once everything it references is on the disk; see commit_slots.h).
+// Space given up in a transaction is reused only after the header that stops
+// referencing it has been written (and, for space a flushed header
+// references, flushed).
 //
 // Opening a file for writing locks it exclusively and checks its allocation
 // maps against the B-trees; maps that cannot be trusted are rebuilt from the
-// B-trees before anything is written.
+// B-trees before anything is written. While a writer has the file, its file
+// header marks the maps invalid, so that after a crash they are rebuilt (by
+// this library or by Outlook); close() writes them and marks them valid.
 class NodeDatabase {
 public:
     static std::unique_ptr<NodeDatabase> create(const std::string& path, CryptMethod crypt, Durability durability);
@@ -62,7 +66,7 @@ public:
     uint64_t fileSize() const;
     const std::string& path() const { return m_file->path(); }
     Durability durability() const { return m_durability; }
-    void setDurability(Durability durability) { m_durability = durability; }
+    void setDurability(Durability durability);
     // Whether opening found the allocation maps untrustworthy and rebuilt them.
     bool mapsRebuilt() const { return m_mapsRebuilt; }
 
@@ -107,12 +111,21 @@ public:
 
     void commit();
     void rollback();
-    // Flushes what the durability policy still owes the disk.
+    // Every commit reaches the disk now, and the file header references the
+    // last one (other programs read the file from it).
+    void flush();
+    // Flushes what the durability policy still owes the disk, writes the
+    // allocation maps as they are and marks them valid. Nothing can be
+    // written after it.
     void close();
 
 private:
     NodeDatabase() = default;
-    void openMapsForWriting();
+    bool readHeader();
+    void openMapsForWriting(bool rebuild);
+    void startWriting();
+    void writeFileHeader();
+    void flushed();
     void releaseBlock(uint64_t bid, bool deep, int depth);
     void storeBlockEntry(const BlockEntry& e, bool isNew);
 
@@ -125,9 +138,12 @@ private:
     bool m_writable = false;
     bool m_changed = false;
     bool m_mapsRebuilt = false;
+    bool m_writing = false; // writable, opened and not closed yet
     Durability m_durability = Durability::Group;
-    bool m_unflushed = false;
-    std::chrono::steady_clock::time_point m_lastFlush;
+    std::chrono::steady_clock::time_point m_lastFlush; // none yet: the next commit flushes
+    int m_nextSlot = 0;        // the commit slot the next commit writes
+    uint32_t m_fileHeaderUnique = 0; // the counter of the file header last written or read
+    uint64_t m_durableBid = 0; // the block id counter at the last flush
     Bytes m_blockBuffer; // the encoded copy of the block being written
 };
 
