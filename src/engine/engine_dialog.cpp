@@ -11,6 +11,7 @@
 #include "shared/work_files.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,6 +97,7 @@ void CCFenraOutlookEngneDlg::onClose()
         }
     }
     m_strProfileName.clear();
+    m_handler.m_objLogManager.Flush();
     EndDialog();
 }
 
@@ -133,6 +135,8 @@ void CCFenraOutlookEngneDlg::WatchJobSender(const WindowRef &sender)
 
 qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwData, const QByteArray &data)
 {
+    // The command's log lines are in the files before its answer.
+    const auto flushLogs = qScopeGuard([this] { m_handler.m_objLogManager.Flush(); });
     g_hReplyWnd = sender;
     switch (dwData) {
     case shared::EngineMsgOpenTarget:

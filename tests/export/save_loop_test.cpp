@@ -347,6 +347,53 @@ TEST(SaveLoop, AMimeMailLeavesNoMessageBehind)
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
 }
 
+// After each document exactly the files written for it are removed: its body
+// files, its record and header and its attachments. A file that none of its
+// steps wrote stays, whatever its name.
+TEST(SaveLoop, EachDocumentRemovesTheFilesWrittenForItAndNoOthers)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/written-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/written-loop.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        richtext::Document body;
+        body.blocks.append(richtext::Paragraph{{richtext::TextRun{QStringLiteral("Hello"), {}}}, richtext::Alignment::Left});
+        notesrt::DocumentSpec mail = exporttest::Doc({TextItem("Subject", QStringLiteral("Rich")),
+                                                      notesrt::ItemSpec::richText(QStringLiteral("Body"), body)});
+        mail.attachments = {{QByteArray("report.pdf"), QByteArray("pdf")}};
+        notesrt::DocumentSpec task;
+        task.items = {TextItem("Subject", QStringLiteral("Do")), TextItem("DueDate", QStringLiteral("x")),
+                      TextItem("Chair", QStringLiteral("Ann"))};
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(builder.addDocument(mail)),
+                               notesrt::EntrySpec::document(builder.addDocument(task))});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    run.source.SetSavingMode(3);
+    const QString work = ferry::workFolder().path;
+    for (const char *name : {"ch1110.rtf", "notes.txt"}) {
+        QFile file(work + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+
+    std::vector<QJsonObject> saves;
+    for (const QJsonObject &event : readRecording(recordPath))
+        if (event.value("command").toInt() == 1126)
+            saves.push_back(event);
+    ASSERT_EQ(saves.size(), 2u);
+    QStringList mailFiles = NamesOf(saves[0]);
+    mailFiles.removeIf([](const QString &name) { return name.contains(QStringLiteral("report")); });
+    EXPECT_EQ(mailFiles, (QStringList{"11comtextjj.txt", "Attchment.txt", "TextFile1.txt", "ch111.rtf", "ch1110.rtf",
+                                      "ch2111.rtf", "notes.txt"}));
+    EXPECT_EQ(NamesOf(saves[1]), (QStringList{"11comtextjj.txt", "aasesedd.eml", "ch1110.rtf", "notes.txt"}));
+    EXPECT_EQ(QDir(work).entryList(QDir::Files, QDir::Name), (QStringList{"ch1110.rtf", "notes.txt"}));
+}
+
 namespace {
 
 // The lines the run wrote to the program log.

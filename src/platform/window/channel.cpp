@@ -66,6 +66,11 @@ std::optional<quint64> exchange(Conversation &conversation, const Frame &request
         breakConversation(conversation);
         return std::nullopt;
     }
+    return awaitResult(conversation);
+}
+
+std::optional<quint64> awaitResult(Conversation &conversation)
+{
     for (;;) {
         const std::optional<Frame> incoming = readFrame(conversation.fd);
         if (!incoming) {
