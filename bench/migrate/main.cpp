@@ -10,6 +10,11 @@
 // the Notes "All" view, which would save every document a second time (the saving
 // run's filter that skips it).
 //
+// Each run also gives the rate of the first and of the last tenth of its
+// documents (from the start of the first document of the tenth to the start of
+// the one after it, or to the end of the run), which shows whether the rate
+// holds as the PST file grows (--documents 200000).
+//
 // The split: the engine's share is the time its process is running or waiting for
 // the disk (sampled every millisecond; between commands it sleeps), the channel's
 // the number of commands times the round trip of a command the engine answers at
@@ -18,6 +23,7 @@
 
 #include "common/bench_figures.h"
 #include "platform/msgbox/headless_message_box.h"
+#include "notes/wizard_controls.h"
 #include "wizard/main_frame_core.h"
 
 #include <QCommandLineParser>
@@ -33,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -113,9 +120,34 @@ public:
     CNotesSource &notes() { return m_notesSource; }
 };
 
+// Notes when each document's save starts: the item bar gets its text once per document.
+class DocumentClock : public IProgressBar
+{
+public:
+    explicit DocumentClock(const QElapsedTimer &timer) : m_timer(timer) {}
+    void SetPos(int) override {}
+    void SetText(const QString &) override { m_starts.push_back(m_timer.nsecsElapsed()); }
+
+    // Documents per second over the first and over the last tenth of them; the
+    // last tenth ends with the run, at endNs.
+    std::pair<double, double> tenthRates(qint64 endNs) const
+    {
+        const size_t n = m_starts.size(), tenth = n / 10;
+        if (tenth == 0)
+            return {0, 0};
+        const auto rate = [tenth](qint64 from, qint64 to) { return to > from ? tenth / ((to - from) / 1e9) : 0; };
+        return {rate(m_starts[0], m_starts[tenth]), rate(m_starts[n - tenth], endNs)};
+    }
+
+private:
+    const QElapsedTimer &m_timer;
+    std::vector<qint64> m_starts;
+};
+
 struct Run {
     int items = 0, notSaved = 0;
     double seconds = 0, engineSeconds = 0, engineCpuSeconds = 0, channelSeconds = 0, wizardMiB = 0, engineMiB = 0;
+    double firstTenthRate = 0, lastTenthRate = 0;
     qint64 pstBytes = 0;
 };
 
@@ -140,6 +172,8 @@ Run migrate(const QString &database, const QString &pstFolder)
     frame.SetSaveTasks(1);
 
     QElapsedTimer timer;
+    DocumentClock clock(timer);
+    frame.notes().SetSaveProgress(&clock, nullptr);
     timer.start();
     if (frame.CreatePstTarget() != 1)
         throw std::runtime_error("the PST target cannot be opened");
@@ -156,7 +190,9 @@ Run migrate(const QString &database, const QString &pstFolder)
         frame.SaveFolder(folder);
         ++commands;
     }
-    run.seconds = timer.nsecsElapsed() / 1e9;
+    const qint64 endNs = timer.nsecsElapsed();
+    run.seconds = endNs / 1e9;
+    std::tie(run.firstTenthRate, run.lastTenthRate) = clock.tenthRates(endNs);
     run.engineSeconds = sampler.stop() * run.seconds;
     run.engineCpuSeconds = cpuSeconds(engine);
     run.engineMiB = bench::peakMemoryMiB(engine.toStdString());
@@ -208,7 +244,7 @@ int main(int argc, char **argv)
     }
     ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
 
-    std::vector<double> rates, conversion, channel, engine, wizardMiB, engineMiB;
+    std::vector<double> rates, firstTenth, lastTenth, conversion, channel, engine, wizardMiB, engineMiB;
     for (int i = 0; i < parser.value(runs).toInt(); ++i) {
         Run r;
         try {
@@ -218,19 +254,24 @@ int main(int argc, char **argv)
             return 1;
         }
         const double converting = r.seconds - r.engineSeconds - r.channelSeconds;
-        std::printf("run %d: %d items (%d not saved) in %.2f s = %.0f items/s; conversion %.2f s, channel %.2f s, "
-                    "engine %.2f s (CPU %.2f s); PST %.0f MiB; peak memory wizard %.0f MiB, engine %.0f MiB\n",
-                    i + 1, r.items, r.notSaved, r.seconds, r.items / r.seconds, converting, r.channelSeconds,
-                    r.engineSeconds, r.engineCpuSeconds, r.pstBytes / 1048576.0, r.wizardMiB, r.engineMiB);
+        std::printf("run %d: %d items (%d not saved) in %.2f s = %.0f items/s (first tenth %.0f, last tenth %.0f); "
+                    "conversion %.2f s, channel %.2f s, engine %.2f s (CPU %.2f s); PST %.0f MiB; "
+                    "peak memory wizard %.0f MiB, engine %.0f MiB\n",
+                    i + 1, r.items, r.notSaved, r.seconds, r.items / r.seconds, r.firstTenthRate, r.lastTenthRate,
+                    converting, r.channelSeconds, r.engineSeconds, r.engineCpuSeconds, r.pstBytes / 1048576.0,
+                    r.wizardMiB, r.engineMiB);
         rates.push_back(r.items / r.seconds);
+        firstTenth.push_back(r.firstTenthRate);
+        lastTenth.push_back(r.lastTenthRate);
         conversion.push_back(converting);
         channel.push_back(r.channelSeconds);
         engine.push_back(r.engineSeconds);
         wizardMiB.push_back(r.wizardMiB);
         engineMiB.push_back(r.engineMiB);
     }
-    std::printf("median: %.0f items/s; conversion %.2f s, channel %.2f s, engine %.2f s; "
-                "peak memory wizard %.0f MiB, engine %.0f MiB\n",
-                median(rates), median(conversion), median(channel), median(engine), median(wizardMiB), median(engineMiB));
+    std::printf("median: %.0f items/s (first tenth %.0f, last tenth %.0f); conversion %.2f s, channel %.2f s, "
+                "engine %.2f s; peak memory wizard %.0f MiB, engine %.0f MiB\n",
+                median(rates), median(firstTenth), median(lastTenth), median(conversion), median(channel),
+                median(engine), median(wizardMiB), median(engineMiB));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "shared/work_files.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -98,6 +99,7 @@ void CCFenraOutlookEngneDlg::onClose()
         }
     }
     m_strProfileName.clear();
+    m_handler.m_objLogManager.Flush();
     EndDialog();
 }
 
@@ -136,6 +138,8 @@ void CCFenraOutlookEngneDlg::WatchJobSender(const WindowRef &sender)
 qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwData, const QByteArray &data)
 {
     const CommandInProgress command;
+    // The command's log lines are in the files before its answer.
+    const auto flushLogs = qScopeGuard([this] { m_handler.m_objLogManager.Flush(); });
     g_hReplyWnd = sender;
     switch (dwData) {
     case shared::EngineMsgOpenTarget:

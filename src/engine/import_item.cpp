@@ -3,7 +3,6 @@
 // folder. Every file of the item is read from the engine's own work folder; the
 // folder the command names is not used, and an attachment list elsewhere is
 // refused.
-#include "engine/engine_folders.h"
 #include "engine/error_text.h"
 #include "engine/import_log.h"
 #include "engine/item_record_reader.h"
@@ -49,7 +48,7 @@ bool CFenraOutlookHandler::ImportItem(const DispatchRef &currentFolder, const QS
         return false;
     }
     QString folderError;
-    const QString folder = GetEngineWorkFolder(&folderError);
+    const QString folder = WorkFolder(&folderError);
     if (folder.isEmpty()) {
         errorText = QStringLiteral("the work folder cannot be used: ") + folderError;
         return false;

@@ -1,6 +1,5 @@
 #include "engine/inline_images.h"
 
-#include "engine/engine_folders.h"
 #include "engine/log_manager.h"
 #include "engine/mime_body.h"
 #include "engine/outlook_handler.h"
@@ -162,7 +161,7 @@ void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogMan
 
 bool CFenraOutlookHandler::BuildImagePage(const QString &)
 {
-    const QString folder = GetEngineWorkFolder();
+    const QString folder = WorkFolder();
     if (folder.isEmpty())
         return false;
     const std::optional<QString> list = ferry::readUtf16File(folder + shared::kConverterImageListFile.toString());

@@ -4,6 +4,12 @@
 #include "platform/text/utf16_file.h"
 
 #include <cstdio>
+#include <utility>
+
+CLogManager::~CLogManager()
+{
+    Flush();
+}
 
 void CLogManager::SetSessionLogPath(const QString &path)
 {
@@ -37,8 +43,15 @@ void CLogManager::WriteItemLoss(const QString &reason)
     m_itemLosses.append(reason);
 }
 
+void CLogManager::Flush()
+{
+    m_session.Flush();
+    m_generator.Flush();
+}
+
 void CLogManager::Log::SetPath(const QString &newPath)
 {
+    Flush();
     file.close();
     path = newPath;
     failureReported = false;
@@ -48,13 +61,20 @@ void CLogManager::Log::Write(const QString &text)
 {
     if (path.isEmpty())
         return;
+    pending += ferry::toUtf16Le(text + QStringLiteral("\r\n"));
+}
+
+void CLogManager::Log::Flush()
+{
+    if (pending.isEmpty())
+        return;
+    const QByteArray lines = std::exchange(pending, QByteArray());
     QString error;
-    // Unbuffered: the line and its end go to the system in one append.
+    // Unbuffered: the gathered lines go to the system in one append.
     if (!file.isOpen())
         ferry::openNoFollow(file, path, QIODevice::Append | QIODevice::Unbuffered, &error);
     if (file.isOpen()) {
-        const QByteArray line = ferry::toUtf16Le(text + QStringLiteral("\r\n"));
-        if (file.write(line) == line.size())
+        if (file.write(lines) == lines.size())
             return;
         error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
         file.close();

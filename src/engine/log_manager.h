@@ -3,12 +3,15 @@
 // CLogManager: the engine's two line logs, both UTF-16LE text without byte-order
 // mark: the session log of the current job, whose path the engine reports to the
 // wizard, and the step log "LogGenerator.txt" shared by every run. Each log stays
-// open for appending while its path holds; each write hands the text and CR LF
-// to the system in one write, so every written line is in the file even when the
-// engine ends abruptly, the wizard can read the log while the engine runs, and
-// lines of engines that share the step log never interleave. A log that cannot
-// be written is opened again at its next write. An empty path switches that log
-// off.
+// open for appending while its path holds. The lines (each text and CR LF) are
+// gathered, and Flush hands each log's gathered lines to the system in one write:
+// the engine flushes after every command, before it answers, so an engine that
+// ends abruptly loses at most the lines of the command in progress, the wizard
+// reads every line of a command once it has the answer, and the lines of engines
+// that share the step log never interleave. The lines gathered for a path are
+// flushed before the path changes and when the manager goes. A log that cannot
+// be written loses the lines of that flush and is opened again at the next one.
+// An empty path switches that log off.
 //
 // A log that cannot be written is reported once on standard error (the engine
 // has nobody to show a box to) and the caller carries on. No log ever holds a
@@ -28,7 +31,9 @@ class CLogManager
 {
 public:
     CLogManager() = default;
-    virtual ~CLogManager() = default;
+    virtual ~CLogManager();
+    CLogManager(const CLogManager &) = delete;
+    CLogManager &operator=(const CLogManager &) = delete;
 
     void SetSessionLogPath(const QString &path);
     void SetGeneratorLogPath(const QString &path);
@@ -45,13 +50,18 @@ public:
     void WriteItemLoss(const QString &reason);
     const QStringList &ItemLosses() const { return m_itemLosses; }
 
+    // Hands the gathered lines of both logs to the system.
+    void Flush();
+
 private:
     struct Log {
         QString path;
         QFile file;
+        QByteArray pending; // UTF-16LE lines not yet written
         bool failureReported = false;
         void SetPath(const QString &newPath);
         void Write(const QString &text);
+        void Flush();
     };
 
     Log m_session;

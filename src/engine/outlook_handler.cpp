@@ -1,5 +1,6 @@
 #include "engine/outlook_handler.h"
 
+#include "engine/engine_folders.h"
 #include "engine/error_text.h"
 #include "platform/outlook/dispids.h"
 
@@ -36,4 +37,12 @@ void CFenraOutlookHandler::ReleaseObjects()
         m_IRDOSession.release();
     }
     m_objIRDOCurrentFolder.release();
+    m_strWorkFolder.clear();
+}
+
+QString CFenraOutlookHandler::WorkFolder(QString *error)
+{
+    if (m_strWorkFolder.isEmpty())
+        m_strWorkFolder = GetEngineWorkFolder(error);
+    return m_strWorkFolder;
 }

@@ -42,6 +42,10 @@ public:
     // is logged on) and the current folder. Also run before a second PST logon.
     void ReleaseObjects();
 
+    // The work folder of the job: resolved and checked at its first use and kept
+    // until ReleaseObjects. Empty, with the reason in *error, when it cannot be used.
+    QString WorkFolder(QString *error = nullptr);
+
     // The job fields of the save-item command and of the target mailbox.
     void SetNoDuplicateItems(std::uint8_t flag) { m_bNoDuplicateItems = flag; }
     void SetUserName(const QString &name) { m_strUserName = name; }
@@ -143,6 +147,7 @@ public:
     outlook::DispatchRef m_iRDOStores;            // the session's store collection
     outlook::DispatchRef m_objIRDOPstStore;       // PST mode: the store folders are made in
     outlook::DispatchRef m_objIRDOCurrentFolder;  // the folder of the next item
+    QString m_strWorkFolder;                      // of the job, once resolved
     QString m_strAttachmentListPath;              // of the item in progress
     QString m_strCurrentFolderPath;               // of the last create-folder command
     int m_nCurrentFolderKind = 0;

@@ -15,7 +15,7 @@
 
 #include <chrono>
 
-using ferry::window::WindowRef;
+using ferry::window::WindowConnection;
 
 namespace {
 
@@ -106,12 +106,35 @@ int CEngineClient::StartEngine(const QString &pstFolder, const QString &pstFileN
     return StartNewEngine(shared::recordBytes(record));
 }
 
-std::optional<WindowRef> CEngineClient::FindEngineWindow(const QString &title, int retries) const
+WindowConnection *CEngineClient::EngineConnection(const QString &title, int retries)
 {
     // A window without title is never found, so the look-up would only wait.
     if (title.isEmpty())
+        return nullptr;
+    if (m_pEngineConnection && m_pEngineConnection->title() == title && m_pEngineConnection->isUsable())
+        return m_pEngineConnection.get();
+    m_pEngineConnection.reset();
+    m_pEngineConnection = WindowConnection::openWithRetries(title, *m_pSleeper, retries);
+    return m_pEngineConnection.get();
+}
+
+std::optional<WindowConnection::Result> CEngineClient::SendOverConnection(const QString &title, int retries,
+                                                                          const SendOne &send)
+{
+    WindowConnection *connection = EngineConnection(title, retries);
+    if (!connection)
         return std::nullopt;
-    return ferry::window::findWindowWithRetries(title, *m_pSleeper, retries);
+    WindowConnection::Result result = send(*connection);
+    if (result.outcome == WindowConnection::Outcome::Unsent) {
+        // The engine had closed the kept connection: the message reached nobody.
+        connection = EngineConnection(title, retries);
+        if (!connection)
+            return std::nullopt;
+        result = send(*connection);
+    }
+    if (result.outcome != WindowConnection::Outcome::Answered)
+        m_pEngineConnection.reset();
+    return result;
 }
 
 int CEngineClient::StartNewEngine(const QByteArray &record)
@@ -124,8 +147,8 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
     // its window is there already: one look is enough.
     const QString previous = m_frame.GetEngineTitle();
     if (!previous.isEmpty()) {
-        if (const std::optional<WindowRef> window = FindEngineWindow(previous, 0))
-            ferry::window::sendClose(*window);
+        SendOverConnection(previous, 0, [](WindowConnection &connection) { return connection.sendClose(); });
+        m_pEngineConnection.reset();
     }
 
     // The new job starts with an empty work folder, whether or not the engine
@@ -141,7 +164,7 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
         return Fail(kEngineMissingText);
 
     m_pSleeper->sleep(kStartPause);
-    if (!FindEngineWindow(m_strTitle))
+    if (!EngineConnection(m_strTitle))
         return Fail(kEngineUnreachableText);  // the started engine is left alone
 
     return SendEngineMessage(m_strTitle, shared::EngineMsgOpenTarget, record, m_strErrorText) ? 1 : 0;
@@ -151,13 +174,17 @@ qint64 CEngineClient::SendEngineMessage(const QString &title, std::uint32_t mess
                                         QString &errorText)
 {
     m_engineReasons.clear();
-    const std::optional<WindowRef> window = FindEngineWindow(title);
-    if (!window) {
+    const ferry::window::WindowEndpoint *sender = m_frame.GetFrameWindow();
+    const std::optional<WindowConnection::Result> result =
+        SendOverConnection(title, ferry::window::kFindRetries, [&](WindowConnection &connection) {
+            return connection.sendCopyData(sender, message, record);
+        });
+    if (!result) {
         errorText = kEngineUnreachableText;
         m_engineReasons << kEngineUnreachableText;
         return 0;
     }
-    return ferry::window::sendCopyData(*window, m_frame.GetFrameWindow(), message, record);
+    return result->outcome == WindowConnection::Outcome::Answered ? qint64(result->value) : 0;
 }
 
 void CEngineClient::OnEngineReply(quint64 reply, const QByteArray &data)
@@ -226,7 +253,7 @@ void CEngineClient::CloseEngine()
         return;
     // The engine has been running since its start: one look finds its window,
     // and an engine that has ended is not waited for.
-    if (const std::optional<WindowRef> window = FindEngineWindow(m_strTitle, 0))
-        ferry::window::sendClose(*window);
+    SendOverConnection(m_strTitle, 0, [](WindowConnection &connection) { return connection.sendClose(); });
+    m_pEngineConnection.reset();
     m_strTitle.clear();
 }

@@ -6,8 +6,11 @@
 // engine that is already running, sends it the command records and finally
 // closes it. Each target session embeds one client.
 //
-// Every command looks the engine window up again by its title; the client never
-// keeps a window handle. A look-up makes one try and, while the window is
+// The client keeps one connection to the engine window of its title and sends
+// every command over it; the window is looked up by its title only to connect:
+// for the first command, after the title changed, and when the engine had
+// closed the kept connection (the command, which did not reach it, then goes
+// over the new connection). A look-up makes one try and, while the window is
 // missing, up to three more one second apart, so that a freshly started engine
 // has time to open its window.
 //
@@ -27,6 +30,7 @@
 // thread, inside the send.
 
 #include "export/engine_frame.h"
+#include "platform/window/window_connection.h"
 #include "platform/window/window_messages.h"
 
 #include <QByteArray>
@@ -35,6 +39,8 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class CEngineClient
@@ -68,8 +74,9 @@ public:
     // forgets the title.
     void CloseEngine();
 
-    // Looks the engine window up by title and sends it the message; the
-    // engine's answer, 0 when it was not delivered. When no window is found the
+    // Sends the message to the engine window of that title, over the kept
+    // connection when it leads there; the engine's answer, 0 when it was not
+    // delivered. When no window is found the
     // message is not sent and errorText says so. The reasons of an earlier
     // command are forgotten first.
     qint64 SendEngineMessage(const QString &title, std::uint32_t message, const QByteArray &record,
@@ -98,16 +105,24 @@ public:
     void SetSleeper(ferry::window::Sleeper &sleeper) { m_pSleeper = &sleeper; }
 
 private:
-    // The engine window of that title: one look and, while it is missing, up to
-    // `retries` more one second apart. An empty title names no engine and finds
-    // none.
-    std::optional<ferry::window::WindowRef> FindEngineWindow(const QString &title,
-                                                             int retries = ferry::window::kFindRetries) const;
+    // The connection to the engine window of that title: the kept one when it
+    // leads there, else a new one, kept from now on, after one look and, while the
+    // window is missing, up to `retries` more one second apart. Null when no
+    // window is found; an empty title names no engine and finds none.
+    ferry::window::WindowConnection *EngineConnection(const QString &title,
+                                                      int retries = ferry::window::kFindRetries);
+    // Sends over EngineConnection; when the engine had closed the kept connection,
+    // once more over a new one. A connection whose message failed is dropped.
+    // nullopt when no window is found.
+    using SendOne = std::function<ferry::window::WindowConnection::Result(ferry::window::WindowConnection &)>;
+    std::optional<ferry::window::WindowConnection::Result> SendOverConnection(const QString &title, int retries,
+                                                                              const SendOne &send);
     int StartNewEngine(const QByteArray &record);
     int Fail(const QString &errorText);
 
     IEngineFrame &m_frame;
     QString m_strTitle;
+    std::unique_ptr<ferry::window::WindowConnection> m_pEngineConnection;
     QString m_strErrorText;
     QStringList m_engineReasons;
     QString m_strTargetRefusal;

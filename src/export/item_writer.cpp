@@ -6,17 +6,11 @@
 #include "shared/work_files.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &context)
 {
     const QString w = context.workFolder;
-    const QString recordPath = w + shared::kItemRecordFile.toString();
-    const QString listPath = w + shared::kAttachmentListFile.toString();
-    QFile::remove(recordPath);
-    QFile::remove(listPath);
-    // A header left by an earlier item must not become this item's header.
-    QFile::remove(w + shared::kHeaderFile.toString());
-
     ItemWriteResult result;
     if (!content.filterDate.isEmpty() && context.inDateRanges && !context.inDateRanges(content.filterDate)) {
         result.status = ItemWriteStatus::Skipped;
@@ -24,16 +18,33 @@ ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &
         return result;
     }
 
-    const QString list = context.detachAttachments ? context.detachAttachments(w) : QString();
+    // The files of the item go again once the engine has had them, or once the
+    // item fails: the detached attachments, the attachment list, the record and
+    // the header, which for a record with item lines the engine writes itself
+    // when it finds none. So no file of this item is taken for the next one.
+    const QString recordPath = w + shared::kItemRecordFile.toString();
+    const QString listPath = w + shared::kAttachmentListFile.toString();
+    QString list;
+    bool recordWritten = false;
+    const auto removeItemFiles = qScopeGuard([&] {
+        DeleteDetachedFiles(list, w);
+        if (!list.isEmpty())
+            QFile::remove(listPath);
+        if (recordWritten)
+            QFile::remove(recordPath);
+        if (!content.itemLines.isEmpty())
+            QFile::remove(w + shared::kHeaderFile.toString());
+    });
+
+    list = context.detachAttachments ? context.detachAttachments(w) : QString();
     QString error;
     if (!list.isEmpty() && !ferry::writeUtf16File(listPath, list, ferry::WriteMode::Truncate, &error)) {
-        DeleteDetachedFiles(list, w);
         result.error = QStringLiteral("The attachment list could not be written: %1").arg(error);
         return result;
     }
+    recordWritten = true;
     if (!ferry::writeUtf16File(recordPath, ItemRecordText(content.fixedLines, content.itemLines),
                                ferry::WriteMode::Truncate, &error)) {
-        DeleteDetachedFiles(list, w);
         result.error = QStringLiteral("The item record could not be written: %1").arg(error);
         return result;
     }
@@ -44,7 +55,6 @@ ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &
     }
 
     const SaveItemAnswer answer = context.sendSaveItem ? context.sendSaveItem(w, listPath, QString()) : SaveItemAnswer();
-    DeleteDetachedFiles(list, w);
     if (answer.saved) {
         result.status = ItemWriteStatus::Saved;
         result.losses = answer.reasons;

@@ -2,8 +2,8 @@
 
 // The steps every record writer runs for one document once it has its record
 // content: the date filter, the attachments, the attachment list, the item
-// record, the header file, the save-item command and the clean-up of the
-// detached files.
+// record, the header file, the save-item command and the removal of the files
+// the item put into the work folder.
 
 #include "export/record_contents.h"
 

@@ -31,7 +31,7 @@ private:
 
 void CNotesSource::DetachAttachments(const LNDocument &document, const QString &photoName)
 {
-    const QString w = GetWorkFolder();
+    const QString w = ItemWorkFolder();
     if (w.isEmpty())
         return;
     LNAttachmentArray attachments;

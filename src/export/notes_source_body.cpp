@@ -4,10 +4,7 @@
 // with the RTF export of a rich-text body.
 
 #include "export/body_items.h"
-#include "export/converter_files.h"
-#include "export/folder_tool.h"
 #include "export/rich_text_pieces.h"
-#include "export/work_file_removal.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
@@ -23,22 +20,26 @@ namespace {
 // An RTF export of this size or more is not copied to "ch111.rtf".
 constexpr qint64 kRtfCopyLimit = 53477376;
 
-// Files of an earlier conversion, removed before this one.
-const char16_t *const kBodyFiles[] = {u"ch111.rtf",  u"ch1110.rtf",         u"ch1111.rtf",      u"TextFile1.txt",
-                                      u"ch111.html", u"ImageAttchment.txt", u"Imagech111.html", u"ch333.html",
-                                      u"ch2111.rtf", u"EmlFile.Eml"};
-
-// Copies a work file. Work files live for one item, so the copy is not synced to
-// the disk; a copy that fails is removed, never left partial.
-void CopyWorkFile(const QString &from, const QString &to)
+// Copies an opened work file from where it stands. Work files live for one item,
+// so the copy is not synced to the disk; a copy that fails is removed, never left
+// partial.
+void CopyWorkFile(QFile &source, const QString &to)
 {
-    QFile source(from), copy;
-    if (!source.open(QIODevice::ReadOnly) || !ferry::openNoFollow(copy, to, QIODevice::WriteOnly))
+    QFile copy;
+    if (!source.isOpen() || !ferry::openNoFollow(copy, to, QIODevice::WriteOnly))
         return;
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
     bool copied = true;
-    while (copied && !source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        copied = !chunk.isEmpty() && copy.write(chunk) == chunk.size();
+    for (;;) {
+        const qint64 read = source.read(chunk.data(), chunk.size());
+        if (read <= 0) {
+            copied = read == 0;
+            break;
+        }
+        if (copy.write(chunk.constData(), read) != read) {
+            copied = false;
+            break;
+        }
     }
     if (!copied || !copy.flush()) {
         copy.close();
@@ -133,18 +134,18 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
 {
     if (flags)
         *flags = 0;
-    const QString w = GetWorkFolder();
+    // Files an earlier conversion left (a preview's) go first, so that none of
+    // them is taken for this document's.
+    RemoveItemWorkFiles();
+    const QString w = ItemWorkFolder();
     if (w.isEmpty())
         return 0;
-    RemoveWorkFiles(w, kBodyFiles);
-    DeleteConverterFiles(w);
-    CFolderTool().CreateFolderPath(w);
     if (!m_pMainFrame)
         return 0;
-    const QString rtfPath = w + shared::kRtfBodyFile.toString();
-    if (m_nSavingMode != 1 && ExportMimeToEml(noteId, w))
+    if (m_nSavingMode != 1 && ExportMimeToEml(noteId, w)) {
+        m_workFiles.path(shared::kMimeBodyFile);
         return 1;
-    QFile::remove(w + shared::kHeaderFile.toString());
+    }
 
     try {
         if (document.RefreshObjectFromNoteHandle() != 0)
@@ -167,7 +168,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                 const QString htmlText = HtmlItemText(item);
                 if (html)
                     *html = htmlText;
-                if (!ferry::writeUtf16File(w + shared::kHtmlBodyFile.toString(), htmlText))
+                if (!ferry::writeUtf16File(m_workFiles.path(shared::kHtmlBodyFile), htmlText))
                     return 0;
             } catch (const LNStatusError &error) {
                 m_itemLosses.append(QStringLiteral("The HTML body cannot be read: ") + NotesErrorText(error.GetStatus()));
@@ -192,7 +193,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                 const QString listText = TextListText(list);
                 if (text)
                     *text = listText;
-                if (!ferry::writeUtf16File(w + shared::kTextBodyFile.toString(), listText))
+                if (!ferry::writeUtf16File(m_workFiles.path(shared::kTextBodyFile), listText))
                     return 0;
             } catch (const LNStatusError &error) {
                 m_itemLosses.append(QStringLiteral("The text body cannot be read: ") + NotesErrorText(error.GetStatus()));
@@ -206,14 +207,13 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             m_itemLosses.append(QStringLiteral("The body cannot be read: ") + NotesErrorText(error.GetStatus()));
         }
     }
-    QFile::remove(rtfPath);
     if (richTextItem.isEmpty())
         return 1;
 
     const QString bodyText = RichTextPlainText(document, richTextItem, richText);
     if (text)
         *text = bodyText;
-    if (!ferry::writeUtf16File(w + shared::kTextBodyFile.toString(), bodyText))
+    if (!ferry::writeUtf16File(m_workFiles.path(shared::kTextBodyFile), bodyText))
         return 0;
 
     if (m_nSavingMode == 2 || m_nSavingMode == 3 || force) {
@@ -224,32 +224,35 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         } catch (const LNStatusError &) {
             return 1;
         }
-        const QString exportPath = w + shared::kRtfBestBodyFile.toString();
+        const QString exportPath = m_workFiles.path(shared::kRtfBestBodyFile);
         bool exported = false;
         try {
             exported = richText.Export(ToLNString(exportPath), "nxrtf2.dll", start, end, "RTF") == 0;
         } catch (const LNStatusError &) {
         }
+        // An export that cannot be opened and measured counts as failed; the
+        // opened export is also the source of its copy.
+        QFile exportFile(exportPath);
+        const bool opened = exported && exportFile.open(QIODevice::ReadOnly);
         qint64 size = -1;
-        if (exported) {
-            // An export that cannot be opened and measured counts as failed.
-            QFile exportFile(exportPath);
-            size = m_fileSizeOf ? m_fileSizeOf(exportPath)
-                                : (exportFile.open(QIODevice::ReadOnly) ? exportFile.size() : -1);
-        }
+        if (exported)
+            size = m_fileSizeOf ? m_fileSizeOf(exportPath) : (opened ? exportFile.size() : -1);
         if (exported && size >= 0) {
             // An export this large is not copied: the document goes to the engine
             // as the HTML rendering instead.
-            if (size < kRtfCopyLimit)
-                CopyWorkFile(exportPath, rtfPath);
-            else if (ConvertDocumentToHtml(noteId, w) != 0)
-                m_itemLosses.append(QStringLiteral("The large rich-text body could not be rendered as HTML: it is saved "
-                                                   "as plain text, without its formatting and images."));
+            if (size < kRtfCopyLimit) {
+                CopyWorkFile(exportFile, m_workFiles.path(shared::kRtfBodyFile));
+            } else {
+                m_bConverterFilesWritten = true;
+                if (ConvertDocumentToHtml(noteId, w) != 0)
+                    m_itemLosses.append(QStringLiteral("The large rich-text body could not be rendered as HTML: it is "
+                                                       "saved as plain text, without its formatting and images."));
+            }
         } else {
             m_itemLosses.append(QStringLiteral("The rich-text body could not be exported as RTF: it is saved as plain "
                                                "text, without its formatting and images."));
             try {
-                richText.Export(ToLNString(rtfPath), start, end, "TXT");
+                richText.Export(ToLNString(m_workFiles.path(shared::kRtfBodyFile)), start, end, "TXT");
             } catch (const LNStatusError &) {
             }
         }

@@ -136,6 +136,8 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
                 }
                 const bool convert = richText.GetValueSize() <= kLargePreviewSize || m_bShowLargePreview;
                 if (convert) {
+                    // The work folder is resolved afresh for every preview.
+                    m_workFiles.setFolder(ferry::workFolder().path);
                     int flags = 0;
                     QString reserved, text, htmlOut;
                     ConvertBody(noteId, document, &flags, &reserved, &text, &htmlOut, 1);

@@ -41,7 +41,7 @@ void CNotesSource::ClearSaveCounts()
 ItemWriteContext CNotesSource::MakeItemWriteContext(const LNDocument &document)
 {
     ItemWriteContext context;
-    context.workFolder = GetWorkFolder();
+    context.workFolder = ItemWorkFolder();
     context.inDateRanges = [this](const QString &date) { return IsInDateRanges(date); };
     context.detachAttachments = [this, &document](const QString &) {
         m_strAttachmentList.clear();

@@ -1,10 +1,7 @@
 // CNotesSource::SaveFolderItems and SaveEmail: the documents of one Notes folder,
 // converted, classified, written and sent one at a time.
 
-#include "export/converter_files.h"
-#include "export/folder_tool.h"
 #include "export/item_writer.h"
-#include "export/work_file_removal.h"
 #include "notes/item_classification.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
@@ -14,12 +11,6 @@
 
 
 namespace {
-
-// Files of one item, deleted after every document. The header and the MIME body
-// go too, so neither is taken for the next item's.
-const char16_t *const kItemFiles[] = {u"11comtextjj.txt", u"Attchment.txt", u"ch111.rtf", u"ch333.html",
-                                      u"ch2111.rtf", u"ch1110.rtf", u"ch1111.rtf", u"TextFile1.txt",
-                                      u"ch111.html", u"ssaa.txt", u"EmlFile.Eml", u"aasesedd.eml"};
 
 // "Saving item 3 of folder "($Inbox)" (note id 0x1C): ", item i counted from 0.
 QString ItemLogPrefix(LNINT i, const QString &folderName, NOTEID noteId)
@@ -106,7 +97,10 @@ void CNotesSource::SaveEmail(const QString &refusal)
         return;
     if (m_pStepProgress)
         m_pStepProgress->SetPos(0);
-    const QString w = GetWorkFolder();
+    // The work folder is resolved and checked once for the folder's documents.
+    const ferry::FolderResult work = ferry::workFolder();
+    m_workFiles.setFolder(work.path);
+    const QString w = work.path;
     const QString folderName = ToCString(m_viewFolder.GetName());
     const LNINT n = m_viewFolder.GetEntryCount();
     for (LNINT i = 0; i < n; ++i) {
@@ -183,8 +177,8 @@ void CNotesSource::SaveEmail(const QString &refusal)
                 m_pStepProgress->SetPos(100);
             continue;
         }
-        if (w.isEmpty() || !CFolderTool().CreateFolderPath(w)) {
-            const QString why = ferry::workFolder().error;
+        if (w.isEmpty()) {
+            const QString why = work.error;
             fail(why.isEmpty() ? QStringLiteral("the work folder cannot be used.")
                                : QStringLiteral("the work folder cannot be used: ") + why);
             try {
@@ -220,8 +214,7 @@ void CNotesSource::SaveEmail(const QString &refusal)
             document.Close();
         } catch (const LNStatusError &) {
         }
-        RemoveWorkFiles(w, kItemFiles);
-        DeleteConverterFiles(w);
+        RemoveItemWorkFiles();
         if (m_pStepProgress)
             m_pStepProgress->SetPos(100);
     }

@@ -18,6 +18,7 @@
 
 #include "notes/field_records.h"
 #include "notes/stop_gate.h"
+#include "platform/folders/written_files.h"
 #include "platform/notes/lncpp.h"
 #include "platform/notes/notes_c_api.h"
 
@@ -148,6 +149,12 @@ public:
     // document the job would save counts as not saved and is logged with it.
     int SaveFolderItems(const QString &folderPath, const QString &refusal = QString());
     void SaveEmail(const QString &refusal = QString());
+    // The work folder the item files go into: the one the save loop or the
+    // preview resolved last, else resolved now. "" when it cannot be used.
+    QString ItemWorkFolder();
+    // Removes the work files the conversion of the last document wrote
+    // (m_workFiles and the HTML converter's files), which the engine has had.
+    void RemoveItemWorkFiles();
     // Body files of one document in the work folder; see notes_source_body.cpp.
     int ConvertBody(NOTEID noteId, LNDocument document, int *flags, QString *reserved, QString *text,
                     QString *html, int force);
@@ -186,6 +193,12 @@ public:
     int m_nItemsSavedWithLoss = 0;
     int m_nItemsSkipped = 0;
     void ClearSaveCounts();
+    // The body files the conversion of the current document wrote into the work
+    // folder, and whether the Notes HTML converter left its files there: exactly
+    // these are removed after the document (RemoveItemWorkFiles). The folder is
+    // resolved and checked once per saved folder, and once per preview.
+    ferry::WrittenFiles m_workFiles;
+    bool m_bConverterFilesWritten = false;
     // What the document being saved lost on its way, one text each: a body or an
     // attachment that could not be read or written. The body conversion and the
     // attachment detaching add to it; the save loop clears it for every document.

@@ -41,3 +41,25 @@ TEST(EngineLogs, TheSessionLogAndTheStepLogHoldEveryCommandsLines)
                                u"Creating Folder : Inbox\r\n\r\n\r\n"
                                u"Failed : Creating Folder : Inbox with error : The folder path names no folder\r\n"));
 }
+
+TEST(EngineLogs, TheLinesOfEveryAnsweredCommandAreInTheLogsBeforeItsAnswer)
+{
+    const QString folder = freshFolder(QStringLiteral("pst"));
+    const QString work = freshFolder(QStringLiteral("work")) + u'/';
+    EngineRun engine;
+    ASSERT_TRUE(engine.started());
+    ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("KILLED.pst"))), 1);
+    const QString expected = QStringLiteral(u"Login Outlook Successful\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(logText(engine.sessionLogPath()), expected);
+    EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), 0);
+    const QString afterItem = expected
+        + QStringLiteral(u"Email Count :  1\r\n"
+                         u"Failed : Saving Item with error : no target folder is open\r\n"
+                         u"Saving Item: Fail...\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_EQ(logText(engine.sessionLogPath()), afterItem);
+
+    // An engine killed between commands has lost none of their lines.
+    engine.process().kill();
+    ASSERT_TRUE(engine.process().waitForFinished(20000));
+    EXPECT_EQ(logText(engine.sessionLogPath()), afterItem);
+}

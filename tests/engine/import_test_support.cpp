@@ -63,13 +63,15 @@ int ImportTest::savedCount() const
     return items().getProperty(outlook::dispid::items::Count).toInt32();
 }
 
-QString ImportTest::stepLog() const
+QString ImportTest::stepLog()
 {
+    handler.m_objLogManager.Flush();
     return logText(m_logs + QStringLiteral("/LogGenerator.txt"));
 }
 
-QString ImportTest::sessionLog() const
+QString ImportTest::sessionLog()
 {
+    handler.m_objLogManager.Flush();
     return logText(m_logs + QStringLiteral("/session.txt"));
 }
 

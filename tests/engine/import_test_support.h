@@ -35,9 +35,9 @@ protected:
     outlook::DispatchRef savedItem(int index = 1) const;
     int savedCount() const;
 
-    // The texts of the two logs so far.
-    QString stepLog() const;
-    QString sessionLog() const;
+    // The texts of the two logs so far; the lines the handler gathered are flushed first.
+    QString stepLog();
+    QString sessionLog();
 
     CFenraOutlookHandler handler;
     outlook::DispatchRef folder;

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 using namespace enginetest;
 using outlook::DispatchRef;
@@ -244,6 +245,26 @@ TEST_F(ItemSavers, TheLastPhotoAttachmentBecomesTheContactsPictureAndNoneStays)
     EXPECT_EQ(names, (QStringList{"report.doc", "ContactPicture.jpg"}));
     EXPECT_EQ(picture, QByteArray("second photo"));
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("ContactPicture.tmp"))));
+}
+
+TEST_F(ItemSavers, TheWorkFolderIsResolvedAtTheFirstItemAndKeptUntilTheJobEnds)
+{
+    writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+    ASSERT_TRUE(import());
+    // The data folder named afresh: the job's items still come from the work
+    // folder resolved and checked for its first item.
+    const QByteArray home = qgetenv("FERRYMAIL_HOME");
+    const auto restoreHome = qScopeGuard([&home] { qputenv("FERRYMAIL_HOME", home); });
+    const QString otherHome = freshFolder(QStringLiteral("other-home"));
+    qputenv("FERRYMAIL_HOME", QFile::encodeName(otherHome));
+    QString error;
+    EXPECT_TRUE(import(&error)) << error.toStdString();
+    EXPECT_EQ(savedCount(), 2);
+    EXPECT_EQ(handler.WorkFolder(), work());
+
+    // The next job resolves it again.
+    handler.ReleaseObjects();
+    EXPECT_EQ(handler.WorkFolder(), otherHome + QStringLiteral("/Temp/"));
 }
 
 TEST(ItemCommand, TheEngineAnswersEachItemAndLogsWhyOneWasNotSaved)

@@ -1,5 +1,6 @@
 #include "engine/log_manager.h"
 
+#include "engine_driver.h"
 #include "engine_test_support.h"
 #include "platform/text/utf16_file.h"
 
@@ -16,6 +17,7 @@ TEST(LogManager, EachWriteAppendsItsTextAndALineEndInUtf16)
     CLogManager log;
     log.WriteSessionLog(QStringLiteral("before"));
     log.WriteGeneratorLog(QStringLiteral("before"));
+    log.Flush();
     EXPECT_TRUE(QDir(folder).isEmpty());
 
     log.SetSessionLogPath(folder + QStringLiteral("/session.txt"));
@@ -23,6 +25,7 @@ TEST(LogManager, EachWriteAppendsItsTextAndALineEndInUtf16)
     log.WriteGeneratorLog(QStringLiteral("A"));
     log.WriteGeneratorLog(QStringLiteral("\r\n"));
     log.WriteBothLogs(QStringLiteral("Größe €"));
+    log.Flush();
     QFile step(folder + QStringLiteral("/LogGenerator.txt"));
     ASSERT_TRUE(step.open(QIODevice::ReadOnly));
     EXPECT_EQ(step.readAll(), ferry::toUtf16Le(u"A\r\n\r\n\r\nGröße €\r\n"));
@@ -39,7 +42,9 @@ TEST(LogManager, ALogThatCannotBeWrittenIsReportedOnceAndTheCallerGoesOn)
     log.SetSessionLogPath(missing);
     testing::internal::CaptureStderr();
     log.WriteSessionLog(QStringLiteral("one"));
+    log.Flush();
     log.WriteSessionLog(QStringLiteral("two"));
+    log.Flush();
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_NE(reported.find(missing.toStdString()), std::string::npos) << reported;
     EXPECT_EQ(reported.find('\n'), reported.size() - 1) << reported;
@@ -48,7 +53,38 @@ TEST(LogManager, ALogThatCannotBeWrittenIsReportedOnceAndTheCallerGoesOn)
     // Once the log can be written, the next line reaches it.
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("missing")));
     log.WriteSessionLog(QStringLiteral("three"));
+    log.Flush();
     QFile session(missing);
     ASSERT_TRUE(session.open(QIODevice::ReadOnly));
     EXPECT_EQ(session.readAll(), ferry::toUtf16Le(u"three\r\n"));
+}
+
+TEST(LogManager, LinesAreGatheredUntilAFlushAndGoToThePathTheyWereWrittenFor)
+{
+    const QString folder = freshFolder(QStringLiteral("logs"));
+    const QString first = folder + QStringLiteral("/first.txt");
+    const QString second = folder + QStringLiteral("/second.txt");
+    const QString step = folder + QStringLiteral("/LogGenerator.txt");
+    {
+        CLogManager log;
+        log.SetSessionLogPath(first);
+        log.SetGeneratorLogPath(step);
+        log.WriteBothLogs(QStringLiteral("one"));
+        log.WriteSessionLog(QStringLiteral("two"));
+        EXPECT_FALSE(QFile::exists(first));
+        EXPECT_FALSE(QFile::exists(step));
+        log.Flush();
+        EXPECT_EQ(logText(first), QStringLiteral("one\r\ntwo\r\n"));
+        EXPECT_EQ(logText(step), QStringLiteral("one\r\n"));
+
+        // A new path takes the lines written after it; those gathered before go to the old one.
+        log.WriteSessionLog(QStringLiteral("three"));
+        log.SetSessionLogPath(second);
+        log.WriteSessionLog(QStringLiteral("four"));
+        EXPECT_EQ(logText(first), QStringLiteral("one\r\ntwo\r\nthree\r\n"));
+        log.WriteGeneratorLog(QStringLiteral("five"));
+    }
+    // The lines still gathered are written when the manager goes.
+    EXPECT_EQ(logText(second), QStringLiteral("four\r\n"));
+    EXPECT_EQ(logText(step), QStringLiteral("one\r\nfive\r\n"));
 }

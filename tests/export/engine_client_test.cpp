@@ -3,7 +3,9 @@
 #include "engine_recording.h"
 #include "engine_test_frame.h"
 #include "platform/folders/user_folders.h"
+#include "platform/window/window_names.h"
 #include "test_env.h"
+#include "window_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,4 +316,59 @@ TEST_F(EngineClientTest, TwoClientsGetDifferentTitlesAndEachReachesOnlyItsOwnEng
         const QString path = command.value("fields").toObject().value("folderPath").toString();
         EXPECT_EQ(command.value("title").toString(), path == "One\\" ? firstTitle : secondTitle);
     }
+}
+
+TEST_F(EngineClientTest, EveryCommandGoesOverTheConnectionMadeWhenTheEngineStarted)
+{
+    TestEngineControl control(recordPath);
+    CEngineClient client(frame);
+    useTestEngine(client);
+    ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                 QStringLiteral("p"), QString(), 0, 0), 1);
+    // Without its socket file the engine window can be looked up no more: only
+    // the connection the client keeps reaches it.
+    const QString socket = ferry::window::detail::windowSocketPath(
+        ferry::runtimeFolder().path, ferry::window::detail::windowIdForTitle(client.GetTitle()));
+    ASSERT_TRUE(QFile::remove(socket));
+    NotingSleeper noting;
+    client.SetSleeper(noting);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(client.SendSaveItem(workFolder(), QString(), QString()), 1) << i;
+    EXPECT_EQ(client.SendCreateFolder(QStringLiteral("Inbox\\"), 0), 1);
+    EXPECT_TRUE(noting.requested.empty());
+    client.CloseEngine();
+
+    const std::vector<QJsonObject> events = recorded();
+    EXPECT_EQ(commands(events).size(), 52u);
+    EXPECT_EQ(events.back().value("event").toString(), "close");
+}
+
+TEST_F(EngineClientTest, AnEngineWindowOpenedAgainUnderItsTitleGetsTheNextCommandOverANewConnection)
+{
+    using ferrytest::window::RecordingHandler;
+    using ferrytest::window::WindowThread;
+    const QString title = QStringLiteral("<GUID>{00000000-0000-0000-0000-00000000000A}");
+    frame.engineTitle = title;
+    NotingSleeper noting;
+    CEngineClient client(frame);
+    client.SetSleeper(noting);
+    RecordingHandler first;
+    {
+        WindowThread window(first, title);
+        ASSERT_TRUE(window.openWindow());
+        EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"), QString(),
+                                     QString(), 0, 1), 1);
+        EXPECT_EQ(client.SendCreateFolder(QStringLiteral("One\\"), 0), 1);
+    }
+    RecordingHandler second;
+    WindowThread window(second, title);
+    ASSERT_TRUE(window.openWindow());
+    // The kept connection leads to the closed window: the command goes once, to the new one.
+    EXPECT_EQ(client.SendCreateFolder(QStringLiteral("Two\\"), 0), 1);
+    EXPECT_EQ(client.SendCreateFolder(QStringLiteral("Three\\"), 0), 1);
+    client.CloseEngine();
+
+    EXPECT_EQ(first.events(), (std::vector<std::string> { "copydata 1128", "copydata 1125" }));
+    EXPECT_EQ(second.events(), (std::vector<std::string> { "copydata 1125", "copydata 1125", "close" }));
+    EXPECT_TRUE(noting.requested.empty());
 }

@@ -76,11 +76,43 @@ TEST(ItemWriter, WritesListRecordAndHeaderSendsAndCleansUp)
     EXPECT_EQ(r.recordSeen, Utf16Le(QStringLiteral("TASK\r\n\r\n\r\n01/02/2020\r\n<ITEM>Owner : Ann</ITEM>\r\n")));
     // The header is 8-bit with CR LF line ends; a character above U+00FF is "?" and the rest follows.
     EXPECT_EQ(r.headerSeen, QByteArray("Date: 01/02/2020\r\nDelivery-date:01/02/2020\r\nFrom: Zo\xEB ?mega\r\nTo: Bob"));
-    EXPECT_TRUE(r.filesSeen.contains(QStringLiteral("a.txt")));
-    // The detached files are gone after the command; the record and list stay for the save loop.
-    EXPECT_FALSE(QFile::exists(w + QStringLiteral("a.txt")));
-    EXPECT_FALSE(QFile::exists(w + QStringLiteral("b.txt")));
-    EXPECT_TRUE(QFile::exists(w + QStringLiteral("11comtextjj.txt")));
+    EXPECT_EQ(r.filesSeen, (QStringList { "11comtextjj.txt", "Attchment.txt", "a.txt", "aasesedd.eml", "b.txt" }));
+    // Every file the item put there is gone after the command, and nothing else.
+    EXPECT_TRUE(QDir(w).entryList(QDir::Files).isEmpty());
+}
+
+TEST(ItemWriter, RemovesTheFilesOfTheItemOnlyAndAHeaderTheEngineWrote)
+{
+    QTemporaryDir dir;
+    const QString w = dir.path() + u'/';
+    Recorder r;
+    // Files of no item of this writer: a body file of the conversion, say.
+    for (const char *name : { "TextFile1.txt", "keep.bin" }) {
+        QFile file(w + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    // For a record with item lines and without a header of the wizard's, the
+    // engine writes one; it goes with the item too.
+    RecordContent task = Task(QString(), MakeItemLine({}, QStringLiteral("Ann"), QStringLiteral("Owner")));
+    task.writesHeader = false;
+    ItemWriteContext context = Context(w, r);
+    context.sendSaveItem = [w](const QString &, const QString &, const QString &) {
+        QFile header(w + shared::kHeaderFile.toString());
+        return SaveItemAnswer { header.open(QIODevice::WriteOnly) && header.write("Date: x") == 7, {} };
+    };
+    EXPECT_EQ(WriteItem(task, context).status, ItemWriteStatus::Saved);
+    EXPECT_EQ(QDir(w).entryList(QDir::Files, QDir::Name), (QStringList { "TextFile1.txt", "keep.bin" }));
+
+    // A mail has no item lines: no header is written, none is removed.
+    RecordContent mail = Task(QString(), QString());
+    mail.fixedLines[0] = QStringLiteral("EMAIL");
+    QFile header(w + shared::kHeaderFile.toString());
+    ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+    header.close();
+    EXPECT_EQ(WriteItem(mail, Context(w, r)).status, ItemWriteStatus::Saved);
+    EXPECT_EQ(r.headerSeen, QByteArray());
+    EXPECT_EQ(QDir(w).entryList(QDir::Files, QDir::Name),
+              (QStringList { "TextFile1.txt", "aasesedd.eml", "keep.bin" }));
 }
 
 TEST(ItemWriter, OutcomesOfFilterEngineAnswerAndUnwritableFiles)
@@ -89,13 +121,11 @@ TEST(ItemWriter, OutcomesOfFilterEngineAnswerAndUnwritableFiles)
     const QString w = dir.path() + u'/';
     Recorder r;
 
-    // Outside the ranges: nothing written, nothing sent; a stale header of an earlier item is gone.
-    QFile stale(w + QStringLiteral("aasesedd.eml"));
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.close();
-    EXPECT_EQ(WriteItem(Task(QStringLiteral("out"), {}), Context(w, r)).status, ItemWriteStatus::Skipped);
+    // Outside the ranges: nothing written, nothing sent.
+    EXPECT_EQ(WriteItem(Task(QStringLiteral("out"), {}), Context(w, r, {QStringLiteral("x.bin")})).status,
+              ItemWriteStatus::Skipped);
     EXPECT_TRUE(r.commands.isEmpty());
-    EXPECT_FALSE(QFile::exists(w + QStringLiteral("aasesedd.eml")));
+    EXPECT_TRUE(QDir(w).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 
     // No item lines: no header, list path still passed; the engine's "no" is NotSaved.
     r.answer = {false, {}};
@@ -124,4 +154,5 @@ TEST(ItemWriter, OutcomesOfFilterEngineAnswerAndUnwritableFiles)
     EXPECT_FALSE(failed.error.isEmpty());
     EXPECT_EQ(r.commands.size(), 3);
     EXPECT_FALSE(QFile::exists(w + QStringLiteral("x.bin")));
+    EXPECT_FALSE(QFile::exists(w + QStringLiteral("Attchment.txt")));
 }

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +349,109 @@ TEST(SaveLoop, AMimeMailLeavesNoMessageBehind)
     }
     ASSERT_FALSE(workFolder.isEmpty());
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
+}
+
+// After each document exactly the files written for it are removed: its body
+// files, its record and header and its attachments. A file that none of its
+// steps wrote stays, whatever its name.
+TEST(SaveLoop, EachDocumentRemovesTheFilesWrittenForItAndNoOthers)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/written-loop.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/written-loop.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        richtext::Document body;
+        body.blocks.append(richtext::Paragraph{{richtext::TextRun{QStringLiteral("Hello"), {}}}, richtext::Alignment::Left});
+        notesrt::DocumentSpec mail = exporttest::Doc({TextItem("Subject", QStringLiteral("Rich")),
+                                                      notesrt::ItemSpec::richText(QStringLiteral("Body"), body)});
+        mail.attachments = {{QByteArray("report.pdf"), QByteArray("pdf")}};
+        notesrt::DocumentSpec task;
+        task.items = {TextItem("Subject", QStringLiteral("Do")), TextItem("DueDate", QStringLiteral("x")),
+                      TextItem("Chair", QStringLiteral("Ann"))};
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(builder.addDocument(mail)),
+                               notesrt::EntrySpec::document(builder.addDocument(task))});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    run.source.SetSavingMode(3);
+    const QString work = ferry::workFolder().path;
+    for (const char *name : {"ch1110.rtf", "notes.txt"}) {
+        QFile file(work + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+
+    std::vector<QJsonObject> saves;
+    for (const QJsonObject &event : readRecording(recordPath))
+        if (event.value("command").toInt() == 1126)
+            saves.push_back(event);
+    ASSERT_EQ(saves.size(), 2u);
+    QStringList mailFiles = NamesOf(saves[0]);
+    mailFiles.removeIf([](const QString &name) { return name.contains(QStringLiteral("report")); });
+    EXPECT_EQ(mailFiles, (QStringList{"11comtextjj.txt", "Attchment.txt", "TextFile1.txt", "ch111.rtf", "ch1110.rtf",
+                                      "ch2111.rtf", "notes.txt"}));
+    EXPECT_EQ(NamesOf(saves[1]), (QStringList{"11comtextjj.txt", "aasesedd.eml", "ch1110.rtf", "notes.txt"}));
+    EXPECT_EQ(QDir(work).entryList(QDir::Files, QDir::Name), (QStringList{"ch1110.rtf", "notes.txt"}));
+}
+
+// The work folder is resolved and checked once for the documents of a saved
+// folder: a data folder named afresh while the folder is saved is taken up only
+// by the next saved folder.
+TEST(SaveLoop, TheDocumentsOfASavedFolderGoThroughTheWorkFolderResolvedForIt)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/resolved-once.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/resolved-once.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        QList<notesrt::EntrySpec> entries;
+        for (const char *subject : {"One", "Two", "Three"})
+            entries << notesrt::EntrySpec::document(
+                builder.addDocument(exporttest::Doc({TextItem("Subject", QString::fromLatin1(subject))})));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries);
+        builder.finish();
+    }
+    const QByteArray home = qgetenv("FERRYMAIL_HOME");
+    const auto restoreHome = qScopeGuard([&home] { qputenv("FERRYMAIL_HOME", home); });
+    const QString otherHome = ferrytest::sandboxFolder() + QStringLiteral("/resolved-once-home");
+    QDir(otherHome).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(otherHome));
+    // Once the second document is under way, the data folder is named afresh.
+    class RenamingBar : public IProgressBar
+    {
+    public:
+        explicit RenamingBar(const QString &home) : m_home(home) {}
+        void SetPos(int) override {}
+        void SetText(const QString &text) override
+        {
+            if (text.startsWith(QStringLiteral("Saving Item 2 ")))
+                qputenv("FERRYMAIL_HOME", QFile::encodeName(m_home));
+        }
+
+    private:
+        QString m_home;
+    } itemBar(otherHome);
+
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, nullptr)) << run.source.GetErrorText().toStdString();
+    const QString work = ferry::workFolder().path;
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    run.End();
+
+    QStringList folders, subjects;
+    for (const QJsonObject &event : readRecording(recordPath)) {
+        if (event.value("command").toInt() != 1126)
+            continue;
+        folders << event.value("fields").toObject().value("workFolder").toString();
+        subjects << ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")).value(9);
+    }
+    EXPECT_EQ(folders, QStringList(3, work));
+    EXPECT_EQ(subjects, (QStringList { "One", "Two", "Three" }));
+    EXPECT_EQ(run.source.m_nItemsSaved, 3);
 }
 
 namespace {

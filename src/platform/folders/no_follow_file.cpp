@@ -1,8 +1,12 @@
 #include "platform/folders/no_follow_file.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ferry {
@@ -30,16 +34,29 @@ int openFlags(QIODevice::OpenMode mode)
 
 } // namespace
 
+namespace {
+
+QString openFailure(const QString &path, int code)
+{
+    return code == ELOOP ? QStringLiteral("Cannot open \"%1\": it is a symbolic link.").arg(path)
+                         : QStringLiteral("Cannot open \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+QString failure(const char *what, const QString &path, int code)
+{
+    return QStringLiteral("Cannot %1 \"%2\": %3")
+        .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(code)));
+}
+
+} // namespace
+
 bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode, QString *error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), openFlags(mode), 0666);
     if (fd < 0) {
         const int code = errno;
-        if (error) {
-            *error = code == ELOOP
-                ? QStringLiteral("Cannot open \"%1\": it is a symbolic link.").arg(path)
-                : QStringLiteral("Cannot open \"%1\": %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
-        }
+        if (error)
+            *error = openFailure(path, code);
         return false;
     }
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
@@ -51,18 +68,79 @@ bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode, QS
     return true;
 }
 
+// The reading and writing of whole files go to the system directly: a file is
+// opened, read or written, and closed, with no further calls.
+
 std::optional<QByteArray> readFileNoFollow(const QString &path, QString *error)
 {
-    QFile file;
-    if (!openNoFollow(file, path, QIODevice::ReadOnly, error))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
         if (error)
-            *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
+            *error = openFailure(path, code);
         return std::nullopt;
     }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        if (error)
+            *error = failure("read", path, errno);
+        return std::nullopt;
+    }
+    // Read up to the end, which a file that grows meanwhile moves on.
+    QByteArray bytes(qsizetype(std::max<off_t>(info.st_size, 0)) + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (n > 0) {
+            size += n;
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            if (error)
+                *error = failure("read", path, errno);
+            return std::nullopt;
+        }
+    }
+    bytes.resize(size);
     return bytes;
+}
+
+bool writeFileNoFollow(const QString &path, QByteArrayView bytes, bool append, QString *error)
+{
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    if (fd < 0) {
+        const int code = errno;
+        if (error)
+            *error = openFailure(path, code);
+        return false;
+    }
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n > 0) {
+            p += n;
+            left -= n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            const int code = n < 0 ? errno : EIO;
+            ::close(fd);
+            if (error)
+                *error = failure("write", path, code);
+            return false;
+        }
+    }
+    if (::close(fd) != 0 && errno != EINTR) {
+        if (error)
+            *error = failure("write", path, errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ferry

@@ -6,6 +6,7 @@
 // Files are created with mode 0666 less the umask, as fopen() creates them.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -22,5 +23,10 @@ bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode, QS
 // The whole file, opened as openNoFollow opens it; nothing when it is missing,
 // a symbolic link or cannot be read (*error says why).
 std::optional<QByteArray> readFileNoFollow(const QString &path, QString *error = nullptr);
+
+// Writes the bytes as the whole file (created or emptied), or appends them,
+// opened as openNoFollow opens it; false when it cannot be opened or written
+// (*error says why).
+bool writeFileNoFollow(const QString &path, QByteArrayView bytes, bool append, QString *error = nullptr);
 
 } // namespace ferry

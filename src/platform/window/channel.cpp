@@ -66,6 +66,11 @@ std::optional<quint64> exchange(Conversation &conversation, const Frame &request
         breakConversation(conversation);
         return std::nullopt;
     }
+    return awaitResult(conversation, limit);
+}
+
+std::optional<quint64> awaitResult(Conversation &conversation, const WaitLimit *limit)
+{
     for (;;) {
         const std::optional<Frame> incoming = readFrame(conversation.fd, limit);
         if (!incoming) {

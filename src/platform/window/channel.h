@@ -48,6 +48,9 @@ Conversation *conversationWith(const QByteArray &peerId);
 std::optional<quint64> exchange(Conversation &conversation, const Frame &request,
                                 const WaitLimit *limit = nullptr);
 
+// The second half of exchange, for a request already written on the conversation.
+std::optional<quint64> awaitResult(Conversation &conversation, const WaitLimit *limit = nullptr);
+
 // Runs one WM_COPYDATA or WM_CLOSE frame through a window's handler and gives the
 // result to answer with: the handler's result, 1 for WM_CLOSE, 0 without window.
 quint64 deliver(WindowHandler *handler, const Frame &frame);

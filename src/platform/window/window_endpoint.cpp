@@ -25,7 +25,8 @@ namespace ferry::window {
 
 using namespace detail;
 
-// A connection from a sender: first being read, then waiting for its turn.
+// A connection from a sender: being read, then waiting for its turn, and read
+// again for the sender's next message once the last one is answered.
 struct WindowEndpoint::Inbound
 {
     FileDescriptor fd;
@@ -273,9 +274,8 @@ void WindowEndpoint::deliverWaiting()
     m_delivering = true;
     const QPointer<WindowEndpoint> alive(this);
     while (!m_waiting.empty()) {
-        const std::unique_ptr<Inbound> inbound = std::move(m_waiting.front());
+        std::unique_ptr<Inbound> inbound = std::move(m_waiting.front());
         m_waiting.pop_front();
-        delete std::exchange(inbound->notifier, nullptr);
 
         Conversation conversation;
         conversation.fd = inbound->fd.get();
@@ -286,10 +286,17 @@ void WindowEndpoint::deliverWaiting()
             const ConversationScope scope(conversation);
             result = deliver(&m_handler, *inbound->frame);
         }
-        if (!conversation.broken)
-            writeFrame(conversation.fd, Frame { FrameType::Result, result, {}, {} });
+        const bool answered =
+            !conversation.broken && writeFrame(conversation.fd, Frame { FrameType::Result, result, {}, {} });
         if (!alive)
             return;
+        if (answered) {
+            // The sender may keep the connection for its next message.
+            inbound->header.reset();
+            inbound->frame.reset();
+            inbound->notifier->setEnabled(true);
+            m_reading.push_back(std::move(inbound));
+        }
     }
     m_delivering = false;
 }

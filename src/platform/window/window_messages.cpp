@@ -5,15 +5,11 @@
 #include "platform/window/peer_check.h"
 #include "platform/folders/user_folders.h"
 #include "platform/window/socket_io.h"
+#include "platform/window/window_connection.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_names.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace ferry::window {
 
@@ -65,33 +61,12 @@ bool fitsCopyData(const QByteArray &data)
     return false;
 }
 
-bool sameFile(const struct stat &a, const struct stat &b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 } // namespace
 
 std::optional<WindowRef> findWindow(const QString &title)
 {
-    if (title.isEmpty())
-        return std::nullopt;
-    const QByteArray id = windowIdForTitle(title);
-    const QString path = windowSocketPath(ferry::runtimeFolder().path, id);
-    const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
-    if (::lstat(native.constData(), &before) != 0)
-        return std::nullopt;
-    int error = 0;
-    const FileDescriptor fd = connectToSocket(path, &error);
-    if (fd.isValid())
-        return peerIsAccepted(fd.get()) ? std::optional(WindowRef(id)) : std::nullopt;
-    if (error == ECONNREFUSED) {
-        // Nobody listens: the program that opened this window has ended.
-        struct stat now {};
-        if (S_ISSOCK(before.st_mode) && ::lstat(native.constData(), &now) == 0 && sameFile(before, now))
-            ::unlink(native.constData());
-    }
+    if (const std::unique_ptr<WindowConnection> connection = WindowConnection::open(title))
+        return connection->window();
     return std::nullopt;
 }
 
@@ -103,12 +78,10 @@ void ThreadSleeper::sleep(std::chrono::milliseconds duration)
 std::optional<WindowRef> findWindowWithRetries(const QString &title, Sleeper &sleeper, int retries,
                                                std::chrono::milliseconds interval)
 {
-    std::optional<WindowRef> found = findWindow(title);
-    for (int retry = 0; !found && retry < retries; ++retry) {
-        sleeper.sleep(interval);
-        found = findWindow(title);
-    }
-    return found;
+    if (const std::unique_ptr<WindowConnection> connection =
+            WindowConnection::openWithRetries(title, sleeper, retries, interval))
+        return connection->window();
+    return std::nullopt;
 }
 
 std::optional<WindowRef> findWindowWithRetries(const QString &title)

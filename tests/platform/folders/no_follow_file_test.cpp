@@ -72,3 +72,32 @@ TEST(NoFollowFile, RefusesSymbolicLinkAndLeavesItsTargetAlone)
     EXPECT_FALSE(ferry::openNoFollow(file, scratch(QStringLiteral("missing/dir/file.txt")), QIODevice::WriteOnly, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("missing/dir/file.txt"))) << error.toStdString();
 }
+
+TEST(NoFollowFile, WholeFilesAreWrittenAppendedAndReadBackButNeverThroughALink)
+{
+    const QString path = scratch(QStringLiteral("whole.bin"));
+    QString error;
+    ASSERT_TRUE(ferry::writeFileNoFollow(path, QByteArray("old contents"), false, &error)) << error.toStdString();
+    ASSERT_TRUE(ferry::writeFileNoFollow(path, QByteArray("new"), false));
+    ASSERT_TRUE(ferry::writeFileNoFollow(path, QByteArray("+more"), true));
+    EXPECT_EQ(ferry::readFileNoFollow(path), QByteArray("new+more"));
+    const QByteArray large(3 * 1024 * 1024 + 7, 'z');
+    ASSERT_TRUE(ferry::writeFileNoFollow(path, large, false));
+    EXPECT_EQ(ferry::readFileNoFollow(path), large);
+    ASSERT_TRUE(ferry::writeFileNoFollow(path, QByteArray(), false));
+    EXPECT_EQ(ferry::readFileNoFollow(path), QByteArray());
+
+    const QString link = scratch(QStringLiteral("whole-link.bin"));
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(path, link));
+    EXPECT_FALSE(ferry::readFileNoFollow(link, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
+    EXPECT_FALSE(ferry::writeFileNoFollow(link, QByteArray("x"), true, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
+    EXPECT_EQ(ferry::readFileNoFollow(path), QByteArray());
+
+    EXPECT_FALSE(ferry::readFileNoFollow(scratch(QStringLiteral("absent.bin")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("absent.bin"))) << error.toStdString();
+    EXPECT_FALSE(ferry::readFileNoFollow(scratch(QString()), &error)) << "a folder is no file";
+    EXPECT_FALSE(ferry::writeFileNoFollow(scratch(QStringLiteral("missing/x.bin")), QByteArray("x"), false, &error));
+}

@@ -1,3 +1,4 @@
+#include "platform/window/window_connection.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_messages.h"
 #include "platform/window/window_owner_watch.h"
@@ -144,4 +145,25 @@ TEST(WindowProcesses, TheEndOfAWindowsProgramIsNoticedAsAnEvent)
     EXPECT_TRUE(endedAgain);
     EXPECT_FALSE(WindowOwnerWatch::watch(WindowRef(), [] {}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(WindowProcesses, AKeptConnectionToAPeerKilledWhileHandlingGivesAFailureNotAnUnsentMessage)
+{
+    const QString title = QStringLiteral("<GUID>{killed, kept}");
+    Peer peer(title);
+    ASSERT_EQ(peer.nextLine(), QByteArray("ready"));
+    const std::unique_ptr<WindowConnection> connection = WindowConnection::open(title);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->sendCopyData(nullptr, 1124, "job").value, 3u);
+
+    // The message reached the peer, which may have acted on it: it must not be
+    // taken for one that can be sent again.
+    WindowConnection::Result result;
+    std::thread sender([&] { result = connection->sendCopyData(nullptr, 2, "item"); });
+    EXPECT_EQ(peer.nextLine(), QByteArray("handling"));
+    peer.process().kill();
+    peer.process().waitForFinished();
+    sender.join();
+    EXPECT_EQ(result.outcome, WindowConnection::Outcome::Failed);
+    EXPECT_FALSE(connection->isUsable());
 }
