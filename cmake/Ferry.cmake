@@ -15,12 +15,35 @@ function(ferry_add_subdirectories dir)
 endfunction()
 
 # Precompiled headers. Parsing the Qt, standard library and GoogleTest headers
-# is most of the time a file of ours takes to compile, so a target of several
-# files compiles the headers they all use once, beforehand.
+# is most of the time a file of ours takes to compile, so the files compile the
+# headers they all use once, beforehand. Each set is compiled once for the whole
+# build, by a library of its own, and every target of several files reuses it
+# (compiling a set takes as long as 15 to 25 files of ours).
 set(FERRY_PCH_STD <algorithm> <functional> <map> <memory> <optional> <string> <vector>)
 set(FERRY_PCH_QT ${FERRY_PCH_STD} <QByteArray> <QDir> <QFile> <QList> <QObject> <QString> <QStringList> <QVariant>)
 set(FERRY_PCH_TEST ${FERRY_PCH_QT} <QApplication> <QWidget> <gmock/gmock.h> <gtest/gtest.h>)
 set(FERRY_PCH_MIN_SOURCES 3)
+
+# The libraries that hold the sets: ferry_pch_std, ferry_pch_qt, ferry_pch_test,
+# and ferry_pch_qt_gmime for the files that see GMime's flags (its threads and
+# large-file macros must be the same where a set is compiled and where it is used).
+function(ferry_add_precompiled_sets)
+  set(source ${CMAKE_BINARY_DIR}/ferry_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Compiles nothing: its library holds precompiled headers.\n")
+  endif()
+  add_library(ferry_pch_std STATIC ${source})
+  target_precompile_headers(ferry_pch_std PRIVATE ${FERRY_PCH_STD})
+  add_library(ferry_pch_qt STATIC ${source})
+  target_link_libraries(ferry_pch_qt PRIVATE Qt6::Core)
+  target_precompile_headers(ferry_pch_qt PRIVATE ${FERRY_PCH_QT})
+  add_library(ferry_pch_qt_gmime STATIC ${source})
+  target_link_libraries(ferry_pch_qt_gmime PRIVATE Qt6::Core PkgConfig::GMIME)
+  target_precompile_headers(ferry_pch_qt_gmime PRIVATE ${FERRY_PCH_QT})
+  add_library(ferry_pch_test STATIC ${source})
+  target_link_libraries(ferry_pch_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
+  target_precompile_headers(ferry_pch_test PRIVATE ${FERRY_PCH_TEST})
+endfunction()
 
 # Whether TARGET sees Qt's headers: it links a Qt module, or a library of ours
 # that passes one on.
@@ -51,6 +74,31 @@ function(ferry_sees_qt target out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
+# Whether TARGET is compiled with GMime's flags: it links GMime, or a library
+# of ours that passes GMime on to those who link it.
+function(ferry_sees_gmime target out)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(NOT links)
+    set(links "")
+  endif()
+  set(seen "")
+  while(links)
+    list(POP_FRONT links link)
+    if(link STREQUAL "PkgConfig::GMIME")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${link} AND link MATCHES "^ferry_" AND NOT link IN_LIST seen)
+      list(APPEND seen ${link})
+      get_target_property(passed ${link} INTERFACE_LINK_LIBRARIES)
+      if(passed)
+        list(APPEND links ${passed})
+      endif()
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # Gives every library and program of our own below DIR (a source folder) with
 # several C++ files its precompiled headers: the Qt set when it sees Qt, else
 # the standard library set. Test programs have theirs from ferry_add_test.
@@ -58,21 +106,25 @@ function(ferry_precompile_below dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR target MATCHES "^ferry_pch_")
       continue()
     endif()
     get_target_property(precompiled ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
     get_target_property(sources ${target} SOURCES)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     list(LENGTH sources count)
-    if(precompiled OR count LESS FERRY_PCH_MIN_SOURCES)
+    if(precompiled OR reused OR count LESS FERRY_PCH_MIN_SOURCES)
       continue()
     endif()
     ferry_sees_qt(${target} qt)
-    if(qt)
-      target_precompile_headers(${target} PRIVATE ${FERRY_PCH_QT})
+    ferry_sees_gmime(${target} gmime)
+    if(qt AND gmime)
+      target_precompile_headers(${target} REUSE_FROM ferry_pch_qt_gmime)
+    elseif(qt)
+      target_precompile_headers(${target} REUSE_FROM ferry_pch_qt)
     else()
-      target_precompile_headers(${target} PRIVATE ${FERRY_PCH_STD})
+      target_precompile_headers(${target} REUSE_FROM ferry_pch_std)
     endif()
   endforeach()
   get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -90,7 +142,7 @@ function(ferry_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ferry_test_main GTest::gtest GTest::gmock)
   list(LENGTH T_SOURCES count)
   if(count GREATER_EQUAL FERRY_PCH_MIN_SOURCES)
-    target_precompile_headers(${name} PRIVATE ${FERRY_PCH_TEST})
+    target_precompile_headers(${name} REUSE_FROM ferry_pch_test)
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
