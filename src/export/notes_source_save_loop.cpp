@@ -120,6 +120,15 @@ void CNotesSource::SaveEmail(const QString &refusal)
             ++m_nItemsFailed;
             WriteLossLog(ItemLogPrefix(i, folderName, noteId) + reason);
         };
+        // A document is closed when its step ends, whatever became of it.
+        const auto finishDocument = [this](LNDocument &document) {
+            try {
+                document.Close();
+            } catch (const LNStatusError &) {
+            }
+            if (m_pStepProgress)
+                m_pStepProgress->SetPos(100);
+        };
         LNDocument document;
         try {
             const LNVFEntry entry = m_viewFolder[i];
@@ -169,24 +178,14 @@ void CNotesSource::SaveEmail(const QString &refusal)
                 ++m_nItemsNotSaved;
                 WriteLossLog(ItemLogPrefix(i, folderName, noteId) + refusal);
             }
-            try {
-                document.Close();
-            } catch (const LNStatusError &) {
-            }
-            if (m_pStepProgress)
-                m_pStepProgress->SetPos(100);
+            finishDocument(document);
             continue;
         }
         if (w.isEmpty()) {
             const QString why = work.error;
             fail(why.isEmpty() ? QStringLiteral("the work folder cannot be used.")
                                : QStringLiteral("the work folder cannot be used: ") + why);
-            try {
-                document.Close();
-            } catch (const LNStatusError &) {
-            }
-            if (m_pStepProgress)
-                m_pStepProgress->SetPos(100);
+            finishDocument(document);
             continue;
         }
         const QString failurePrefix = ItemLogPrefix(i, folderName, noteId);
@@ -210,13 +209,8 @@ void CNotesSource::SaveEmail(const QString &refusal)
             ++m_nItemsFailed;
             WriteLossLog(failurePrefix + QString::fromLocal8Bit(error.what()));
         }
-        try {
-            document.Close();
-        } catch (const LNStatusError &) {
-        }
         RemoveItemWorkFiles();
-        if (m_pStepProgress)
-            m_pStepProgress->SetPos(100);
+        finishDocument(document);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "new_window_sleeper.h"
+#include "pst_job_frame.h"
 #include "pst_readback.h"
 
 #include "notes_document_specs.h"
@@ -24,12 +25,6 @@ namespace {
 
 const QByteArray kPng = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==");
-
-class FrameProbe : public CMainFrameCore
-{
-public:
-    CNotesSource &notes() { return m_notesSource; }
-};
 
 } // namespace
 
@@ -61,14 +56,7 @@ TEST(LargeRichText, TheConvertersPageArrivesWithItsImageAndTheDocumentsAttachmen
     NewWindowSleeper sleeper;
     {
         FrameProbe frame;
-        frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
-        frame.SetEngineSleeper(&sleeper);
-        ASSERT_EQ(frame.notes().InitNotes(), 1);
-        frame.SetSourcePath(dbPath);
-        frame.SetNsfPath(dbPath);
-        frame.SetPstFolder(work);
-        frame.SetPstFileName(QStringLiteral("LARGE"));
-        frame.SetSavingMode(3);
+        ASSERT_TRUE(frame.PreparePstJob(sleeper, dbPath, work, QStringLiteral("LARGE"), 3));
         frame.SetSaveMails(1);
         // Every RTF export counts as 60 MiB.
         frame.notes().m_fileSizeOf = [](const QString &) { return qint64(60) << 20; };

@@ -7,6 +7,7 @@
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "new_window_sleeper.h"
+#include "pst_job_frame.h"
 #include "pst_readback.h"
 #include "source_documents.h"
 
@@ -57,12 +58,6 @@ QString kindOfForm(const QString &form)
         return QStringLiteral("DistributionList");
     return QStringLiteral("Message");
 }
-
-class FrameProbe : public CMainFrameCore
-{
-public:
-    CNotesSource &notes() { return m_notesSource; }
-};
 
 struct Source {
     QString path;

@@ -5,6 +5,7 @@
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "new_window_sleeper.h"
+#include "pst_job_frame.h"
 #include "pst_readback.h"
 
 #include "notes_document_specs.h"
@@ -22,12 +23,6 @@ using ferrytest::TextItem;
 using ferrytest::TextItems;
 
 namespace {
-
-class FrameProbe : public CMainFrameCore
-{
-public:
-    CNotesSource &notes() { return m_notesSource; }
-};
 
 // "Display name <address> type" of each recipient pffexport lists.
 QStringList recipientsOf(const ExportedItem &item)
@@ -93,14 +88,7 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
     NewWindowSleeper sleeper;
     {
         FrameProbe frame;
-        frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
-        frame.SetEngineSleeper(&sleeper);
-        ASSERT_EQ(frame.notes().InitNotes(), 1);
-        frame.SetSourcePath(dbPath);
-        frame.SetNsfPath(dbPath);
-        frame.SetPstFolder(work);
-        frame.SetPstFileName(QStringLiteral("RECIPIENTS"));
-        frame.SetSavingMode(1);
+        ASSERT_TRUE(frame.PreparePstJob(sleeper, dbPath, work, QStringLiteral("RECIPIENTS"), 1));
         frame.SetSaveMails(1);
         frame.SetSaveCalendars(1);
         ASSERT_EQ(frame.CreatePstTarget(), 1);

@@ -4,6 +4,7 @@
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "new_window_sleeper.h"
+#include "pst_job_frame.h"
 
 #include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
@@ -59,12 +60,6 @@ QStringList readpstFolders(const QByteArray &output)
     names.sort();
     return names;
 }
-
-class FrameProbe : public CMainFrameCore
-{
-public:
-    CNotesSource &notes() { return m_notesSource; }
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "new_window_sleeper.h"
+#include "pst_job_frame.h"
 #include "pst_readback.h"
 
 #include "platform/msgbox/scripted_message_box.h"
@@ -116,12 +117,6 @@ void buildDatabase(const QString &path)
     builder.finish();
 }
 
-class FrameProbe : public CMainFrameCore
-{
-public:
-    CNotesSource &notes() { return m_notesSource; }
-};
-
 // Saves every folder of the database into a new PST file of the folder, with a
 // date range that ends on 31 July 2021 (the machine's local days); the items
 // saved.
@@ -133,20 +128,13 @@ int migrate(const QString &dbPath, const QString &pstFolder)
     int saved = 0;
     {
         FrameProbe frame;
-        frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
-        frame.SetEngineSleeper(&sleeper);
-        EXPECT_EQ(frame.notes().InitNotes(), 1);
-        frame.SetSourcePath(dbPath);
-        frame.SetPstFolder(pstFolder);
-        frame.SetPstFileName(QStringLiteral("ZONED"));
-        frame.SetSavingMode(1);
+        EXPECT_TRUE(frame.PreparePstJob(sleeper, dbPath, pstFolder, QStringLiteral("ZONED"), 1));
         frame.SetMarkUnread(0);
         frame.SetSaveMails(1);
         frame.SetSaveContacts(1);
         frame.SetSaveCalendars(1);
         frame.SetSaveTasks(1);
         frame.SetDateRanges({QStringLiteral("1/1/2021")}, {QStringLiteral("7/31/2021")});
-        frame.SetNsfPath(dbPath);
         EXPECT_EQ(frame.CreatePstTarget(), 1);
         QStringList listed;
         EXPECT_EQ(frame.GetFolderList(listed, 1), 1);

@@ -8,6 +8,7 @@
 #include <optional>
 
 namespace ferry::window {
+class WindowEndpoint;
 class WindowHandler;
 }
 
@@ -26,6 +27,11 @@ struct Conversation
     WindowHandler *local = nullptr; // our window on this connection; null: none
     bool broken = false;           // the connection failed; nothing more goes over it
 };
+
+// The WM_COPYDATA frame of a message from `sender` (none: null).
+Frame copyDataFrame(const WindowEndpoint *sender, quint64 dwData, const QByteArray &data);
+// Whether the data fits one WM_COPYDATA message; a warning says so when not.
+bool fitsCopyData(const QByteArray &data);
 
 // Makes a conversation known to the current thread for its lifetime.
 class ConversationScope

@@ -87,18 +87,9 @@ WindowConnection::~WindowConnection()
 WindowConnection::Result WindowConnection::sendCopyData(const WindowEndpoint *sender, quint64 dwData,
                                                         const QByteArray &data)
 {
-    if (quint64(data.size()) > kMaxCopyDataSize) {
-        qWarning("A WM_COPYDATA message of %lld bytes was not sent: at most %u bytes are allowed.",
-                 static_cast<long long>(data.size()), kMaxCopyDataSize);
+    if (!fitsCopyData(data))
         return {};
-    }
-    Frame frame;
-    frame.type = FrameType::CopyData;
-    frame.value = dwData;
-    frame.data = data;
-    if (sender)
-        frame.senderId = sender->id();
-    return send(sender ? &sender->handler() : nullptr, frame);
+    return send(sender ? &sender->handler() : nullptr, copyDataFrame(sender, dwData, data));
 }
 
 WindowConnection::Result WindowConnection::sendClose()

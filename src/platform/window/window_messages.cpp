@@ -41,6 +41,10 @@ std::optional<quint64> send(const WindowRef &target, WindowHandler *senderWindow
     return exchange(conversation, frame, limit);
 }
 
+} // namespace
+
+namespace detail {
+
 Frame copyDataFrame(const WindowEndpoint *sender, quint64 dwData, const QByteArray &data)
 {
     Frame frame;
@@ -61,7 +65,7 @@ bool fitsCopyData(const QByteArray &data)
     return false;
 }
 
-} // namespace
+} // namespace detail
 
 std::optional<WindowRef> findWindow(const QString &title)
 {

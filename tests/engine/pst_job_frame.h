@@ -1,0 +1,39 @@
+#pragma once
+
+// The wizard's job operations with their Notes source in reach, for the tests
+// that migrate a small database through the real engine into a PST file.
+
+#include "engine_driver.h"
+#include "new_window_sleeper.h"
+
+#include "wizard/main_frame_core.h"
+
+#include <QFileInfo>
+
+namespace enginetest {
+
+class FrameProbe : public CMainFrameCore
+{
+public:
+    CNotesSource &notes() { return m_notesSource; }
+
+    // Starts the real engine through the sleeper and sets up a PST job: the
+    // Notes source started on the database, the PST file NAME in the folder,
+    // the saving mode. False when the Notes source does not start.
+    bool PreparePstJob(NewWindowSleeper &sleeper, const QString &dbPath, const QString &pstFolder,
+                       const QString &name, int savingMode)
+    {
+        SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
+        SetEngineSleeper(&sleeper);
+        if (notes().InitNotes() != 1)
+            return false;
+        SetSourcePath(dbPath);
+        SetNsfPath(dbPath);
+        SetPstFolder(pstFolder);
+        SetPstFileName(name);
+        SetSavingMode(savingMode);
+        return true;
+    }
+};
+
+} // namespace enginetest
