@@ -4,9 +4,9 @@
 //  * the mail mix (4 KB bodies, 3 recipients, every 10th message with a
 //    100 KB attachment): one large file under off; 200,000 messages under the
 //    default policy, with the time per 1,000 messages in the first and the
-//    last tenth; the same short run under each durability policy (speed and
-//    file size, each against off), and the group policy on the mail without
-//    attachments;
+//    last tenth, and the same for 20,000 messages into one folder; the same
+//    short run under each durability policy (speed and file size, each
+//    against off), and the group policy on the mail without attachments;
 //  * the attachment-heavy mix (one 256 KB to 2 MB attachment per message)
 //    against dd writing the same number of bytes, to the system's cache and
 //    through to the disk;
@@ -127,8 +127,9 @@ struct MixRun {
     uint64_t fileBytes = 0;
 };
 
-// The mail mix into 50 folders (without its attachments when plain).
-MixRun mailMix(const std::string& path, int count, Durability durability, bool plain = false)
+// The mail mix spread over some folders, 50 unless told (without its
+// attachments when plain).
+MixRun mailMix(const std::string& path, int count, Durability durability, bool plain = false, int folderCount = 50)
 {
     std::remove(path.c_str());
     const std::u16string body(2048, u'x'); // 4 KB of UTF-16
@@ -137,14 +138,14 @@ MixRun mailMix(const std::string& path, int count, Durability durability, bool p
     auto start = Clock::now();
     Store store = Store::create(path, CreateOptions{u"Personal Folders", CryptMethod::None, durability});
     std::vector<Folder> folders;
-    for (int f = 0; f < 50; ++f)
+    for (int f = 0; f < folderCount; ++f)
         folders.push_back(store.ipmSubtree().createChild(u"Folder " + fromUtf8(std::to_string(f))));
     const int tenth = std::max(1, count / 10);
     Clock::time_point tenthStart = Clock::now();
     for (int i = 0; i < count; ++i) {
         if (i == count - tenth)
             tenthStart = Clock::now();
-        writeMessage(folders[size_t(i % 50)], i, body, i % 10 == 0 && !plain ? &attachment : nullptr);
+        writeMessage(folders[size_t(i % folderCount)], i, body, i % 10 == 0 && !plain ? &attachment : nullptr);
         if (i + 1 == tenth)
             run.firstTenth = seconds(tenthStart) * 1000 / tenth;
     }
@@ -210,6 +211,11 @@ int main(int argc, char** argv)
                     mb(big.fileBytes), statusKb("VmHWM:") / 1024.0);
         std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
                     big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
+        // All in one folder, whose tables grow with every message.
+        const int inOne = 20000;
+        const MixRun single = mailMix(scratch, inOne, Durability::Group, false, 1);
+        std::printf("  %d into one folder, per 1,000: first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
+                    inOne, single.firstTenth, single.lastTenth, single.lastTenth / single.firstTenth);
         // Each policy against off over the same number of messages (fewer for
         // every commit, which flushes at every message); then the plain 4 KB
         // mail, where space given up by the tables is most of what is written.

@@ -254,15 +254,22 @@ uint64_t Heap::flush()
         else
             m_tree.append(bid, uint32_t(data.size()));
     }
-    // Keep block 0, the block being filled and the block whose fill levels
-    // cover it, and the blocks just changed, which the next change of this heap
-    // most likely changes again (a table's index grows at its end); the rest
-    // is read again when needed.
+    // Keep block 0, the block being filled, the blocks just changed, which the
+    // next change of this heap most likely changes again (a table's index grows
+    // at its end), and the blocks whose fill levels cover them, which every
+    // change looks at; the rest is read again when needed.
     const uint32_t last = uint32_t(m_tree.size()) - 1;
-    const uint32_t cover = coveringBlock(last);
+    auto kept = [&](uint32_t index) {
+        if (index == 0 || index == last || index == coveringBlock(last) || m_dirty.count(index))
+            return true;
+        for (const auto& [changedIndex, isNew] : m_dirty) {
+            if (coveringBlock(changedIndex) == index)
+                return true;
+        }
+        return false;
+    };
     for (auto it = m_blocks.begin(); it != m_blocks.end();)
-        it = it->first == 0 || it->first == last || it->first == cover || m_dirty.count(it->first) ? std::next(it)
-                                                                                                    : m_blocks.erase(it);
+        it = kept(it->first) ? std::next(it) : m_blocks.erase(it);
     m_dirty.clear();
     return m_tree.write();
 }
