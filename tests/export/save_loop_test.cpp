@@ -47,13 +47,22 @@ QStringList NamesOf(const QJsonObject &command)
     return names;
 }
 
+// The save-item commands the test engine recorded, in order.
+std::vector<QJsonObject> SaveCommands(const QString &recordPath)
+{
+    std::vector<QJsonObject> saves;
+    for (const QJsonObject &event : readRecording(recordPath))
+        if (event.value("command").toInt() == 1126)
+            saves.push_back(event);
+    return saves;
+}
+
 // Lines of the item record of each save-item command, in order.
 std::vector<QStringList> SavedRecords(const QString &recordPath)
 {
     std::vector<QStringList> records;
-    for (const QJsonObject &event : readRecording(recordPath))
-        if (event.value("command").toInt() == 1126)
-            records.push_back(ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")));
+    for (const QJsonObject &event : SaveCommands(recordPath))
+        records.push_back(ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")));
     return records;
 }
 
@@ -141,10 +150,7 @@ TEST(SaveLoop, SmallDatabaseReachesTheTestEngine)
     EXPECT_EQ(source.m_nItemsNotSaved, 1);
     EXPECT_EQ(source.m_nItemsFailed, 0);
 
-    std::vector<QJsonObject> saves;
-    for (const QJsonObject &event : readRecording(recordPath))
-        if (event.value("command").toInt() == 1126)
-            saves.push_back(event);
+    const std::vector<QJsonObject> saves = SaveCommands(recordPath);
     ASSERT_EQ(saves.size(), 3u);
 
     const QJsonObject &mail = saves[0];
@@ -221,9 +227,8 @@ TEST(SaveLoop, AStopMidFolderLetsTheItemInProgressFinishAndSendsNoMore)
     EXPECT_EQ(itemBar.texts, (QStringList{QStringLiteral("Saving Item 1 of 4 ..."), QStringLiteral("Saving Item 2 of 4 ...")}));
     EXPECT_EQ(source.m_nItemsSaved, 2);
     QString workFolder;
-    for (const QJsonObject &event : readRecording(recordPath))
-        if (event.value("command").toInt() == 1126)
-            workFolder = event.value("fields").toObject().value("workFolder").toString();
+    for (const QJsonObject &event : SaveCommands(recordPath))
+        workFolder = event.value("fields").toObject().value("workFolder").toString();
     EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("Mail 1"), QStringLiteral("Mail 2")}));
     // The item in progress was cleaned up as well.
     EXPECT_EQ(QDir(workFolder).entryList(QDir::Files), QStringList());
@@ -385,10 +390,7 @@ TEST(SaveLoop, EachDocumentRemovesTheFilesWrittenForItAndNoOthers)
     EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
     run.End();
 
-    std::vector<QJsonObject> saves;
-    for (const QJsonObject &event : readRecording(recordPath))
-        if (event.value("command").toInt() == 1126)
-            saves.push_back(event);
+    const std::vector<QJsonObject> saves = SaveCommands(recordPath);
     ASSERT_EQ(saves.size(), 2u);
     QStringList mailFiles = NamesOf(saves[0]);
     mailFiles.removeIf([](const QString &name) { return name.contains(QStringLiteral("report")); });
@@ -681,10 +683,7 @@ TEST(SaveLoop, TheImagesOfTheHtmlRenderingGoWithTheirItem)
     EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
     run.End();
 
-    std::vector<QJsonObject> saves;
-    for (const QJsonObject &event : readRecording(recordPath))
-        if (event.value("command").toInt() == 1126)
-            saves.push_back(event);
+    const std::vector<QJsonObject> saves = SaveCommands(recordPath);
     ASSERT_EQ(saves.size(), 2u);
     const auto images = [](const QJsonObject &save) { return NamesOf(save).filter(QStringLiteral("VZT")); };
     EXPECT_EQ(images(saves[0]).size(), 1);
