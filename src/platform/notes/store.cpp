@@ -21,11 +21,13 @@ enum StatementIndex { kInfo, kHeader, kItems, kAttachments, kViewFolders, kEntri
 
 // The statements of the reader, by index. Each is prepared when the database is
 // opened, so a file that lacks a table or column of the format is refused there.
+// The header, item and attachment statements read forward from a note id: their
+// first column is the note id of the row (see Connection::readNoteRows).
 constexpr const char *kStatements[kStatementCount] = {
     "SELECT value FROM nsf_info WHERE key = ?1",
-    "SELECT unid, class, created, modified, size, has_mime FROM notes WHERE note_id = ?1",
-    "SELECT name, type, value FROM items WHERE note_id = ?1 ORDER BY seq",
-    "SELECT attachment_id, name, size FROM attachments WHERE note_id = ?1 ORDER BY seq",
+    "SELECT note_id, unid, class, created, modified, size, has_mime FROM notes WHERE note_id >= ?1 ORDER BY note_id",
+    "SELECT note_id, name, type, value FROM items WHERE note_id >= ?1 ORDER BY note_id, seq",
+    "SELECT note_id, attachment_id, name, size FROM attachments WHERE note_id >= ?1 ORDER BY note_id, seq",
     "SELECT note_id, name, is_folder FROM view_folders ORDER BY position",
     "SELECT note_id, category FROM entries WHERE view_id = ?1 ORDER BY position",
     "SELECT stream FROM mime_streams WHERE note_id = ?1",
@@ -66,6 +68,10 @@ LNDatetime columnDatetime(sqlite3_stmt *stmt, int column, bool *ok)
     }
     return *value;
 }
+
+// A forward read skips at most this many rows of notes nobody asked for before it
+// seeks instead.
+constexpr int kMaxSkippedRows = 64;
 
 } // namespace
 
@@ -234,6 +240,76 @@ LNSTATUS Connection::queryRows(int index, Bind bind, Read read)
     return statusFromSqlite(rc);
 }
 
+Connection::ForwardCursor::Position Connection::ForwardCursor::positionOf(qint64 id) const
+{
+    if (atEnd)
+        return Position::After;
+    // A row whose note id is no integer never belongs to a note; SQLite orders a
+    // real among the integers and a text or blob after them.
+    if (rowType == SQLITE_INTEGER)
+        return rowNote < id ? Position::Before : rowNote == id ? Position::At : Position::After;
+    if (rowType == SQLITE_FLOAT)
+        return rowReal < double(id) ? Position::Before : Position::After;
+    return Position::After;
+}
+
+int Connection::ForwardCursor::step(sqlite3_stmt *s)
+{
+    const int rc = sqlite3_step(s);
+    atEnd = rc != SQLITE_ROW;
+    if (rc == SQLITE_ROW) {
+        rowType = sqlite3_column_type(s, 0);
+        rowNote = sqlite3_column_int64(s, 0);
+        rowReal = sqlite3_column_double(s, 0);
+    }
+    return rc;
+}
+
+template <typename Read>
+LNSTATUS Connection::readNoteRows(int index, ForwardCursor &cursor, qint64 id, Read read)
+{
+    using Position = ForwardCursor::Position;
+    std::lock_guard lock(m_mutex);
+    LNSTATUS status;
+    sqlite3_stmt *s = statement(index, &status);
+    if (!s)
+        return status;
+    const auto fail = [&cursor, s](int rc) {
+        cursor.active = false;
+        sqlite3_reset(s);
+        return statusFromSqlite(rc);
+    };
+    // Documents are mostly read in the order of their ids (a folder lists them
+    // so), so the statement is left on the first row after the note it read and
+    // the next read goes on from there; a read further back, or far ahead, seeks.
+    bool goOn = cursor.active && id > cursor.lastId;
+    for (int skipped = 0; goOn && cursor.positionOf(id) == Position::Before; ++skipped) {
+        if (skipped == kMaxSkippedRows) {
+            goOn = false;
+            break;
+        }
+        const int rc = cursor.step(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return fail(rc);
+    }
+    if (!goOn) {
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, id);
+        cursor.active = true;
+        const int rc = cursor.step(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return fail(rc);
+    }
+    cursor.lastId = id;
+    while (cursor.positionOf(id) == Position::At) {
+        read(s);
+        const int rc = cursor.step(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return fail(rc);
+    }
+    return LNNOERROR;
+}
+
 namespace {
 
 auto bindId(qint64 id)
@@ -257,37 +333,43 @@ LNSTATUS Connection::info(const char *key, QByteArray *value)
 
 LNSTATUS Connection::noteHeader(NOTEID id, NoteHeader *header)
 {
-    return queryRow(kHeader, bindId(id), LNERR_NOTE_NOT_FOUND, [id, header](sqlite3_stmt *s) {
-                        bool ok = true;
-                        header->id = id;
-                        header->unid = columnBytes(s, 0);
-                        header->noteClass = sqlite3_column_int(s, 1);
-                        header->created = columnDatetime(s, 2, &ok);
-                        header->modified = columnDatetime(s, 3, &ok);
-                        header->size = sqlite3_column_int64(s, 4);
-                        header->hasMime = sqlite3_column_int(s, 5) != 0;
-                        return ok ? LNNOERROR : LNERR_DATABASE_DAMAGED;
-                    });
+    bool found = false;
+    LNSTATUS damaged = LNNOERROR;
+    const LNSTATUS status = readNoteRows(kHeader, m_headerCursor, id, [&](sqlite3_stmt *s) {
+        bool ok = true;
+        found = true;
+        header->id = id;
+        header->unid = columnBytes(s, 1);
+        header->noteClass = sqlite3_column_int(s, 2);
+        header->created = columnDatetime(s, 3, &ok);
+        header->modified = columnDatetime(s, 4, &ok);
+        header->size = sqlite3_column_int64(s, 5);
+        header->hasMime = sqlite3_column_int(s, 6) != 0;
+        if (!ok)
+            damaged = LNERR_DATABASE_DAMAGED;
+    });
+    if (status != LNNOERROR)
+        return status;
+    if (!found)
+        return LNERR_NOTE_NOT_FOUND;
+    return damaged;
 }
 
 LNSTATUS Connection::items(NOTEID id, QList<StoredItem> *items)
 {
     items->clear();
     items->reserve(16);  // as many as a mail has
-    return queryRows(kItems, bindId(id),
-                     [items](sqlite3_stmt *s) {
-                         items->append(StoredItem{columnBytes(s, 0), LNITEMTYPE(sqlite3_column_int(s, 1)),
-                                                  columnBytes(s, 2)});
-                     });
+    return readNoteRows(kItems, m_itemCursor, id, [items](sqlite3_stmt *s) {
+        items->append(StoredItem{columnBytes(s, 1), LNITEMTYPE(sqlite3_column_int(s, 2)), columnBytes(s, 3)});
+    });
 }
 
 LNSTATUS Connection::attachments(NOTEID id, QList<StoredAttachment> *attachments)
 {
     attachments->clear();
-    return queryRows(kAttachments, bindId(id), [attachments](sqlite3_stmt *s) {
-                         attachments->append(StoredAttachment{sqlite3_column_int64(s, 0), columnBytes(s, 1),
-                                                              sqlite3_column_int64(s, 2)});
-                     });
+    return readNoteRows(kAttachments, m_attachmentCursor, id, [attachments](sqlite3_stmt *s) {
+        attachments->append(StoredAttachment{sqlite3_column_int64(s, 1), columnBytes(s, 2), sqlite3_column_int64(s, 3)});
+    });
 }
 
 LNSTATUS Connection::viewFolders(QList<StoredViewFolder> *viewFolders)

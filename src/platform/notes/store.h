@@ -122,6 +122,25 @@ private:
     LNSTATUS queryRow(int index, Bind bind, LNSTATUS notFound, Read read);
     template <typename Bind, typename Read>
     LNSTATUS queryRows(int index, Bind bind, Read read);
+    // Where a forward statement (header, items, attachments) stands: on the first
+    // row of a note after the last note read, or at its end.
+    struct ForwardCursor {
+        enum class Position { Before, At, After };
+        bool active = false;
+        bool atEnd = false;
+        qint64 lastId = 0;
+        int rowType = 0;
+        qint64 rowNote = 0;
+        double rowReal = 0;
+        // Where the row it stands on lies against note `id`.
+        Position positionOf(qint64 id) const;
+        // Steps the statement and notes the new row's note id; the step's result.
+        int step(sqlite3_stmt *s);
+    };
+    // Hands every row of note `id` to read(), from statement `index` that reads
+    // forward from a bound note id, under the connection's lock.
+    template <typename Read>
+    LNSTATUS readNoteRows(int index, ForwardCursor &cursor, qint64 id, Read read);
     // Prepares every statement of the reader and checks the tables read as blobs.
     LNSTATUS checkSchema();
     LNSTATUS openBlob(const char *table, const char *column, qint64 rowid, std::unique_ptr<BlobReader> *reader);
@@ -130,6 +149,7 @@ private:
     QString m_filePath;
     std::mutex m_mutex;
     sqlite3_stmt *m_statements[7] = {};
+    ForwardCursor m_headerCursor, m_itemCursor, m_attachmentCursor;
 };
 
 } // namespace notesrt

@@ -347,3 +347,65 @@ TEST_F(StoredRowsTest, DatesOutsideTheYearsOneTo9999AreDamaged)
     LNDocument doc;
     EXPECT_EQ(db.GetDocument(badHeader, &doc), LNERR_DATABASE_DAMAGED);
 }
+
+// Documents are read ahead in the order of their ids; every order of reading still
+// gives each document its own header, items and attachments, and rows whose note
+// id is no integer belong to no document.
+TEST_F(StoredRowsTest, DocumentsReadInAnyOrderGetOnlyTheirOwnRows)
+{
+    constexpr int kDocuments = 120;
+    QList<NOTEID> ids;
+    {
+        DatabaseBuilder b(path("order.nsf"));
+        for (int i = 0; i < kDocuments; ++i) {
+            DocumentSpec spec{{ItemSpec::text(QStringLiteral("N"), QString::number(i)),
+                               ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("Mail %1").arg(i))},
+                              {},
+                              {},
+                              {},
+                              {}};
+            if (i % 3 == 0)
+                spec.attachments << AttachmentSpec{"file" + QByteArray::number(i) + ".txt", "x"};
+            ids << b.addDocument(spec);
+        }
+        b.finish();
+    }
+    // Rows of no document between the first two, and the note of document 50 gone
+    // with its rows left behind.
+    const QByteArray between = QByteArray::number(ids[0]) + ".5";
+    sql(QStringLiteral("order.nsf"),
+        "INSERT INTO items(note_id, seq, name, type, value) SELECT " + between + ", seq, 'Stray', type, value FROM items"
+        " WHERE note_id = " + QByteArray::number(ids[1]) + ";"
+        "INSERT INTO items(note_id, seq, name, type, value) SELECT 'abc', seq, 'Stray', type, value FROM items LIMIT 1;"
+        "INSERT INTO attachments(note_id, seq, name, size) VALUES(" + between + ", 0, 'stray.txt', 1);"
+        "DELETE FROM notes WHERE note_id = " + QByteArray::number(ids[50]) + ";");
+
+    QList<int> order;
+    for (int i = 0; i < kDocuments; ++i)
+        order << i;                                   // onwards
+    order << 0 << 1 << 1 << 119 << 2 << 118 << 3;     // back, again, to the end and back
+    order << 4 << 100 << 101 << 49 << 50 << 51;       // far ahead, then back over the missing note
+    LNDatabase db = openLocal(QStringLiteral("order.nsf"));
+    for (int i : order) {
+        SCOPED_TRACE(i);
+        LNDocument doc;
+        const LNSTATUS status = db.GetDocument(ids[i], &doc);
+        if (i == 50) {
+            EXPECT_EQ(status, LNERR_NOTE_NOT_FOUND);
+            continue;
+        }
+        ASSERT_EQ(status, LNNOERROR);
+        ASSERT_EQ(doc.Open(0), LNNOERROR);
+        EXPECT_EQ(doc.GetNoteID(), ids[i]);
+        LNText n;
+        ASSERT_EQ(doc.GetItem("N", &n), LNNOERROR);
+        EXPECT_EQ(qs(n[0]), QString::number(i));
+        EXPECT_TRUE(doc.HasItem("Subject"));
+        EXPECT_FALSE(doc.HasItem("Stray"));
+        LNAttachmentArray attachments;
+        ASSERT_EQ(doc.GetAttachments(&attachments), LNNOERROR);
+        ASSERT_EQ(attachments.GetCount(), i % 3 == 0 ? 1 : 0);
+        if (i % 3 == 0)
+            EXPECT_EQ(attachments[0].GetAttachmentName().bytes(), "file" + QByteArray::number(i) + ".txt");
+    }
+}

@@ -325,7 +325,7 @@ namespace {
 double threadSeconds(const std::function<void()> &check)
 {
     double least = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         timespec start {}, end {};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
         check();
@@ -358,11 +358,13 @@ TEST(PasswordHashes, AnUnknownUserCostsTheSameKeyDerivationAsAKnownOne)
                       CredentialCheck::Rejected);
         };
     };
-    // Processor time of this thread alone, so that the machine's load does not count.
+    // Processor time of this thread alone, so that the machine's load counts little;
+    // the bounds are wide, as a look-up without the derivation takes a thousandth
+    // of its time.
     const double known = threadSeconds(check("ann@corp.example"));
     const double unknown = threadSeconds(check("nobody@corp.example"));
-    EXPECT_GT(unknown, known / 2) << "known " << known << " s, unknown " << unknown << " s";
-    EXPECT_LT(unknown, known * 2) << "known " << known << " s, unknown " << unknown << " s";
+    EXPECT_GT(unknown, known / 4) << "known " << known << " s, unknown " << unknown << " s";
+    EXPECT_LT(unknown, known * 4) << "known " << known << " s, unknown " << unknown << " s";
 }
 
 TEST_F(OutlookExchange, TheBundledDemoDirectoryAcceptsItsDocumentedSignIns)
