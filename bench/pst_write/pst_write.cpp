@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,14 @@ extern char** environ;
 namespace {
 
 double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Processor time of the process so far, user and system.
+double processCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 // Starts the peak-memory count afresh (Linux: writing 5 to clear_refs).
 void resetPeakMemory()
@@ -124,6 +133,8 @@ struct MixRun {
     double rate = 0;          // messages per second, close included
     double firstTenth = 0;    // seconds per 1,000 messages in the first tenth of the run
     double lastTenth = 0;     // and in the last tenth
+    double firstTenthCpu = 0; // the same in processor time (user and system), which
+    double lastTenthCpu = 0;  // waiting for the disk does not count
     uint64_t fileBytes = 0;
 };
 
@@ -142,14 +153,20 @@ MixRun mailMix(const std::string& path, int count, Durability durability, bool p
         folders.push_back(store.ipmSubtree().createChild(u"Folder " + fromUtf8(std::to_string(f))));
     const int tenth = std::max(1, count / 10);
     Clock::time_point tenthStart = Clock::now();
+    double tenthStartCpu = processCpuSeconds();
     for (int i = 0; i < count; ++i) {
-        if (i == count - tenth)
+        if (i == count - tenth) {
             tenthStart = Clock::now();
+            tenthStartCpu = processCpuSeconds();
+        }
         writeMessage(folders[size_t(i % folderCount)], i, body, i % 10 == 0 && !plain ? &attachment : nullptr);
-        if (i + 1 == tenth)
+        if (i + 1 == tenth) {
             run.firstTenth = seconds(tenthStart) * 1000 / tenth;
+            run.firstTenthCpu = (processCpuSeconds() - tenthStartCpu) * 1000 / tenth;
+        }
     }
     run.lastTenth = seconds(tenthStart) * 1000 / tenth;
+    run.lastTenthCpu = (processCpuSeconds() - tenthStartCpu) * 1000 / tenth;
     store.close();
     run.rate = count / seconds(start);
     run.fileBytes = fileBytes(path);
@@ -211,11 +228,16 @@ int main(int argc, char** argv)
                     mb(big.fileBytes), statusKb("VmHWM:") / 1024.0);
         std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
                     big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
+        std::printf("  processor time per 1,000:   first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
+                    big.firstTenthCpu, big.lastTenthCpu, big.lastTenthCpu / big.firstTenthCpu);
         // All in one folder, whose tables grow with every message.
         const int inOne = 20000;
         const MixRun single = mailMix(scratch, inOne, Durability::Group, false, 1);
         std::printf("  %d into one folder, per 1,000: first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
                     inOne, single.firstTenth, single.lastTenth, single.lastTenth / single.firstTenth);
+        std::printf("  %d into one folder, processor time per 1,000: first tenth %.3f s, last tenth %.3f s (last at %.2f "
+                    "of first)\n",
+                    inOne, single.firstTenthCpu, single.lastTenthCpu, single.lastTenthCpu / single.firstTenthCpu);
         // Each policy against off over the same number of messages (fewer for
         // every commit, which flushes at every message); then the plain 4 KB
         // mail, where space given up by the tables is most of what is written.
