@@ -259,8 +259,10 @@ int Connection::ForwardCursor::step(sqlite3_stmt *s)
     atEnd = rc != SQLITE_ROW;
     if (rc == SQLITE_ROW) {
         rowType = sqlite3_column_type(s, 0);
-        rowNote = sqlite3_column_int64(s, 0);
-        rowReal = sqlite3_column_double(s, 0);
+        if (rowType == SQLITE_INTEGER)
+            rowNote = sqlite3_column_int64(s, 0);
+        else if (rowType == SQLITE_FLOAT)
+            rowReal = sqlite3_column_double(s, 0);
     }
     return rc;
 }
