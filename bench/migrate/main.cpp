@@ -13,7 +13,8 @@
 // Each run also gives the rate of the first and of the last tenth of its
 // documents (from the start of the first document of the tenth to the start of
 // the one after it, or to the end of the run), which shows whether the rate
-// holds as the PST file grows (--documents 200000).
+// holds as the PST file grows (--documents 200000); the Inbox, saved first, and
+// the Sent folder, saved last, hold the same mix of mails.
 //
 // The split: the engine's share is the time its process is running or waiting for
 // the disk (sampled every millisecond; between commands it sleeps), the channel's

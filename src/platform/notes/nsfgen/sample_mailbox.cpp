@@ -427,7 +427,9 @@ struct Writer {
                 doc.attachments = {{QStringLiteral("file%1.bin").arg(i).toUtf8(), bytesOf(size, quint32(i))}};
             }
             doc.created = posted;
-            add(doc, {i % 10 == 0 ? &sent : &inbox});
+            // Ten in every hundred to Sent, so that both folders hold the same mix
+            // of mails with and without attachments.
+            add(doc, {(i / 10) % 10 == 0 ? &sent : &inbox});
         }
     }
 
