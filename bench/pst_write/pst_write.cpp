@@ -4,7 +4,9 @@
 //  * the mail mix (4 KB bodies, 3 recipients, every 10th message with a
 //    100 KB attachment): one large file under off; 200,000 messages under the
 //    default policy, with the time per 1,000 messages in the first and the
-//    last tenth, and the same for 20,000 messages into one folder; the same
+//    last tenth (and, fair to a machine whose speed drifts, a first tenth
+//    into a new file and one more tenth into the grown one, written in
+//    turns), and the same for 20,000 messages into one folder; the same
 //    short run under each durability policy (speed and file size, each
 //    against off), and the group policy on the mail without attachments;
 //  * the attachment-heavy mix (one 256 KB to 2 MB attachment per message)
@@ -173,6 +175,43 @@ MixRun mailMix(const std::string& path, int count, Durability durability, bool p
     return run;
 }
 
+// A first tenth into a new file and one more tenth into the grown file of a mail
+// mix run (reopened), written in turns of a tenth of a tenth, so that a machine
+// whose speed drifts during a long run slows both alike; seconds per 1,000
+// messages of each, the new file first.
+std::pair<double, double> tenthsInTurns(const std::string& grownPath, int grownCount, int folderCount)
+{
+    const std::u16string body(2048, u'x');
+    const Bytes attachment = patternBytes(100 * 1024, 1);
+    const std::string newPath = grownPath + ".new";
+    std::remove(newPath.c_str());
+    Store grown = Store::open(grownPath, true, Durability::Group);
+    Store fresh = Store::create(newPath, CreateOptions{u"Personal Folders", CryptMethod::None, Durability::Group});
+    std::vector<Folder> grownFolders, freshFolders;
+    for (int f = 0; f < folderCount; ++f) {
+        const std::u16string name = u"Folder " + fromUtf8(std::to_string(f));
+        grownFolders.push_back(*grown.ipmSubtree().findChild(name));
+        freshFolders.push_back(fresh.ipmSubtree().createChild(name));
+    }
+    const int tenth = std::max(1, grownCount / 10), turn = std::max(1, tenth / 10);
+    double newSeconds = 0, grownSeconds = 0;
+    int written = 0;
+    for (; written < tenth; written += turn) {
+        auto t = Clock::now();
+        for (int i = written; i < written + turn; ++i)
+            writeMessage(freshFolders[size_t(i % folderCount)], i, body, i % 10 == 0 ? &attachment : nullptr);
+        newSeconds += seconds(t);
+        t = Clock::now();
+        for (int i = grownCount + written; i < grownCount + written + turn; ++i)
+            writeMessage(grownFolders[size_t(i % folderCount)], i, body, i % 10 == 0 ? &attachment : nullptr);
+        grownSeconds += seconds(t);
+    }
+    fresh.close();
+    grown.close();
+    std::remove(newPath.c_str());
+    return {newSeconds * 1000 / written, grownSeconds * 1000 / written};
+}
+
 double mb(uint64_t bytes) { return double(bytes) / (1 << 20); }
 
 // The attachment-heavy mix; returns seconds (with a final flush when toDisk).
@@ -230,6 +269,10 @@ int main(int argc, char** argv)
                     big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
         std::printf("  processor time per 1,000:   first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
                     big.firstTenthCpu, big.lastTenthCpu, big.lastTenthCpu / big.firstTenthCpu);
+        const auto [newTenth, grownTenth] = tenthsInTurns(scratch, many, 50);
+        std::printf("  in turns of %d, per 1,000:  a first tenth into a new file %.3f s, one more tenth into this one "
+                    "%.3f s (%.2f of the first)\n",
+                    many / 100, newTenth, grownTenth, grownTenth / newTenth);
         // All in one folder, whose tables grow with every message.
         const int inOne = 20000;
         const MixRun single = mailMix(scratch, inOne, Durability::Group, false, 1);
