@@ -405,7 +405,8 @@ TEST_F(StoredRowsTest, DocumentsReadInAnyOrderGetOnlyTheirOwnRows)
         LNAttachmentArray attachments;
         ASSERT_EQ(doc.GetAttachments(&attachments), LNNOERROR);
         ASSERT_EQ(attachments.GetCount(), i % 3 == 0 ? 1 : 0);
-        if (i % 3 == 0)
+        if (i % 3 == 0) {
             EXPECT_EQ(attachments[0].GetAttachmentName().bytes(), "file" + QByteArray::number(i) + ".txt");
+        }
     }
 }
