@@ -146,10 +146,8 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
     // An engine the frame still keeps running is closed first. It is running, so
     // its window is there already: one look is enough.
     const QString previous = m_frame.GetEngineTitle();
-    if (!previous.isEmpty()) {
-        SendOverConnection(previous, 0, [](WindowConnection &connection) { return connection.sendClose(); });
-        m_pEngineConnection.reset();
-    }
+    if (!previous.isEmpty())
+        CloseEngineWindow(previous);
 
     // The new job starts with an empty work folder, whether or not the engine
     // can be started.
@@ -253,7 +251,12 @@ void CEngineClient::CloseEngine()
         return;
     // The engine has been running since its start: one look finds its window,
     // and an engine that has ended is not waited for.
-    SendOverConnection(m_strTitle, 0, [](WindowConnection &connection) { return connection.sendClose(); });
-    m_pEngineConnection.reset();
+    CloseEngineWindow(m_strTitle);
     m_strTitle.clear();
+}
+
+void CEngineClient::CloseEngineWindow(const QString &title)
+{
+    SendOverConnection(title, 0, [](WindowConnection &connection) { return connection.sendClose(); });
+    m_pEngineConnection.reset();
 }

@@ -117,6 +117,9 @@ private:
     using SendOne = std::function<ferry::window::WindowConnection::Result(ferry::window::WindowConnection &)>;
     std::optional<ferry::window::WindowConnection::Result> SendOverConnection(const QString &title, int retries,
                                                                               const SendOne &send);
+    // Sends WM_CLOSE to the running engine of that title (one look) and lets the
+    // connection go.
+    void CloseEngineWindow(const QString &title);
     int StartNewEngine(const QByteArray &record);
     int Fail(const QString &errorText);
 

@@ -160,9 +160,13 @@ void C1FenraWelcomeView::PlaceControls()
         QWidget *button;
         int width;
         int gapAfter;
-    } row[] = {{m_btnAddFiles, 180, 7}, {m_btnAddDomino, 225, 7}, {m_btnSmartCloud, 167, 11}, {m_btnRemove, 123, 5}};
+    } row[] = {{m_btnAddFiles, 180, 7}, {m_btnAddDomino, 225, 7}, {m_btnSmartCloud, 167, 11}, {m_btnRemove, 123, 0}};
     const int rowRight = cx - 160, rowLeft = std::max(cx - 880, kContentLeft);
-    const int gaps = 7 + 7 + 11, widths = 180 + 225 + 167 + 123;
+    int gaps = 0, widths = 0;
+    for (const auto &b : row) {
+        gaps += b.gapAfter;
+        widths += b.width;
+    }
     const double scale = std::min(1.0, double(rowRight - rowLeft - gaps) / widths);
     int left = rowRight - gaps - int(widths * scale);
     for (const auto &b : row) {

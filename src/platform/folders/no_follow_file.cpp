@@ -32,10 +32,6 @@ int openFlags(QIODevice::OpenMode mode)
     return flags;
 }
 
-} // namespace
-
-namespace {
-
 QString openFailure(const QString &path, int code)
 {
     return code == ELOOP ? QStringLiteral("Cannot open \"%1\": it is a symbolic link.").arg(path)

@@ -2,7 +2,6 @@
 
 #include "platform/folders/no_follow_file.h"
 
-
 namespace ferry {
 
 bool writeFileBytes(const QString &path, QByteArrayView bytes, WriteMode mode, QString *error)

@@ -17,6 +17,15 @@ constexpr uint64_t kUnitsPerRegion = 496 * 8;
 
 uint64_t regionOf(uint64_t ib) { return (ib - kFirstAMapOffset) / kAMapCoverage; }
 
+// The free units of a region's map.
+uint64_t freeUnits(const uint8_t* bits)
+{
+    uint64_t free = 0;
+    for (size_t i = 0; i < 496; ++i)
+        free += uint64_t(8 - std::popcount(bits[i]));
+    return free;
+}
+
 } // namespace
 
 void writeMapPage(FileIo& file, uint64_t ib, uint8_t type, const uint8_t* body)
@@ -126,14 +135,10 @@ void AllocationMap::openExisting(uint64_t fileEof)
     m_fileEof = fileEof;
     m_committedEof = fileEof;
     const uint64_t regions = (fileEof - kFirstAMapOffset) / kAMapCoverage;
-    m_regionFree.assign(regions, 0);
     for (uint64_t n = 0; n < regions; ++n) {
         uint8_t page[kPageSize];
         m_file.read(regionStart(n), page, kPageSize);
-        uint64_t free = 0;
-        for (size_t i = 0; i < 496; ++i)
-            free += uint64_t(8 - std::popcount(page[i]));
-        m_regionFree[n] = uint32_t(free * 64);
+        const uint64_t free = freeUnits(page);
         m_longest.append(uint16_t(free)); // a bound, made exact by the first search of the region
         m_freeBytes += free * 64;
     }
@@ -177,10 +182,8 @@ void AllocationMap::setBits(uint64_t ib, uint64_t size, bool used)
                                       : uint8_t(page.bits[bit / 8] & ~(0x80 >> (bit % 8)));
         const uint64_t bytes = (lastBit - firstBit) * 64;
         if (used) {
-            m_regionFree[region] -= uint32_t(bytes);
             m_freeBytes -= bytes;
         } else {
-            m_regionFree[region] += uint32_t(bytes);
             m_freeBytes += bytes;
             // The freed run joins its free neighbours: the region's longest
             // run is at least as long now.
@@ -227,7 +230,6 @@ void AllocationMap::addRegion()
     writeRegionMaps(m_file, n, page.bits.data());
     m_maps[n] = page;
     const uint64_t free = kAMapCoverage - maps * kPageSize;
-    m_regionFree.push_back(uint32_t(free));
     m_longest.append(uint16_t(free / 64));
     m_freeBytes += free;
     m_fileEof = start + kAMapCoverage;
@@ -284,7 +286,7 @@ uint64_t AllocationMap::allocate(uint64_t size, uint64_t alignment)
     // then around from the first region; the file grows only when none has.
     // Within a region the first run that fits is taken.
     const uint64_t units = size / 64, align = alignment / 64;
-    const uint64_t regions = m_regionFree.size();
+    const uint64_t regions = m_longest.regions();
     const uint64_t cursorRegion = regionOf(m_cursor); // the end of the file: around to the first
     const uint64_t start = cursorRegion < regions ? std::max(cursorRegion, m_firstRegion) : m_firstRegion;
     uint64_t n = regions;
@@ -336,7 +338,7 @@ void AllocationMap::extendTo(uint64_t size)
 {
     while (m_fileEof < size)
         addRegion();
-    m_firstRegion = m_regionFree.size() - 1;
+    m_firstRegion = m_longest.regions() - 1;
     m_cursor = regionStart(m_firstRegion);
 }
 
@@ -382,9 +384,8 @@ void AllocationMap::rollback()
         if (ib < m_committedEof)
             setBits(ib, size, false);
     }
-    for (uint64_t n = regions; n < m_regionFree.size(); ++n)
-        m_freeBytes -= m_regionFree[n];
-    m_regionFree.resize(regions);
+    for (uint64_t n = regions; n < m_longest.regions(); ++n)
+        m_freeBytes -= freeUnits(map(n).bits.data()) * 64;
     m_longest.truncate(regions);
     m_maps.erase(m_maps.lower_bound(regions), m_maps.end());
     m_fileEof = m_committedEof;

@@ -35,9 +35,8 @@ private:
 // bytes) and the free space this writer hands out.
 //
 // The maps themselves say what is free: space is handed out from the map
-// pages, held in memory for the regions in use, and a count of the free bytes
-// of every region (with a bound on its longest free run) says which regions
-// are worth a look. The search goes on from where the last allocation ended,
+// pages, held in memory for the regions in use, and a bound on the longest
+// free run of every region says which regions are worth a look. The search goes on from where the last allocation ended,
 // through the following regions and around to the first, so consecutive
 // blocks sit next to each other and space freed in any region is filled
 // before the file grows; what it costs does not grow with the file.
@@ -112,7 +111,6 @@ private:
     uint64_t m_cursor = 0;       // where the search for free space starts
     uint64_t m_firstRegion = 0;  // regions below it are not allocated from
     std::map<uint64_t, MapPage> m_maps;    // map pages in memory, by region
-    std::vector<uint32_t> m_regionFree;    // free bytes of each region
     LongestRuns m_longest;                 // no free run of a region is longer
     Extents m_txnAllocated;     // taken in this transaction
     Extents m_released;         // given up in this transaction, taken since the last flush

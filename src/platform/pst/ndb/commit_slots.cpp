@@ -13,9 +13,9 @@ namespace pst::commit_slots {
 namespace {
 
 // A record: its mark, the durable block id, the file header's counter, the
-// header, the checksum of all before it. The slots lie in different 4 KB pages of the header area (which
-// the format leaves unused up to the density list at 0x4200), so a write torn
-// by a power failure harms at most one of them.
+// header, the checksum of all before it. The slots lie in different 4 KB pages
+// of the header area (which the format leaves unused up to the density list at
+// 0x4200), so a write torn by a power failure harms at most one of them.
 constexpr uint64_t kSlotOffsets[kSlots] = {0x1000, 0x2000};
 constexpr char kMark[8] = {'!', 'B', 'D', 'N', 'c', 'o', 'p', 'y'};
 constexpr size_t kHeaderAt = 24;

@@ -412,14 +412,10 @@ void NodeDatabase::commit()
     m_committed = m_header;
     m_nbt->trimCache();
     m_bbt->trimCache();
-    if (flushNow) {
-        writeFileHeader();
-        m_file->sync();
-        m_lastFlush = now;
-        flushed();
-    } else if (m_durability == Durability::Off) {
+    if (flushNow)
+        makeHeaderLasting(now);
+    else if (m_durability == Durability::Off)
         flushed(); // nothing older is kept for a power failure
-    }
 }
 
 void NodeDatabase::rollback()
@@ -455,9 +451,14 @@ void NodeDatabase::flush()
     m_file->sync();
     if (m_durability == Durability::Off)
         return; // the header is in place already
+    makeHeaderLasting(std::chrono::steady_clock::now());
+}
+
+void NodeDatabase::makeHeaderLasting(std::chrono::steady_clock::time_point now)
+{
     writeFileHeader();
     m_file->sync();
-    m_lastFlush = std::chrono::steady_clock::now();
+    m_lastFlush = now;
     flushed();
 }
 

@@ -125,6 +125,9 @@ private:
     void openMapsForWriting(bool rebuild);
     void startWriting();
     void writeFileHeader();
+    // Everything the last commit references is on the disk: its header becomes
+    // the file header, flushed too (a flush at `now`).
+    void makeHeaderLasting(std::chrono::steady_clock::time_point now);
     void flushed();
     void releaseBlock(uint64_t bid, bool deep, int depth);
     void storeBlockEntry(const BlockEntry& e, bool isNew);
