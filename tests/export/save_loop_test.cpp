@@ -346,9 +346,7 @@ TEST(SaveLoop, AMimeMailLeavesNoMessageBehind)
     run.End();
 
     QString workFolder;
-    for (const QJsonObject &event : readRecording(recordPath)) {
-        if (event.value("command").toInt() != 1126)
-            continue;
+    for (const QJsonObject &event : SaveCommands(recordPath)) {
         workFolder = event.value("fields").toObject().value("workFolder").toString();
         EXPECT_TRUE(FileOf(event, QStringLiteral("EmlFile.Eml")).contains("Hello MIME"));
     }
@@ -445,9 +443,7 @@ TEST(SaveLoop, TheDocumentsOfASavedFolderGoThroughTheWorkFolderResolvedForIt)
     run.End();
 
     QStringList folders, subjects;
-    for (const QJsonObject &event : readRecording(recordPath)) {
-        if (event.value("command").toInt() != 1126)
-            continue;
+    for (const QJsonObject &event : SaveCommands(recordPath)) {
         folders << event.value("fields").toObject().value("workFolder").toString();
         subjects << ferry::fromUtf16Le(FileOf(event, QStringLiteral("11comtextjj.txt"))).split(QStringLiteral("\r\n")).value(9);
     }

@@ -8,8 +8,8 @@
 // first flush on (before it, the store is still being created) must open,
 // read back whole and hold every message saved before that flush; the image
 // of a process killed right after a save returned (every write up to then, in
-// order) holds every message whose save had returned. A writable open of the image appends and closes with maps
-// that match what the file references.
+// order) holds every message whose save had returned. A writable open of the
+// image appends and closes with maps that match what the file references.
 #include "crash_test_support.h"
 #include "crash_writer_mail.h"
 
