@@ -3,7 +3,10 @@
 // saving run does. Prints items per second end to end, the time split between the
 // wizard's conversion, the window channel and the engine, and the peak memory of
 // both processes; one line per run, then the medians.
-//   migrate [--documents N] [--runs R] [--file PATH]
+//   migrate [--documents N] [--runs R] [--file PATH] [--mode 1|2|3]
+// --mode is the job's saving mode: 3 (the default) RTF of best quality, 2 RTF,
+// 1 plain text; 2 and 3 save a MIME document the MIME way, its message imported
+// whole.
 // The mailbox is generated first with nsfgen when its file does not exist: N mails
 // (default 20,000) with bodies of 4 KB, every tenth with an attachment of about
 // 100 KB, besides the sample set of every other kind. Every folder is saved but
@@ -152,7 +155,7 @@ struct Run {
     qint64 pstBytes = 0;
 };
 
-Run migrate(const QString &database, const QString &pstFolder)
+Run migrate(const QString &database, const QString &pstFolder, int savingMode)
 {
     Run run;
     QDir(pstFolder).removeRecursively();
@@ -165,7 +168,7 @@ Run migrate(const QString &database, const QString &pstFolder)
     frame.SetNsfPath(database);
     frame.SetPstFolder(pstFolder);
     frame.SetPstFileName(QStringLiteral("MIGRATE"));
-    frame.SetSavingMode(3);
+    frame.SetSavingMode(savingMode);
     frame.SetMarkUnread(1);
     frame.SetSaveMails(1);
     frame.SetSaveContacts(1);
@@ -227,8 +230,16 @@ int main(int argc, char **argv)
                                        QStringLiteral("20000"));
     const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Runs."), QStringLiteral("n"), QStringLiteral("3"));
     const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The mailbox."), QStringLiteral("path"));
-    parser.addOptions({documents, runs, file});
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("The saving mode: 1, 2 or 3."), QStringLiteral("1|2|3"),
+                                  QStringLiteral("3"));
+    parser.addOptions({documents, runs, file, mode});
     parser.process(app);
+    const QString modeText = parser.value(mode);
+    if (modeText != u"1" && modeText != u"2" && modeText != u"3") {
+        std::fprintf(stderr, "migrate: --mode takes 1, 2 or 3, not \"%s\"\n", qPrintable(modeText));
+        return 2;
+    }
+    const int savingMode = modeText.toInt();
     const QString count = parser.value(documents);
     const QString database = parser.isSet(file) ? parser.value(file) : QStringLiteral("migrate-%1.nsf").arg(count);
     if (!QFileInfo::exists(database)) {
@@ -249,7 +260,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < parser.value(runs).toInt(); ++i) {
         Run r;
         try {
-            r = migrate(QFileInfo(database).absoluteFilePath(), QDir::currentPath() + QStringLiteral("/migrate-pst"));
+            r = migrate(QFileInfo(database).absoluteFilePath(), QDir::currentPath() + QStringLiteral("/migrate-pst"), savingMode);
         } catch (const std::exception &e) {
             std::fprintf(stderr, "migrate: %s\n", e.what());
             return 1;

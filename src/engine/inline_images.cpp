@@ -52,7 +52,7 @@ std::optional<QString> BodyFrom(const QStringList &lines, qsizetype from, qsizet
 // Writes the image part (its header lines and its body) into the file named by
 // the content ID, decodes it and lists the content ID.
 void WriteImage(const QString &id, const QStringList &headers, const QString &body, const QString &folder,
-                CLogManager *log)
+                CLogManager *log, const QStringList &attachmentFiles)
 {
     const QString path = WorkFolderFile(folder, id);
     if (path.isEmpty()) {
@@ -60,10 +60,16 @@ void WriteImage(const QString &id, const QStringList &headers, const QString &bo
             log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" is not a file name of the work folder").arg(id));
         return;
     }
-    // A content ID that names one of the item's own files would replace it.
+    // A content ID that names one of the item's own files, a work file or a
+    // detached attachment, would replace it.
     if (shared::isReservedWorkFileName(id)) {
         if (log)
             log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(id));
+        return;
+    }
+    if (attachmentFiles.contains(id, Qt::CaseInsensitive)) {
+        if (log)
+            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" has the name of an attachment of the item").arg(id));
         return;
     }
     QByteArray entity;
@@ -102,7 +108,8 @@ QString FindLineContaining(const QStringList &lines, const QString &text)
     return QString();
 }
 
-void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogManager *log)
+void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogManager *log,
+                          const QStringList &attachmentFiles)
 {
     const std::optional<QByteArray> bytes = ferry::readFileNoFollow(mimePath);
     if (!bytes)
@@ -132,11 +139,12 @@ void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogMa
         i = next;
         if (body)
             WriteImage(id, {idLine, FindLineContaining(block, QStringLiteral("Content-Transfer-Encoding:"))}, *body,
-                       folder, log);
+                       folder, log, attachmentFiles);
     }
 }
 
-void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogManager *log)
+void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogManager *log,
+                         const QStringList &attachmentFiles)
 {
     const std::optional<QByteArray> bytes = ferry::readFileNoFollow(mimePath);
     if (!bytes)
@@ -155,7 +163,7 @@ void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogMan
         const std::optional<QString> body = BodyFrom(lines, i + 5, next);
         i = next;
         if (body)
-            WriteImage(ContentIdOf(headers.at(1)), headers, *body, folder, log);
+            WriteImage(ContentIdOf(headers.at(1)), headers, *body, folder, log, attachmentFiles);
     }
 }
 

@@ -5,7 +5,9 @@
 // named by its content ID, and the content ID is listed in "ImageAttchment.txt",
 // from which the attachment step attaches the images. A content ID that is not
 // a plain file name, or that names one of the work folder's own files
-// (shared::isReservedWorkFileName), is refused and logged.
+// (shared::isReservedWorkFileName) or one of the item's detached attachments
+// (attachmentFiles, the stored names of its attachment list, compared without
+// regard to case), is refused and logged as a loss of the item.
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,9 @@ QString FindLineContaining(const QStringList &lines, const QString &text);
 // Finds the image parts after the HTML part of the MIME text by their headers
 // ("Content-ID:", "name=", "Content-Transfer-Encoding:"). Stops at the first
 // part of a type that is no image. folder is the work folder, ending in "/".
-void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogManager *log);
+void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogManager *log,
+                          const QStringList &attachmentFiles);
 // The same for the MIME text of a rich-text rendering, whose image parts have
 // their headers at fixed places: the content ID on the second header line.
-void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogManager *log);
+void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogManager *log,
+                         const QStringList &attachmentFiles);

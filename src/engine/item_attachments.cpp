@@ -15,6 +15,8 @@ namespace attachments = outlook::dispid::attachments;
 namespace {
 
 constexpr int kByValue = 1;
+// The rendering position of an attachment that the body does not place.
+constexpr int kUnrendered = -1;
 
 struct ListEntry {
     QString stored;
@@ -47,6 +49,8 @@ QList<ListEntry> ReadList(const QString &listPath, bool imageList)
     return entries;
 }
 
+// Attaches the entries' files at the rendering positions base + 1, base + 2, ...,
+// or all without a position when base is kUnrendered.
 void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> &entries, const QString &folder,
                 CLogManager *log)
 {
@@ -68,11 +72,12 @@ void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> 
             continue;
         }
         ++n;
+        const int position = base == kUnrendered ? kUnrendered : base + n;
         QString error;
         const bool added = Guarded(
             [&] {
                 const DispatchRef attachment =
-                    collection.invokeMethod(attachments::Add, {path, kByValue, base + n, entry.shown}).toDispatch();
+                    collection.invokeMethod(attachments::Add, {path, kByValue, position, entry.shown}).toDispatch();
                 attachment.invokeMethod(outlook::dispid::attachment::Save);
             },
             &error);
@@ -95,6 +100,40 @@ void SaveImageAttachment(const DispatchRef &collection, int base, const QString 
                          CLogManager *log)
 {
     AttachList(collection, base, ReadList(listPath, true), folder, log);
+}
+
+void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, const QString &folder, CLogManager *log)
+{
+    namespace attachment = outlook::dispid::attachment;
+    const DispatchRef collection = item.getProperty(outlook::dispid::item::Attachments).toDispatch();
+    QList<QPair<QString, qint64>> held;
+    const int count = collection.getProperty(attachments::Count).toInt32();
+    for (int position = 1; position <= count; ++position) {
+        const DispatchRef one = collection.getProperty(attachments::Item, {position}).toDispatch();
+        held.append({one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::Size).toInt32()});
+    }
+    QList<ListEntry> missing;
+    for (const ListEntry &entry : ReadList(listPath, false)) {
+        const QString path = WorkFolderFile(folder, entry.stored);
+        const QFileInfo info(path);
+        const qsizetype found =
+            path.isEmpty() || !info.isFile() || info.isSymLink() ? -1 : held.indexOf(qMakePair(entry.shown, info.size()));
+        if (found < 0) {
+            missing << entry;
+            continue;
+        }
+        held.removeAt(found);
+        QFile::remove(path);
+    }
+    AttachList(collection, kUnrendered, missing, folder, log);
+}
+
+QStringList ListedFileNames(const QString &listPath)
+{
+    QStringList names;
+    for (const ListEntry &entry : ReadList(listPath, false))
+        names << entry.stored;
+    return names;
 }
 
 void ReplaceEmlAttachments(const DispatchRef &item, int imported)

@@ -29,6 +29,17 @@ void SaveAttachment(const outlook::DispatchRef &attachments, int base, const QSt
 void SaveImageAttachment(const outlook::DispatchRef &attachments, int base, const QString &listPath,
                          const QString &folder, CLogManager *log);
 
+// The attachment list after the import of a MIME message, which brought the
+// attachments of its own parts: a listed file whose shown name and size are
+// those of an attachment of the item is that attachment and is only deleted
+// (each attachment of the item stands for one entry); every other listed file
+// is added, without a rendering position as the import's own, and deleted.
+void SaveMissingAttachments(const outlook::DispatchRef &item, const QString &listPath, const QString &folder,
+                            CLogManager *log);
+
+// The stored file names of the list's entries, in order; none when there is no list.
+QStringList ListedFileNames(const QString &listPath);
+
 // Removes the item's first attachment when the item's import made it (imported
 // is the number of attachments the item had right after its import, 0 without
 // one) and its name marks it as a stray body part: it begins with "ATT0", or with

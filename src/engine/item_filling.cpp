@@ -1,9 +1,10 @@
 // CFenraOutlookHandler::SetToFromBodyCreationDateProrityReadSubject: what every
 // kind of item takes from the work folder and the record: recipients, sender,
 // dates, subject, body and attachments. A MIME document ("EmlFile.Eml") is
-// imported whole and the record laid over it; any other item, and a MIME
-// document whose message cannot be imported, gets a small header, the record's
-// fields, the first body file of a fixed order and the listed attachments. Each
+// imported whole, the record laid over it and the listed attachments that its
+// message lacks added; any other item, and a MIME document whose message cannot
+// be imported, gets a small header, the record's fields, the first body file of
+// a fixed order and the listed attachments. Each
 // step runs under its own guard: a failing step is logged with its marker and
 // its error as a loss of the item, and the next step follows.
 #include "engine/error_text.h"
@@ -71,6 +72,7 @@ QString StepOfMarker(QLatin1String marker)
         {"Inside_catch_15", "the sender"},
         {"Inside_catch_16", "the subject"},
         {"Inside_catch_17", "the HTML body"},
+        {"Inside_catch_18", "the attachments"},
         {"Inside_catch_End", "the body and the attachments"},
     };
     for (const auto &entry : kSteps)
@@ -95,15 +97,17 @@ bool IsAcceptedAddress(const QString &address)
 class ItemFilling
 {
 public:
-    ItemFilling(CLogManager &log, const QString &folder, const DispatchRef &item, const ItemRecordFields &fields)
-        : m_log(log), m_folder(folder), m_item(item), m_fields(fields)
+    ItemFilling(CLogManager &log, const QString &folder, const DispatchRef &item, const ItemRecordFields &fields,
+                const QString &attachmentListPath)
+        : m_log(log), m_folder(folder), m_item(item), m_fields(fields), m_attachmentList(attachmentListPath),
+          m_attachmentFiles(ListedFileNames(attachmentListPath))
     {
     }
 
     // False when the MIME message could not be imported; the item is then
     // filled the header way.
     bool EmlWay();
-    void HeaderWay(const QString &attachmentListPath);
+    void HeaderWay();
 
 private:
     void Step(const QString &marker) { WriteStepMarker(m_log, marker); }
@@ -130,12 +134,16 @@ private:
     void SetPlainText(const QString &text);
     QString TextFile1(bool measure);
     QString Utf16Text(QStringView name);
-    void Attach(const QString &attachmentListPath);
+    void Attach();
 
     CLogManager &m_log;
     const QString m_folder;
     const DispatchRef m_item;
     const ItemRecordFields &m_fields;
+    // The attachment list ("" for none) and the stored names it gives the
+    // item's detached attachments, which no inline image may replace.
+    const QString m_attachmentList;
+    const QStringList m_attachmentFiles;
     int m_base = 0;
     // The attachments the header import made; the lists' attachments follow them.
     int m_imported = 0;
@@ -157,7 +165,7 @@ bool ItemFilling::EmlWay()
     const QString &subject = m_fields.m_strSubject;
     Guard("Inside_catch_0", [&] {
         if (Exists(m_folder, shared::kMimeTextFile))
-            ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log);
+            ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log, m_attachmentFiles);
         Step(kMarker + QStringLiteral("IAfter ExtractImageFromFile"));
     });
     const QString eml = File(m_folder, shared::kMimeBodyFile);
@@ -202,6 +210,11 @@ bool ItemFilling::EmlWay()
         if (!subject.isEmpty())
             m_item.setProperty(item::Subject, subject);
     });
+    // The document's attachments that its message does not carry.
+    Guard("Inside_catch_18", [&] {
+        if (!m_attachmentList.isEmpty())
+            SaveMissingAttachments(m_item, m_attachmentList, m_folder, &m_log);
+    });
     return true;
 }
 
@@ -214,7 +227,7 @@ void ItemFilling::WriteHeader()
     ferry::writeFileBytes(File(m_folder, shared::kHeaderFile), header.toUtf8(), ferry::WriteMode::Truncate, nullptr);
 }
 
-void ItemFilling::HeaderWay(const QString &attachmentListPath)
+void ItemFilling::HeaderWay()
 {
     const bool hasBody = !m_fields.m_strBody.isEmpty();
     const QString &from = m_fields.m_strFrom;
@@ -254,11 +267,11 @@ void ItemFilling::HeaderWay(const QString &attachmentListPath)
     // The attachments follow whatever became of the body.
     Guard("Inside_catch_End", [&] { ChooseBody(); });
     if (!m_finished)
-        Guard("Inside_catch_End", [&] { Attach(attachmentListPath); });
-    else if (!attachmentListPath.isEmpty())
+        Guard("Inside_catch_End", [&] { Attach(); });
+    else if (!m_attachmentList.isEmpty())
         // The image page brought its own images; the document's attachments still follow it.
         Guard("Inside_catch_End", [&] {
-            SaveAttachment(m_item.getProperty(item::Attachments).toDispatch(), m_base, attachmentListPath, m_folder, &m_log);
+            SaveAttachment(m_item.getProperty(item::Attachments).toDispatch(), m_base, m_attachmentList, m_folder, &m_log);
         });
 }
 
@@ -356,7 +369,7 @@ void ItemFilling::ChooseBody()
         WrapHtmlBodyAsMime(m_folder);
         if (HtmlBodyOfEngineFile()) {
             if (mimeText) {
-                ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log);
+                ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log, m_attachmentFiles);
                 Step(kMarker + QStringLiteral("After ExtractImageFromFile"));
             }
             return;
@@ -397,7 +410,7 @@ void ItemFilling::ChooseBody()
             if (html && !html->isEmpty()) {
                 m_item.setProperty(item::HTMLBody, *html);
                 Step(QStringLiteral("SetHTMLBody_1"));
-                ExtractImageFromRTF(File(m_folder, shared::kMimeTextFile), m_folder, &m_log);
+                ExtractImageFromRTF(File(m_folder, shared::kMimeTextFile), m_folder, &m_log, m_attachmentFiles);
                 Step(QStringLiteral("ExtractImageFromRTF_1"));
             } else if (textFile1) {
                 SetPlainText(TextFile1(false));
@@ -433,12 +446,12 @@ void ItemFilling::ChooseBody()
     }
 }
 
-void ItemFilling::Attach(const QString &attachmentListPath)
+void ItemFilling::Attach()
 {
     const DispatchRef attachments = m_item.getProperty(item::Attachments).toDispatch();
     Step(QStringLiteral("GetStringFromFile_5_Before_SaveAttachment"));
-    if (!attachmentListPath.isEmpty())
-        SaveAttachment(attachments, m_base, attachmentListPath, m_folder, &m_log);
+    if (!m_attachmentList.isEmpty())
+        SaveAttachment(attachments, m_base, m_attachmentList, m_folder, &m_log);
     Step(QStringLiteral("GetStringFromFile_5_Before_SaveImageAttachment"));
     SaveImageAttachment(attachments, m_base, File(m_folder, shared::kEngineImageListFile), m_folder, &m_log);
     if (m_converterPage)
@@ -457,7 +470,7 @@ void CFenraOutlookHandler::SetToFromBodyCreationDateProrityReadSubject(const QSt
     const QString line = QStringLiteral("Email_Subject: ") + fields.m_strSubject;
     m_objLogManager.WriteGeneratorLog(line);
     m_objLogManager.WriteSessionLog(line);
-    ItemFilling filling(m_objLogManager, workFolder, item, fields);
+    ItemFilling filling(m_objLogManager, workFolder, item, fields, attachmentListPath);
     if (!Exists(workFolder, shared::kMimeBodyFile) || !filling.EmlWay())
-        filling.HeaderWay(attachmentListPath);
+        filling.HeaderWay();
 }

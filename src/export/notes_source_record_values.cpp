@@ -91,8 +91,9 @@ MailRecordValues ReadMailRecordValues(const LNDocument &document, int markUnread
 {
     const AddressFields af = Addresses(document);
     MailRecordValues v;
-    v.common = Common(af, markUnread, NotesNameToCommonName(Text("From", document)),
-                      CommonNamesOfList(af.m_strTo));
+    // The To list as the CC and BCC lists: a recipient with a Notes address only
+    // keeps that address on each of them, its common name being its display name.
+    v.common = Common(af, markUnread, NotesNameToCommonName(Text("From", document)), af.m_strTo);
     v.followUpStatus = Text("FollowUpStatus", document);
     v.followUpDate = DateText("FollowUpDate", document);
     v.followUpTime = DateText("FollowUpTime", document);

@@ -43,7 +43,7 @@ QString ItemLines(std::initializer_list<std::pair<const char *, QString>> lines)
 void SetHeader(RecordContent &content, const QString &date, const QString &from, const QString &to = QString());
 
 struct MailRecordValues {
-    CommonRecordValues common;    // sender: common name of "From"; recipients: of the To list
+    CommonRecordValues common;    // sender: common name of "From"; recipients: the To list
     QString followUpStatus, followUpDate, followUpTime, followUpText;
     QString mailDate;
     QString cc, bcc;

@@ -52,6 +52,7 @@ AddressList MakeAddressList(const QString &terminatedList, const QString &termin
     const QStringList notesNames = ListEntries(terminatedNotesNames);
     const bool paired = names.size() == entries.size();
     AddressList result;
+    bool notesOnly = false;
     for (qsizetype k = 0; k < entries.size(); ++k) {
         QString address = AddressOfEntry(entries.at(k));
         QString name = paired ? names.at(k) : QString();
@@ -65,21 +66,15 @@ AddressList MakeAddressList(const QString &terminatedList, const QString &termin
                 continue;
             if (IsNoName(name))
                 name = ListDisplayNames(notesName + QLatin1Char(';')).chopped(1);
+            notesOnly = true;
         }
         result.addresses += address + QLatin1Char(';');
-        if (paired)
-            result.names += name + QLatin1Char(';');
+        result.names += name + QLatin1Char(';');
     }
-    return result;
-}
-
-QString CommonNamesOfList(const QString &addressList)
-{
-    QString result;
-    for (const QString &entry : addressList.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString commonName = NotesNameToCommonName(entry);
-        result += (commonName.isEmpty() ? entry : commonName) + QLatin1Char(';');
-    }
+    // Unpaired names are no names, but a recipient with a Notes address only
+    // keeps its common name beside the empty names of the others.
+    if (!paired && !notesOnly)
+        result.names.clear();
     return result;
 }
 

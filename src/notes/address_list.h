@@ -19,15 +19,16 @@ struct AddressList {
 // The names come from terminatedNames, the k-th entry naming the k-th entry of
 // terminatedList. When the two lists do not have the same number of entries
 // they cannot be paired, and no names are given (the engine then shows each
-// address).
+// address), but for a recipient with a Notes address only (below): then every
+// other entry has an empty name.
 //
 // "." or an empty entry in an internet list marks a recipient that has a Notes
 // address only. Its Notes name is the k-th entry of terminatedNames, or, when
 // that is no name either, the k-th entry of terminatedNotesNames (the Notes
 // item's own list, whose entries stand in the places of the internet list's);
 // the recipient then stays with the Notes name's address (NotesAddressOf) and
-// its display name. Without a Notes name at its place the entry is no recipient
-// and goes with its name.
+// its display name, the common name. Without a Notes name at its place the
+// entry is no recipient and goes with its name.
 AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames,
                             const QString &terminatedNotesNames = QString());
 
@@ -39,12 +40,6 @@ QString NotesAddressOf(const QString &notesName);
 // The entries of a list whose entries each end with ";"; text after the last ";"
 // is no entry.
 QStringList ListEntries(const QString &terminatedList);
-
-// The common name of each entry of an address list, each followed by ";"
-// ("Ann Lee;" of "CN=Ann Lee/O=Corp;"). An entry whose common name is empty
-// stays as it is, so every recipient keeps its place; a last entry without ";"
-// counts too.
-QString CommonNamesOfList(const QString &addressList);
 
 // The text with ";" appended when it is not empty.
 QString TerminateList(const QString &text);

@@ -120,12 +120,64 @@ TEST_F(ItemFilling, AMimeDocumentIsImportedWholeTheRecordLaidOverItAndTheFileGon
     EXPECT_EQ(saved.getProperty(item::HTMLBody).toString(), QStringLiteral("<p>café</p>"));
     EXPECT_EQ(saved.getProperty(item::SenderName).toString(), QStringLiteral("News Desk"));
     EXPECT_EQ(recipientsOf(saved), QStringList{QStringLiteral("Bob <bob@x.org> SMTP 1")});
+    // The message's attachment, then the listed one that the message lacks.
     const QList<Attached> attached = attachmentsOf(saved);
-    ASSERT_EQ(attached.size(), 1);
-    EXPECT_EQ(attached.first().fileName, QStringLiteral("p.pdf"));
+    ASSERT_EQ(attached.size(), 2);
+    EXPECT_EQ(attached.at(0).fileName, QStringLiteral("p.pdf"));
+    EXPECT_EQ(attached.at(1).fileName, QStringLiteral("listed.txt"));
+    EXPECT_EQ(attached.at(1).bytes, QByteArray("listed"));
     // The file is this item's only: a later item must not find it.
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("EmlFile.Eml"))));
-    EXPECT_TRUE(QFile::exists(workFile(QStringLiteral("listed.txt"))));
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("listed.txt"))));
+}
+
+// The note's attachment table beside its MIME stream: a listed attachment of the
+// same name and size as one of the message's is that one and arrives once;
+// every other listed attachment arrives as well, byte for byte.
+TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
+{
+    const QByteArray message = "From: ann@x.org\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                               "--b\r\nContent-Type: text/plain\r\n\r\nsee the files\r\n"
+                               "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"p.pdf\"\r\n"
+                               "Content-Transfer-Encoding: base64\r\n\r\n"
+                               + QByteArray("PDF").toBase64() + "\r\n--b--\r\n";
+    const QByteArray plainOnly = "From: ann@x.org\r\nSubject: Files\r\nContent-Type: text/plain\r\n\r\nsee the files\r\n";
+    using File = std::pair<QString, QByteArray>;
+    struct Case {
+        const char *name;
+        QByteArray eml;
+        QList<File> table;
+        QList<File> arrived; // attachment names and bytes, in order
+    };
+    const Case cases[] = {
+        {"one text part, one table-only file", plainOnly, {{"table-only.txt", "only in the table\r\n"}},
+         {{"table-only.txt", "only in the table\r\n"}}},
+        {"in the message and the table", message, {{"p.pdf", "PDF"}}, {{"p.pdf", "PDF"}}},
+        {"the same name, another size", message, {{"p.pdf", "PDF 2"}}, {{"p.pdf", "PDF"}, {"p.pdf", "PDF 2"}}},
+        {"another name, the same size", message, {{"q.pdf", "QDF"}}, {{"p.pdf", "PDF"}, {"q.pdf", "QDF"}}},
+        {"twice in the table, once in the message", message, {{"p.pdf", "PDF"}, {"p.pdf", "PDF"}},
+         {{"p.pdf", "PDF"}, {"p.pdf", "PDF"}}},
+        {"beside a table-only file", message, {{"p.pdf", "PDF"}, {"table-only.txt", "T"}},
+         {{"p.pdf", "PDF"}, {"table-only.txt", "T"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+        writeFile(QStringLiteral("EmlFile.Eml"), c.eml);
+        const QString list = DetachAttachmentsTo(Attachments(c.table), work(), {}, nullptr);
+        ASSERT_TRUE(ferry::writeUtf16File(workFile(QStringLiteral("Attchment.txt")), list));
+        handler.m_objLogManager.ClearItemLosses();
+
+        QList<File> arrived;
+        for (const Attached &attached : attachmentsOf(import()))
+            arrived.append({attached.displayName, attached.bytes});
+        EXPECT_EQ(arrived, c.arrived);
+        EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty());
+        // Every listed file is done with, added or not.
+        EXPECT_EQ(QDir(work()).entryList(QDir::Files), QStringList({"11comtextjj.txt", "Attchment.txt"}));
+    }
 }
 
 TEST_F(ItemFilling, AMimeMessageThatIsNoRfc822MessageLeavesTheItemToItsOtherFormatsAsALoss)

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 
 using namespace enginetest;
 using outlook::DispatchRef;
@@ -80,7 +81,7 @@ TEST_F(MimeBodies, AFileThatIsNoMimeLeavesNeitherItselfNorItsTemporaryCopy)
 TEST_F(MimeBodies, InlineImagesAreFilesNamedByTheirContentIdsInsideTheWorkFolderOnly)
 {
     writeFile(QStringLiteral("ssaa.txt"), mimeText("Content-Type: text/html; charset=utf-8\r\n", "../evil@x"));
-    ExtractImageFromFile(workFile(QStringLiteral("ssaa.txt")), work(), &handler.m_objLogManager);
+    ExtractImageFromFile(workFile(QStringLiteral("ssaa.txt")), work(), &handler.m_objLogManager, {});
     EXPECT_EQ(fileBytes(workFile(QStringLiteral("logo@x"))), kPng);
     EXPECT_EQ(ferry::readUtf16File(workFile(QStringLiteral("ImageAttchment.txt"))), QStringLiteral("logo@x\r\n"));
     EXPECT_FALSE(QFile::exists(work() + QStringLiteral("../evil@x")));
@@ -91,7 +92,7 @@ TEST_F(MimeBodies, InlineImagesAreFilesNamedByTheirContentIdsInsideTheWorkFolder
     QByteArray text = mimeText("Content-Type: text/html; charset=utf-8\r\n", "two@x");
     text.replace("image/png; name=\"logo.png\"", "image/jpe; name=\"logo.png\"");
     writeFile(QStringLiteral("ssaa.txt"), text);
-    ExtractImageFromFile(workFile(QStringLiteral("ssaa.txt")), work(), &handler.m_objLogManager);
+    ExtractImageFromFile(workFile(QStringLiteral("ssaa.txt")), work(), &handler.m_objLogManager, {});
     EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("ImageAttchment.txt"))));
 }
 
@@ -105,13 +106,46 @@ TEST_F(MimeBodies, AContentIdThatNamesAFileOfTheItemNeverReplacesIt)
         const QString name = QString::fromLatin1(reserved);
         writeFile(name, "the item's own file");
         writeFile(QStringLiteral("ssaa.txt"), mimeText("Content-Type: text/html; charset=utf-8\r\n", reserved));
-        ExtractImageFromFile(workFile(QStringLiteral("ssaa.txt")), work(), &handler.m_objLogManager);
+        ExtractImageFromFile(workFile(QStringLiteral("ssaa.txt")), work(), &handler.m_objLogManager, {});
         EXPECT_EQ(fileBytes(workFile(name)), QByteArray("the item's own file"));
         EXPECT_EQ(fileBytes(workFile(QStringLiteral("logo@x"))), kPng);
         EXPECT_EQ(ferry::readUtf16File(workFile(QStringLiteral("ImageAttchment.txt"))), QStringLiteral("logo@x\r\n"));
         EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(name)));
         // The image is lost to the item, and the wizard is told.
         EXPECT_EQ(handler.m_objLogManager.ItemLosses().size(), 1);
+    }
+}
+
+// The attachment list names the item's detached attachments: an inline image
+// of that name (in any case) would be written over one and attach its bytes
+// under the attachment's name.
+TEST_F(MimeBodies, AContentIdThatNamesADetachedAttachmentNeverReplacesIt)
+{
+    for (const char *id : {"report.pdf", "REPORT.PDF"}) {
+        SCOPED_TRACE(id);
+        SetUp();
+        handler.m_objLogManager.ClearItemLosses();
+        writeFile(QStringLiteral("ssaa.txt"), mimeText("Content-Type: text/html; charset=utf-8\r\n", id));
+        writeFile(QStringLiteral("ch111.html"), QByteArray());
+        writeFile(QStringLiteral("report.pdf"), "the report");
+        writeUtf16(QStringLiteral("Attchment.txt"), QStringLiteral("report.pdf\tReport.pdf\r\n"));
+        writeRecord(fixedLines(QStringLiteral("EMAIL")) << QString());
+        QString error;
+        ASSERT_TRUE(handler.ImportItem(folder, work(), QString(), workFile(QStringLiteral("Attchment.txt")), error));
+
+        const DispatchRef attachments = savedItem().getProperty(outlook::dispid::item::Attachments).toDispatch();
+        QMap<QString, QByteArray> attached;
+        for (int i = 1; i <= attachments.getProperty(outlook::dispid::attachments::Count).toInt32(); ++i) {
+            const DispatchRef a = attachments.getProperty(outlook::dispid::attachments::Item, {i}).toDispatch();
+            const QString path = QDir::tempPath() + QStringLiteral("/attachment.bin");
+            a.invokeMethod(outlook::dispid::attachment::SaveAsFile, {path});
+            attached.insert(a.getProperty(outlook::dispid::attachment::DisplayName).toString(), fileBytes(path));
+        }
+        EXPECT_EQ(attached, (QMap<QString, QByteArray>{{"Report.pdf", "the report"}, {"logo@x", kPng}}));
+        const QString refusal = QStringLiteral("Refused : the inline image \"%1\" has the name of an attachment of the item")
+                                    .arg(QLatin1String(id));
+        EXPECT_EQ(handler.m_objLogManager.ItemLosses(), QStringList{refusal});
+        EXPECT_TRUE(sessionLog().contains(refusal));
     }
 }
 

@@ -1,7 +1,8 @@
 // Recipients that have a Notes address only ("." in the internet item) arrive
-// through the wizard's records and the real engine under their Notes names, on a
-// mail's To, CC and BCC and among a calendar entry's attendees, as pffexport
-// shows them (and readpst, which writes no attendees, for the mail).
+// through the wizard's records and the real engine alike on a mail's To, CC and
+// BCC and among a calendar entry's attendees: the common name as display name,
+// the abbreviated Notes name as address, as pffexport shows them (and readpst,
+// which writes no attendees, for the mail).
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "new_window_sleeper.h"
@@ -67,6 +68,17 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
             TextItems("EnterBlindCopyTo", {"Gus", "Hal"}),
             TextItems("InetBlindCopyTo", {".", "hal@acme.example"}),
         }));
+        // Notes names alone; no name list beside the blind copies.
+        const NOTEID notesOnly = builder.addDocument(ferrytest::Doc({
+            TextItem("Subject", QStringLiteral("To Notes names")),
+            TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+            TextItems("SendTo", {"CN=Bo Li/O=Acme"}),
+            TextItems("InetSendTo", {"."}),
+            TextItems("CopyTo", {"CN=Ed Ma/O=Acme"}),
+            TextItems("InetCopyTo", {"."}),
+            TextItems("BlindCopyTo", {"CN=Gus/O=Acme"}),
+            TextItems("InetBlindCopyTo", {"."}),
+        }));
         const NOTEID meeting = builder.addDocument(ferrytest::Doc({
             TextItem("Subject", QStringLiteral("Planning")),
             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
@@ -76,7 +88,8 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
             TextItems("SendTo", {"Ann Lee <ann@acme.example>", "CN=Bo Li/O=Acme"}),
             TextItems("InetSendTo", {"ann@acme.example", "."}),
         }));
-        builder.addViewFolder(QStringLiteral("($Inbox)"), true, {notesrt::EntrySpec::document(mail)});
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(mail), notesrt::EntrySpec::document(notesOnly)});
         builder.addViewFolder(QStringLiteral("($Calendar)"), true, {notesrt::EntrySpec::document(meeting)});
         builder.finish();
     }
@@ -96,7 +109,7 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
         ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
         EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
         EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Calendar)\\")), 1);
-        EXPECT_EQ(frame.notes().m_nItemsSaved, 2);
+        EXPECT_EQ(frame.notes().m_nItemsSaved, 3);
         frame.DeleteTargetSession();
         frame.notes().CloseNotes();
     }
@@ -107,10 +120,13 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
     const QList<ExportedItem> items = exportItems(pst, work);
     const ExportedItem *mail = itemOf(items, QStringLiteral("To everyone"));
     ASSERT_NE(mail, nullptr);
-    // The To line holds the common name of each recipient, a Notes name's too.
-    EXPECT_EQ(recipientsOf(*mail), (QStringList{"ann <ann@acme.example> To", "Bo Li <Bo Li> To",
+    EXPECT_EQ(recipientsOf(*mail), (QStringList{"ann <ann@acme.example> To", "Bo Li <Bo Li/Acme> To",
                                                 "Cy Wu <cy@acme.example> CC", "Ed Ma <Ed Ma/Acme> CC",
                                                 "Gus <Gus> BCC", "Hal <hal@acme.example> BCC"}));
+    const ExportedItem *toNotesNames = itemOf(items, QStringLiteral("To Notes names"));
+    ASSERT_NE(toNotesNames, nullptr);
+    EXPECT_EQ(recipientsOf(*toNotesNames), (QStringList{"Bo Li <Bo Li/Acme> To", "Ed Ma <Ed Ma/Acme> CC",
+                                                        "Gus <Gus/Acme> BCC"}));
     const ExportedItem *meeting = itemOf(items, QStringLiteral("Planning"));
     ASSERT_NE(meeting, nullptr);
     EXPECT_EQ(recipientsOf(*meeting), (QStringList{"Ann Lee <ann@acme.example> To", "Bo Li <Bo Li/Acme> To"}));

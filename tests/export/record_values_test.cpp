@@ -141,17 +141,28 @@ TEST_F(RecordValues, MailSenderFollowUpLineAndCreationDate)
     EXPECT_EQ(MailRecordContent(mail).fixedLines.at(1), QStringLiteral(";") + DateText(3, 9, 2021) + QStringLiteral(" ;Call"));
 }
 
-// Line 7 holds the common name of every main recipient, in the order of the
-// names on line 11, which the engine pairs with them.
-TEST_F(RecordValues, MailRecipientsOneCommonNameEach)
+// Line 7 holds the address of every main recipient as the CC line does, in the
+// order of the names on line 11, which the engine pairs with them: a Notes name
+// is the address, its common name the display name.
+TEST_F(RecordValues, MailRecipientsOneAddressEachBesideTheirNames)
 {
     const QList<NOTEID> ids = OpenDatabase({
         Doc({TextItems("SendTo", {"Ann Lee/Sales/Acme", "Bo Li/Acme", "cy.wu@example.com"})}),
         Doc({TextItem("Subject", QStringLiteral("to nobody"))}),
+        Doc({TextItems("SendTo", {"CN=Ann Lee/O=Acme", "CN=Bo Li/O=Acme"}), TextItems("InetSendTo", {"ann@example.com", "."}),
+             TextItems("CopyTo", {"CN=Bo Li/O=Acme"}), TextItems("InetCopyTo", {"."})}),
     });
     const QStringList lines = MailRecordContent(ReadMailRecordValues(source.OpenDocument(ids[0]), 0, QString())).fixedLines;
-    EXPECT_EQ(lines.at(6), QStringLiteral("Ann Lee;Bo Li;cy.wu@example.com;"));
+    EXPECT_EQ(lines.at(6), QStringLiteral("Ann Lee/Sales/Acme;Bo Li/Acme;cy.wu@example.com;"));
     EXPECT_EQ(lines.at(10), QStringLiteral("Ann Lee;Bo Li;cy.wu;"));
+
+    // A recipient with a Notes address only is the same on To and CC.
+    const QStringList notesOnly =
+        MailRecordContent(ReadMailRecordValues(source.OpenDocument(ids[2]), 0, QString())).fixedLines;
+    EXPECT_EQ(notesOnly.at(6), QStringLiteral("ann@example.com;Bo Li/Acme;"));
+    EXPECT_EQ(notesOnly.at(10), QStringLiteral("ann;Bo Li;"));
+    EXPECT_EQ(notesOnly.at(7), QStringLiteral("Bo Li/Acme;"));
+    EXPECT_EQ(notesOnly.at(11), QStringLiteral("Bo Li;"));
 
     const QStringList nobody = MailRecordContent(ReadMailRecordValues(source.OpenDocument(ids[1]), 0, QString())).fixedLines;
     EXPECT_EQ(nobody.at(6), QString());

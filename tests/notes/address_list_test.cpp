@@ -23,7 +23,8 @@ TEST(MakeAddressList, KeepsAddressesReducesCanonicalNamesDropsNonRecipients)
 // The engine pairs the k-th address with the k-th name: a name goes wherever its
 // address goes, and a name list that cannot be paired gives no names at all. An
 // entry of the internet list without an address ("." or empty) is a recipient
-// with a Notes address only, named by the Notes name in its place.
+// with a Notes address only, named by the common name of the Notes name in its
+// place, also when the other names cannot be paired.
 TEST(MakeAddressList, EachNameStaysWithItsAddress)
 {
     struct Case {
@@ -46,7 +47,8 @@ TEST(MakeAddressList, EachNameStaysWithItsAddress)
          "ann@corp.org;Bo Li/Sales/Corp;", "ann;Bo Li;"},
         // No Notes name in its place: the entry goes with its name.
         {"ann@corp.org;.;", "ann@corp.org;.;", "CN=Ann Lee/O=Corp;", "ann@corp.org;", "ann;"},
-        {"ann@corp.org;.;", "Ann;", "CN=Ann Lee/O=Corp;CN=Bo Li/O=Corp;", "ann@corp.org;Bo Li/Corp;", ""},
+        {"ann@corp.org;.;", "Ann;", "CN=Ann Lee/O=Corp;CN=Bo Li/O=Corp;", "ann@corp.org;Bo Li/Corp;", ";Bo Li;"},
+        {".;", "", "CN=Gus/O=Corp;", "Gus/Corp;", "Gus;"},
         {".;", ".;", "", "", ""},
     };
     for (const Case &c : cases) {
@@ -72,21 +74,4 @@ TEST(NotesAddressOf, AnInternetAddressStaysANotesNameIsAbbreviated)
             {"", ""},
         },
         NotesAddressOf);
-}
-
-TEST(CommonNamesOfList, ConvertsEntryByEntry)
-{
-    expectEachCase(
-        {
-            {"", ""},
-            {"ann@corp.org;", "ann@corp.org;"},
-            // Every recipient keeps its common name, not only the one before the first "/".
-            {"Ann Lee/Sales/Corp;Bo Li/Corp;cy@corp.org;", "Ann Lee;Bo Li;cy@corp.org;"},
-            // A long list gets no " ; " between its entries.
-            {"ann.lee@corp.example;bo.li@corp.example;cy.wu@corp.example;",
-             "ann.lee@corp.example;bo.li@corp.example;cy.wu@corp.example;"},
-            {"CN=;", "CN=;"},                  // no common name: the entry stays
-            {"Ann Lee <ann@corp.org>", "Ann Lee <ann@corp.org>;"},  // a last entry without ";"
-        },
-        CommonNamesOfList);
 }

@@ -1,0 +1,107 @@
+// A MIME note keeps every attachment of its attachment table: one that its MIME
+// stream does not carry arrives in every saving mode, byte for byte, and one that
+// both carry arrives once, as pffexport and readpst read the PST file back.
+#include "engine_driver.h"
+#include "engine_test_support.h"
+#include "new_window_sleeper.h"
+#include "pst_job_frame.h"
+#include "pst_readback.h"
+
+#include "notes_document_specs.h"
+#include "platform/msgbox/scripted_message_box.h"
+#include "platform/outlook/profile_store.h"
+#include "test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using ferrytest::TextItem;
+
+namespace {
+
+const QByteArray kTableOnly = "only in the attachment table\r\n\x01\x02\xff";
+const QByteArray kBoth = "%PDF-1.4\n% in the stream and the table\n%%EOF\n";
+
+notesrt::DocumentSpec mimeNote(const QString &subject, const QByteArray &stream, const QList<notesrt::AttachmentSpec> &table)
+{
+    notesrt::DocumentSpec note = ferrytest::Doc(
+        {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", subject),
+         TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("INetFrom", QStringLiteral("ann@acme.example")),
+         TextItem("SendTo", QStringLiteral("bo@acme.example"))},
+        table);
+    note.mimeStream = "From: Ann Lee <ann@acme.example>\r\nTo: bo@acme.example\r\nSubject: " + subject.toUtf8()
+        + "\r\nDate: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n" + stream;
+    return note;
+}
+
+const ExportedItem *itemOf(const QList<ExportedItem> &items, const QString &subject)
+{
+    for (const ExportedItem &item : items)
+        if (item.values.text(0x0037001F).value_or(QString()) == subject)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-attachments.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        const NOTEID tableOnly = builder.addDocument(
+            mimeNote(QStringLiteral("Table only"), "Content-Type: text/plain; charset=utf-8\r\n\r\nSee the file.\r\n",
+                     {{"table-only.txt", kTableOnly}}));
+        const NOTEID both = builder.addDocument(mimeNote(
+            QStringLiteral("Stream and table"),
+            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+            "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
+            "--b\r\nContent-Type: application/pdf; name=\"both.pdf\"\r\n"
+            "Content-Disposition: attachment; filename=\"both.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                + kBoth.toBase64() + "\r\n--b--\r\n",
+            {{"both.pdf", kBoth}, {"table-only.txt", kTableOnly}}));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(tableOnly), notesrt::EntrySpec::document(both)});
+        builder.finish();
+    }
+    for (const int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        const QString work = freshFolder(QStringLiteral("mime-attachments-%1").arg(mode));
+        QFile::remove(outlook::ProfileStore::filePath());
+        auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+        ferry::MessageBoxService::setInstance(boxes);
+        NewWindowSleeper sleeper;
+        {
+            FrameProbe frame;
+            ASSERT_TRUE(frame.PreparePstJob(sleeper, dbPath, work, QStringLiteral("MIME"), mode));
+            frame.SetSaveMails(1);
+            ASSERT_EQ(frame.CreatePstTarget(), 1);
+            QStringList listed;
+            ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
+            EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
+            EXPECT_EQ(frame.notes().m_nItemsSaved, 2);
+            EXPECT_EQ(frame.notes().m_nItemsSavedWithLoss, 0);
+            frame.DeleteTargetSession();
+            frame.notes().CloseNotes();
+        }
+        ferry::MessageBoxService::setInstance(nullptr);
+        EXPECT_TRUE(boxes->shown().isEmpty());
+
+        const QString pst = work + QStringLiteral("/MIME.pst");
+        const QList<ExportedItem> items = exportItems(pst, work);
+        const ExportedItem *tableOnly = itemOf(items, QStringLiteral("Table only"));
+        ASSERT_NE(tableOnly, nullptr);
+        EXPECT_EQ(tableOnly->attachments, (QMap<QString, QByteArray>{{"table-only.txt", kTableOnly}}));
+        const ExportedItem *both = itemOf(items, QStringLiteral("Stream and table"));
+        ASSERT_NE(both, nullptr);
+        EXPECT_EQ(both->attachments, (QMap<QString, QByteArray>{{"both.pdf", kBoth}, {"table-only.txt", kTableOnly}}));
+
+        // readpst names each attachment once in its mail; none is there twice.
+        const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
+        EXPECT_EQ(inbox.count("filename=\"table-only.txt\""), 2) << inbox.toStdString();
+        EXPECT_EQ(inbox.count("filename=\"both.pdf\""), 1) << inbox.toStdString();
+    }
+    EXPECT_TRUE(profiles().isEmpty());
+}
