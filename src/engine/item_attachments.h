@@ -8,7 +8,8 @@
 //
 // (docs/work-files.md); a line without a TAB names a file shown under its own
 // name. The stored name must be a plain file name of the work folder: any other
-// is refused and logged. Every listed file is attached by value and deleted.
+// is refused and logged. Every listed file is attached by value, unless the item
+// holds it already (SaveMissingAttachments), and deleted.
 
 #include "platform/outlook/dispatch.h"
 

@@ -4,9 +4,9 @@
 // imported whole, the record laid over it and the listed attachments that its
 // message lacks added; any other item, and a MIME document whose message cannot
 // be imported, gets a small header, the record's fields, the first body file of
-// a fixed order and the listed attachments. Each
-// step runs under its own guard: a failing step is logged with its marker and
-// its error as a loss of the item, and the next step follows.
+// a fixed order and the listed attachments. Each step runs under its own guard:
+// a failing step is logged with its marker and its error as a loss of the item,
+// and the next step follows.
 #include "engine/error_text.h"
 #include "engine/import_log.h"
 #include "engine/inline_images.h"

@@ -108,8 +108,11 @@ MailRecordValues ReadMailRecordValues(const LNDocument &document, int markUnread
 
 CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int markUnread)
 {
+    // Notes names abbreviated ("Bo Li/Sales/Acme"), as a mail's recipients with a
+    // Notes address only have them.
     QString recipients = Text("SendTo", document);
     recipients.remove(QStringLiteral("CN="));
+    recipients.remove(QStringLiteral("OU="));
     recipients.remove(QStringLiteral("O="));
     CalendarRecordValues v;
     const AddressFields af = Addresses(document);

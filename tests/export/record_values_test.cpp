@@ -101,6 +101,19 @@ TEST_F(RecordValues, AttendeesWithANotesAddressOnlyStayBesideTheirNames)
     }
 }
 
+// Without any internet address the attendees are the Notes names, abbreviated as
+// on a mail: "Bo Li/Sales/Acme" beside the common name "Bo Li".
+TEST_F(RecordValues, AttendeesWithNotesNamesOnlyHaveTheirAbbreviatedNames)
+{
+    const QList<NOTEID> ids = OpenDatabase({
+        Doc({Date("STARTDATETIME", 7, 1, 2021), Date("EndDateTime", 7, 1, 2021),
+             TextItems("SendTo", {"CN=Ann Lee/O=Acme", "CN=Bo Li/OU=Sales/O=Acme"}), TextItems("InetSendTo", {".", "."})}),
+    });
+    const CalendarRecordValues calendar = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
+    EXPECT_EQ(calendar.common.recipients, QStringLiteral("Ann Lee/Acme;Bo Li/Sales/Acme"));
+    EXPECT_EQ(calendar.common.toNames, QStringLiteral("Ann Lee;Bo Li;"));
+}
+
 TEST_F(RecordValues, TaskAndJournalDates)
 {
     const QList<NOTEID> ids = OpenDatabase({
