@@ -228,24 +228,26 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
         saved = m_handler.ImportItem(m_objCurrentFolder, record.workFolder.text(), record.reservedPath.text(),
                                      record.attachmentList.text(), errorText);
 
-    // The folder's commit point; every saved item is committed already.
+    // The folder's commit point; every saved item is committed already, so a
+    // commit point that fails (a termination signal refuses it, say) changes
+    // nothing of the item's outcome. The logs tell the outcome the wizard is
+    // given, and the failure beside it.
     const auto commit = [&] { m_objCurrentFolder.invokeMethod(outlook::dispid::folder::Commit); };
     QString failure;
-    if (Guarded(commit, &failure)) {
-        if (saved) {
-            log.WriteSessionLog(kItemSavedText);
-            log.WriteSessionLog(kLineEnd);
-            log.WriteGeneratorLog(kItemSavedText);
-            log.WriteGeneratorLog(kLineEnd);
-        } else {
-            WriteItemFailure(errorText);
-        }
-    } else {
+    if (!Guarded(commit, &failure)) {
         ferry::showMessageBox(failure.left(kMaxBoxTextLength));
         QString again;
         if (!Guarded(commit, &again))
             ferry::showMessageBox(again.left(kMaxBoxTextLength));
-        WriteItemFailure(failure);
+        log.WriteBothLogs(QStringLiteral("Failed : the commit point of the folder with error : ") + failure);
+    }
+    if (saved) {
+        log.WriteSessionLog(kItemSavedText);
+        log.WriteSessionLog(kLineEnd);
+        log.WriteGeneratorLog(kItemSavedText);
+        log.WriteGeneratorLog(kLineEnd);
+    } else {
+        WriteItemFailure(errorText);
     }
     if (saved)
         ++m_nItemsInPstFile;

@@ -4,9 +4,7 @@
 #include "engine/mime_body.h"
 #include "engine/outlook_handler.h"
 #include "engine/work_folder_files.h"
-#include "platform/folders/no_follow_file.h"
 #include "platform/text/utf16_file.h"
-#include "platform/text/write_mode.h"
 #include "shared/reserved_work_files.h"
 #include "shared/work_files.h"
 
@@ -76,10 +74,10 @@ void WriteImage(const QString &id, const QStringList &headers, const QString &bo
     for (const QString &header : headers)
         entity += header.toLatin1() + "\r\n";
     entity += "\r\n" + body.toLatin1();
-    if (!ferry::writeFileBytes(path, entity, ferry::WriteMode::Truncate, nullptr) || !ConvertMimeToBinary(folder, id))
+    if (!WriteWorkFile(path, entity, ferry::WorkFileMode::Replace, log) || !ConvertMimeToBinary(folder, id, log))
         return;
-    ferry::writeUtf16File(folder + shared::kEngineImageListFile.toString(), id + QStringLiteral("\r\n"),
-                          ferry::WriteMode::Append);
+    WriteWorkFile(folder + shared::kEngineImageListFile.toString(), ferry::toUtf16Le(id + QStringLiteral("\r\n")),
+                  ferry::WorkFileMode::Append, log);
 }
 
 } // namespace
@@ -111,7 +109,7 @@ QString FindLineContaining(const QStringList &lines, const QString &text)
 void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogManager *log,
                           const QStringList &attachmentFiles)
 {
-    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(mimePath);
+    const std::optional<QByteArray> bytes = ReadWorkFile(mimePath, log);
     if (!bytes)
         return;
     const QStringList lines = LinesOf(*bytes);
@@ -146,7 +144,7 @@ void ExtractImageFromFile(const QString &mimePath, const QString &folder, CLogMa
 void ExtractImageFromRTF(const QString &mimePath, const QString &folder, CLogManager *log,
                          const QStringList &attachmentFiles)
 {
-    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(mimePath);
+    const std::optional<QByteArray> bytes = ReadWorkFile(mimePath, log);
     if (!bytes)
         return;
     const QStringList lines = LinesOf(*bytes);
@@ -172,14 +170,14 @@ bool CFenraOutlookHandler::BuildImagePage(const QString &)
     const QString folder = WorkFolder();
     if (folder.isEmpty())
         return false;
-    const std::optional<QString> list = ferry::readUtf16File(folder + shared::kConverterImageListFile.toString());
+    const std::optional<QString> list = ReadUtf16WorkFile(folder + shared::kConverterImageListFile.toString(), &m_objLogManager);
     if (!list)
         return false;
     const QString source = list->section(u'\n', 0, 0).remove(u'\r');
     const QString page = QStringLiteral("<html><head></head><body><img src=\"%1\" height=\"946\" width=\"1353\" border= \"0\">"
                                         "</body></html>")
                              .arg(source.toHtmlEscaped());
-    ferry::writeFileBytes(folder + shared::kEngineImagePageFile.toString(), page.toUtf8(), ferry::WriteMode::Truncate,
-                          nullptr);
+    WriteWorkFile(folder + shared::kEngineImagePageFile.toString(), page.toUtf8(), ferry::WorkFileMode::Replace,
+                  &m_objLogManager);
     return true;
 }

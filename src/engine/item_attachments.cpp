@@ -4,7 +4,6 @@
 #include "engine/log_manager.h"
 #include "engine/work_folder_files.h"
 #include "platform/outlook/dispids.h"
-#include "platform/text/utf16_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,10 +22,10 @@ struct ListEntry {
     QString shown;
 };
 
-QList<ListEntry> ReadList(const QString &listPath, bool imageList)
+QList<ListEntry> ReadList(const QString &listPath, bool imageList, CLogManager *log)
 {
     QList<ListEntry> entries;
-    const std::optional<QString> text = ferry::readUtf16File(listPath);
+    const std::optional<QString> text = ReadUtf16WorkFile(listPath, log);
     if (!text)
         return entries;
     QStringList lines = text->split(QStringLiteral("\r\n"));
@@ -93,13 +92,13 @@ void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> 
 void SaveAttachment(const DispatchRef &collection, int base, const QString &listPath, const QString &folder,
                     CLogManager *log)
 {
-    AttachList(collection, base, ReadList(listPath, false), folder, log);
+    AttachList(collection, base, ReadList(listPath, false, log), folder, log);
 }
 
 void SaveImageAttachment(const DispatchRef &collection, int base, const QString &listPath, const QString &folder,
                          CLogManager *log)
 {
-    AttachList(collection, base, ReadList(listPath, true), folder, log);
+    AttachList(collection, base, ReadList(listPath, true, log), folder, log);
 }
 
 void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, const QString &folder, CLogManager *log)

@@ -17,10 +17,7 @@
 #include "engine/outlook_handler.h"
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
-#include "platform/folders/no_follow_file.h"
 #include "platform/outlook/dispids.h"
-#include "platform/text/utf16_file.h"
-#include "platform/text/write_mode.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -46,9 +43,10 @@ QString File(const QString &folder, QStringView name)
     return folder + name.toString();
 }
 
+// Something has the name; reading it says whether it is a file the item can take.
 bool Exists(const QString &folder, QStringView name)
 {
-    return QFileInfo(File(folder, name)).isFile();
+    return WorkFileExists(File(folder, name));
 }
 
 // What the step of each guard marker sets, for the reason of its loss.
@@ -224,7 +222,7 @@ void ItemFilling::WriteHeader()
     const QString &date = m_fields.m_strDate;
     const QString header = QStringLiteral("Date: ") + date + QStringLiteral("\r\nDelivery-date:") + date
         + QStringLiteral("\r\nTo: ") + m_fields.m_strTo;
-    ferry::writeFileBytes(File(m_folder, shared::kHeaderFile), header.toUtf8(), ferry::WriteMode::Truncate, nullptr);
+    WriteWorkFile(File(m_folder, shared::kHeaderFile), header.toUtf8(), ferry::WorkFileMode::Replace, &m_log);
 }
 
 void ItemFilling::HeaderWay()
@@ -279,7 +277,7 @@ QString ItemFilling::Utf16Text(QStringView name)
 {
     const QString path = File(m_folder, name);
     m_base = int(QFileInfo(path).size());
-    return ferry::readUtf16File(path).value_or(QString());
+    return ReadUtf16WorkFile(path, &m_log).value_or(QString());
 }
 
 QString ItemFilling::TextFile1(bool measure)
@@ -287,7 +285,7 @@ QString ItemFilling::TextFile1(bool measure)
     const QString path = File(m_folder, shared::kTextBodyFile);
     if (measure)
         m_base = int(QFileInfo(path).size());
-    return ferry::readUtf16File(path).value_or(QString());
+    return ReadUtf16WorkFile(path, &m_log).value_or(QString());
 }
 
 void ItemFilling::SetPlainText(const QString &text)
@@ -299,7 +297,7 @@ void ItemFilling::SetPlainText(const QString &text)
 bool ItemFilling::HtmlBodyOfEngineFile()
 {
     const QString path = File(m_folder, shared::kEngineHtmlFile);
-    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(path);
+    const std::optional<QByteArray> bytes = ReadWorkFile(path, &m_log);
     if (!bytes || bytes->isEmpty())
         return false;
     m_base = int(bytes->size());
@@ -315,7 +313,7 @@ bool ItemFilling::HtmlBodyOfEngineFile()
 // no page or it is empty (a conversion that failed).
 bool ItemFilling::ConverterPageBody()
 {
-    const std::optional<QByteArray> page = ferry::readFileNoFollow(File(m_folder, shared::kConverterPageFile));
+    const std::optional<QByteArray> page = ReadWorkFile(File(m_folder, shared::kConverterPageFile), &m_log);
     if (!page || page->trimmed().isEmpty())
         return false;
     m_base = int(page->size());
@@ -332,7 +330,7 @@ bool ItemFilling::ConverterPageBody()
 bool ItemFilling::RtfBodyOf(const QString &name, const QString &marker)
 {
     const QString path = File(m_folder, name);
-    const std::optional<QByteArray> rtf = ferry::readFileNoFollow(path);
+    const std::optional<QByteArray> rtf = ReadWorkFile(path, &m_log);
     m_base = int(QFileInfo(path).size());
     Step(marker);
     if (!rtf || !IsRtf(*rtf))
@@ -353,7 +351,7 @@ void ItemFilling::ChooseBody()
     if (Exists(m_folder, shared::kEngineImagePageFile)) {
         const QString path = File(m_folder, shared::kEngineImagePageFile);
         m_base = int(QFileInfo(path).size());
-        m_item.setProperty(item::HTMLBody, ReadUtf8Text(path).value_or(QString()));
+        m_item.setProperty(item::HTMLBody, ReadUtf8Text(path, &m_log).value_or(QString()));
         if (Exists(m_folder, shared::kConverterImageListFile)) {
             const DispatchRef attachments = m_item.getProperty(item::Attachments).toDispatch();
             SaveImageAttachment(attachments, m_base, File(m_folder, shared::kConverterImageListFile), m_folder, &m_log);
@@ -366,7 +364,7 @@ void ItemFilling::ChooseBody()
     if (ConverterPageBody())
         return;
     if (Exists(m_folder, shared::kEngineHtmlFile)) {
-        WrapHtmlBodyAsMime(m_folder);
+        WrapHtmlBodyAsMime(m_folder, &m_log);
         if (HtmlBodyOfEngineFile()) {
             if (mimeText) {
                 ExtractImageFromFile(File(m_folder, shared::kMimeTextFile), m_folder, &m_log, m_attachmentFiles);
@@ -401,10 +399,10 @@ void ItemFilling::ChooseBody()
                 Step(read + QStringLiteral("_((IRDOMail*)rdonote)->SetRTFBody(strRTF )"));
                 return;
             }
-            ExtractHtmlFileRTF(m_folder);
+            ExtractHtmlFileRTF(m_folder, &m_log);
             Step(QStringLiteral("ExtractHtmlFileRTF_0"));
             m_log.WriteSessionLog(QStringLiteral("ch111.html IN \r\n"));
-            const std::optional<QString> html = ReadUtf8Text(File(m_folder, shared::kEngineHtmlFile));
+            const std::optional<QString> html = ReadUtf8Text(File(m_folder, shared::kEngineHtmlFile), &m_log);
             m_base = int(QFileInfo(File(m_folder, shared::kEngineHtmlFile)).size());
             Step(QStringLiteral("GetStringFromFile_0"));
             if (html && !html->isEmpty()) {

@@ -4,11 +4,9 @@
 #include "engine/log_manager.h"
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
-#include "platform/folders/no_follow_file.h"
 #include "platform/outlook/dispids.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 using outlook::DispatchRef;
 using outlook::Variant;
@@ -42,10 +40,10 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
                 QStringLiteral("Refused : the time-zone file \"%1\" is not a file of the work folder").arg(value));
         return;
     }
-    if (!QFileInfo(path).isFile())
+    if (!WorkFileExists(path))
         return;
     if (const int tag = GetAppointmentPropTag(item, number, kBinaryType))
-        SetBinaryPropertyFromFile(tag, path, item);
+        SetBinaryPropertyFromFile(tag, path, item, context.log);
 }
 
 // A part of the item that could not be set is a loss of the item.
@@ -225,9 +223,9 @@ int GetAppointmentPropTag(const DispatchRef &item, int number, int type)
     return 0;
 }
 
-void SetBinaryPropertyFromFile(int tag, const QString &path, const DispatchRef &item)
+void SetBinaryPropertyFromFile(int tag, const QString &path, const DispatchRef &item, CLogManager *log)
 {
-    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(path);
+    const std::optional<QByteArray> bytes = ReadWorkFile(path, log);
     if (!bytes)
         return;
     QFile::remove(path);

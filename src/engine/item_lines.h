@@ -54,5 +54,6 @@ void SetRecurrencePattern(const QString &value, const outlook::DispatchRef &appo
 // the type; 0 when the item cannot name it.
 int GetAppointmentPropTag(const outlook::DispatchRef &item, int number, int type);
 // The file's bytes as the item's property of that tag, then the file deleted.
-// Nothing happens when the file cannot be read.
-void SetBinaryPropertyFromFile(int tag, const QString &path, const outlook::DispatchRef &item);
+// Nothing happens when the file cannot be read; a file that is there but
+// refused (work_folder_files.h) is a loss of the item in the log.
+void SetBinaryPropertyFromFile(int tag, const QString &path, const outlook::DispatchRef &item, CLogManager *log);

@@ -1,5 +1,6 @@
 #include "engine/item_record_reader.h"
 
+#include "platform/folders/work_file.h"
 #include "platform/text/utf16_file.h"
 #include "shared/item_kinds.h"
 #include "shared/work_files.h"
@@ -95,7 +96,10 @@ ItemRecordFields ParseItemRecord(QStringView text)
 
 bool ReadItemRecord(const QString &workFolder, ItemRecordFields &fields, QString *error)
 {
-    const std::optional<QString> text = ferry::readUtf16File(workFolder + shared::kItemRecordFile.toString(), error);
-    fields = text ? ParseItemRecord(*text) : ItemRecordFields();
-    return text.has_value();
+    ferry::WorkFileError failure;
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(workFolder + shared::kItemRecordFile.toString(), &failure);
+    fields = bytes ? ParseItemRecord(ferry::fromUtf16Le(*bytes)) : ItemRecordFields();
+    if (!bytes && error)
+        *error = failure.reason;
+    return bytes.has_value();
 }

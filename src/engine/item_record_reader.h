@@ -47,6 +47,7 @@ QString RemoveLineBreaks(QString text);
 // The record of a record text.
 ItemRecordFields ParseItemRecord(QStringView text);
 
-// Reads workFolder + "11comtextjj.txt" into fields. False, with fields empty
-// (type -1) and the reason in *error, when the file cannot be read.
+// Reads workFolder + "11comtextjj.txt", opened as a work file, into fields.
+// False, with fields empty (type -1) and the reason in *error, when the file is
+// missing, refused or cannot be read.
 bool ReadItemRecord(const QString &workFolder, ItemRecordFields &fields, QString *error = nullptr);

@@ -1,6 +1,6 @@
 #include "engine/log_manager.h"
 
-#include "platform/folders/no_follow_file.h"
+#include "platform/folders/work_file.h"
 #include "platform/text/utf16_file.h"
 
 #include <cstdio>
@@ -70,9 +70,14 @@ void CLogManager::Log::Flush()
         return;
     const QByteArray lines = std::exchange(pending, QByteArray());
     QString error;
-    // Unbuffered: the gathered lines go to the system in one append.
-    if (!file.isOpen())
-        ferry::openNoFollow(file, path, QIODevice::Append | QIODevice::Unbuffered, &error);
+    // Unbuffered: the gathered lines go to the system in one append. The log is
+    // opened as a work file: private (0600) when it is created, and never a
+    // link, a FIFO or a device that another process put under its name.
+    if (!file.isOpen()) {
+        ferry::WorkFileError failure;
+        if (!ferry::openWorkFile(file, path, ferry::WorkFileMode::Append, &failure))
+            error = failure.reason;
+    }
     if (file.isOpen()) {
         if (file.write(lines) == lines.size())
             return;

@@ -11,7 +11,9 @@
 // that share the step log never interleave. The lines gathered for a path are
 // flushed before the path changes and when the manager goes. A log that cannot
 // be written loses the lines of that flush and is opened again at the next one.
-// An empty path switches that log off.
+// An empty path switches that log off. A log is opened as a work file
+// (platform/folders/work_file.h): a new one is created with mode 0600 whatever
+// the umask, and a link, FIFO or device under its name is never written.
 //
 // A log that cannot be written is reported once on standard error (the engine
 // has nobody to show a box to) and the caller carries on. No log ever holds a

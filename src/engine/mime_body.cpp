@@ -1,8 +1,7 @@
 #include "engine/mime_body.h"
 
-#include "platform/folders/no_follow_file.h"
+#include "engine/work_folder_files.h"
 #include "platform/mime/gmime_objects.h"
-#include "platform/text/write_mode.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -102,28 +101,35 @@ HtmlPart FindHtmlPart(const QList<QByteArray> &lines, const std::function<bool(c
     return part;
 }
 
-bool WriteEnvelopedPart(const QString &folder, const HtmlPart &part, bool needCharset)
+bool WriteEnvelopedPart(const QString &folder, const HtmlPart &part, bool needCharset, CLogManager *log)
 {
     const QString html = folder + shared::kEngineHtmlFile.toString();
     QFile::remove(html);
     const bool keep = part.found && !part.text.isEmpty() && !part.cutByBase64 && (!needCharset || !part.charset.isEmpty());
     if (keep)
-        ferry::writeFileBytes(html, Envelope(part.charset.isEmpty() ? QByteArray("utf-8") : part.charset) + part.text,
-                              ferry::WriteMode::Truncate, nullptr);
+        WriteWorkFile(html, Envelope(part.charset.isEmpty() ? QByteArray("utf-8") : part.charset) + part.text,
+                      ferry::WorkFileMode::Replace, log);
     return keep;
 }
 
-std::optional<QByteArray> MimeText(const QString &folder)
+std::optional<QByteArray> MimeText(const QString &folder, CLogManager *log)
 {
-    return ferry::readFileNoFollow(folder + shared::kMimeTextFile.toString());
+    return ReadWorkFile(folder + shared::kMimeTextFile.toString(), log);
+}
+
+// The MIME entity of the work file; empty when it cannot be read or holds none.
+gmime::Object<GMimeObject> EntityOf(const QString &path, CLogManager *log)
+{
+    const std::optional<QByteArray> bytes = ReadWorkFile(path, log);
+    return bytes ? gmime::ParseEntity(*bytes) : gmime::Object<GMimeObject>();
 }
 
 } // namespace
 
-bool WrapHtmlBodyAsMime(const QString &folder)
+bool WrapHtmlBodyAsMime(const QString &folder, CLogManager *log)
 {
     bool complete = false;
-    if (const std::optional<QByteArray> text = MimeText(folder)) {
+    if (const std::optional<QByteArray> text = MimeText(folder, log)) {
         const HtmlPart part = FindHtmlPart(
             LinesOf(*text),
             [](const QByteArray &line) {
@@ -131,26 +137,26 @@ bool WrapHtmlBodyAsMime(const QString &folder)
                                           "html lang"});
             },
             [](const QByteArray &line) { return ContainsAny(line, {"</html>", "</HTML>"}); }, true);
-        complete = WriteEnvelopedPart(folder, part, true) && part.complete;
+        complete = WriteEnvelopedPart(folder, part, true, log) && part.complete;
     }
-    SaveFirstMimePartBody(folder, shared::kEngineHtmlFile.toString());
+    SaveFirstMimePartBody(folder, shared::kEngineHtmlFile.toString(), log);
     return complete;
 }
 
-bool ExtractHtmlFileRTF(const QString &folder)
+bool ExtractHtmlFileRTF(const QString &folder, CLogManager *log)
 {
     bool found = false;
-    if (const std::optional<QByteArray> text = MimeText(folder)) {
+    if (const std::optional<QByteArray> text = MimeText(folder, log)) {
         const HtmlPart part = FindHtmlPart(
             LinesOf(*text), [](const QByteArray &line) { return line.contains("font face"); },
             [](const QByteArray &line) { return ContainsAny(line, {"--=_related", "--=_alternative"}); }, false);
-        found = WriteEnvelopedPart(folder, part, false);
+        found = WriteEnvelopedPart(folder, part, false, log);
     }
-    SaveFirstMimePartBody(folder, shared::kEngineHtmlFile.toString());
+    SaveFirstMimePartBody(folder, shared::kEngineHtmlFile.toString(), log);
     return found;
 }
 
-bool SaveFirstMimePartBody(const QString &folder, const QString &fileName)
+bool SaveFirstMimePartBody(const QString &folder, const QString &fileName, CLogManager *log)
 {
     const QString path = folder + fileName;
     const QString temporary = folder + shared::kEngineHtmlTempFile.toString();
@@ -158,15 +164,15 @@ bool SaveFirstMimePartBody(const QString &folder, const QString &fileName)
     if (!QFile::rename(path, temporary))
         return false;
     std::optional<QByteArray> body;
-    if (const gmime::Object<GMimeObject> entity = gmime::ParseEntity(temporary)) {
+    if (const gmime::Object<GMimeObject> entity = EntityOf(temporary, log)) {
         if (GMIME_IS_MULTIPART(entity.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(entity.get())) > 0)
             body = gmime::TextAsUtf8(g_mime_multipart_get_part(GMIME_MULTIPART(entity.get()), 0));
     }
     QFile::remove(temporary);
-    return body && ferry::writeFileBytes(path, *body, ferry::WriteMode::Truncate, nullptr);
+    return body && WriteWorkFile(path, *body, ferry::WorkFileMode::Replace, log);
 }
 
-bool ConvertMimeToBinary(const QString &folder, const QString &fileName)
+bool ConvertMimeToBinary(const QString &folder, const QString &fileName, CLogManager *log)
 {
     const QString path = folder + fileName;
     const QString temporary = folder + shared::kEngineImageTempFile.toString();
@@ -174,8 +180,8 @@ bool ConvertMimeToBinary(const QString &folder, const QString &fileName)
     if (!QFile::rename(path, temporary))
         return false;
     std::optional<QByteArray> body;
-    if (const gmime::Object<GMimeObject> entity = gmime::ParseEntity(temporary))
+    if (const gmime::Object<GMimeObject> entity = EntityOf(temporary, log))
         body = gmime::DecodedContent(entity.get());
     QFile::remove(temporary);
-    return body && ferry::writeFileBytes(path, *body, ferry::WriteMode::Truncate, nullptr);
+    return body && WriteWorkFile(path, *body, ferry::WorkFileMode::Replace, log);
 }

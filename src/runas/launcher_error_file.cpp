@@ -1,6 +1,7 @@
 #include "runas/launcher_error_file.h"
 
 #include "platform/folders/user_folders.h"
+#include "platform/folders/work_file.h"
 #include "platform/text/utf16_file.h"
 #include "shared/work_files.h"
 
@@ -26,8 +27,13 @@ bool writeLauncherError(const QString &message, QString *error)
     const QString folder = GetErrorFolder();
     if (folder.isEmpty())
         return true;
-    return ferry::writeUtf16File(folder + kLauncherErrorFile.toString(), QString(message + QStringLiteral("\r\n")),
-                                 ferry::WriteMode::Truncate, error);
+    // A work file: a FIFO, a device or a link under its name is refused at once.
+    ferry::WorkFileError failure;
+    if (ferry::writeWorkFile(folder + kLauncherErrorFile.toString(), ferry::toUtf16Le(message + QStringLiteral("\r\n")),
+                             ferry::WorkFileMode::Replace, &failure))
+        return true;
+    *error = QStringLiteral("The error file cannot be written: %1").arg(failure.reason);
+    return false;
 }
 
 bool removeLauncherError(QString *error)

@@ -123,6 +123,18 @@ qint64 EngineRun::sendBytes(quint64 command, const QByteArray &data)
     return ferry::window::sendCopyData(*engine, m_wizardWindow.get(), command, data);
 }
 
+std::optional<qint64> EngineRun::sendBytesWithin(quint64 command, const QByteArray &data, std::chrono::milliseconds limit)
+{
+    const std::optional<ferry::window::WindowRef> engine = ferry::window::findWindow(m_title);
+    if (!engine)
+        return std::nullopt;
+    const ferry::window::SendReport report =
+        ferry::window::sendCopyDataWithin(*engine, m_wizardWindow.get(), command, data, {limit});
+    if (report.outcome != ferry::window::SendOutcome::Answered)
+        return std::nullopt;
+    return report.result;
+}
+
 QStringList EngineRun::replyNumbers() const
 {
     QStringList numbers;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -66,6 +67,13 @@ public:
         return sendBytes(command, shared::recordBytes(record));
     }
     qint64 sendBytes(quint64 command, const QByteArray &data);
+    // The same, waiting for the answer at most `limit`: nothing when none came.
+    template <typename Record>
+    std::optional<qint64> sendWithin(quint64 command, const Record &record, std::chrono::milliseconds limit)
+    {
+        return sendBytesWithin(command, shared::recordBytes(record), limit);
+    }
+    std::optional<qint64> sendBytesWithin(quint64 command, const QByteArray &data, std::chrono::milliseconds limit);
 
     // The replies received so far, and the session log path of reply 1131.
     const std::vector<Reply> &replies() const { return m_replies; }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace enginetest;
 
 TEST(LogManager, EachWriteAppendsItsTextAndALineEndInUtf16)
@@ -87,4 +89,36 @@ TEST(LogManager, LinesAreGatheredUntilAFlushAndGoToThePathTheyWereWrittenFor)
     // The lines still gathered are written when the manager goes.
     EXPECT_EQ(logText(second), QStringLiteral("four\r\n"));
     EXPECT_EQ(logText(step), QStringLiteral("one\r\nfive\r\n"));
+}
+
+TEST(LogManager, LogsAreCreatedPrivateWhateverTheUmaskAndAPlantedFifoIsNotWritten)
+{
+    const QString folder = freshFolder(QStringLiteral("logs"));
+    const QString session = folder + QStringLiteral("/session.txt");
+    const QString step = folder + QStringLiteral("/LogGenerator.txt");
+    const mode_t previous = ::umask(0);
+    {
+        CLogManager log;
+        log.SetSessionLogPath(session);
+        log.SetGeneratorLogPath(step);
+        log.WriteBothLogs(QStringLiteral("one"));
+        log.Flush();
+    }
+    ::umask(previous);
+    for (const QString &path : {session, step}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << path.toStdString();
+    }
+
+    // A FIFO under the log's name would block the open until someone reads it.
+    const QString fifo = folder + QStringLiteral("/fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    CLogManager log;
+    log.SetSessionLogPath(fifo);
+    testing::internal::CaptureStderr();
+    log.WriteSessionLog(QStringLiteral("lost"));
+    log.Flush();
+    const std::string reported = testing::internal::GetCapturedStderr();
+    EXPECT_NE(reported.find("is a FIFO, not a regular file"), std::string::npos) << reported;
 }

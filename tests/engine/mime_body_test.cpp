@@ -55,7 +55,7 @@ TEST_F(MimeBodies, TheHtmlPartIsDecodedInItsCharsetOrNotKeptAtAll)
         SCOPED_TRACE(c.name);
         SetUp();
         writeFile(QStringLiteral("ssaa.txt"), c.text);
-        EXPECT_EQ(WrapHtmlBodyAsMime(work()), c.kept);
+        EXPECT_EQ(WrapHtmlBodyAsMime(work(), &handler.m_objLogManager), c.kept);
         EXPECT_EQ(QFile::exists(workFile(QStringLiteral("ch111.html"))), c.kept);
         if (c.kept) {
             EXPECT_EQ(QString::fromUtf8(fileBytes(workFile(QStringLiteral("ch111.html")))),
@@ -68,12 +68,12 @@ TEST_F(MimeBodies, TheHtmlPartIsDecodedInItsCharsetOrNotKeptAtAll)
 TEST_F(MimeBodies, AFileThatIsNoMimeLeavesNeitherItselfNorItsTemporaryCopy)
 {
     writeFile(QStringLiteral("ch111.html"), "<p>no MIME parts here</p>");
-    EXPECT_FALSE(SaveFirstMimePartBody(work(), QStringLiteral("ch111.html")));
-    EXPECT_FALSE(ConvertMimeToBinary(work(), QStringLiteral("missing")));
+    EXPECT_FALSE(SaveFirstMimePartBody(work(), QStringLiteral("ch111.html"), &handler.m_objLogManager));
+    EXPECT_FALSE(ConvertMimeToBinary(work(), QStringLiteral("missing"), &handler.m_objLogManager));
     EXPECT_EQ(QDir(work()).entryList(QDir::Files), QStringList());
     // An image entity is decoded into its bytes.
     writeFile(QStringLiteral("logo"), "Content-ID: <logo>\r\nContent-Transfer-Encoding: base64\r\n\r\n" + kPng.toBase64());
-    EXPECT_TRUE(ConvertMimeToBinary(work(), QStringLiteral("logo")));
+    EXPECT_TRUE(ConvertMimeToBinary(work(), QStringLiteral("logo"), &handler.m_objLogManager));
     EXPECT_EQ(fileBytes(workFile(QStringLiteral("logo"))), kPng);
     EXPECT_EQ(QDir(work()).entryList(QDir::Files), QStringList{QStringLiteral("logo")});
 }

@@ -105,3 +105,46 @@ TEST(EnginePstJob, AFileWhoseNameDiffersOnlyInCaseIsTheJobsFileAndASecondJobIsRe
     EXPECT_EQ(folderTree(folder + QStringLiteral("/archive.PST")),
               (QStringList { "Deleted Items [IPF.Note]", "First [IPF.NOTE]", "Second [IPF.NOTE]" }));
 }
+
+// A PST job has no logon: a mailbox of the site is no target for it, whatever
+// way the PST path takes to the folder of the mailboxes.
+TEST(EnginePstJob, AJobIntoTheSitesMailboxFolderIsRefusedAndTheMailboxesAreLeftAlone)
+{
+    ExchangeSite site;
+    const QString bob = site.mailboxStore(QStringLiteral("bob"));
+    const QString mailboxes = QFileInfo(bob).path();
+    ASSERT_TRUE(QDir().mkpath(mailboxes));
+    QFile store(bob);
+    ASSERT_TRUE(store.open(QIODevice::WriteOnly) && store.write("bob's mailbox") > 0);
+    store.close();
+    const QString elsewhere = freshFolder(QStringLiteral("pst-elsewhere"));
+    ASSERT_TRUE(QFile::link(mailboxes, elsewhere + QStringLiteral("/linked")));
+    ASSERT_EQ(::link(QFile::encodeName(bob).constData(), QFile::encodeName(elsewhere + QStringLiteral("/HARD.pst")).constData()), 0);
+    struct Case {
+        const char *name;
+        QString folder;
+        QString file;
+    };
+    const Case cases[] = {
+        {"the mailbox itself", mailboxes, QStringLiteral("bob.pst")},
+        {"a new file beside the mailboxes", mailboxes, QStringLiteral("NEW.pst")},
+        {"a folder linked to the mailboxes", elsewhere + QStringLiteral("/linked"), QStringLiteral("bob.pst")},
+        {"a hard link of a mailbox", elsewhere, QStringLiteral("HARD.pst")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(c.folder, c.file)), 0);
+        EXPECT_EQ(engine.replyNumbers(), (QStringList{"1131", "1130"}));
+        const std::optional<shared::JobFailedReply> failed = engine.jobFailed();
+        ASSERT_TRUE(failed);
+        EXPECT_TRUE(failed->reason.text().startsWith(
+            QStringLiteral("The PST file \"%1/%2\" lies in the folder \"%3\" of the site's mailboxes").arg(c.folder, c.file, mailboxes)))
+            << failed->reason.text().toStdString();
+        EXPECT_TRUE(engine.waitForEnd());
+    }
+    EXPECT_EQ(filesIn(mailboxes), QStringList{"bob.pst"});
+    EXPECT_EQ(fileBytes(bob), "bob's mailbox");
+    EXPECT_TRUE(profiles().isEmpty());
+}

@@ -17,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -252,4 +254,45 @@ TEST(Launcher, ErrorFileOnlyInAnExistingQTempFolderAndOnlyUntilASuccess)
     EXPECT_EQ(started.exitCode, 0);
     EXPECT_TRUE(started.engineRan);
     EXPECT_FALSE(QFileInfo::exists(errorFilePath())) << "a started engine removes the error of an earlier run";
+}
+
+// What another process of the user puts under the error file's name is refused
+// at once: the launcher ends with its reason on standard error, and the file
+// that a hard link leads to stays as it was.
+TEST(Launcher, APlantedErrorFileIsRefusedAtOnce)
+{
+    ASSERT_TRUE(ferry::qTempFolder().ok());
+    const QString folder = launcherFolder("planted", Engine::Probe);
+    const QString outside = folder + QStringLiteral("outside.txt");
+    const struct {
+        const char *name;
+        std::function<bool(const QByteArray &)> plant;
+        const char *reason;
+    } cases[] = {
+        {"FIFO", [](const QByteArray &p) { return ::mkfifo(p.constData(), 0600) == 0; }, "is a FIFO, not a regular file"},
+        {"hard link", [&](const QByteArray &p) { return ::link(QFile::encodeName(outside).constData(), p.constData()) == 0; },
+         "has 2 links; a work file has only one"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("outside") == 7);
+        file.close();
+        QFile::remove(errorFilePath());
+        ASSERT_TRUE(c.plant(QFile::encodeName(errorFilePath())));
+        QProcess launcher;
+        launcher.start(folder + QStringLiteral("Ferryrun"), {});
+        ASSERT_TRUE(launcher.waitForStarted());
+        launcher.closeWriteChannel();
+        // The limit only stops a launcher that hangs.
+        ASSERT_TRUE(launcher.waitForFinished(20000)) << "the launcher hangs";
+        EXPECT_EQ(launcher.exitCode(), 1);
+        const QString reported = QString::fromUtf8(launcher.readAllStandardError());
+        EXPECT_TRUE(reported.contains(QStringLiteral("The error file cannot be written: \"%1\" %2")
+                                          .arg(errorFilePath(), QLatin1String(c.reason))))
+            << reported.toStdString();
+        EXPECT_EQ(QFile(outside).size(), 7);
+        QFile::remove(errorFilePath());
+        QFile::remove(outside);
+    }
 }

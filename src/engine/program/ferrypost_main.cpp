@@ -2,6 +2,7 @@
 // argument, it serves the commands of one job until it is closed.
 #include "engine/engine_dialog.h"
 #include "engine/termination_signals.h"
+#include "platform/process/core_dumps.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,10 @@
 
 int main(int argc, char **argv)
 {
+    // The engine holds the password of an Exchange job.
+    QString dumpError;
+    if (!ferry::keepOutOfCoreDumps(&dumpError))
+        std::fprintf(stderr, "Ferrypost: %s\n", qPrintable(dumpError));
     QCoreApplication app(argc, argv);
     CCFenraOutlookEngneDlg dialog;
     QString error;

@@ -1,7 +1,5 @@
 #include "platform/mime/gmime_objects.h"
 
-#include "platform/folders/no_follow_file.h"
-
 #include <mutex>
 
 namespace gmime {
@@ -12,14 +10,10 @@ void Initialise()
     std::call_once(once, [] { g_mime_init(); });
 }
 
-Object<GMimeObject> ParseEntity(const QString &path)
+Object<GMimeObject> ParseEntity(const QByteArray &bytes)
 {
     Initialise();
-    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(path);
-    if (!bytes)
-        return {};
-    Object<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(bytes->constData(), gsize(bytes->size())));
+    Object<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), gsize(bytes.size())));
     Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     return Object<GMimeObject>(g_mime_parser_construct_part(parser.get(), nullptr));
 }

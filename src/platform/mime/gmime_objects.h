@@ -44,9 +44,8 @@ private:
     T *m_object = nullptr;
 };
 
-// The MIME entity (headers and body) of the file; empty when the file cannot be
-// read (a symbolic link is not followed) or holds no entity.
-Object<GMimeObject> ParseEntity(const QString &path);
+// The MIME entity (headers and body) of the bytes; empty when they hold none.
+Object<GMimeObject> ParseEntity(const QByteArray &bytes);
 
 // The body of a leaf part with its transfer encoding undone; nothing for a part
 // that holds no content.

@@ -1,13 +1,14 @@
 // The attachments of an item: the collection (Attachments) and one attachment.
 // Attachments are by value: Add reads the file's bytes into the item at once.
+// The files are those of the engine's work folder, read and written as work
+// files (platform/folders/work_file.h).
 
+#include "platform/folders/work_file.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QSaveFile>
 
 namespace outlook {
 namespace {
@@ -37,10 +38,9 @@ public:
             })
             .method(SaveAsFile, QStringLiteral("SaveAsFile"), 1, 1, [](AttachmentObject &self, const Args &a) {
                 const QString path = a.string(0);
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(self.attachment().data) < 0 || !file.commit())
-                    throw DispatchException(scode::DiskError,
-                                            QStringLiteral("The attachment cannot be saved as \"%1\": %2").arg(path, file.errorString()));
+                ferry::WorkFileError error;
+                if (!ferry::writeWorkFile(path, self.attachment().data, ferry::WorkFileMode::Replace, &error))
+                    throw DispatchException(scode::DiskError, QStringLiteral("The attachment cannot be saved: %1").arg(error.reason));
                 return Variant();
             });
         return t;
@@ -89,11 +89,12 @@ private:
         if (type != kByValue)
             throw DispatchException(scode::NoSupport, QStringLiteral("Only attachments by value (type 1) can be added, not type %1").arg(type));
         m_item->edit();
-        QFile file(path);
-        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-            throw DispatchException(scode::NotFound, QStringLiteral("The file \"%1\" cannot be read to attach it").arg(path));
+        ferry::WorkFileError error;
+        std::optional<QByteArray> bytes = ferry::readWorkFile(path, &error);
+        if (!bytes)
+            throw DispatchException(scode::NotFound, QStringLiteral("The file cannot be attached: %1").arg(error.reason));
         ItemAttachment att;
-        att.data = file.readAll();
+        att.data = std::move(*bytes);
         att.fileName = QFileInfo(path).fileName();
         att.displayName = display.isEmpty() ? att.fileName : display;
         att.position = position;

@@ -206,13 +206,10 @@ CredentialCheck Directory::checkCredentials(const QString &host, const QString &
         return check;
     }
     const DirectoryAccount *found = nullptr;
-    const DirectoryAccount *firstOfDomain = nullptr;
     const QString u = user.trimmed();
     for (const DirectoryAccount &a : m_accounts) {
         if (!same(a.domain, domain) || a.office365 != tenant)
             continue;
-        if (!firstOfDomain)
-            firstOfDomain = &a;
         bool match = false;
         if (u.contains(QLatin1Char('@'))) {
             match = same(a.signIn, u);
@@ -230,11 +227,18 @@ CredentialCheck Directory::checkCredentials(const QString &host, const QString &
             break;
         }
     }
-    // An unknown user costs the same key derivation as a known one, so that the
-    // time of the answer does not tell whether the account exists.
-    const bool accepted = found ? verifyPassword(found->passwordHash, password)
-                                : verifyPasswordOfNoAccount(firstOfDomain ? firstOfDomain->passwordHash : QJsonObject(),
-                                                            password);
+    // Every refused check costs the key derivation of the dearest account of
+    // the site, so that the time of the answer does not tell whether the
+    // account exists: an unknown user pays all of it, a known one with a
+    // cheaper record the rest.
+    const QJsonObject *dearest = nullptr;
+    for (const DirectoryAccount &a : m_accounts)
+        if (!dearest || passwordHashIterations(a.passwordHash) > passwordHashIterations(*dearest))
+            dearest = &a.passwordHash;
+    const QJsonObject like = dearest ? *dearest : QJsonObject();
+    const bool accepted = found ? verifyPassword(found->passwordHash, password) : verifyPasswordOfNoAccount(like, password);
+    if (found && !accepted)
+        spendKeyDerivation(password, passwordHashIterations(like) - passwordHashIterations(found->passwordHash));
     if (!accepted) {
         check.status = CredentialCheck::Rejected;
         check.message = QStringLiteral("The user name or password is incorrect");

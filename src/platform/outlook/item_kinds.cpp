@@ -3,13 +3,11 @@
 // and distribution lists, and the properties Outlook derives for each kind when
 // the item is saved.
 
+#include "platform/folders/work_file.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
 
 #include "platform/pst/tags.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <cmath>
 #include <tuple>
@@ -509,13 +507,14 @@ void addKindMembers(MemberTable<ItemObject> &t)
     t.method(AddPicture, QStringLiteral("AddPicture"), 1, 1, [](ItemObject &self, const Args &a) {
         self.requireKind({K::Contact}, "AddPicture");
         const QString path = a.string(0);
-        QFile file(path);
-        if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-            throw DispatchException(scode::NotFound, QStringLiteral("The picture \"%1\" cannot be read").arg(path));
+        ferry::WorkFileError error;
+        std::optional<QByteArray> bytes = ferry::readWorkFile(path, &error);
+        if (!bytes)
+            throw DispatchException(scode::NotFound, QStringLiteral("The picture cannot be read: %1").arg(error.reason));
         ItemData &d = self.edit();
         std::erase_if(d.attachments, [](const ItemAttachment &att) { return att.contactPhoto; });
         ItemAttachment photo;
-        photo.data = file.readAll();
+        photo.data = std::move(*bytes);
         photo.fileName = QStringLiteral("ContactPicture.jpg");
         photo.mimeType = QStringLiteral("image/jpeg");
         photo.contactPhoto = true;

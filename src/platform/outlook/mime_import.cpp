@@ -3,14 +3,13 @@
 // in any character set, attachments and inline parts with their content IDs;
 // a nested message becomes an attached .eml file.
 
-#include "platform/folders/no_follow_file.h"
+#include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
 #include "platform/pst/tags.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -140,19 +139,19 @@ void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
 void importFile(ItemObject &item, const QString &path)
 {
     gmime::Initialise();
-    if (!QFileInfo(path).isFile())
-        throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" does not exist").arg(path));
-    // The file is opened without following a symbolic link: a link put in its
-    // place must not import a file from elsewhere.
+    // The file is opened as a work file: a link, a FIFO, a device or a file
+    // beyond the limit put in its place must not import a file from elsewhere
+    // nor hang or exhaust the program. It is read up to the size it had then.
     QFile file;
-    QString reason;
-    if (!ferry::openNoFollow(file, path, QIODevice::ReadOnly, &reason))
-        throw DispatchException(scode::NotFound, QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, reason));
+    ferry::WorkFileError error;
+    if (!ferry::openWorkFile(file, path, ferry::WorkFileMode::Read, &error))
+        throw DispatchException(scode::NotFound, QStringLiteral("The message file cannot be read: %1").arg(error.reason));
     const int fd = ::dup(file.handle());
     if (fd < 0)
         throw DispatchException(scode::NotFound,
                                 QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    const gmime::Object<GMimeStream> stream(g_mime_stream_fs_new(fd));
+    const gmime::Object<GMimeStream> whole(g_mime_stream_fs_new(fd));
+    const gmime::Object<GMimeStream> stream(g_mime_stream_substream(whole.get(), 0, gint64(file.size())));
     const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     // Header text in 8 bits that is not UTF-8 is read as Latin-1, the one byte
     // per character of the header files the wizard writes.

@@ -76,4 +76,16 @@ bool verifyPasswordOfNoAccount(const QJsonObject &like, const QString &password)
     return false;
 }
 
+int passwordHashIterations(const QJsonObject &record)
+{
+    const std::optional<HashRecord> parsed = parseRecord(record);
+    return parsed ? parsed->iterations : 0;
+}
+
+void spendKeyDerivation(const QString &password, int iterations)
+{
+    if (iterations > 0)
+        derive(password, QByteArray(kSaltBytes, '\0'), iterations);
+}
+
 } // namespace outlook

@@ -24,9 +24,16 @@ bool verifyPassword(const QJsonObject &record, const QString &password);
 
 // The work of verifyPassword for a user who has no account, so that the time a
 // logon takes does not tell whether the account exists: the key derivation with
-// the salt and iteration count of the record `like` (another account's record
-// of the same directory), or with the default iteration count when `like` is
+// the salt and iteration count of the record `like` (the dearest account's
+// record of the directory), or with the default iteration count when `like` is
 // no record that verifyPassword would take. Always false.
 bool verifyPasswordOfNoAccount(const QJsonObject &like, const QString &password);
+
+// The iteration count of a record that verifyPassword would take; 0 for any other.
+int passwordHashIterations(const QJsonObject &record);
+
+// That many rounds of the key derivation for nothing (none for 0 or less): a
+// refused check of a cheaper record takes as long as one of a dearer record.
+void spendKeyDerivation(const QString &password, int iterations);
 
 } // namespace outlook

@@ -4,6 +4,7 @@
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/entry_ids.h"
 #include "platform/outlook/folders.h"
+#include "platform/outlook/mailbox_folders.h"
 #include "platform/outlook/member_table.h"
 
 #include <QDir>
@@ -193,6 +194,7 @@ private:
         session();
         if (path.trimmed().isEmpty())
             throw DispatchException(scode::InvalidArg, QStringLiteral("A data file needs a path"));
+        refuseMailboxFolder(path);
         const bool exists = QFileInfo::exists(path);
         if (!exists) {
             if (format == 3)
@@ -217,6 +219,7 @@ private:
             for (const auto &existing : s.stores)
                 if (existing->openStore()->path() == id->path)
                     return Variant(existing);
+            refuseMailboxFolder(id->path);
             return adopt(std::make_shared<StoreObject>(OpenStore::open(id->path), dispid::kStoreKindPst, m_session));
         }
         const DirectoryMailbox &mailbox = checkedMailbox(s, id->storeDN, id->mailboxDN, 1);

@@ -32,6 +32,7 @@ struct WindowEndpoint::Inbound
     FileDescriptor fd;
     QSocketNotifier *notifier = nullptr;
     QByteArray buffer;
+    qsizetype held = 0; // bytes of its message counted in m_heldBytes
     std::optional<FrameHeader> header;
     std::optional<Frame> frame;
 
@@ -211,6 +212,41 @@ bool WindowEndpoint::isAcceptingPaused() const
     return !m_listenNotifier->isEnabled();
 }
 
+void WindowEndpoint::hold(Inbound *inbound, qsizetype bytes)
+{
+    inbound->held += bytes;
+    m_heldBytes += bytes;
+}
+
+void WindowEndpoint::release(Inbound *inbound)
+{
+    m_heldBytes -= inbound->held;
+    inbound->held = 0;
+}
+
+bool WindowEndpoint::keepWithinHoldLimit(Inbound *reading)
+{
+    // The connection that holds the most goes first: a sender of small
+    // messages, as the wizard is, keeps its connection while others flood.
+    while (m_heldBytes > kMaxHeldMessageBytes) {
+        const auto larger = [](const auto &a, const auto &b) { return a->held < b->held; };
+        const auto mostReading = std::max_element(m_reading.begin(), m_reading.end(), larger);
+        const auto mostWaiting = std::max_element(m_waiting.begin(), m_waiting.end(), larger);
+        const bool fromWaiting =
+            mostWaiting != m_waiting.end() && (mostReading == m_reading.end() || (*mostWaiting)->held > (*mostReading)->held);
+        if (fromWaiting) {
+            release(mostWaiting->get());
+            m_waiting.erase(mostWaiting);
+            continue;
+        }
+        const bool dropsReading = mostReading->get() == reading;
+        dropReading(mostReading->get());
+        if (dropsReading)
+            return false;
+    }
+    return true;
+}
+
 void WindowEndpoint::readFrom(Inbound *inbound)
 {
     for (;;) {
@@ -226,6 +262,9 @@ void WindowEndpoint::readFrom(Inbound *inbound)
                     dropReading(inbound);
                     return;
                 }
+                // Room for the whole message at once: the buffer then takes
+                // only the bytes that come, never a doubled allocation.
+                inbound->buffer.reserve(kFrameHeaderSize + inbound->header->payloadSize());
                 continue;
             }
             inbound->frame = frameFromPayload(*inbound->header, inbound->buffer.mid(kFrameHeaderSize));
@@ -246,8 +285,12 @@ void WindowEndpoint::readFrom(Inbound *inbound)
         inbound->buffer.resize(have + chunk);
         const ssize_t n = ::recv(inbound->fd.get(), inbound->buffer.data() + have, size_t(chunk), 0);
         inbound->buffer.resize(have + std::max<ssize_t>(n, 0));
-        if (n > 0)
+        if (n > 0) {
+            hold(inbound, n);
+            if (!keepWithinHoldLimit(inbound))
+                return;
             continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -260,6 +303,7 @@ void WindowEndpoint::readFrom(Inbound *inbound)
 
 void WindowEndpoint::dropReading(Inbound *inbound)
 {
+    release(inbound);
     const auto it = std::find_if(m_reading.begin(), m_reading.end(),
                                  [inbound](const auto &p) { return p.get() == inbound; });
     m_reading.erase(it);
@@ -276,6 +320,7 @@ void WindowEndpoint::deliverWaiting()
     while (!m_waiting.empty()) {
         std::unique_ptr<Inbound> inbound = std::move(m_waiting.front());
         m_waiting.pop_front();
+        release(inbound.get());
 
         Conversation conversation;
         conversation.fd = inbound->fd.get();

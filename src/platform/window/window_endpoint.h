@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/window/frame.h"
 #include "platform/window/window_handler.h"
 #include "platform/window/window_ref.h"
 
@@ -51,6 +52,14 @@ public:
     // a connection, it stops taking them up for a moment rather than spin.
     bool isAcceptingPaused() const;
 
+    // The bytes that the connections hold for their messages not yet handled
+    // (read in part, or whole and waiting for their turn). One connection holds
+    // one message, so at most the largest frame; all of them together at most
+    // kMaxHeldMessageBytes: past it, the connection that holds the most is
+    // dropped (its sender gets no result), until they fit again.
+    static constexpr qsizetype kMaxHeldMessageBytes =
+        2 * (detail::kFrameHeaderSize + detail::kMaxSenderIdSize + qsizetype(detail::kMaxCopyDataSize));
+
 private:
     struct Inbound;
 
@@ -61,6 +70,11 @@ private:
     void pauseAccepting(int error);
     void readFrom(Inbound *inbound);
     void dropReading(Inbound *inbound);
+    void hold(Inbound *inbound, qsizetype bytes);
+    void release(Inbound *inbound);
+    // Drops connections until the held bytes fit the limit; false when the one
+    // being read (`reading`) was among them.
+    bool keepWithinHoldLimit(Inbound *reading);
     void deliverWaiting();
 
     WindowHandler &m_handler;
@@ -74,6 +88,7 @@ private:
     std::vector<std::unique_ptr<Inbound>> m_reading;
     std::deque<std::unique_ptr<Inbound>> m_waiting;
     bool m_delivering = false;
+    qsizetype m_heldBytes = 0;
 };
 
 } // namespace ferry::window

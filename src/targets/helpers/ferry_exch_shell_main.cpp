@@ -12,8 +12,9 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
     const char *program = "FerryExchShell";
+    KeepOutOfCoreDumps(program);
+    QCoreApplication application(argc, argv);
     const std::optional<QString> fileName =
         argc == 2 ? ExchShellFileFromCommandLine(QString::fromLocal8Bit(argv[1])) : std::nullopt;
     if (!fileName)

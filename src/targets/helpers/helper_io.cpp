@@ -1,8 +1,17 @@
 #include "targets/helpers/helper_io.h"
 
+#include "platform/process/core_dumps.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
+
+void KeepOutOfCoreDumps(const char *program)
+{
+    QString error;
+    if (!ferry::keepOutOfCoreDumps(&error))
+        std::fprintf(stderr, "%s: %s\n", program, qUtf8Printable(error));
+}
 
 QByteArray ReadStandardInput()
 {

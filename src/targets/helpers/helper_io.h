@@ -9,6 +9,10 @@
 
 #include <memory>
 
+// Every helper takes a password: first thing, the program is kept out of core
+// dumps (platform/process/core_dumps.h); a refusal is told on standard error.
+void KeepOutOfCoreDumps(const char *program);
+
 // All of standard input.
 QByteArray ReadStandardInput();
 

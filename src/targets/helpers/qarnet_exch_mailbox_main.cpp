@@ -8,8 +8,9 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
     const char *program = "QarnetExchMailbox";
+    KeepOutOfCoreDumps(program);
+    QCoreApplication application(argc, argv);
     const auto directory = LoadDirectory(program);
     if (!directory)
         return 3;

@@ -367,6 +367,42 @@ TEST(PasswordHashes, AnUnknownUserCostsTheSameKeyDerivationAsAKnownOne)
     EXPECT_LT(unknown, known * 4) << "known " << known << " s, unknown " << unknown << " s";
 }
 
+// In a site whose accounts have different iteration counts, a refused check
+// costs what the dearest account costs, whether the user is unknown, the
+// cheapest account (the first one here) or the dearest.
+TEST(PasswordHashes, EveryRefusedCheckCostsTheKeyDerivationOfTheDearestAccount)
+{
+    const auto account = [](const char *signIn, int iterations) {
+        return QJsonObject{{QStringLiteral("signIn"), QLatin1String(signIn)},
+                           {QStringLiteral("password"), hashPassword(QStringLiteral("right"), iterations)}};
+    };
+    const QJsonObject exchange{
+        {QStringLiteral("domains"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("corp.example")},
+                                {QStringLiteral("controllers"),
+                                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("dc01.corp.example")}}}}}}},
+        {QStringLiteral("accounts"),
+         QJsonArray{account("cheap@corp.example", 1000), account("dear@corp.example", 200000)}}};
+    QString error;
+    const auto directory = Directory::fromJson(exchange, QDir::tempPath(), QStringLiteral("16.0"), &error);
+    ASSERT_TRUE(directory) << error.toStdString();
+    const auto check = [&](const char *user) {
+        return [&directory, user] {
+            EXPECT_EQ(directory->checkCredentials(QStringLiteral("dc01.corp.example"), QString::fromLatin1(user),
+                                                  QStringLiteral("guess"))
+                          .status,
+                      CredentialCheck::Rejected);
+        };
+    };
+    // The bounds are wide: the cheap record alone takes a two-hundredth.
+    const double dear = threadSeconds(check("dear@corp.example"));
+    for (const char *user : {"nobody@corp.example", "cheap@corp.example"}) {
+        const double seconds = threadSeconds(check(user));
+        EXPECT_GT(seconds, dear / 4) << user << ": " << seconds << " s, the dearest " << dear << " s";
+        EXPECT_LT(seconds, dear * 4) << user << ": " << seconds << " s, the dearest " << dear << " s";
+    }
+}
+
 TEST_F(OutlookExchange, TheBundledDemoDirectoryAcceptsItsDocumentedSignIns)
 {
     qunsetenv("FERRYMAIL_SITE");

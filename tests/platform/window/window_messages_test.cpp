@@ -8,6 +8,7 @@
 
 #include "window_test_support.h"
 
+#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QtEndian>
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <future>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -263,6 +265,47 @@ TEST(WindowMessages, MalformedMessagesAreDroppedAndTheWindowGoesOn)
     }
     EXPECT_TRUE(engine.messages().empty());
     EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kCreateFolder, "Inbox\\"), 6);
+}
+
+// Many senders that each start a large message and never end it: the window
+// holds at most its limit for them all, dropping the connections that hold the
+// most, and a small message still gets through.
+TEST(WindowMessages, UnfinishedMessagesAreHeldOnlyUpToTheLimitAndASmallMessageGetsThrough)
+{
+    RecordingHandler engine;
+    WindowThread thread(engine, QStringLiteral("<GUID>{flood}"));
+    ASSERT_TRUE(thread.openWindow());
+    constexpr qsizetype kSent = 1024 * 1024;
+    const qsizetype fitting = WindowEndpoint::kMaxHeldMessageBytes / kSent;
+    const qsizetype senders = fitting + 16;
+    std::vector<detail::FileDescriptor> connections;
+    for (qsizetype i = 0; i < senders; ++i) {
+        connections.push_back(connectRaw(thread.ref()));
+        ASSERT_TRUE(connections.back().isValid());
+        // A closed connection makes the write fail: that is the window dropping it.
+        detail::writeAll(connections.back().get(), rawHeader(1, 0, kOpenTarget, 4 * kSent) + QByteArray(kSent, 'x'));
+    }
+    // Waits for the window to close them (the limit only stops a window that
+    // holds everything).
+    std::vector<bool> closed(connections.size(), false);
+    qsizetype dropped = 0;
+    const QDeadlineTimer limit(30000);
+    while (dropped < senders - fitting && !limit.hasExpired()) {
+        std::vector<pollfd> open;
+        for (size_t i = 0; i < connections.size(); ++i)
+            if (!closed[i])
+                open.push_back({connections[i].get(), POLLRDHUP, 0});
+        if (::poll(open.data(), open.size(), int(limit.remainingTime())) <= 0)
+            continue;
+        for (size_t i = 0, o = 0; i < connections.size(); ++i)
+            if (!closed[i] && open[o++].revents) {
+                closed[i] = true;
+                ++dropped;
+            }
+    }
+    EXPECT_GE(dropped, senders - fitting);
+    EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kCreateFolder, "Inbox\\"), 6);
+    EXPECT_EQ(engine.events(), (std::vector<std::string>{"copydata 1125"}));
 }
 
 TEST(WindowMessages, AStrangersMessageIsRefusedByTheWindow)

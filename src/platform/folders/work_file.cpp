@@ -1,0 +1,193 @@
+#include "platform/folders/work_file.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ferry {
+
+namespace {
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    return QStringLiteral("of an unknown kind");
+}
+
+QString tooLarge(const QString &path, qint64 size)
+{
+    return QStringLiteral("\"%1\" holds %2 bytes, more than the %3 bytes a work file may hold")
+        .arg(path)
+        .arg(size)
+        .arg(kWorkFileSizeLimit);
+}
+
+// Why a file of this status is no work file; empty when it is one.
+QString refusal(const QString &path, const struct stat &info, WorkFileMode mode)
+{
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("\"%1\" is %2, not a regular file").arg(path, kindOf(info.st_mode));
+    if (info.st_nlink != 1)
+        return QStringLiteral("\"%1\" has %2 links; a work file has only one").arg(path).arg(qulonglong(info.st_nlink));
+    if (mode == WorkFileMode::Read && info.st_size > kWorkFileSizeLimit)
+        return tooLarge(path, info.st_size);
+    return QString();
+}
+
+bool fail(WorkFileError *error, const QString &reason, bool missing = false)
+{
+    if (error) {
+        error->missing = missing;
+        error->reason = reason;
+    }
+    return false;
+}
+
+// The open descriptor of the work file (its status in *opened), or -1.
+int openDescriptor(const QString &path, WorkFileMode mode, struct stat *opened, WorkFileError *error)
+{
+    const auto refuse = [&](const QString &reason, bool missing = false) {
+        fail(error, reason, missing);
+        return -1;
+    };
+    const auto cannotOpen = [&](int code) {
+        return refuse(QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(code)), code == ENOENT);
+    };
+    const QByteArray native = QFile::encodeName(path);
+    // A look first, so that a device or a FIFO is not even opened.
+    struct stat before {};
+    if (::lstat(native.constData(), &before) == 0) {
+        if (const QString reason = refusal(path, before, mode); !reason.isEmpty())
+            return refuse(reason);
+    } else if (errno == ENOENT && mode == WorkFileMode::Read) {
+        return refuse(QStringLiteral("\"%1\" does not exist").arg(path), true);
+    } else if (errno != ENOENT) {
+        return cannotOpen(errno);
+    }
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    if (mode == WorkFileMode::Read)
+        flags |= O_RDONLY;
+    else
+        flags |= O_WRONLY | O_CREAT | (mode == WorkFileMode::Append ? O_APPEND : 0);
+    const int fd = ::open(native.constData(), flags, 0600);
+    if (fd < 0)
+        return errno == ELOOP ? refuse(QStringLiteral("\"%1\" is a symbolic link").arg(path)) : cannotOpen(errno);
+    // The name may have been replaced since the look: what counts is the file opened.
+    QString reason;
+    if (::fstat(fd, opened) != 0)
+        reason = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(errno));
+    else
+        reason = refusal(path, *opened, mode);
+    if (reason.isEmpty() && mode == WorkFileMode::Replace && ::ftruncate(fd, 0) != 0)
+        reason = QStringLiteral("\"%1\" cannot be emptied: %2").arg(path, systemReason(errno));
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return refuse(reason);
+    }
+    return fd;
+}
+
+} // namespace
+
+bool openWorkFile(QFile &file, const QString &path, WorkFileMode mode, WorkFileError *error)
+{
+    struct stat info {};
+    const int fd = openDescriptor(path, mode, &info, error);
+    if (fd < 0)
+        return false;
+    QIODevice::OpenMode openMode = QIODevice::ReadOnly;
+    if (mode != WorkFileMode::Read)
+        openMode = QIODevice::WriteOnly | QIODevice::Unbuffered
+            | (mode == WorkFileMode::Append ? QIODevice::Append : QIODevice::NotOpen);
+    if (!file.open(fd, openMode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(error, QStringLiteral("\"%1\" cannot be opened: %2").arg(path, file.errorString()));
+    }
+    return true;
+}
+
+// The reading and writing of whole files go to the system directly: a file is
+// opened, read or written, and closed, with no further calls.
+
+std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error)
+{
+    struct stat info {};
+    const int fd = openDescriptor(path, WorkFileMode::Read, &info, error);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    // One byte more than the file holds shows its end; a file that grows is
+    // read on up to one byte past the limit, which refuses it.
+    constexpr qsizetype kBound = qsizetype(kWorkFileSizeLimit) + 1;
+    QByteArray bytes(std::min<qsizetype>(qsizetype(info.st_size) + 1, kBound), Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size == kBound) {
+                fail(error, tooLarge(path, size));
+                return std::nullopt;
+            }
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, kBound));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (n > 0) {
+            size += n;
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            fail(error, QStringLiteral("\"%1\" cannot be read: %2").arg(path, systemReason(errno)));
+            return std::nullopt;
+        }
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+bool writeWorkFile(const QString &path, QByteArrayView bytes, WorkFileMode mode, WorkFileError *error)
+{
+    struct stat info {};
+    const int fd = openDescriptor(path, mode, &info, error);
+    if (fd < 0)
+        return false;
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n > 0) {
+            p += n;
+            left -= n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            const int code = n < 0 ? errno : EIO;
+            ::close(fd);
+            return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemReason(code)));
+        }
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemReason(errno)));
+    return true;
+}
+
+} // namespace ferry

@@ -1,0 +1,62 @@
+#pragma once
+// Opening the files that the programs hand each other in a private folder (the
+// item files of the work folder, the launcher's error file, the engine's logs).
+// Another process of the same user can put anything under such a name: a
+// symbolic or hard link to a file elsewhere, a FIFO that never opens or never
+// ends, a device such as the zero device, a sparse file of a hundred gigabytes.
+// None of them may hang a program, exhaust its memory or lead a read or a write
+// to another file, so a work file is opened
+//  - without following a symbolic link (O_NOFOLLOW) and without waiting for the
+//    other end of a FIFO (O_NONBLOCK), after a look at what the name is, so that
+//    a device is never opened at all;
+//  - only when the open file is a regular file with a single link (a hard link
+//    of an outside file is refused as a symbolic link is);
+//  - for reading, only when it holds at most kWorkFileSizeLimit bytes, and read
+//    up to that bound however it grows meanwhile.
+// A file opened for writing is emptied only after these checks, and a missing
+// one is created with mode 0600 (the folders are private).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+#include <optional>
+
+namespace ferry {
+
+// The most a work file may hold: 1 GiB. Far above any real item: mail
+// systems cap a message at tens of megabytes (Exchange at 150 MB at the most),
+// and the wizard hands a rich-text body of 51 MiB over as an HTML page already.
+// The PST format would take a value of up to 4 GiB, but the engine holds an
+// item's files in memory, some of them more than once (the bytes, their text,
+// the item's data), so a larger bound would let one planted file exhaust it.
+inline constexpr qint64 kWorkFileSizeLimit = qint64(1) << 30;
+
+enum class WorkFileMode {
+    Read,
+    Replace, // write the whole file: created, or emptied once it passed the checks
+    Append,  // write after its end: created when missing
+};
+
+// Why a work file was not opened, read or written.
+struct WorkFileError
+{
+    bool missing = false; // nothing has the name (reading)
+    QString reason;       // what is wrong, naming the file: "... is a FIFO, not a regular file"
+};
+
+// Opens the work file at path into `file` (ReadOnly, or WriteOnly with Append
+// for WorkFileMode::Append; unbuffered for writing, so that one write is one
+// system call). False with *error when the name is missing or refused or the
+// open fails.
+bool openWorkFile(QFile &file, const QString &path, WorkFileMode mode, WorkFileError *error = nullptr);
+
+// The whole work file, at most kWorkFileSizeLimit bytes; a file that grows past
+// the limit while it is read is refused.
+std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error = nullptr);
+
+// Writes bytes as the whole file (Replace) or after its end (Append).
+bool writeWorkFile(const QString &path, QByteArrayView bytes, WorkFileMode mode, WorkFileError *error = nullptr);
+
+} // namespace ferry

@@ -1,0 +1,135 @@
+// What another process of the same user may put in the engine's work folder
+// under the name of an item's file: a FIFO, a device, a sparse file of 100 GB,
+// a hard link of a file elsewhere. The engine answers at once (the item not
+// saved, or saved with a loss whose reason names the file), goes on with the
+// next item and ends on a termination signal as it always does.
+#include "engine_driver.h"
+#include "engine_test_support.h"
+#include "import_test_support.h"
+
+#include "engine/engine_folders.h"
+#include "platform/text/utf16_file.h"
+#include "shared/engine_messages.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using namespace enginetest;
+
+namespace {
+
+// Only stops a broken run: an answer takes a moment.
+constexpr std::chrono::milliseconds kAnswerLimit{20000};
+
+const QByteArray kMessage = "From: News Desk <news@example.org>\r\nTo: reader@example.org\r\nSubject: Planted\r\n"
+                            "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe text.\r\n";
+
+struct Kind {
+    const char *name;
+    std::function<bool(const QByteArray &path)> plant;
+    const char *reason; // what the reason says of the file
+};
+
+bool makeSparse(const QByteArray &path)
+{
+    QFile file(QString::fromLocal8Bit(path));
+    return file.open(QIODevice::WriteOnly) && ::truncate(path.constData(), qint64(100) << 30) == 0;
+}
+
+// A file outside the work folder, reached through a hard link.
+bool linkOutside(const QByteArray &path)
+{
+    const QString outside = freshFolder(QStringLiteral("planted-outside")) + QStringLiteral("/outside.txt");
+    QFile file(outside);
+    return file.open(QIODevice::WriteOnly) && file.write(ferry::toUtf16Le(u"outside")) > 0 && (file.close(), true)
+        && ::link(QFile::encodeName(outside).constData(), path.constData()) == 0;
+}
+
+std::vector<Kind> kinds()
+{
+    std::vector<Kind> kinds = {
+        {"FIFO", [](const QByteArray &p) { return ::mkfifo(p.constData(), 0600) == 0; }, "is a FIFO, not a regular file"},
+        {"sparse file of 100 GB", makeSparse, "holds 107374182400 bytes, more than the 1073741824 bytes a work file may hold"},
+        {"hard link", linkOutside, "has 2 links; a work file has only one"},
+    };
+    const QByteArray probe = QFile::encodeName(freshFolder(QStringLiteral("planted-device")) + QStringLiteral("/zero"));
+    if (::mknod(probe.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0)
+        kinds.push_back({"device", [](const QByteArray &p) { return ::mknod(p.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+                         "is a character device, not a regular file"});
+    else
+        std::printf("no device node can be made here (%s): the device case is left out\n", std::strerror(errno));
+    return kinds;
+}
+
+struct Place {
+    const char *file;     // the name the planted file takes
+    qint64 answer;        // what the engine answers for the item
+    const char *listedAs; // for an attachment: the reason its pre-check gives to what is no regular file
+};
+
+// Each item has a record, a text body, an attachment list naming "a.txt" and
+// that attachment; a MIME item has "EmlFile.Eml" (and "ssaa.txt") instead.
+void writeItem(const Place &place)
+{
+    const bool mime = QByteArray(place.file) == "EmlFile.Eml" || QByteArray(place.file) == "ssaa.txt";
+    QList<std::pair<QString, QByteArray>> files = {{"TextFile1.txt", ferry::toUtf16Le(u"the text")}};
+    if (mime)
+        files += {{"EmlFile.Eml", kMessage}, {"ssaa.txt", "Content-Type: text/html\r\n\r\n<html></html>\r\n"}};
+    else
+        files += {{"a.txt", "attached"}, {"Attchment.txt", ferry::toUtf16Le(u"a.txt\r\n")}};
+    writeEngineItem(QStringLiteral("Planted in %1").arg(QLatin1String(place.file)), files);
+}
+
+} // namespace
+
+TEST(EnginePlantedWorkFiles, ARefusedFileIsNamedInTheAnswerAndTheEngineGoesOnAndEnds)
+{
+    const Place places[] = {
+        {"11comtextjj.txt", shared::SaveItemNotSaved, nullptr},
+        {"Attchment.txt", shared::SaveItemSavedWithLoss, nullptr},
+        {"a.txt", shared::SaveItemSavedWithLoss, "is not a file of the work folder"},
+        {"TextFile1.txt", shared::SaveItemSavedWithLoss, nullptr},
+        {"2Imagech111.html", shared::SaveItemSavedWithLoss, nullptr},
+        {"EmlFile.Eml", shared::SaveItemSavedWithLoss, nullptr},
+        {"ssaa.txt", shared::SaveItemSavedWithLoss, nullptr},
+    };
+    const QString work = GetEngineWorkFolder();
+    for (const Kind &kind : kinds()) {
+        SCOPED_TRACE(kind.name);
+        const QString folder = freshFolder(QStringLiteral("planted"));
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("PLANTED.pst"))), 1);
+        ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+        for (const Place &place : places) {
+            SCOPED_TRACE(place.file);
+            writeItem(place);
+            const QString path = work + QLatin1String(place.file);
+            QFile::remove(path);
+            ASSERT_TRUE(kind.plant(QFile::encodeName(path))) << std::strerror(errno);
+            const bool asAttachment = place.listedAs && (QByteArray(kind.name) == "FIFO" || QByteArray(kind.name) == "device");
+            const std::optional<qint64> answer = engine.sendWithin(shared::EngineMsgSaveItem, saveItemCommand(work), kAnswerLimit);
+            ASSERT_TRUE(answer) << "the engine did not answer";
+            EXPECT_EQ(*answer, place.answer);
+            const QString named = asAttachment ? QStringLiteral("\"%1\" %2").arg(QLatin1String(place.file), QLatin1String(place.listedAs))
+                                               : QStringLiteral("\"%1\" %2").arg(path, QLatin1String(kind.reason));
+            const QStringList reasons = engine.takeReasons();
+            EXPECT_TRUE(reasons.join(u'\n').contains(named)) << reasons.join(u'\n').toStdString();
+
+            // The next item is saved whole.
+            writeEngineItem(QStringLiteral("Whole"), {{"TextFile1.txt", ferry::toUtf16Le(u"the text")}});
+            EXPECT_EQ(engine.sendWithin(shared::EngineMsgSaveItem, saveItemCommand(work), kAnswerLimit), shared::SaveItemSaved);
+            EXPECT_TRUE(engine.takeReasons().isEmpty());
+        }
+        engine.process().terminate();
+        EXPECT_TRUE(engine.process().waitForFinished(1000)) << "the engine did not end within a second";
+    }
+}

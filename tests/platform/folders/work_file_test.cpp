@@ -1,0 +1,153 @@
+#include "platform/folders/work_file.h"
+
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using ferry::WorkFileError;
+using ferry::WorkFileMode;
+
+namespace {
+
+QString scratch(const QString &name)
+{
+    const QString folder = ferrytest::sandboxFolder() + QStringLiteral("/work-file/");
+    QDir().mkpath(folder);
+    return folder + name;
+}
+
+// A fresh name in the scratch folder: whatever had it is gone.
+QString fresh(const QString &name)
+{
+    const QString path = scratch(name);
+    ::unlink(QFile::encodeName(path).constData());
+    QDir(path).removeRecursively();
+    return path;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool plant(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TEST(WorkFile, ReadsReplacesAndAppendsAPlainFile)
+{
+    const QString path = fresh(QStringLiteral("plain.txt"));
+    WorkFileError error;
+    ASSERT_TRUE(ferry::writeWorkFile(path, "first text", WorkFileMode::Replace, &error)) << error.reason.toStdString();
+    ASSERT_TRUE(ferry::writeWorkFile(path, "second", WorkFileMode::Replace));
+    ASSERT_TRUE(ferry::writeWorkFile(path, "+more", WorkFileMode::Append));
+    EXPECT_EQ(ferry::readWorkFile(path), QByteArray("second+more"));
+    const QByteArray large(3 * 1024 * 1024 + 7, 'z');
+    ASSERT_TRUE(ferry::writeWorkFile(path, large, WorkFileMode::Replace));
+    EXPECT_EQ(ferry::readWorkFile(path), large);
+
+    QFile file;
+    ASSERT_TRUE(ferry::openWorkFile(file, path, WorkFileMode::Append));
+    EXPECT_EQ(file.write("!"), 1);
+    file.close();
+    EXPECT_EQ(contents(path), large + '!');
+
+    const QString missing = fresh(QStringLiteral("missing.txt"));
+    EXPECT_FALSE(ferry::readWorkFile(missing, &error));
+    EXPECT_TRUE(error.missing);
+    EXPECT_TRUE(error.reason.contains(missing)) << error.reason.toStdString();
+}
+
+TEST(WorkFile, CreatesFilesPrivateWhateverTheUmask)
+{
+    const mode_t previous = ::umask(0);
+    const auto restore = qScopeGuard([previous] { ::umask(previous); });
+    for (const WorkFileMode mode : {WorkFileMode::Replace, WorkFileMode::Append}) {
+        const QString path = fresh(QStringLiteral("new.txt"));
+        ASSERT_TRUE(ferry::writeWorkFile(path, "x", mode));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}
+
+// Whatever else a process of the same user puts under a work file's name is
+// refused at once, for reading and for writing, and nothing it leads to is
+// read or changed.
+TEST(WorkFile, RefusesEverythingButAPlainFileOfOneLinkWithinTheLimit)
+{
+    const QString outside = fresh(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(plant(outside, "outside text"));
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        const char *reason;
+        bool writable; // a Replace or Append would be taken
+    };
+    const Case cases[] = {
+        {"FIFO", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "is a FIFO, not a regular file", false},
+        {"folder", [](const QString &p) { return QDir().mkdir(p); }, "is a folder, not a regular file", false},
+        {"symbolic link", [&](const QString &p) { return QFile::link(outside, p); }, "is a symbolic link, not a regular file",
+         false},
+        {"hard link", [&](const QString &p) { return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(p).constData()) == 0; },
+         "has 2 links; a work file has only one", false},
+        {"sparse file of 100 GB",
+         [](const QString &p) { return plant(p, QByteArray()) && ::truncate(QFile::encodeName(p).constData(), qint64(100) << 30) == 0; },
+         "holds 107374182400 bytes, more than the 1073741824 bytes a work file may hold", true},
+        {"one byte over the limit",
+         [](const QString &p) { return plant(p, QByteArray()) && ::truncate(QFile::encodeName(p).constData(), ferry::kWorkFileSizeLimit + 1) == 0; },
+         "holds 1073741825 bytes, more than the 1073741824 bytes a work file may hold", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = fresh(QStringLiteral("planted"));
+        ASSERT_TRUE(c.make(path));
+        WorkFileError error;
+        EXPECT_FALSE(ferry::readWorkFile(path, &error));
+        EXPECT_FALSE(error.missing);
+        EXPECT_EQ(error.reason, QStringLiteral("\"%1\" %2").arg(path, QLatin1String(c.reason)));
+        for (const WorkFileMode mode : {WorkFileMode::Replace, WorkFileMode::Append}) {
+            QFile file;
+            EXPECT_EQ(ferry::openWorkFile(file, path, mode, &error), c.writable) << error.reason.toStdString();
+        }
+        EXPECT_EQ(contents(outside), "outside text");
+    }
+}
+
+// A device is never read: the zero device itself, and a node made for it in
+// the folder where the system lets the test make one.
+TEST(WorkFile, RefusesADevice)
+{
+    std::vector<QString> devices = {QStringLiteral("/dev/zero")};
+    const QString node = fresh(QStringLiteral("device"));
+    if (::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 5)) == 0)
+        devices.push_back(node);
+    else
+        std::printf("no device node can be made here (%s); the zero device alone is tried\n", std::strerror(errno));
+    for (const QString &device : devices) {
+        SCOPED_TRACE(device.toStdString());
+        WorkFileError error;
+        EXPECT_FALSE(ferry::readWorkFile(device, &error));
+        EXPECT_EQ(error.reason, QStringLiteral("\"%1\" is a character device, not a regular file").arg(device));
+        EXPECT_FALSE(ferry::writeWorkFile(device, "x", WorkFileMode::Replace, &error));
+    }
+}
