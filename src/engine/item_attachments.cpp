@@ -112,7 +112,7 @@ void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, co
         held.append({one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::Size).toInt32()});
     }
     QList<ListEntry> missing;
-    for (const ListEntry &entry : ReadList(listPath, false)) {
+    for (const ListEntry &entry : ReadList(listPath, false, log)) {
         const QString path = WorkFolderFile(folder, entry.stored);
         const QFileInfo info(path);
         const qsizetype found =
@@ -130,7 +130,8 @@ void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, co
 QStringList ListedFileNames(const QString &listPath)
 {
     QStringList names;
-    for (const ListEntry &entry : ReadList(listPath, false))
+    // A list that cannot be read is logged where its files are attached.
+    for (const ListEntry &entry : ReadList(listPath, false, nullptr))
         names << entry.stored;
     return names;
 }
