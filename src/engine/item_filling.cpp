@@ -6,6 +6,7 @@
 // fields, the first body file of a fixed order and the listed attachments. Each
 // step runs under its own guard: a failing step is logged with its marker and
 // its error as a loss of the item, and the next step follows.
+#include "engine/body_charsets.h"
 #include "engine/error_text.h"
 #include "engine/import_log.h"
 #include "engine/inline_images.h"
@@ -161,6 +162,7 @@ bool ItemFilling::EmlWay()
         Step(kMarker + QStringLiteral("IAfter ExtractImageFromFile"));
     });
     const QString eml = File(m_folder, shared::kMimeBodyFile);
+    const QStringList unknownCharsets = UnknownBodyCharsets(eml);
     QString importError;
     const bool imported = Guarded(
         [&] {
@@ -179,6 +181,8 @@ bool ItemFilling::EmlWay()
                                 .arg(importError));
         return false;
     }
+    for (const QString &reason : unknownCharsets)
+        m_log.WriteItemLoss(reason);
     Guard("Inside_catch_3", [&] {
         SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
                   m_fields.m_strCcNames, m_fields.m_strBccNames);
