@@ -6,7 +6,6 @@
 // fields, the first body file of a fixed order and the listed attachments. Each
 // step runs under its own guard: a failing step is logged with its marker and
 // its error as a loss of the item, and the next step follows.
-#include "engine/body_charsets.h"
 #include "engine/error_text.h"
 #include "engine/import_log.h"
 #include "engine/inline_images.h"
@@ -18,6 +17,8 @@
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
 #include "platform/folders/no_follow_file.h"
+#include "platform/mime/gmime_objects.h"
+#include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
 #include "platform/text/utf16_file.h"
 #include "platform/text/write_mode.h"
@@ -162,7 +163,7 @@ bool ItemFilling::EmlWay()
         Step(kMarker + QStringLiteral("IAfter ExtractImageFromFile"));
     });
     const QString eml = File(m_folder, shared::kMimeBodyFile);
-    const QStringList unknownCharsets = UnknownBodyCharsets(eml);
+    const QStringList unknownCharsets = gmime::UnknownCharsetReasons(gmime::ParseEntity(eml).get());
     QString importError;
     const bool imported = Guarded(
         [&] {

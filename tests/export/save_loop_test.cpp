@@ -802,8 +802,9 @@ TEST(SaveLoop, TheEnginesLossesAndRefusedFoldersAreCountedAndLoggedWithItsReason
 // saved with a loss: a damaged subject, which arrives as far as it is stored, and
 // a time that the record's local text names as another instant (01:30 summer time
 // on the night New York leaves it, which the engine reads as 01:30 standard time).
-// The same time stored in standard time, and a zero inside the rich text, which is
-// dropped, lose nothing.
+// So does a MIME body text in a charset that is not known, read as Windows-1252
+// (saving mode 1 reads the message here). The same time stored in standard time,
+// and a zero inside the rich text, which is dropped, lose nothing.
 TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
 {
     const ferrytest::ScopedTimeZone zone("America/New_York");
@@ -827,6 +828,10 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
             {richtext::TextRun{QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"), {}}}, {}});
         ids << builder.addDocument(exporttest::Doc(
             {TextItem("Subject", QStringLiteral("Zero")), notesrt::ItemSpec::richText(QStringLiteral("Body"), zero)}));
+        notesrt::DocumentSpec custom = Mail(QStringLiteral("Custom charset"));
+        custom.mimeStream = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=x-custom\r\n"
+                            "Content-Transfer-Encoding: 8bit\r\n\r\ncaf\xe9\r\n";
+        ids << builder.addDocument(custom);
         QList<notesrt::EntrySpec> entries;
         for (const NOTEID id : ids)
             entries << notesrt::EntrySpec::document(id);
@@ -842,14 +847,16 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
     run.End();
 
     const std::vector<QStringList> records = SavedRecords(recordPath);
-    ASSERT_EQ(records.size(), 4u);
+    ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0].value(9), QStringLiteral("Dam"));
     EXPECT_EQ(records[1].value(3), QStringLiteral("11/07/2021 01:30:00 AM"));
     EXPECT_EQ(records[2].value(3), QStringLiteral("11/07/2021 01:30:00 AM"));
     EXPECT_EQ(FileOf(SaveCommands(recordPath)[3], QStringLiteral("TextFile1.txt")),
               exporttest::Utf16Le(QStringLiteral("beforeafter\r\n")));
-    EXPECT_EQ(run.source.m_nItemsSaved, 4);
-    EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 2);
+    EXPECT_EQ(FileOf(SaveCommands(recordPath)[4], QStringLiteral("TextFile1.txt")),
+              exporttest::Utf16Le(QStringLiteral("café\r\n")));
+    EXPECT_EQ(run.source.m_nItemsSaved, 5);
+    EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 3);
     const QString prefix = QStringLiteral("Saving item %1 of folder \"Probe\" %2: saved with a loss: ");
     EXPECT_EQ(ProgramLogLines(),
               (QStringList{
@@ -857,5 +864,7 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
                   prefix.arg(2).arg(NoteIdText(ids[1]))
                       + QStringLiteral("The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: "
                                        "it is saved as the later one, 60 minutes after the time stored."),
+                  prefix.arg(5).arg(NoteIdText(ids[4]))
+                      + QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252."),
               }));
 }

@@ -15,12 +15,16 @@ void Initialise()
 
 Object<GMimeObject> ParseEntity(const QString &path)
 {
-    Initialise();
     const std::optional<QByteArray> bytes = ferry::readFileNoFollow(path);
     if (!bytes)
         return {};
-    Object<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(bytes->constData(), gsize(bytes->size())));
+    return ParseEntityBytes(*bytes);
+}
+
+Object<GMimeObject> ParseEntityBytes(const QByteArray &bytes)
+{
+    Initialise();
+    Object<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), gsize(bytes.size())));
     Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     return Object<GMimeObject>(g_mime_parser_construct_part(parser.get(), nullptr));
 }

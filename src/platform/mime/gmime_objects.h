@@ -47,6 +47,8 @@ private:
 // The MIME entity (headers and body) of the file; empty when the file cannot be
 // read (a symbolic link is not followed) or holds no entity.
 Object<GMimeObject> ParseEntity(const QString &path);
+// The same of bytes in memory.
+Object<GMimeObject> ParseEntityBytes(const QByteArray &bytes);
 
 // The body of a leaf part with its transfer encoding undone; nothing for a part
 // that holds no content.

@@ -7,6 +7,7 @@
 // characters.
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <gmime/gmime.h>
 
@@ -24,5 +25,12 @@ struct PartText {
 
 // Nothing for a part that holds no content.
 std::optional<PartText> ReadTextPart(GMimeTextPart *part);
+
+// The body texts of a MIME entity (its text/plain and text/html parts that are no
+// attachment, outside attached messages) in a charset GMime does not know, as a
+// reader reports them: the charset and how the text is read ("The body text in
+// the charset "x-custom", which is not known, is read as Windows-1252."). Empty
+// for no entity.
+QStringList UnknownCharsetReasons(GMimeObject *entity);
 
 } // namespace gmime
