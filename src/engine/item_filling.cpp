@@ -17,6 +17,8 @@
 #include "engine/outlook_handler.h"
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
+#include "platform/mime/gmime_objects.h"
+#include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
 #include "shared/work_files.h"
 
@@ -167,6 +169,10 @@ bool ItemFilling::EmlWay()
         Step(kMarker + QStringLiteral("IAfter ExtractImageFromFile"));
     });
     const QString eml = File(m_folder, shared::kMimeBodyFile);
+    // A message that cannot be read is reported by its import.
+    const std::optional<QByteArray> emlBytes = ReadWorkFile(eml, nullptr);
+    const QStringList unknownCharsets =
+        emlBytes ? gmime::UnknownCharsetReasons(gmime::ParseEntity(*emlBytes).get()) : QStringList();
     QString importError;
     const bool imported = Guarded(
         [&] {
@@ -185,6 +191,8 @@ bool ItemFilling::EmlWay()
                                 .arg(importError));
         return false;
     }
+    for (const QString &reason : unknownCharsets)
+        m_log.WriteItemLoss(reason);
     Guard("Inside_catch_3", [&] {
         SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
                   m_fields.m_strCcNames, m_fields.m_strBccNames);

@@ -74,7 +74,7 @@ int LeadingNumber(const QString &text)
 }
 
 // The follow-up line (record line 2): status ";" due date ";" request text.
-void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail)
+void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail, CLogManager &log)
 {
     if (line.size() < 3)
         return;
@@ -91,8 +91,7 @@ void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail)
         }
     }
     if (!due.isEmpty() && due != u" ")
-        if (const std::optional<double> date = ParseCreationDate(due))
-            item.setProperty(item::FlagDueBy, Variant::date(*date));
+        SetRecordDate(item, item::FlagDueBy, due, QStringLiteral("the follow-up date"), log);
     if (!request.isEmpty())
         item.setProperty(item::FlagRequest, mail ? QStringLiteral("Follow Up") : request);
 }
@@ -167,13 +166,12 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
             if (kind.finalClass)
                 item.setProperty(item::MessageClass, QString::fromLatin1(kind.finalClass));
             if (kind.startFromDate)
-                if (const std::optional<double> date = ParseCreationDate(fields.m_strDate))
-                    item.setProperty(item::Start, Variant::date(*date));
+                SetRecordDate(item, item::Start, fields.m_strDate, QStringLiteral("the start date"), m_objLogManager);
             if (kind.lineKind)
                 ApplyItemLines(item, fields, kind.lineKind, ItemLineContext{workFolder, &m_objLogManager});
             item.setProperty(item::UnRead, fields.m_bRead != 0);
             item.setProperty(item::Importance, fields.m_nImportance);
-            ApplyFollowUp(item, fields.m_strFollowUp, kind.mail);
+            ApplyFollowUp(item, fields.m_strFollowUp, kind.mail, m_objLogManager);
             step(markers.followUp);
             if (kind.photo)
                 TakeContactPhoto(item, workFolder, m_objLogManager);

@@ -81,6 +81,17 @@ QString TextListText(const LNText &list)
 
 namespace {
 
+// The text of a rich-text read. A zero inside the rich text is dropped rather
+// than taken for the end of the text: the RTF keeps what follows it, and so does
+// the plain text.
+QString RichTextReadText(const LNString &text)
+{
+    QString result;
+    for (const QByteArray &piece : text.bytes().split('\0'))
+        result += ToCString(LNString(piece));
+    return result;
+}
+
 // The plain text of a rich text: one read from a cursor; when that read is cut
 // short, the text is read piece by piece up to the end cursor
 // (ReadRichTextPieces). When no text comes out, the raw 8-bit text of the item
@@ -108,10 +119,10 @@ QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNR
                     // A failed read ends the reading; the text read so far stays.
                     return QString();
                 }
-                return ToCString(piece);
+                return RichTextReadText(piece);
             });
         } else {
-            text = ToCString(first);
+            text = RichTextReadText(first);
         }
     } catch (const LNStatusError &) {
         // The text read so far stays.
@@ -121,6 +132,7 @@ QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNR
             LNString raw;
             richText.GetText(&raw);
             text = ferry::fromSystemCodePage(QByteArrayView(raw.GetBuf(), raw.GetByteLength()));
+            text.remove(QChar(u'\0'));
         } catch (const LNStatusError &) {
         }
     }
@@ -146,6 +158,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         m_workFiles.path(shared::kMimeBodyFile);
         return 1;
     }
+    NoteUnknownMimeCharsets(noteId);
 
     try {
         if (document.RefreshObjectFromNoteHandle() != 0)
@@ -177,9 +190,12 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             try {
                 // A failed "Body" (returned or raised) falls back to "Comment".
                 LNSTATUS bodyStatus = LNERR_ITEM_NOT_FOUND;
-                const auto getList = [&document, &bodyStatus](const LNString &name, LNText *list) {
+                const auto getList = [this, &document, &bodyStatus](const LNString &name, LNText *list) {
                     try {
-                        ThrowIfNotesError(document.GetItem(name, list));
+                        const LNSTATUS status = document.GetItem(name, list);
+                        ThrowIfNotesError(status);
+                        if (status == LNWARN_ITEM_DAMAGED)
+                            m_itemLosses.append(QStringLiteral("The text body is damaged: it is saved as far as it is stored."));
                         return true;
                     } catch (const LNStatusError &error) {
                         if (bodyStatus == LNERR_ITEM_NOT_FOUND)

@@ -3,6 +3,7 @@
 
 #include "export/item_writer.h"
 #include "notes/item_classification.h"
+#include "notes/item_read_losses.h"
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
@@ -191,6 +192,7 @@ void CNotesSource::SaveEmail(const QString &refusal)
         const QString failurePrefix = ItemLogPrefix(i, folderName, noteId);
         m_itemLosses.clear();
         try {
+            ItemReadLosses readLosses;
             int flags = 0;
             QString reserved, text, html;
             const int damagedBefore = DamagedRichTextCount();
@@ -202,8 +204,10 @@ void CNotesSource::SaveEmail(const QString &refusal)
                 m_pRangeStartDates = m_pMainFrame->GetRangeStartDates();
                 m_pRangeEndDates = m_pMainFrame->GetRangeEndDates();
             }
-            if (const std::optional<ItemWriteResult> result = WriteRecordOfKind(document))
+            if (const std::optional<ItemWriteResult> result = WriteRecordOfKind(document)) {
+                m_itemLosses << readLosses.Reasons();
                 CountItemResult(*result, failurePrefix);
+            }
         } catch (const std::exception &error) {
             // One document that cannot be written does not end the folder.
             ++m_nItemsFailed;

@@ -1,6 +1,8 @@
 #include "notes/item_readers.h"
 
+#include "notes/item_read_losses.h"
 #include "notes/notes_strings.h"
+#include "platform/clock/local_time.h"
 #include "platform/text/code_page.h"
 
 #include <QDateTime>
@@ -8,6 +10,8 @@
 namespace {
 
 const QString kSeparator = QStringLiteral(";");
+// Days from 1 January 4713 BC (Julian day 0) to 1 January 1970.
+constexpr qint64 kUnixEpochJulianDay = 2440588;
 
 bool HasItem(const LNDocument &document, const QString &itemName)
 {
@@ -18,7 +22,10 @@ bool HasItem(const LNDocument &document, const QString &itemName)
 QString ReadRawText(const QString &itemName, const LNDocument &document)
 {
     LNText text;
-    ThrowIfNotesError(document.GetItem(ToLNString(itemName), &text));
+    const LNSTATUS status = document.GetItem(ToLNString(itemName), &text);
+    ThrowIfNotesError(status);
+    if (status == LNWARN_ITEM_DAMAGED)
+        ItemReadLosses::Note(QStringLiteral("The item \"%1\" is damaged: it is saved as far as it is stored.").arg(itemName));
     LNString joined;
     ThrowIfNotesError(text.GetText(&joined, ToLNString(kSeparator)));
     return ToCString(joined);
@@ -34,6 +41,30 @@ QString UsableInternetItem(const char *itemName, const LNDocument &document)
         if (!entry.isEmpty() && entry != QLatin1String("."))
             return text;
     return QString();
+}
+
+// A date and time goes on as the local text of its instant (LNDatetime::GetText),
+// which is read back by the one rule of local times (platform/clock/local_time.h):
+// of two instants that the clocks show alike, where summer time ends, the earlier
+// comes back as the later one.
+void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
+{
+    if (!value.IsDateSet() || !value.IsTimeSet())
+        return;
+    const qint64 instant = (value.date()->toJulianDay() - kUnixEpochJulianDay) * 86400
+        + value.time()->msecsSinceStartOfDay() / 1000 - qint64(value.GetZoneOffset()) * 60;
+    const std::optional<ferry::LocalTime> local = ferry::localTimeAt(instant * 1000);
+    if (!local)
+        return;
+    const qint64 readBack = ferry::instantOfLocalTime(local->date, local->time) / 1000;
+    if (readBack == instant)
+        return;
+    LNString text;
+    value.GetText(&text);
+    ItemReadLosses::Note(QStringLiteral("The time %1 of \"%2\" occurs twice where summer time ends: it is saved as the "
+                                        "later one, %3 minutes after the time stored.")
+                             .arg(ToCString(text), itemName)
+                             .arg((readBack - instant) / 60));
 }
 
 } // namespace
@@ -90,6 +121,8 @@ QString ReadDateListItem(const QString &itemName, const LNDocument &document)
     try {
         LNDatetimes dates;
         ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+        for (LNINT i = 0; i < dates.GetCount(); ++i)
+            NoteShiftedTime(itemName, dates[i]);
         LNString text;
         ThrowIfNotesError(dates.GetText(&text, ToLNString(kSeparator)));
         return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf(), text.GetByteLength()));
@@ -123,6 +156,7 @@ QString ReadSentDateText(const LNDocument &document)
         LNDatetime sent;
         if (message.GetDateSent(&sent) != LNNOERROR)
             return QString();
+        NoteShiftedTime(QStringLiteral("PostedDate"), sent);
         LNString text;
         if (sent.GetText(&text) != LNNOERROR)
             return QString();

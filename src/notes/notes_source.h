@@ -97,6 +97,10 @@ public:
     // Writes the note's MIME content as folder + "EmlFile.Eml". 1 when the note
     // holds MIME content and the whole stream was written; else 0 and no file.
     int ExportMimeToEml(NOTEID noteId, const QString &folder);
+    // For a MIME document whose body is read from its message here (not handed
+    // on whole): a loss for each body text of the message in a charset that is
+    // not known (read as UTF-8 when it is valid UTF-8, else as Windows-1252).
+    void NoteUnknownMimeCharsets(NOTEID noteId);
 
     // ---- HTML rendering (notes_source_html.cpp) ----
 

@@ -1,7 +1,10 @@
 #include "notes/notes_source.h"
 
+#include "platform/mime/gmime_objects.h"
+#include "platform/mime/text_part.h"
 #include "shared/work_files.h"
 
+#include <QBuffer>
 #include <QFile>
 
 #include <cstdio>
@@ -38,6 +41,10 @@ private:
     notesapi::NOTEHANDLE m_note;
 };
 
+// The whole message, with its MIME and RFC 822 headers.
+constexpr std::uint32_t kMessageStreamFlags = notesapi::MIME_STREAM_OPEN_READ | notesapi::MIME_STREAM_MIME_INCLUDE_HEADERS
+                                              | notesapi::MIME_STREAM_RFC2822_INCLUDE_HEADERS;
+
 QString CApiErrorText(notesapi::STATUS status)
 {
     char text[256] = {};
@@ -47,7 +54,7 @@ QString CApiErrorText(notesapi::STATUS status)
 
 // Copies the stream into the file in pieces of 256 bytes. "" when the whole
 // stream was written, else why it was not.
-QString CopyMimeStream(notesapi::MIMEHANDLE stream, QFile &file)
+QString CopyMimeStream(notesapi::MIMEHANDLE stream, QIODevice &file)
 {
     char buffer[256];
     for (;;) {
@@ -56,7 +63,7 @@ QString CopyMimeStream(notesapi::MIMEHANDLE stream, QFile &file)
             status != notesapi::NOERROR)
             return CApiErrorText(status);
         if (length == 0)
-            return file.flush() ? QString() : file.errorString();
+            return QString();
         if (file.write(buffer, qint64(length)) != qint64(length))
             return file.errorString();
     }
@@ -122,9 +129,7 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
                                            "other formats.").arg(reason));
         return 0;
     };
-    const std::uint32_t streamFlags = notesapi::MIME_STREAM_OPEN_READ | notesapi::MIME_STREAM_MIME_INCLUDE_HEADERS
-                                      | notesapi::MIME_STREAM_RFC2822_INCLUDE_HEADERS;
-    const notesapi::STATUS openStatus = notesapi::OpenMimeStream(note, nullptr, 260, streamFlags, &opened.m_stream);
+    const notesapi::STATUS openStatus = notesapi::OpenMimeStream(note, nullptr, 260, kMessageStreamFlags, &opened.m_stream);
     if (openStatus != notesapi::NOERROR || opened.m_stream == 0)
         return lost(CApiErrorText(openStatus));
 
@@ -141,4 +146,25 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
         return lost(failure);
     }
     return 1;
+}
+
+void CNotesSource::NoteUnknownMimeCharsets(NOTEID noteId)
+{
+    if (m_hDb == 0)
+        return;
+    notesapi::NOTEHANDLE note = 0;
+    if (notesapi::OpenNote(m_hDb, noteId, notesapi::OPEN_RAW_MIME, &note) != notesapi::NOERROR || note == 0)
+        return;
+    OpenedNote opened(note);
+    if (!notesapi::NoteHasMime(note) && !notesapi::NoteHasMimePart(note))
+        return;
+    // A message that cannot be read here is no message the body is read from either.
+    if (notesapi::OpenMimeStream(note, nullptr, 260, kMessageStreamFlags, &opened.m_stream) != notesapi::NOERROR
+        || opened.m_stream == 0)
+        return;
+    QBuffer message;
+    message.open(QIODevice::WriteOnly);
+    if (!CopyMimeStream(opened.m_stream, message).isEmpty())
+        return;
+    m_itemLosses << gmime::UnknownCharsetReasons(gmime::ParseEntity(message.data()).get());
 }

@@ -180,6 +180,46 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
     }
 }
 
+// A body text in a charset that is not known arrives as UTF-8 when it is valid
+// UTF-8 and as Windows-1252 otherwise, never as replacement characters, and each
+// such text is a loss that names its charset. A known charset is no loss.
+TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252AndLogged)
+{
+    const auto message = [](const QByteArray &plainCharset, const QByteArray &plain, const QByteArray &htmlCharset,
+                            const QByteArray &html) {
+        return "From: ann@x.org\r\nSubject: Charsets\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
+               "--b\r\nContent-Type: text/plain; charset=" + plainCharset + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+            + plain + "\r\n--b\r\nContent-Type: text/html; charset=" + htmlCharset
+            + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + html + "\r\n--b--\r\n";
+    };
+    const struct {
+        const char *what;
+        QByteArray eml;
+        QString body, html;
+        QStringList losses;
+    } cases[] = {
+        {"not known", message("x-unknown", "caf\xe9 \x80 5", "x-other", "<p>caf\xc3\xa9</p>"), QStringLiteral("café € 5"),
+         QStringLiteral("<p>café</p>"),
+         {QStringLiteral("The body text in the charset \"x-unknown\", which is not known, is read as Windows-1252."),
+          QStringLiteral("The body text in the charset \"x-other\", which is not known, is read as UTF-8.")}},
+        {"known", message("iso-8859-1", "caf\xe9", "utf-8", "<p>caf\xc3\xa9</p>"), QStringLiteral("café"),
+         QStringLiteral("<p>café</p>"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRecord(fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"), QStringLiteral("ann@x.org"),
+                               QString(), QStringLiteral("Charsets"))
+                    << QString());
+        writeFile(QStringLiteral("EmlFile.Eml"), c.eml);
+        handler.m_objLogManager.ClearItemLosses();
+        const DispatchRef saved = import();
+        EXPECT_EQ(saved.getProperty(item::Body).toString().trimmed(), c.body);
+        EXPECT_EQ(saved.getProperty(item::HTMLBody).toString().trimmed(), c.html);
+        EXPECT_EQ(handler.m_objLogManager.ItemLosses(), c.losses);
+    }
+}
+
 TEST_F(ItemFilling, AMimeMessageThatIsNoRfc822MessageLeavesTheItemToItsOtherFormatsAsALoss)
 {
     QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),

@@ -32,12 +32,16 @@ notesrt::ItemSpec HtmlBytes(const QByteArray &bytes)
     return notesrt::ItemSpec{QByteArray("Body"), LNITEMTYPE_HTML, bytes};
 }
 
-notesrt::DocumentSpec Mime()
+notesrt::DocumentSpec Mime(const QByteArray &contentType = "text/plain", const QByteArray &text = "Hello MIME")
 {
     notesrt::DocumentSpec spec = Doc({TextItem("Subject", QStringLiteral("MIME"))});
-    spec.mimeStream = QByteArray("MIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nHello MIME\r\n");
+    spec.mimeStream = "MIME-Version: 1.0\r\nContent-Type: " + contentType + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+        + text + "\r\n";
     return spec;
 }
+
+// Text with a zero character inside.
+const QString kZeroInside = QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after");
 
 const QString kKept = QStringLiteral("kept");
 
@@ -85,6 +89,18 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
          QStringLiteral("Hello\r\n"), kKept},
         {"rich text, mode 1 forced", Doc({RichText("Body", {QStringLiteral("Hello")})}), 1, 1, rtfFiles,
          QStringLiteral("Hello\r\n"), kKept},
+        // A zero inside the rich text is dropped, not taken for the end of the text.
+        {"rich text with a zero inside, mode 1", Doc({RichText("Body", {kZeroInside, QStringLiteral("next")})}), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("beforeafter\r\nnext\r\n"), kKept},
+        {"rich text with a zero inside, mode 3", Doc({RichText("Body", {kZeroInside})}), 3, 0, rtfFiles,
+         QStringLiteral("beforeafter\r\n"), kKept},
+        // 8-bit text in a charset that is not known: UTF-8 when it is, else Windows-1252.
+        {"MIME in an unknown charset, Windows-1252", Mime("text/plain; charset=x-unknown", "caf\xe9 \x80 5"), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("café € 5\r\n"), kKept},
+        {"MIME in an unknown charset, UTF-8", Mime("text/plain; charset=x-unknown", "caf\xc3\xa9"), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("café\r\n"), kKept},
+        {"MIME without a charset, Windows-1252", Mime("text/plain", "caf\xe9"), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("café\r\n"), kKept},
         {"rich-text Comment", Doc({RichText("Comment", {QStringLiteral("Note")})}), 1, 0,
          {QStringLiteral("TextFile1.txt")}, QStringLiteral("Note\r\n"), kKept},
         // The value is read with its type word in front, which is dropped.

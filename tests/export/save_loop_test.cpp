@@ -16,6 +16,7 @@
 #include "platform/notes/notes_c_api.h"
 #include "platform/richtext/codec.h"
 #include "platform/text/utf16_file.h"
+#include "scoped_time_zone.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -795,4 +796,75 @@ TEST(SaveLoop, TheEnginesLossesAndRefusedFoldersAreCountedAndLoggedWithItsReason
     EXPECT_EQ(source.m_nItemsSaved + source.m_nItemsSavedWithLoss + source.m_nItemsNotSaved + source.m_nItemsFailed
                   + source.m_nItemsSkipped,
               0);
+}
+
+// What the wizard reads of a document but cannot hand on as stored makes its item
+// saved with a loss: a damaged subject, which arrives as far as it is stored, and
+// a time that the record's local text names as another instant (01:30 summer time
+// on the night New York leaves it, which the engine reads as 01:30 standard time).
+// So does a MIME body text in a charset that is not known, read as Windows-1252
+// (saving mode 1 reads the message here). The same time stored in standard time,
+// and a zero inside the rich text, which is dropped, lose nothing.
+TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
+{
+    const ferrytest::ScopedTimeZone zone("America/New_York");
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/read-losses.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/read-losses.nsf");
+    const auto posted = [](const QString &subject, int zoneMinutes) {
+        notesrt::DocumentSpec mail = Mail(subject);
+        mail.items << notesrt::ItemSpec::datetimes(QStringLiteral("PostedDate"),
+                                                   {LNDatetime::fromParts(QDate(2021, 11, 7), QTime(1, 30), zoneMinutes)});
+        return mail;
+    };
+    QList<NOTEID> ids;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        ids << builder.addDocument(exporttest::Doc(
+            {notesrt::ItemSpec{"Subject", LNITEMTYPE_TEXT, QByteArray("\x01\x00\x00\x00\xff\x00\x00\x00", 8) + "Dam"}}));
+        ids << builder.addDocument(posted(QStringLiteral("Summer time"), -240));
+        ids << builder.addDocument(posted(QStringLiteral("Standard time"), -300));
+        richtext::Document zero;
+        zero.blocks.append(richtext::Paragraph{
+            {richtext::TextRun{QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"), {}}}, {}});
+        ids << builder.addDocument(exporttest::Doc(
+            {TextItem("Subject", QStringLiteral("Zero")), notesrt::ItemSpec::richText(QStringLiteral("Body"), zero)}));
+        notesrt::DocumentSpec custom = Mail(QStringLiteral("Custom charset"));
+        custom.mimeStream = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=x-custom\r\n"
+                            "Content-Transfer-Encoding: 8bit\r\n\r\ncaf\xe9\r\n";
+        ids << builder.addDocument(custom);
+        QList<notesrt::EntrySpec> entries;
+        for (const NOTEID id : ids)
+            entries << notesrt::EntrySpec::document(id);
+        builder.addViewFolder(QStringLiteral("Probe"), true, entries);
+        builder.finish();
+    }
+    ClearProgramLog();
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    exporttest::NotedBar itemBar, stepBar;
+    ASSERT_TRUE(run.Start(dbPath, &itemBar, &stepBar)) << run.source.GetErrorText().toStdString();
+    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("Probe\\")), 1);
+    run.End();
+
+    const std::vector<QStringList> records = SavedRecords(recordPath);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].value(9), QStringLiteral("Dam"));
+    EXPECT_EQ(records[1].value(3), QStringLiteral("11/07/2021 01:30:00 AM"));
+    EXPECT_EQ(records[2].value(3), QStringLiteral("11/07/2021 01:30:00 AM"));
+    EXPECT_EQ(FileOf(SaveCommands(recordPath)[3], QStringLiteral("TextFile1.txt")),
+              exporttest::Utf16Le(QStringLiteral("beforeafter\r\n")));
+    EXPECT_EQ(FileOf(SaveCommands(recordPath)[4], QStringLiteral("TextFile1.txt")),
+              exporttest::Utf16Le(QStringLiteral("café\r\n")));
+    EXPECT_EQ(run.source.m_nItemsSaved, 5);
+    EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 3);
+    const QString prefix = QStringLiteral("Saving item %1 of folder \"Probe\" %2: saved with a loss: ");
+    EXPECT_EQ(ProgramLogLines(),
+              (QStringList{
+                  prefix.arg(1).arg(NoteIdText(ids[0])) + QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored."),
+                  prefix.arg(2).arg(NoteIdText(ids[1]))
+                      + QStringLiteral("The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: "
+                                       "it is saved as the later one, 60 minutes after the time stored."),
+                  prefix.arg(5).arg(NoteIdText(ids[4]))
+                      + QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252."),
+              }));
 }

@@ -1,6 +1,8 @@
 #include "notes/item_classification.h"
+#include "notes/item_read_losses.h"
 #include "notes/item_readers.h"
 #include "notes_fixture.h"
+#include "scoped_time_zone.h"
 #include "text_cases.h"
 
 #include <QDateTime>
@@ -175,4 +177,63 @@ TEST_F(ItemReaders, UnreadableItemGivesEmptyText)
     const LNDocument doc = OpenDocument(path, id);
     notesrt::faults::inject(QStringLiteral("LNNote::GetItem"), LNERR_ITEM_DAMAGED);
     EXPECT_EQ(ReadTextItem(QStringLiteral("Subject"), doc), QString());
+}
+
+// A damaged text item gives what is stored of it, and the document's collector
+// notes it once, by name; without a collector nothing is noted.
+TEST_F(ItemReaders, ADamagedTextItemGivesWhatIsStoredAndIsNotedAsALoss)
+{
+    const QByteArray cut = QByteArray("\x01\x00\x00\x00\xff\x00\x00\x00", 8) + "abc";
+    const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec{"Subject", LNITEMTYPE_TEXT, cut}, TextItem("Body", QStringLiteral("whole"))}));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Subject"), doc), QStringLiteral("abc"));
+    ItemReadLosses losses;
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Subject"), doc), QStringLiteral("abc"));
+    EXPECT_EQ(ReadNotesTextItem(QStringLiteral("Subject"), doc), QStringLiteral("abc"));
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Body"), doc), QStringLiteral("whole"));
+    EXPECT_EQ(losses.Reasons(),
+              QStringList{QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored.")});
+}
+
+// A date and time goes on as the local text of its instant, which the engine reads
+// back as the later of the two instants that show that time where summer time
+// ends: a stored instant that is the earlier one is noted as a loss, with how much
+// later it arrives. The later one, and every other time, is not.
+TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
+{
+    const auto at = [](int y, int mo, int d, int h, int mi, int zone) {
+        return LNDatetime::fromParts(QDate(y, mo, d), QTime(h, mi), zone);
+    };
+    const struct {
+        const char *zone;
+        LNDatetime stored;
+        const char *text;
+        const char *loss; // nullptr: none
+    } cases[] = {
+        {"America/New_York", at(2021, 11, 7, 1, 30, -240), "11/07/2021 01:30:00 AM",
+         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "one, 60 minutes after the time stored."},
+        {"America/New_York", at(2021, 11, 7, 1, 30, -300), "11/07/2021 01:30:00 AM", nullptr},
+        {"America/New_York", at(2021, 11, 7, 5, 30, 0), "11/07/2021 01:30:00 AM",
+         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "one, 60 minutes after the time stored."},
+        {"America/New_York", at(2021, 7, 1, 1, 30, -240), "07/01/2021 01:30:00 AM", nullptr},
+        {"Australia/Lord_Howe", at(2021, 4, 4, 1, 45, 660), "04/04/2021 01:45:00 AM",
+         "The time 04/04/2021 01:45:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "one, 30 minutes after the time stored."},
+        {"Australia/Lord_Howe", at(2021, 4, 4, 1, 45, 630), "04/04/2021 01:45:00 AM", nullptr},
+    };
+    for (const auto &c : cases) {
+        const ferrytest::ScopedTimeZone zone(c.zone);
+        const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::datetimes(QStringLiteral("PostedDate"), {c.stored})}));
+        const QStringList expected = c.loss ? QStringList{QString::fromLatin1(c.loss)} : QStringList();
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text + " at " + std::to_string(c.stored.GetZoneOffset()));
+        {
+            ItemReadLosses losses;
+            EXPECT_EQ(ReadSentDateText(doc), QString::fromLatin1(c.text));
+            EXPECT_EQ(losses.Reasons(), expected);
+        }
+        ItemReadLosses losses;
+        EXPECT_EQ(ReadDateListItem(QStringLiteral("PostedDate"), doc), QString::fromLatin1(c.text));
+        EXPECT_EQ(losses.Reasons(), expected);
+    }
 }

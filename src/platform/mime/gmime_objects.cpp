@@ -1,5 +1,7 @@
 #include "platform/mime/gmime_objects.h"
 
+#include "platform/mime/text_part.h"
+
 #include <mutex>
 
 namespace gmime {
@@ -36,12 +38,10 @@ std::optional<QByteArray> TextAsUtf8(GMimeObject *part)
 {
     if (!part || !GMIME_IS_TEXT_PART(part))
         return DecodedContent(part);
-    char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
+    std::optional<PartText> text = ReadTextPart(GMIME_TEXT_PART(part));
     if (!text)
         return std::nullopt;
-    QByteArray utf8(text);
-    g_free(text);
-    return utf8;
+    return std::move(text->utf8);
 }
 
 } // namespace gmime

@@ -51,8 +51,8 @@ Object<GMimeObject> ParseEntity(const QByteArray &bytes);
 // that holds no content.
 std::optional<QByteArray> DecodedContent(GMimeObject *part);
 
-// The body of a text part converted from its charset to UTF-8; the decoded
-// content of any other leaf part.
+// The body of a text part in UTF-8 (text_part.h); the decoded content of any
+// other leaf part.
 std::optional<QByteArray> TextAsUtf8(GMimeObject *part);
 
 } // namespace gmime

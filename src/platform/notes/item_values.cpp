@@ -39,27 +39,38 @@ QByteArray encodeTexts(const QList<QByteArray> &texts)
     return out;
 }
 
-std::optional<QList<QByteArray>> decodeTexts(const QByteArray &value)
+std::optional<TextList> decodeTextsAsStored(const QByteArray &value)
 {
-    const auto count = readCount(value, 4);
-    if (!count)
+    if (value.size() < 4)
         return std::nullopt;
-    QList<QByteArray> texts;
-    texts.reserve(*count);
+    const quint32 count = qFromLittleEndian<quint32>(value.constData());
+    TextList list;
     qsizetype pos = 4;
-    for (quint32 i = 0; i < *count; ++i) {
-        if (value.size() - pos < 4)
-            return std::nullopt;
+    for (quint32 i = 0; i < count; ++i) {
+        if (value.size() - pos < 4) {
+            list.damaged = true;
+            return list;
+        }
         const quint32 length = qFromLittleEndian<quint32>(value.constData() + pos);
         pos += 4;
-        if (qsizetype(length) > value.size() - pos)
-            return std::nullopt;
-        texts.append(value.mid(pos, length));
+        if (qsizetype(length) > value.size() - pos) {
+            list.values.append(value.mid(pos));
+            list.damaged = true;
+            return list;
+        }
+        list.values.append(value.mid(pos, length));
         pos += length;
     }
-    if (pos != value.size())
+    list.damaged = pos != value.size();
+    return list;
+}
+
+std::optional<QList<QByteArray>> decodeTexts(const QByteArray &value)
+{
+    const std::optional<TextList> list = decodeTextsAsStored(value);
+    if (!list || list->damaged)
         return std::nullopt;
-    return texts;
+    return list->values;
 }
 
 QByteArray encodeNumbers(const QList<double> &numbers)

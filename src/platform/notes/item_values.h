@@ -15,7 +15,18 @@ namespace notesrt::values {
 // Text lists: per value a 32-bit byte length and the bytes (UTF-8 as a rule, kept
 // as they are).
 QByteArray encodeTexts(const QList<QByteArray> &texts);
+// Only a list stored whole; nothing for a damaged one.
 std::optional<QList<QByteArray>> decodeTexts(const QByteArray &value);
+
+// A text list read as far as it is stored. A value whose length runs past the end
+// keeps the bytes that are there and ends the list, as does a count that promises
+// more values than are stored; bytes after the last value are left. damaged tells
+// whether any of that happened. Nothing when not even the count is stored.
+struct TextList {
+    QList<QByteArray> values;
+    bool damaged = false;
+};
+std::optional<TextList> decodeTextsAsStored(const QByteArray &value);
 
 // Number lists: per value an IEEE 754 double.
 QByteArray encodeNumbers(const QList<double> &numbers);

@@ -1,10 +1,8 @@
 #include "platform/notes/lndatetime.h"
 
+#include "platform/clock/local_time.h"
 #include "platform/notes/internal.h"
 #include "platform/notes/notes_date_text.h"
-
-#include <algorithm>
-#include <ctime>
 
 LNSTATUS LNDatetime::SetDate(LNINT month, LNINT day, LNINT year)
 {
@@ -33,17 +31,15 @@ constexpr qint64 kUnixEpochJulianDay = 2440588;
 
 // The machine's local date and time of the instant given by a wall-clock time and
 // its offset from UTC; nothing when the local day is not one of the years 1 to 9999.
-// The zone is that of the last tzset(): TZ when it is set, else the system's.
 bool toLocalTime(QDate *date, QTime *time, int zoneMinutes)
 {
-    const time_t instant = time_t((date->toJulianDay() - kUnixEpochJulianDay) * 86400
-                                  + time->msecsSinceStartOfDay() / 1000 - qint64(zoneMinutes) * 60);
-    struct tm local;
-    if (!localtime_r(&instant, &local) || local.tm_year < 1 - 1900 || local.tm_year > 9999 - 1900)
+    const qint64 instant = (date->toJulianDay() - kUnixEpochJulianDay) * 86400
+        + time->msecsSinceStartOfDay() / 1000 - qint64(zoneMinutes) * 60;
+    const std::optional<ferry::LocalTime> local = ferry::localTimeAt(instant * 1000);
+    if (!local)
         return false;
-    *date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    // A leap second of a zone that counts them is shown as the second before it.
-    *time = QTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), time->msec());
+    *date = local->date;
+    *time = QTime(local->time.hour(), local->time.minute(), local->time.second(), time->msec());
     return true;
 }
 

@@ -363,12 +363,16 @@ LNSTATUS LNNote::GetItem(const LNString &name, LNText *text) const
     if (const LNSTATUS status = item.m_item->value(&value))
         return finish(status);
     QList<QByteArray> values;
+    LNSTATUS status = LNNOERROR;
     switch (item.m_item->type) {
     case LNITEMTYPE_TEXT: {
-        const auto texts = values::decodeTexts(value);
+        // A damaged text list gives what is stored of it, with a warning.
+        const auto texts = values::decodeTextsAsStored(value);
         if (!texts)
             return finish(LNERR_ITEM_DAMAGED);
-        values = *texts;
+        values = texts->values;
+        if (texts->damaged)
+            status = LNWARN_ITEM_DAMAGED;
         break;
     }
     case LNITEMTYPE_NUMBERS: {
@@ -395,7 +399,7 @@ LNSTATUS LNNote::GetItem(const LNString &name, LNText *text) const
     }
     text->m_item = item.m_item;
     text->m_values = std::move(values);
-    return LNNOERROR;
+    return status;
 }
 
 LNSTATUS LNNote::GetItem(const LNString &name, LNDatetimes *datetimes) const

@@ -62,7 +62,9 @@ public:
     // The item's type; LNITEMTYPE_ERROR (0) when there is no such item.
     LNITEMTYPE GetItemType(const LNString &name) const;
     LNSTATUS GetItem(const LNString &name, LNItem *item) const;
-    // Text items; number and date/time items give their values in text form.
+    // Text items; number and date/time items give their values in text form. A
+    // damaged text list gives what is stored of it and the warning
+    // LNWARN_ITEM_DAMAGED.
     LNSTATUS GetItem(const LNString &name, LNText *text) const;
     LNSTATUS GetItem(const LNString &name, LNDatetimes *datetimes) const;
     LNSTATUS GetItem(const LNString &name, LNRichText *richText) const;

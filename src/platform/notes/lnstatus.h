@@ -52,6 +52,8 @@ inline constexpr LNSTATUS LNERR_NO_SENT_DATE = 0xC0000180;
 
 // More text follows than one read returns: the text read is cut at the maximum.
 inline constexpr LNSTATUS LNWARN_TOO_MUCH_TEXT = 0xD000014F;
+// A text list is damaged: what is stored of it is read, the rest is missing.
+inline constexpr LNSTATUS LNWARN_ITEM_DAMAGED = 0xD0000142;
 
 inline bool LNIsWarning(LNSTATUS status) { return (status & 0xF0000000u) == 0xD0000000u; }
 inline bool LNIsError(LNSTATUS status) { return status != 0 && !LNIsWarning(status); }

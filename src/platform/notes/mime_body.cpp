@@ -1,6 +1,7 @@
 #include "platform/notes/mime_body.h"
 
 #include "platform/mime/gmime_objects.h"
+#include "platform/mime/text_part.h"
 
 #include <QStringList>
 
@@ -40,10 +41,8 @@ void findTextParts(GMimeObject *object, TextParts *found)
 
 QString partText(GMimeTextPart *part)
 {
-    char *text = g_mime_text_part_get_text(part);
-    const QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
+    const std::optional<gmime::PartText> text = gmime::ReadTextPart(part);
+    return text ? QString::fromUtf8(text->utf8) : QString();
 }
 
 } // namespace

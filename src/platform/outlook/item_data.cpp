@@ -33,12 +33,24 @@ QDate storedDay(pst::FileTime time)
     return QDateTime::fromMSecsSinceEpoch(qint64(time.value / 10000ULL) - kFileTimeEpochMSecs, Qt::UTC).date();
 }
 
+// The stored time of an instant (milliseconds since 1970); an instant before 1601,
+// where the time scale of a store begins, cannot be stored. (Automation dates end
+// with the year 9999, long before the scale does.)
+pst::FileTime fileTimeOfInstant(qint64 msecs, const ferry::LocalTime &wall)
+{
+    if (msecs < -kFileTimeEpochMSecs)
+        throw DispatchException(scode::InvalidArg,
+                                QStringLiteral("The date %1 %2 falls before 1601 (UTC), where the times of an Outlook store begin")
+                                    .arg(wall.date.toString(Qt::ISODate), wall.time.toString(Qt::ISODate)));
+    return pst::FileTime{uint64_t(msecs + kFileTimeEpochMSecs) * 10000ULL};
+}
+
 } // namespace
 
 pst::FileTime toFileTime(double automationDate)
 {
-    const qint64 msecs = fromAutomationDate(automationDate).toMSecsSinceEpoch();
-    return pst::FileTime{uint64_t((msecs + kFileTimeEpochMSecs) * 10000LL)};
+    const ferry::LocalTime wall = automationWallClock(automationDate);
+    return fileTimeOfInstant(ferry::instantOfLocalTime(wall.date, wall.time), wall);
 }
 
 double fromFileTime(pst::FileTime time)
@@ -49,14 +61,21 @@ double fromFileTime(pst::FileTime time)
 
 pst::FileTime toLocalDay(double automationDate)
 {
-    const QDate day = fromAutomationDate(automationDate).date();
-    const qint64 msecs = QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
-    return pst::FileTime{uint64_t((msecs + kFileTimeEpochMSecs) * 10000LL)};
+    const ferry::LocalTime midnight{automationWallClock(automationDate).date, QTime(0, 0)};
+    const pst::FileTime day = fileTimeOfInstant(QDateTime(midnight.date, midnight.time, Qt::UTC).toMSecsSinceEpoch(), midnight);
+    // The instant at which the day begins goes beside it: a day whose beginning the
+    // store cannot hold is not kept either.
+    localDayStart(day);
+    return day;
 }
 
 double fromLocalDay(pst::FileTime day) { return toAutomationDate(storedDay(day).startOfDay()); }
 
-pst::FileTime localDayStart(pst::FileTime day) { return toFileTime(fromLocalDay(day)); }
+pst::FileTime localDayStart(pst::FileTime day)
+{
+    const ferry::LocalTime midnight{storedDay(day), QTime(0, 0)};
+    return fileTimeOfInstant(ferry::instantOfLocalTime(midnight.date, midnight.time), midnight);
+}
 
 pst::PropValue toPropValue(pst::PropTag tag, const Variant &value)
 {

@@ -121,6 +121,7 @@ public:
                  return d ? Variant::fromDateTime(d->startOfDay()) : Variant();
              })
                 .put(id, QLatin1String(name), [field](RecurrenceObject &self, const Args &, const Variant &v) {
+                    toLocalDay(v.toDate()); // raises for a day the store cannot hold
                     self.edit().*field = v.toDateTime().date();
                 });
         };
@@ -218,7 +219,7 @@ void completeAppointment(ItemData &d)
     const QDateTime firstStart(blob.start, d.recurrence->startTime.value_or(localStart.time()));
     const int minutes = d.recurrence->durationMinutes >= 0 ? d.recurrence->durationMinutes : minutesBetween(*start, *end);
     *start = toFileTime(toAutomationDate(firstStart));
-    *end = toFileTime(toAutomationDate(firstStart.addSecs(60LL * minutes)));
+    *end = pst::FileTime{start->value + uint64_t(qMax(minutes, 0)) * 600000000ULL};
     for (const NamedProperty &n : {appt(0x820D), common(0x8516)})
         d.named[n] = PropValue::time(*start);
     for (const NamedProperty &n : {appt(0x820E), common(0x8517)})

@@ -5,6 +5,7 @@
 
 #include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
+#include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
 #include "platform/pst/tags.h"
@@ -26,6 +27,7 @@ constexpr int32_t kRfc822 = 1024;
 constexpr pst::PropTag kTransportHeaders = 0x007D001F;
 constexpr pst::PropTag kInternetMessageId = 0x1035001F;
 constexpr pst::PropTag kInternetCodepage = 0x3FDE0003;
+constexpr gint64 kFirstFileTimeUnix = -11644473600LL; // 1 January 1601
 namespace tag = pst::tag;
 
 QString utf8(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
@@ -111,8 +113,8 @@ void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
         const bool plain = g_mime_content_type_is_type(type, "text", "plain");
         const bool html = g_mime_content_type_is_type(type, "text", "html");
         if ((plain && !walk.haveText) || (html && !walk.haveHtml)) {
-            Gfree text{g_mime_text_part_get_text(GMIME_TEXT_PART(part))};
-            const QString body = utf8(text.p);
+            const std::optional<gmime::PartText> text = gmime::ReadTextPart(GMIME_TEXT_PART(part));
+            const QString body = text ? QString::fromUtf8(text->utf8) : QString();
             if (plain) {
                 d.set(tag::Body, pst::PropValue::string(body.toStdU16String()));
                 walk.haveText = true;
@@ -186,7 +188,10 @@ void importFile(ItemObject &item, const QString &path)
     addAddresses(fresh.recipients, g_mime_message_get_to(message.get()), 1);
     addAddresses(fresh.recipients, g_mime_message_get_cc(message.get()), 2);
     addAddresses(fresh.recipients, g_mime_message_get_bcc(message.get()), 3);
-    if (GDateTime *date = g_mime_message_get_date(message.get())) {
+    // A date before 1601, where the times of a store begin, is not kept: the
+    // caller's own date for the item stands.
+    GDateTime *date = g_mime_message_get_date(message.get());
+    if (date && g_date_time_to_unix(date) >= kFirstFileTimeUnix) {
         const pst::FileTime t = pst::FileTime::fromUnix(g_date_time_to_unix(date));
         fresh.set(tag::ClientSubmitTime, pst::PropValue::time(t));
         fresh.set(tag::MessageDeliveryTime, pst::PropValue::time(t));

@@ -12,6 +12,12 @@ namespace outlook {
 namespace {
 
 const QDate kAutomationEpoch(1899, 12, 30);
+// The automation dates of the years 1 to 9999 (the calendar of Notes dates; the
+// years before 100, which automation itself does not take, are kept so that a
+// store can refuse them by their date): from 1 January 1 to the end of
+// 31 December 9999.
+constexpr double kFirstAutomationDate = -693593;
+constexpr double kEndAutomationDate = 2958466;
 
 [[noreturn]] void mismatch(Variant::Type from, const QString &to)
 {
@@ -208,8 +214,10 @@ double toAutomationDate(const QDateTime &localTime)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-QDateTime fromAutomationDate(double automationDate)
+ferry::LocalTime automationWallClock(double automationDate)
 {
+    if (!std::isfinite(automationDate) || automationDate <= kFirstAutomationDate - 1 || automationDate >= kEndAutomationDate)
+        overflow(QStringLiteral("date"));
     const double whole = std::trunc(automationDate);
     const double fraction = std::fabs(automationDate - whole);
     qint64 msecs = qint64(std::llround(fraction * 86400000.0));
@@ -218,7 +226,13 @@ QDateTime fromAutomationDate(double automationDate)
         msecs -= 86400000;
         date = date.addDays(1);
     }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    return {date, QTime::fromMSecsSinceStartOfDay(int(msecs))};
+}
+
+QDateTime fromAutomationDate(double automationDate)
+{
+    const ferry::LocalTime wall = automationWallClock(automationDate);
+    return QDateTime(wall.date, wall.time);
 }
 
 } // namespace outlook

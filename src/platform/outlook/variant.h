@@ -8,6 +8,8 @@
 // Booleans and numeric texts into each other, anything but an object into text.
 // A value that cannot be converted raises a DispatchException (type mismatch).
 
+#include "platform/clock/local_time.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -68,8 +70,11 @@ private:
     std::shared_ptr<DispatchObject> m_object;
 };
 
-// Automation dates and local date-times.
+// Automation dates and local date-times. An automation date outside the years 1
+// to 9999 raises a type mismatch.
 double toAutomationDate(const QDateTime &localTime);
 QDateTime fromAutomationDate(double automationDate);
+// The local date and time of an automation date, with no time zone attached.
+ferry::LocalTime automationWallClock(double automationDate);
 
 } // namespace outlook

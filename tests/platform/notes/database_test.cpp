@@ -348,6 +348,51 @@ TEST_F(StoredRowsTest, DatesOutsideTheYearsOneTo9999AreDamaged)
     EXPECT_EQ(db.GetDocument(badHeader, &doc), LNERR_DATABASE_DAMAGED);
 }
 
+// A text list whose stored bytes end early, or go on after its last value, is
+// read as far as it is stored, with a warning; only a list without even its count
+// fails. A damaged list of another type still fails.
+TEST_F(StoredRowsTest, ADamagedTextListIsReadAsFarAsItIsStored)
+{
+    const auto u32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    struct Case {
+        const char *what;
+        QByteArray stored;
+        LNSTATUS status;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"whole", u32(2) + u32(3) + "abc" + u32(1) + "d", LNNOERROR, {"abc", "d"}},
+        {"length 255, three bytes there", u32(1) + u32(255) + "abc", LNWARN_ITEM_DAMAGED, {"abc"}},
+        {"more values counted than stored", u32(3) + u32(1) + "a" + u32(1) + "b", LNWARN_ITEM_DAMAGED, {"a", "b"}},
+        {"a length cut short", u32(2) + u32(1) + "a" + QByteArray("\x02\x00", 2), LNWARN_ITEM_DAMAGED, {"a"}},
+        {"bytes after the last value", u32(1) + u32(3) + "abc" + "zz", LNWARN_ITEM_DAMAGED, {"abc"}},
+        {"no count", QByteArray("\x01\x00", 2), LNERR_ITEM_DAMAGED, {}},
+    };
+    QList<NOTEID> ids;
+    {
+        DatabaseBuilder b(path("texts.nsf"));
+        for (const Case &c : cases)
+            ids << b.addDocument(DocumentSpec{{ItemSpec{"T", LNITEMTYPE_TEXT, c.stored},
+                                               ItemSpec{"N", LNITEMTYPE_NUMBERS, u32(2) + QByteArray(8, '\0')}},
+                                              {}, {}, {}, {}});
+        b.finish();
+    }
+    LNDatabase db = openLocal(QStringLiteral("texts.nsf"));
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        LNDocument doc;
+        ASSERT_EQ(db.GetDocument(ids[i], &doc), LNNOERROR);
+        ASSERT_EQ(doc.Open(0), LNNOERROR);
+        LNText text;
+        EXPECT_EQ(doc.GetItem("T", &text), cases[i].status);
+        QStringList values;
+        for (LNINT v = 0; v < text.GetCount(); ++v)
+            values << qs(text[v]);
+        EXPECT_EQ(values, cases[i].values);
+        EXPECT_EQ(doc.GetItem("N", &text), LNERR_ITEM_DAMAGED);
+    }
+}
+
 // Documents are read ahead in the order of their ids; every order of reading still
 // gives each document its own header, items and attachments, and rows whose note
 // id is no integer belong to no document.

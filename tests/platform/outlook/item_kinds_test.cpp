@@ -11,6 +11,7 @@
 
 using namespace outlook;
 using namespace outlooktest;
+namespace tag = pst::tag;
 
 namespace {
 
@@ -385,4 +386,144 @@ TEST_F(OutlookItemKinds, BadCallsRaiseTheirKindAndLeaveTheStoreIntact)
     const pst::Folder f = *store.ipmSubtree().findChild(u"Inbox");
     ASSERT_EQ(f.messageIds().size(), 1u);
     EXPECT_EQ(f.message(f.messageIds().front()).subject(), u"kept");
+}
+
+// A local time that the clocks show twice, where summer time ends, is stored as
+// its later instant, in standard time, for every kind and field, whatever was
+// converted before it: here 01:30 on 7 November 2021 in New York (06:30 UTC) and
+// 01:45 on 4 April 2021 on Lord Howe Island (15:15 UTC), each item set after
+// items of a summer and a winter date. A daily series whose occurrences start then
+// starts at the same instant.
+TEST_F(OutlookItemKinds, TheRepeatedHourIsStoredAsOneInstantForEveryKind)
+{
+    DispatchRef inbox = folder(QStringLiteral("Inbox"), QStringLiteral("IPF.Note"));
+    DispatchRef calendar = folder(QStringLiteral("Calendar"), QStringLiteral("IPF.Appointment"));
+    DispatchRef journal = folder(QStringLiteral("Journal"), QStringLiteral("IPF.Journal"));
+    const struct {
+        const char *zone;
+        QDate day;
+        QTime time;
+        QDateTime instant;
+    } zones[] = {
+        {"America/New_York", QDate(2021, 11, 7), QTime(1, 30), QDateTime(QDate(2021, 11, 7), QTime(6, 30), Qt::UTC)},
+        {"Australia/Lord_Howe", QDate(2021, 4, 4), QTime(1, 45), QDateTime(QDate(2021, 4, 3), QTime(15, 15), Qt::UTC)},
+    };
+    const auto appt = [](uint32_t lid) { return pst::NamedProperty::byId(pst::psetid::Appointment, lid); };
+    const auto log = [](uint32_t lid) { return pst::NamedProperty::byId(pst::psetid::Log, lid); };
+    for (const auto &z : zones) {
+        const ferrytest::ScopedTimeZone scoped(z.zone);
+        const Variant repeated = Variant::fromDateTime(QDateTime(z.day, z.time));
+        for (int round = 0; round < 4; ++round) {
+            const Variant other = round % 2 ? at(2021, 1, 15, 1, 30) : at(2021, 7, 1, 1, 30);
+            const QString subject = QStringLiteral("%1 %2").arg(QLatin1String(z.zone)).arg(round);
+            DispatchRef before = add(inbox, QStringLiteral("IPM.Note"));
+            before.setProperty(dispid::item::Subject, QStringLiteral("other date"));
+            before.setProperty(dispid::item::SentOn, other);
+            before.invokeMethod(dispid::item::Save);
+            DispatchRef mail = add(inbox, QStringLiteral("IPM.Note"));
+            mail.setProperty(dispid::item::Subject, subject);
+            mail.setProperty(dispid::item::SentOn, repeated);
+            mail.setProperty(dispid::item::ReceivedTime, repeated);
+            mail.invokeMethod(dispid::item::Save);
+            DispatchRef meeting = add(calendar, QStringLiteral("IPM.Appointment"));
+            meeting.setProperty(dispid::item::Subject, subject);
+            meeting.setProperty(dispid::item::Start, other);
+            meeting.setProperty(dispid::item::Start, repeated);
+            meeting.setProperty(dispid::item::End, Variant::fromDateTime(QDateTime(z.day, z.time).addDays(1)));
+            if (round == 3) {
+                DispatchRef pattern = meeting.invokeMethod(dispid::item::GetRecurrencePattern).toDispatch();
+                pattern.setProperty(dispid::recurrence::RecurrenceType, 0);
+                pattern.setProperty(dispid::recurrence::Occurrences, 2);
+                pattern.setProperty(dispid::recurrence::Duration, 30);
+            }
+            meeting.invokeMethod(dispid::item::Save);
+            DispatchRef entry = add(journal, QStringLiteral("IPM.Activity"));
+            entry.setProperty(dispid::item::Subject, subject);
+            entry.setProperty(dispid::item::Start, repeated);
+            entry.invokeMethod(dispid::item::Save);
+        }
+    }
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    for (const auto &z : zones) {
+        SCOPED_TRACE(z.zone);
+        int found = 0;
+        for (const char16_t *name : {u"Inbox", u"Calendar", u"Journal"}) {
+            const pst::Folder f = *store.ipmSubtree().findChild(name);
+            for (const uint32_t id : f.messageIds()) {
+                const pst::StoredMessage m = f.message(id);
+                if (!QString::fromStdU16String(m.subject()).startsWith(QLatin1String(z.zone)))
+                    continue;
+                ++found;
+                const QString what = QString::fromStdU16String(std::u16string(name) + u" " + m.subject());
+                SCOPED_TRACE(what.toStdString());
+                if (name == std::u16string_view(u"Inbox")) {
+                    EXPECT_EQ(storedUtc(*m.get(tag::ClientSubmitTime)), z.instant);
+                    EXPECT_EQ(storedUtc(*m.get(tag::MessageDeliveryTime)), z.instant);
+                } else if (name == std::u16string_view(u"Calendar")) {
+                    EXPECT_EQ(storedUtc(*m.getNamed(appt(0x820D))), z.instant);
+                    EXPECT_EQ(storedUtc(*m.get(0x00600040)), z.instant);
+                } else {
+                    EXPECT_EQ(storedUtc(*m.getNamed(log(0x8706))), z.instant);
+                }
+            }
+        }
+        EXPECT_EQ(found, 12);
+    }
+}
+
+// Dates before 1601, where the times of a store begin, are refused with their
+// reason and leave the property as it was, with no overflow on the way: a time, a
+// task's day (the year 1 too) and a day whose beginning in Tokyo falls on the last
+// day of 1600. The first times a store holds are kept.
+TEST_F(OutlookItemKinds, DatesAStoreCannotHoldAreRefusedAndLeaveThePropertyAsItWas)
+{
+    const ferrytest::ScopedTimeZone scoped("Asia/Tokyo");
+    DispatchRef tasks = folder(QStringLiteral("Tasks"), QStringLiteral("IPF.TASK"));
+    DispatchRef inbox = folder(QStringLiteral("Inbox"), QStringLiteral("IPF.Note"));
+    DispatchRef mail = add(inbox, QStringLiteral("IPM.Note"));
+    DispatchRef task = add(tasks, QStringLiteral("IPM.Task"));
+    const struct {
+        const char *what;
+        DispatchRef item;
+        DispId id;
+        Variant value;
+    } refused[] = {
+        {"sent in 1500", mail, dispid::item::SentOn, at(1500, 6, 1, 12)},
+        {"flag due in 1600", mail, dispid::item::FlagDueBy, at(1600, 12, 31, 23, 59)},
+        {"due on 1 January 1", task, dispid::item::DueDate, at(1, 1, 1)},
+        {"starting on 1 January 1601", task, dispid::item::StartDate, at(1601, 1, 1, 12)},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        try {
+            r.item.setProperty(r.id, r.value);
+            ADD_FAILURE() << "not refused";
+        } catch (const DispatchException &e) {
+            EXPECT_EQ(e.code(), scode::InvalidArg);
+            EXPECT_TRUE(e.message().contains(QLatin1String("before 1601 (UTC), where the times of an Outlook store begin")))
+                << e.message().toStdString();
+        }
+        EXPECT_TRUE(r.item.getProperty(r.id).isEmpty());
+    }
+    EXPECT_EQ(dispatchError([] { toFileTime(1e300); }), scode::TypeMismatch);
+    mail.setProperty(dispid::item::Subject, QStringLiteral("first times"));
+    mail.setProperty(dispid::item::SentOn, at(1601, 1, 1, 10)); // Tokyo's local mean time was 9:18:59 ahead
+    mail.invokeMethod(dispid::item::Save);
+    task.setProperty(dispid::item::Subject, QStringLiteral("first day"));
+    task.setProperty(dispid::item::DueDate, at(1601, 1, 2));
+    task.invokeMethod(dispid::item::Save);
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder mails = *store.ipmSubtree().findChild(u"Inbox");
+    ASSERT_EQ(mails.messageIds().size(), 1u);
+    const pst::StoredMessage saved = mails.message(mails.messageIds().front());
+    EXPECT_EQ(storedUtc(*saved.get(tag::ClientSubmitTime)), QDateTime(QDate(1601, 1, 1), QTime(0, 41, 1), Qt::UTC));
+    EXPECT_FALSE(saved.get(0x00300040).has_value()) << "no reply time";
+    const pst::Folder taskFolder = *store.ipmSubtree().findChild(u"Tasks");
+    ASSERT_EQ(taskFolder.messageIds().size(), 1u);
+    const pst::StoredMessage savedTask = taskFolder.message(taskFolder.messageIds().front());
+    EXPECT_EQ(storedUtc(*savedTask.getNamed(pst::NamedProperty::byId(pst::psetid::Task, 0x8105))),
+              QDateTime(QDate(1601, 1, 2), QTime(0, 0), Qt::UTC));
+    EXPECT_FALSE(savedTask.getNamed(pst::NamedProperty::byId(pst::psetid::Task, 0x8104)).has_value()) << "no start day";
 }

@@ -1,0 +1,97 @@
+#include "platform/mime/text_part.h"
+
+#include "platform/mime/gmime_objects.h"
+#include "platform/text/code_page.h"
+
+#include <QStringDecoder>
+
+namespace gmime {
+namespace {
+
+bool IsKnownCharset(const char *charset)
+{
+    // GMime reads "x-unknown" as the charset of the machine's locale, which says
+    // nothing about the text.
+    if (g_ascii_strcasecmp(charset, "x-unknown") == 0)
+        return false;
+    const iconv_t converter = g_mime_iconv_open("UTF-8", charset);
+    if (converter == iconv_t(-1))
+        return false;
+    g_mime_iconv_close(converter);
+    return true;
+}
+
+bool IsValidUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+std::optional<PartText> ReadTextPart(GMimeTextPart *part)
+{
+    if (!part)
+        return std::nullopt;
+    const char *charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    if (charset && IsKnownCharset(charset)) {
+        char *text = g_mime_text_part_get_text(part);
+        if (!text)
+            return std::nullopt;
+        PartText read;
+        read.utf8 = QByteArray(text);
+        g_free(text);
+        return read;
+    }
+    std::optional<QByteArray> bytes = DecodedContent(GMIME_OBJECT(part));
+    if (!bytes)
+        return std::nullopt;
+    PartText read;
+    if (charset)
+        read.unknownCharset = charset;
+    if (IsValidUtf8(*bytes)) {
+        read.utf8 = std::move(*bytes);
+    } else {
+        read.utf8 = ferry::fromSystemCodePage(*bytes).toUtf8();
+        read.systemCodePage = true;
+    }
+    return read;
+}
+
+namespace {
+
+void CollectUnknownCharsets(GMimeObject *object, QStringList *reasons)
+{
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart *multipart = GMIME_MULTIPART(object);
+        for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
+            CollectUnknownCharsets(g_mime_multipart_get_part(multipart, i), reasons);
+        return;
+    }
+    if (!GMIME_IS_TEXT_PART(object) || g_mime_part_is_attachment(GMIME_PART(object))
+        || g_mime_part_get_filename(GMIME_PART(object)))
+        return;
+    GMimeContentType *type = g_mime_object_get_content_type(object);
+    if (!g_mime_content_type_is_type(type, "text", "plain") && !g_mime_content_type_is_type(type, "text", "html"))
+        return;
+    const std::optional<PartText> text = ReadTextPart(GMIME_TEXT_PART(object));
+    if (!text || text->unknownCharset.isEmpty())
+        return;
+    reasons->append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
+                        .arg(QString::fromLatin1(text->unknownCharset),
+                             text->systemCodePage ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
+}
+
+} // namespace
+
+QStringList UnknownCharsetReasons(GMimeObject *entity)
+{
+    QStringList reasons;
+    if (entity)
+        CollectUnknownCharsets(entity, &reasons);
+    return reasons;
+}
+
+} // namespace gmime
