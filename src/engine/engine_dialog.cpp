@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <chrono>
 #include <cstdio>
 
 using ferry::window::WindowRef;
@@ -25,6 +26,10 @@ const QString kItemSavedText = QStringLiteral("Saving Item: Success....");
 const QString kItemFailedText = QStringLiteral("Saving Item: Fail...");
 // The longest message text a box showed.
 constexpr qsizetype kMaxBoxTextLength = 260;
+// How long the engine waits after a command before it flushes the stores: the
+// store's own policy flushes at most once a second while commits keep coming,
+// so a saved item reaches other readers within about two seconds either way.
+constexpr std::chrono::milliseconds kQuietTime { 1000 };
 
 void report(const QString &text)
 {
@@ -51,6 +56,9 @@ CCFenraOutlookEngneDlg::CCFenraOutlookEngneDlg()
     : m_openTargetRecord(shared::emptyRecord<shared::OpenTargetRecord>())
 {
     SetReplyLog(&m_handler.m_objLogManager);
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(kQuietTime);
+    QObject::connect(&m_quietTimer, &QTimer::timeout, [this] { OnQuietAfterCommand(); });
 }
 
 CCFenraOutlookEngneDlg::~CCFenraOutlookEngneDlg()
@@ -78,6 +86,7 @@ CCFenraOutlookEngneDlg::InitResult CCFenraOutlookEngneDlg::OnInitDialog(const QS
 
 void CCFenraOutlookEngneDlg::OnDestroy()
 {
+    m_quietTimer.stop();
     m_senderWatch.reset();
     m_window.reset();
     onClose();
@@ -101,6 +110,12 @@ void CCFenraOutlookEngneDlg::onClose()
     m_strProfileName.clear();
     m_handler.m_objLogManager.Flush();
     EndDialog();
+}
+
+void CCFenraOutlookEngneDlg::OnQuietAfterCommand()
+{
+    m_handler.FlushStores();
+    m_handler.m_objLogManager.Flush();
 }
 
 void CCFenraOutlookEngneDlg::EndDialog()
@@ -140,6 +155,8 @@ qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwDat
     const CommandInProgress command;
     // The command's log lines are in the files before its answer.
     const auto flushLogs = qScopeGuard([this] { m_handler.m_objLogManager.Flush(); });
+    // What the command saved is flushed once no other follows for a moment.
+    const auto quietFlush = qScopeGuard([this] { m_quietTimer.start(); });
     g_hReplyWnd = sender;
     switch (dwData) {
     case shared::EngineMsgOpenTarget:
