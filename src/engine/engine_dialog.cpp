@@ -26,10 +26,10 @@ const QString kItemSavedText = QStringLiteral("Saving Item: Success....");
 const QString kItemFailedText = QStringLiteral("Saving Item: Fail...");
 // The longest message text a box showed.
 constexpr qsizetype kMaxBoxTextLength = 260;
-// How long the engine waits after a command before it flushes the stores: the
-// store's own policy flushes at most once a second while commits keep coming,
-// so a saved item reaches other readers within about two seconds either way.
-constexpr std::chrono::milliseconds kQuietTime { 1000 };
+// How long after a command the engine flushes the stores at the latest, so
+// that a saved item reaches other readers within about a second of its
+// command, however the commands that follow go.
+constexpr std::chrono::milliseconds kFlushDelay { 1000 };
 
 void report(const QString &text)
 {
@@ -56,9 +56,9 @@ CCFenraOutlookEngneDlg::CCFenraOutlookEngneDlg()
     : m_openTargetRecord(shared::emptyRecord<shared::OpenTargetRecord>())
 {
     SetReplyLog(&m_handler.m_objLogManager);
-    m_quietTimer.setSingleShot(true);
-    m_quietTimer.setInterval(kQuietTime);
-    QObject::connect(&m_quietTimer, &QTimer::timeout, [this] { OnQuietAfterCommand(); });
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushDelay);
+    QObject::connect(&m_flushTimer, &QTimer::timeout, [this] { OnFlushTimer(); });
 }
 
 CCFenraOutlookEngneDlg::~CCFenraOutlookEngneDlg()
@@ -86,7 +86,7 @@ CCFenraOutlookEngneDlg::InitResult CCFenraOutlookEngneDlg::OnInitDialog(const QS
 
 void CCFenraOutlookEngneDlg::OnDestroy()
 {
-    m_quietTimer.stop();
+    m_flushTimer.stop();
     m_senderWatch.reset();
     m_window.reset();
     onClose();
@@ -112,7 +112,7 @@ void CCFenraOutlookEngneDlg::onClose()
     EndDialog();
 }
 
-void CCFenraOutlookEngneDlg::OnQuietAfterCommand()
+void CCFenraOutlookEngneDlg::OnFlushTimer()
 {
     m_handler.FlushStores();
     m_handler.m_objLogManager.Flush();
@@ -155,8 +155,11 @@ qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwDat
     const CommandInProgress command;
     // The command's log lines are in the files before its answer.
     const auto flushLogs = qScopeGuard([this] { m_handler.m_objLogManager.Flush(); });
-    // What the command saved is flushed once no other follows for a moment.
-    const auto quietFlush = qScopeGuard([this] { m_quietTimer.start(); });
+    // What the command saved is flushed within a second, between commands.
+    const auto flushSoon = qScopeGuard([this] {
+        if (!m_flushTimer.isActive())
+            m_flushTimer.start();
+    });
     g_hReplyWnd = sender;
     switch (dwData) {
     case shared::EngineMsgOpenTarget:
