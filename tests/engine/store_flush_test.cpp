@@ -1,7 +1,7 @@
-// Other programs read the engine's PST file while the engine keeps it open
-// after the wizard has stopped sending (a run that ended or was stopped): a
-// moment after the last command the file holds every item saved, for readpst
-// and pffexport alike.
+// Other programs read the engine's PST file while the engine keeps it open:
+// after the wizard has stopped sending (a run that ended or was stopped), and
+// while it sends commands that save nothing, the file holds every item saved
+// within moments, for readpst and pffexport alike.
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "import_test_support.h"
@@ -47,42 +47,55 @@ ReaderCounts readerCounts(const QString &pstPath, const QString &workFolder)
 
 } // namespace
 
-TEST(EngineStoreFlush, EveryItemSavedIsReadByOtherProgramsWhileTheEngineKeepsTheFileAfterTheLastCommand)
+TEST(EngineStoreFlush, EveryItemSavedIsReadByOtherProgramsWhileTheEngineKeepsTheFile)
 {
     if (!haveReaders())
         GTEST_SKIP() << "readpst or pffexport is not installed";
-    const QString folder = freshFolder(QStringLiteral("quiet"));
-    const QString pst = folder + QStringLiteral("/QUIET.pst");
-    EngineRun engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("QUIET.pst"))), 1);
+    struct Case {
+        const char *name;
+        bool commandsBetweenReads; // commands that save nothing keep coming after the saves
+    };
+    for (const Case &c : { Case { "the wizard sends nothing more", false },
+                           Case { "the wizard sends commands that save nothing", true } }) {
+        SCOPED_TRACE(c.name);
+        const QString folder = freshFolder(QStringLiteral("flush"));
+        const QString pst = folder + QStringLiteral("/FLUSH.pst");
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("FLUSH.pst"))), 1);
 
-    // Items go into two folders in quick succession, far less than a second
-    // apart, so the store's own policy has no reason to flush after them.
-    const QMap<QString, int> expected = { { QStringLiteral("Inbox"), 4 }, { QStringLiteral("Sent"), 3 } };
-    const QString work = GetEngineWorkFolder();
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($%1)\\").arg(it.key()))), 1);
-        for (int n = 1; n <= it.value(); ++n) {
-            writeEngineItem(QStringLiteral("%1 %2").arg(it.key()).arg(n),
-                            { { QStringLiteral("TextFile1.txt"), ferry::toUtf16Le(u"body") } });
-            ASSERT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), shared::SaveItemSaved);
+        // Items go into two folders in quick succession, far less than a
+        // second apart, so the store's own policy has no reason to flush
+        // after them.
+        const QMap<QString, int> expected = { { QStringLiteral("Inbox"), 4 }, { QStringLiteral("Sent"), 3 } };
+        const QString work = GetEngineWorkFolder();
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($%1)\\").arg(it.key()))), 1);
+            for (int n = 1; n <= it.value(); ++n) {
+                writeEngineItem(QStringLiteral("%1 %2").arg(it.key()).arg(n),
+                                { { QStringLiteral("TextFile1.txt"), ferry::toUtf16Le(u"body") } });
+                ASSERT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), shared::SaveItemSaved);
+            }
         }
-    }
 
-    // The wizard sends nothing more; the readers see every item within moments.
-    const QString readers = freshFolder(QStringLiteral("quiet-readers"));
-    ReaderCounts counts;
-    for (const QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
-        counts = readerCounts(pst, readers);
-        if (counts.pffexport == shown(expected) && counts.readpst == shown(expected))
-            break;
-    }
-    EXPECT_EQ(counts.pffexport, shown(expected));
-    EXPECT_EQ(counts.readpst, shown(expected));
+        // The readers see every item within moments.
+        const QString readers = freshFolder(QStringLiteral("flush-readers"));
+        auto imagePage = shared::emptyRecord<shared::ImagePageRecord>();
+        ASSERT_TRUE(imagePage.folderPath.assign(work));
+        ReaderCounts counts;
+        for (const QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
+            if (c.commandsBetweenReads)
+                engine.send(shared::EngineMsgImagePage, imagePage);
+            counts = readerCounts(pst, readers);
+            if (counts.pffexport == shown(expected) && counts.readpst == shown(expected))
+                break;
+        }
+        EXPECT_EQ(counts.pffexport, shown(expected));
+        EXPECT_EQ(counts.readpst, shown(expected));
 
-    // All the while the engine ran and held the file for writing.
-    EXPECT_EQ(engine.process().state(), QProcess::Running);
-    EXPECT_THROW(pst::Store::open(pst.toStdString()), pst::Error);
-    EXPECT_TRUE(engine.close());
+        // All the while the engine ran and held the file for writing.
+        EXPECT_EQ(engine.process().state(), QProcess::Running);
+        EXPECT_THROW(pst::Store::open(pst.toStdString()), pst::Error);
+        EXPECT_TRUE(engine.close());
+    }
 }
