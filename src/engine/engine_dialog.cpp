@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 
+#include <chrono>
 #include <cstdio>
 
 using ferry::window::WindowRef;
@@ -25,6 +26,10 @@ const QString kItemSavedText = QStringLiteral("Saving Item: Success....");
 const QString kItemFailedText = QStringLiteral("Saving Item: Fail...");
 // The longest message text a box showed.
 constexpr qsizetype kMaxBoxTextLength = 260;
+// How long after a command the engine flushes the stores at the latest, so
+// that a saved item reaches other readers within about a second of its
+// command, however the commands that follow go.
+constexpr std::chrono::milliseconds kFlushDelay { 1000 };
 
 void report(const QString &text)
 {
@@ -51,6 +56,9 @@ CCFenraOutlookEngneDlg::CCFenraOutlookEngneDlg()
     : m_openTargetRecord(shared::emptyRecord<shared::OpenTargetRecord>())
 {
     SetReplyLog(&m_handler.m_objLogManager);
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(kFlushDelay);
+    QObject::connect(&m_flushTimer, &QTimer::timeout, [this] { OnFlushTimer(); });
 }
 
 CCFenraOutlookEngneDlg::~CCFenraOutlookEngneDlg()
@@ -78,6 +86,7 @@ CCFenraOutlookEngneDlg::InitResult CCFenraOutlookEngneDlg::OnInitDialog(const QS
 
 void CCFenraOutlookEngneDlg::OnDestroy()
 {
+    m_flushTimer.stop();
     m_senderWatch.reset();
     m_window.reset();
     onClose();
@@ -101,6 +110,12 @@ void CCFenraOutlookEngneDlg::onClose()
     m_strProfileName.clear();
     m_handler.m_objLogManager.Flush();
     EndDialog();
+}
+
+void CCFenraOutlookEngneDlg::OnFlushTimer()
+{
+    m_handler.FlushStores();
+    m_handler.m_objLogManager.Flush();
 }
 
 void CCFenraOutlookEngneDlg::EndDialog()
@@ -140,6 +155,11 @@ qint64 CCFenraOutlookEngneDlg::onCopyData(const WindowRef &sender, quint64 dwDat
     const CommandInProgress command;
     // The command's log lines are in the files before its answer.
     const auto flushLogs = qScopeGuard([this] { m_handler.m_objLogManager.Flush(); });
+    // What the command saved is flushed within a second, between commands.
+    const auto flushSoon = qScopeGuard([this] {
+        if (!m_flushTimer.isActive())
+            m_flushTimer.start();
+    });
     g_hReplyWnd = sender;
     switch (dwData) {
     case shared::EngineMsgOpenTarget:

@@ -21,6 +21,13 @@
 // the job has ended and on a termination signal; every way out releases the
 // session and deletes the profile the engine made (OnDestroy).
 //
+// Between commands the engine keeps its target store open. Within a second
+// after a command it flushes the store (between two commands; a flush writes
+// nothing when nothing was committed since the last): every item saved is
+// then in the file's header, so other programs reading the file (Outlook,
+// readpst, pffexport) see the whole of it while the engine still runs, during
+// a run, at its end, after a stop, and whatever the wizard does next.
+//
 // Command handling is in engine_dialog.cpp, the job and the logon in
 // engine_logon.cpp, the PST split in pst_split.cpp.
 
@@ -32,6 +39,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -94,6 +102,8 @@ private:
     // Ends the event loop once the current command has been answered.
     void EndDialog();
     void WriteItemFailure(const QString &reason);
+    // A second after a command: the stores are flushed.
+    void OnFlushTimer();
 
     std::unique_ptr<ferry::window::WindowEndpoint> m_window;
     QString m_strTitle;
@@ -101,6 +111,7 @@ private:
     bool m_bCredentialsInherited = false;
     std::unique_ptr<ferry::window::WindowOwnerWatch> m_senderWatch;
     bool m_bLogFolderReported = false;
+    QTimer m_flushTimer; // started by a command when it is not running
 
     // The job and its state between commands.
     shared::OpenTargetRecord m_openTargetRecord;

@@ -181,7 +181,9 @@ qint64 CCFenraOutlookEngneDlg::OnReuseTargetCommand(const shared::OpenTargetReco
     m_openTargetRecord.serverName = record.serverName;
     m_openTargetRecord.targetAddress = record.targetAddress;
     m_openTargetRecord.targetMailbox = record.targetMailbox;
-    // The folder of the previous mailbox takes no more items.
+    // The folder of the previous mailbox takes no more items, and what it
+    // took reaches the disk before the next mailbox is opened.
+    m_handler.FlushStores();
     m_handler.m_objIRDOCurrentFolder.release();
     m_objCurrentFolder.release();
     QString reason;

@@ -6,6 +6,14 @@
 
 using namespace outlook;
 
+namespace {
+
+// The names the session log gives the stores.
+const QString kMailboxStoreName = QStringLiteral("m_objIRDODestExchangeMailboxStore");
+const QString kPstStoreName = QStringLiteral("m_objIRDOPstStore");
+
+} // namespace
+
 CFenraOutlookHandler::~CFenraOutlookHandler()
 {
     ReleaseObjects();
@@ -13,18 +21,14 @@ CFenraOutlookHandler::~CFenraOutlookHandler()
 
 void CFenraOutlookHandler::ReleaseObjects()
 {
-    m_objIRDODestExchangeMailboxStore.release();
+    // Every item is committed already; the stores' method 6 brings the commits
+    // to disk before the files are let go.
+    if (FlushStore(m_objIRDODestExchangeMailboxStore, kMailboxStoreName))
+        m_objIRDODestExchangeMailboxStore.release();
     m_objRDODestinationExchangeManageStore.release();
+    if (FlushStore(m_objIRDOPstStore, kPstStoreName))
+        m_objIRDOPstStore.release();
     QString errorText;
-    if (m_objIRDOPstStore) {
-        // Every item is committed already; the store's method 6 brings the
-        // commits to disk before the file is let go. A store that refuses it is
-        // kept until the handler ends, as its file may still be in use.
-        if (Guarded([&] { m_objIRDOPstStore.invokeMethod(dispid::store::Flush); }, &errorText))
-            m_objIRDOPstStore.release();
-        else
-            m_objLogManager.WriteSessionLog(QStringLiteral("Failed : m_objIRDOPstStore.Flush with error : ") + errorText);
-    }
     m_iRDOStores.release();
     if (m_IRDOSession) {
         if (!Guarded(
@@ -38,6 +42,32 @@ void CFenraOutlookHandler::ReleaseObjects()
     }
     m_objIRDOCurrentFolder.release();
     m_strWorkFolder.clear();
+}
+
+bool CFenraOutlookHandler::FlushStores()
+{
+    const bool mailboxFlushed = FlushStore(m_objIRDODestExchangeMailboxStore, kMailboxStoreName);
+    return FlushStore(m_objIRDOPstStore, kPstStoreName) && mailboxFlushed;
+}
+
+bool CFenraOutlookHandler::FlushStore(const DispatchRef &store, const QString &name)
+{
+    QString errorText;
+    if (!store || Guarded([&] { store.invokeMethod(dispid::store::Flush); }, &errorText))
+        return true;
+    m_objLogManager.WriteSessionLog(QStringLiteral("Failed : %1.Flush with error : %2").arg(name, errorText));
+    return false;
+}
+
+void CFenraOutlookHandler::LogRecoveryNote(const DispatchRef &store)
+{
+    if (!store)
+        return;
+    QString note, errorText;
+    if (!Guarded([&] { note = store.getProperty(dispid::store::RecoveryNote).toString(); }, &errorText))
+        m_objLogManager.WriteSessionLog(QStringLiteral("Failed : RecoveryNote with error : ") + errorText);
+    else if (!note.isEmpty())
+        m_objLogManager.WriteSessionLog(note);
 }
 
 QString CFenraOutlookHandler::WorkFolder(QString *error)

@@ -37,10 +37,17 @@ public:
     CFenraOutlookHandler &operator=(const CFenraOutlookHandler &) = delete;
 
     // Releases, in this order and each guarded on its own: the target mailbox
-    // store, the manage store, the PST store (after its method 6, which brings
-    // its commits to disk), the store collection, the session (logged off when it
-    // is logged on) and the current folder. Also run before a second PST logon.
+    // store (after FlushStores), the manage store, the PST store, the store
+    // collection, the session (logged off when it is logged on) and the
+    // current folder. A store whose flush failed is kept until the handler
+    // ends, as its file may still be in use. Also run before a second PST logon.
     void ReleaseObjects();
+
+    // Method 6 of the stores items go into (the PST store, the target mailbox
+    // store): every commit reaches the disk and the file's header, so other
+    // programs reading the file see every item saved. A failure goes to the
+    // session log; false when there was one.
+    bool FlushStores();
 
     // The work folder of the job: resolved and checked at its first use and kept
     // until ReleaseObjects. Empty, with the reason in *error, when it cannot be used.
@@ -165,6 +172,12 @@ public:
     std::uint8_t m_bNoDuplicateItems = 1; // of the last save-item command; kept only
 
 private:
+    // Method 6 of one store, if any; its failure goes to the session log under
+    // the store's name.
+    bool FlushStore(const outlook::DispatchRef &store, const QString &name);
+    // The session log learns when opening the store's file passed over commits
+    // that did not all reach the disk (the store's recovery note).
+    void LogRecoveryNote(const outlook::DispatchRef &store);
     // The pattern every saver follows (item_savers.cpp).
     int SaveItemOfKind(const ItemSaverKind &kind, const outlook::DispatchRef &items, const QString &workFolder,
                        const ItemRecordFields &fields, QString &errorText);

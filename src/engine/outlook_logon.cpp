@@ -85,6 +85,7 @@ bool CFenraOutlookHandler::LogOnPstProfile(const QString &profileName, const QSt
             },
             &errorText))
         return false;
+    LogRecoveryNote(m_objIRDOPstStore);
     if (callStoreMethod) {
         // The check of the opened file: a damaged folder tree is not written to.
         if (!Guarded([&] { m_objIRDOPstStore.invokeMethod(dispid::store::Validate); }, &errorText)) {

@@ -178,8 +178,10 @@ bool CFenraOutlookHandler::OpenTargetMailboxStore(QString &errorText)
                 : OpenMailboxByEntryId(m_objRDODestinationExchangeManageStore, m_objIRDODestinationStore,
                                        m_strTargetMailbox, { m_strExchangeServer, m_strUserName }, errorText);
         if (m_objIRDODestExchangeMailboxStore
-            && Guarded([&] { m_objIRDODestExchangeMailboxStore.getProperty(dispid::store::Name).toString(); }, &errorText))
+            && Guarded([&] { m_objIRDODestExchangeMailboxStore.getProperty(dispid::store::Name).toString(); }, &errorText)) {
+            LogRecoveryNote(m_objIRDODestExchangeMailboxStore);
             return true;
+        }
     }
     if (errorText.isEmpty())
         errorText = kNoTargetStoreText;

@@ -43,6 +43,7 @@ constexpr DispId Validate = 0x60040001;         // method: reads the whole folde
 constexpr DispId EntryID = 0x60050001;          // ours: get: store entry identifier (hex text)
 constexpr DispId RootFolder = 0x6005000A;       // ours: get: top of the visible folder tree
 constexpr DispId ExchangeManageStore = 0x6005000C; // get
+constexpr DispId RecoveryNote = 0x6005000D;     // ours: get: "" or what opening the file could not take (text naming the file)
 constexpr DispId CreateStoreEntryID = 0x60020000;  // manage store: method: store DN, mailbox DN, flags
 } // namespace store
 

@@ -96,6 +96,15 @@ std::optional<pst::NamedProperty> OpenStore::namedProperty(uint16_t id) const
     return std::nullopt;
 }
 
+QString OpenStore::recoveryNote() const
+{
+    if (!m_store.passedOverCommits())
+        return {};
+    return QStringLiteral("\"%1\" was opened as an earlier commit left it: the commits after it did not all reach the "
+                          "disk (a power failure or system crash), and items they saved are not in the file")
+        .arg(m_path);
+}
+
 void OpenStore::flush()
 {
     try {

@@ -37,6 +37,10 @@ public:
     // Every commit of the file reaches the disk now, and the file header
     // references the last one (other programs read the file from it).
     void flush();
+    // "" when the file opened as its last writer left it; else a text that
+    // names the file and says that its last commits did not all reach the
+    // disk, so that the file opened as an earlier commit left it.
+    QString recoveryNote() const;
 
 private:
     OpenStore(QString path, pst::Store store) : m_path(std::move(path)), m_store(std::move(store)) {}

@@ -267,6 +267,8 @@ MemberTable<StoreObject> StoreObject::members()
             self.m_store->pst().setDisplayName(name.toStdU16String());
         })
         .get(dispid::store::StoreKind, QStringLiteral("StoreKind"), [](StoreObject &self, const Args &) { return Variant(self.m_kind); })
+        .get(dispid::store::RecoveryNote, QStringLiteral("RecoveryNote"),
+             [](StoreObject &self, const Args &) { return Variant(self.m_store->recoveryNote()); })
         .method(dispid::store::Validate, QStringLiteral("Validate"), 0, 0, [](StoreObject &self, const Args &) {
             walk(self.m_store->pst().rootFolder(), 0);
             return Variant();

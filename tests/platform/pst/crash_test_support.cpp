@@ -32,7 +32,7 @@ WriterRun runWriter(const QStringList& args, const std::string& watched, const Q
     return run;
 }
 
-std::set<int> messagesIn(const std::string& path)
+std::set<int> messagesIn(const std::string& path, const std::set<int>& otherBytes)
 {
     Store store = Store::open(path, false);
     std::set<int> found;
@@ -45,12 +45,13 @@ std::set<int> messagesIn(const std::string& path)
                 continue;
             }
             const int n = std::stoi(subject.substr(6));
+            const bool other = otherBytes.count(n) > 0;
             EXPECT_TRUE(found.insert(n).second) << "message " << n << " twice in " << path;
-            EXPECT_EQ(m.body(), bodyOf(n)) << "message " << n << " in " << path;
+            EXPECT_EQ(m.body(), bodyOf(n, other)) << "message " << n << " in " << path;
             EXPECT_EQ(m.recipients().size(), 1u) << "message " << n << " in " << path;
             if (attachmentSize(n) == 0) {
                 EXPECT_TRUE(m.attachments().empty()) << "message " << n << " in " << path;
-            } else if (m.attachments().size() != 1 || m.attachments()[0].data() != attachmentOf(n)) {
+            } else if (m.attachments().size() != 1 || m.attachments()[0].data() != attachmentOf(n, other)) {
                 ADD_FAILURE() << "message " << n << " has lost its attachment in " << path;
             }
         }

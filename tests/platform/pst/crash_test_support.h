@@ -22,8 +22,9 @@ struct WriterRun {
 WriterRun runWriter(const QStringList& args, const std::string& watched, const QProcessEnvironment& settings);
 
 // The numbers of the crash writer's messages in the store, each checked
-// against what the writer saved (a wrong one fails the current test).
-// Throws pst::Error when the store cannot be opened or read.
-std::set<int> messagesIn(const std::string& path);
+// against what the writer saved (a wrong one fails the current test): the
+// other bytes for the numbers in otherBytes. Throws pst::Error when the store
+// cannot be opened or read.
+std::set<int> messagesIn(const std::string& path, const std::set<int>& otherBytes = {});
 
 } // namespace crashtest

@@ -4,6 +4,9 @@
 //   pst_crash_writer journal PATH COUNT   two sessions (create, then append)
 //       of COUNT/2 messages each, marking in the journal when each save and
 //       each close has returned;
+//   pst_crash_writer append PATH FIRST COUNT OTHER   opens the file and
+//       saves COUNT messages numbered from FIRST on (with the other bytes
+//       when OTHER is 1), marking each save, then closes it;
 //   pst_crash_writer fill PATH            saves messages until a save fails,
 //       printing the number of each saved one, then closes the store and
 //       prints "closed" or why close failed.
@@ -44,6 +47,19 @@ int journal(const std::string& path, int count)
     return 0;
 }
 
+int append(const std::string& path, int first, int count, bool otherBytes)
+{
+    pst::Store store = pst::Store::open(path);
+    for (int n = first; n < first + count; ++n) {
+        pst::Folder folder = store.ipmSubtree().findOrCreatePath({crashtest::folderOf(n)});
+        crashtest::mail(folder, n, otherBytes).save();
+        mark('M', uint64_t(n));
+    }
+    store.close();
+    mark('C', 0);
+    return 0;
+}
+
 int fill(const std::string& path)
 {
     pst::Store store = pst::Store::create(path);
@@ -76,6 +92,8 @@ int main(int argc, char** argv)
     try {
         if (mode == "journal" && argc > 3)
             return journal(argv[2], std::atoi(argv[3]));
+        if (mode == "append" && argc > 5)
+            return append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]) == 1);
         if (mode == "fill")
             return fill(argv[2]);
     } catch (const std::exception& e) {

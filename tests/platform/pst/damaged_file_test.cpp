@@ -287,11 +287,13 @@ TEST(PstDamagedFile, CountersOutsideTheirRangeHandOutNothingReadersMisread)
         EXPECT_TRUE(info.contains("64-bit")) << info.toStdString();
     }
 
-    // Block and page id counters about to wrap: the write is refused, no id
-    // is handed out twice, and the file keeps what it held.
+    // Block, page and message id counters at their ends: the write is
+    // refused, naming the file, no id is handed out twice, and the file keeps
+    // what it held.
     const std::vector<std::pair<std::function<void(Header&)>, const char*>> wraps = {
         {[](Header& h) { h.nextBid = ~uint64_t(0) - 7; }, "has no block ids left"},
         {[](Header& h) { h.nextPageBid = ~uint64_t(0) - 1; }, "has no page ids left"},
+        {[](Header& h) { h.rgnid[NidTypeNormalMessage] = (1u << 27) - 1; }, "has no node ids left"},
     };
     for (const auto& [patch, message] : wraps) {
         SCOPED_TRACE(message);
@@ -307,7 +309,11 @@ TEST(PstDamagedFile, CountersOutsideTheirRangeHandOutNothingReadersMisread)
             EXPECT_NE(error.find("\"" + path + "\" " + message), std::string::npos) << error;
         }
         EXPECT_EQ(checkedMessages(path), 5);
-        psttest::patchHeader(path, [&](Header& h) { h.nextBid = before.nextBid; h.nextPageBid = before.nextPageBid; });
+        psttest::patchHeader(path, [&](Header& h) {
+            h.nextBid = before.nextBid;
+            h.nextPageBid = before.nextPageBid;
+            h.rgnid = before.rgnid;
+        });
     }
 }
 

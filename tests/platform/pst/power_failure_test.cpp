@@ -10,6 +10,10 @@
 // of a process killed right after a save returned (every write up to then, in
 // order) holds every message whose save had returned. A writable open of the
 // image appends and closes with maps that match what the file references.
+//
+// The same goes for the images of a writer that takes over a file whose last
+// writer was killed in the middle of a save: the blocks and pages that save
+// left on the disk never show in place of what the new writer saved.
 #include "crash_test_support.h"
 #include "crash_writer_mail.h"
 
@@ -25,7 +29,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string_view>
@@ -107,7 +113,11 @@ std::vector<size_t> prefixes(size_t n)
 
 class ImageChecker {
 public:
-    explicit ImageChecker(std::string scratch) : m_scratch(std::move(scratch)) {}
+    // otherBytes: the messages that must read back with the other bytes.
+    explicit ImageChecker(std::string scratch, std::set<int> otherBytes = {})
+        : m_scratch(std::move(scratch)), m_otherBytes(std::move(otherBytes))
+    {
+    }
 
     void check(const Bytes& image, const std::set<int>& expected, const std::string& how)
     {
@@ -123,7 +133,7 @@ public:
         write(m_scratch, image);
         std::set<int> found;
         try {
-            found = crashtest::messagesIn(m_scratch);
+            found = crashtest::messagesIn(m_scratch, m_otherBytes);
         } catch (const Error& e) {
             ADD_FAILURE() << how << ": " << e.what();
             return;
@@ -159,7 +169,7 @@ private:
             crashtest::mail(folder, 1000).save();
             store.close();
             found.insert(1000);
-            EXPECT_EQ(crashtest::messagesIn(path), found) << how << ", taken over";
+            EXPECT_EQ(crashtest::messagesIn(path, m_otherBytes), found) << how << ", taken over";
             const psttest::MapAccount account = psttest::mapAccount(path);
             EXPECT_EQ(account.unreferencedUsed, 0u) << how << ", taken over";
             EXPECT_EQ(account.referencedFree, 0u) << how << ", taken over";
@@ -169,33 +179,32 @@ private:
     }
 
     std::string m_scratch;
+    std::set<int> m_otherBytes;
     std::map<size_t, size_t> m_seen;
     int m_opened = 0;
 };
 
-} // namespace
+// What a journal's crash images showed.
+struct JournalRun {
+    std::set<int> saved; // every message whose save returned
+    int flushes = 0;
+};
 
-TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
+// Opens crash images for every interval between two flushes of the journal,
+// from `disk` (the file as the writer found it, holding the messages of
+// `flushed`) on: the writes since the last flush applied in order (up to a
+// few lengths and up to the return of each save), in ascending offset order
+// (up to a few lengths) and header area first (up to a few lengths and up to
+// each header written), and random subsets of their sectors. Images before
+// the journal's first flush are left out when the writer created the file.
+JournalRun checkJournalImages(const std::vector<Event>& events, Bytes disk, std::set<int> flushed, bool created,
+                              ImageChecker& checker)
 {
-    const std::string path = psttest::tempPath("journaled.pst");
-    const std::string journalPath = psttest::tempPath("journaled.journal");
-    QProcessEnvironment settings;
-    settings.insert("PST_JOURNAL_OUT", QString::fromStdString(journalPath));
-    settings.insert("PST_JOURNAL_CLOCK_STEP_MS", "170"); // a flush every six commits or so
-    const int count = 60;
-    const crashtest::WriterRun run = crashtest::runWriter({"journal", QString::fromStdString(path), QString::number(count)},
-                                                          path, settings);
-    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    QFile journalFile(QString::fromStdString(journalPath));
-    ASSERT_TRUE(journalFile.open(QIODevice::ReadOnly));
-    const QByteArray journal = journalFile.readAll();
-    const std::vector<Event> events = parseJournal(journal);
-
-    ImageChecker checker(psttest::tempPath("image.pst"));
     std::mt19937 random(2024);
-    Bytes disk;                  // what the last completed flush left on the disk
-    std::vector<Event> pending;  // written since
-    std::set<int> saved, flushed;
+    JournalRun run;
+    std::set<int>& saved = run.saved;
+    saved = flushed;
+    std::vector<Event> pending;  // written since the last flush
     std::vector<std::pair<size_t, int>> savedAt; // since the last flush: the save returned after that many writes
     int intervals = 0;
     auto crashImages = [&] {
@@ -210,13 +219,23 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
             for (const Event& e : pending)
                 if ((e.kind == 'W' && e.a < kFirstAMapOffset) == header)
                     headerFirst.push_back(e);
+        const size_t headerWrites = size_t(std::count_if(pending.begin(), pending.end(), [](const Event& e) {
+            return e.kind == 'W' && e.a < kFirstAMapOffset;
+        }));
         for (const auto& [name, order] : {std::pair{"in order", &pending}, std::pair{"ascending offsets", &ascending},
                                           std::pair{"header area first", &headerFirst}}) {
             std::vector<size_t> lengths = prefixes(order->size());
-            if (order == &pending) {
+            if (order == &headerFirst) {
+                // Each header written, and none of the data: the slot of every
+                // commit in turn names pages and blocks that are not there.
+                for (size_t n = 1; n <= headerWrites; ++n)
+                    lengths.push_back(n);
+            }
+            if (order == &pending || order == &headerFirst) {
                 // Also the file as a process killed right after each save leaves it.
-                for (const auto& [writes, message] : savedAt)
-                    lengths.push_back(writes);
+                if (order == &pending)
+                    for (const auto& [writes, message] : savedAt)
+                        lengths.push_back(writes);
                 std::sort(lengths.begin(), lengths.end());
                 lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
             }
@@ -243,7 +262,6 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
             checker.check(image, flushed, at + ", random sectors " + std::to_string(subset));
         }
     };
-    int flushes = 0;
     for (const Event& e : events) {
         if (e.kind == 'W' || e.kind == 'T') {
             pending.push_back(e);
@@ -251,20 +269,109 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
             saved.insert(int(e.a));
             savedAt.emplace_back(pending.size(), int(e.a));
         } else if (e.kind == 'S') {
-            // Before the first flush the store is still being created.
-            if (flushes > 0)
+            // Before the first flush of a new file the store is still being created.
+            if (run.flushes > 0 || !created)
                 crashImages();
             for (const Event& w : pending)
                 applyWrite(disk, w);
             pending.clear();
             savedAt.clear();
             flushed = saved;
-            ++flushes;
+            ++run.flushes;
         }
     }
     crashImages();
-    EXPECT_EQ(saved.size(), size_t(count));
-    EXPECT_GT(flushes, 15) << "the clock steps should make the group policy flush every few commits";
+    return run;
+}
+
+// The journal the crash writer wrote under the shim, run with these arguments.
+std::vector<Event> journalOf(const QStringList& args, const std::string& path, const std::string& journalPath,
+                             const char* clockStepMs, QByteArray& journal)
+{
+    QProcessEnvironment settings;
+    settings.insert("PST_JOURNAL_OUT", QString::fromStdString(journalPath));
+    settings.insert("PST_JOURNAL_CLOCK_STEP_MS", clockStepMs);
+    const crashtest::WriterRun run = crashtest::runWriter(args, path, settings);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    QFile journalFile(QString::fromStdString(journalPath));
+    EXPECT_TRUE(journalFile.open(QIODevice::ReadOnly));
+    journal = journalFile.readAll();
+    return parseJournal(journal);
+}
+
+Bytes fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
+{
+    const std::string path = psttest::tempPath("journaled.pst");
+    const int count = 60;
+    QByteArray journal;
+    // A clock step of 170 ms: a flush every six commits or so.
+    const std::vector<Event> events = journalOf({"journal", QString::fromStdString(path), QString::number(count)}, path,
+                                                psttest::tempPath("journaled.journal"), "170", journal);
+
+    ImageChecker checker(psttest::tempPath("image.pst"));
+    const JournalRun run = checkJournalImages(events, Bytes(), {}, true, checker);
+    EXPECT_EQ(run.saved.size(), size_t(count));
+    EXPECT_GT(run.flushes, 15) << "the clock steps should make the group policy flush every few commits";
     EXPECT_GT(checker.opened(), 100);
-    EXPECT_EQ(crashtest::messagesIn(path), saved);
+    EXPECT_EQ(crashtest::messagesIn(path), run.saved);
+}
+
+TEST(PstPowerFailure, NoCrashImageOfARecoveryShowsBytesALostCommitLeftBehind)
+{
+    // A closed file of twenty messages in three folders.
+    const std::string base = psttest::tempPath("lost-base.pst");
+    ASSERT_EQ(crashtest::runWriter({"journal", QString::fromStdString(base), "20"}, base, {}).exitCode, 0);
+    const std::set<int> before = crashtest::messagesIn(base);
+    ASSERT_EQ(before.size(), 20u);
+
+    // A session opens it and saves a message of two data trees (a 15 KB body,
+    // a 9 KB attachment); it is killed after the save's blocks, pages and
+    // maps were written, before its commit slot was: they stay on the disk.
+    const std::string lost = psttest::tempPath("lost.pst");
+    std::filesystem::copy_file(base, lost);
+    QByteArray lostJournal;
+    const std::vector<Event> lostEvents = journalOf({"append", QString::fromStdString(lost), "28", "1", "0"}, lost,
+                                                    psttest::tempPath("lost.journal"), "1", lostJournal);
+    Bytes killed = fileBytes(base);
+    bool dataWritten = false;
+    for (const Event& e : lostEvents) {
+        const bool headerArea = e.kind == 'W' && e.a < kFirstAMapOffset;
+        if (headerArea && dataWritten)
+            break;
+        dataWritten = dataWritten || (e.kind == 'W' && !headerArea);
+        applyWrite(killed, e);
+    }
+    ASSERT_TRUE(dataWritten);
+
+    // The next session saves the same message and eleven more, each of the
+    // same subject and sizes with other bytes, flushing every few commits.
+    const std::string recovery = psttest::tempPath("recovery.pst");
+    {
+        std::ofstream out(recovery, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(killed.data()), std::streamsize(killed.size()));
+    }
+    QByteArray journal;
+    const std::vector<Event> events = journalOf({"append", QString::fromStdString(recovery), "28", "12", "1"}, recovery,
+                                                psttest::tempPath("recovery.journal"), "170", journal);
+    std::set<int> recovered;
+    for (int n = 28; n < 40; ++n)
+        recovered.insert(n);
+
+    // Whatever part of its writes reached the disk, the commit that opening
+    // adopts shows each message with the bytes the recovery saved.
+    ImageChecker checker(psttest::tempPath("recovery-image.pst"), recovered);
+    const JournalRun run = checkJournalImages(events, killed, before, false, checker);
+    std::set<int> all = before;
+    all.insert(recovered.begin(), recovered.end());
+    EXPECT_EQ(run.saved, all);
+    EXPECT_GT(run.flushes, 3);
+    EXPECT_EQ(crashtest::messagesIn(recovery, recovered), all);
 }

@@ -88,6 +88,7 @@ CryptMethod Store::cryptMethod() const { return m_impl->db->cryptMethod(); }
 uint64_t Store::fileSize() const { return m_impl->db->fileSize(); }
 Durability Store::durability() const { return m_impl->db->durability(); }
 void Store::setDurability(Durability durability) { m_impl->db->setDurability(durability); }
+bool Store::passedOverCommits() const { return m_impl->db->passedOverCommits(); }
 
 std::optional<uint16_t> Store::namedPropertyId(const NamedProperty& name) const { return m_impl->names->find(name); }
 std::optional<NamedProperty> Store::propertyName(uint16_t propId) const { return m_impl->names->nameOf(propId); }

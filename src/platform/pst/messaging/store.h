@@ -42,12 +42,18 @@ public:
     uint64_t fileSize() const;
     Durability durability() const;
     void setDurability(Durability durability);
+    // Whether opening passed over commits of a writer that did not close the
+    // file because their writes did not all reach the disk (a power failure
+    // or system crash): the file is as an earlier commit left it, and what
+    // the later commits saved is not in it.
+    bool passedOverCommits() const;
     // Name-to-id map lookup (for readers).
     std::optional<uint16_t> namedPropertyId(const NamedProperty& name) const;
     std::optional<NamedProperty> propertyName(uint16_t propId) const;
     // Every commit reaches the disk now, and the file's header references the
     // last one: other programs reading the file while it is open see it as
-    // the last flush (or close) left it. An Error when that fails.
+    // the last flush (or close) left it. Nothing is written when no commit
+    // was made since the last flush. An Error when that fails.
     void flush();
     // Flushes what the durability policy still owes the disk (an Error when
     // that fails) and lets this handle go; the file closes with the last

@@ -82,6 +82,23 @@ bool UsedSpace::mark(uint64_t ib, uint64_t size)
     return true;
 }
 
+uint64_t UsedSpace::nextUnit(uint64_t ib, bool marked) const
+{
+    const uint64_t units = (m_fileEof - kFirstAMapOffset) / 64;
+    const uint8_t skipped = marked ? 0x00 : 0xFF; // a byte of eight units none of which is sought
+    uint64_t unit = (std::max(ib, kFirstAMapOffset) - kFirstAMapOffset) / 64;
+    while (unit < units) {
+        if (unit % 8 == 0 && m_bits[unit / 8] == skipped) {
+            unit += 8;
+            continue;
+        }
+        if (bool(m_bits[unit / 8] & (0x80 >> (unit % 8))) == marked)
+            return kFirstAMapOffset + unit * 64;
+        ++unit;
+    }
+    return m_fileEof;
+}
+
 // ----------------------------------------------------------- checking, rebuilding
 
 std::string AllocationMap::check(FileIo& file, const UsedSpace& used)

@@ -23,10 +23,16 @@ public:
     bool mark(uint64_t ib, uint64_t size);
     uint64_t fileEof() const { return m_fileEof; }
     uint64_t regions() const { return m_bits.size() / 496; }
+    // The first 64-byte unit from ib on that is marked (nextMarked) or not
+    // (nextUnmarked); fileEof when there is none before it.
+    uint64_t nextMarked(uint64_t ib) const { return nextUnit(ib, true); }
+    uint64_t nextUnmarked(uint64_t ib) const { return nextUnit(ib, false); }
     // The 496 map bytes of region n as the B-trees see it.
     const uint8_t* regionBits(uint64_t n) const { return m_bits.data() + n * 496; }
 
 private:
+    uint64_t nextUnit(uint64_t ib, bool marked) const;
+
     uint64_t m_fileEof;
     std::vector<uint8_t> m_bits;
 };

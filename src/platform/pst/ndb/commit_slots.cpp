@@ -13,10 +13,7 @@ namespace pst::commit_slots {
 namespace {
 
 // A record: its mark, the durable block id, the file header's counter, the
-// header, the checksum of all before it. The slots lie in different 4 KB pages
-// of the header area (which the format leaves unused up to the density list at
-// 0x4200), so a write torn by a power failure harms at most one of them.
-constexpr uint64_t kSlotOffsets[kSlots] = {0x1000, 0x2000};
+// header, the checksum of all before it.
 constexpr char kMark[8] = {'!', 'B', 'D', 'N', 'c', 'o', 'p', 'y'};
 constexpr size_t kHeaderAt = 24;
 constexpr size_t kCrcAt = kHeaderAt + kHeaderSize;
@@ -24,16 +21,20 @@ constexpr size_t kRecordSize = kCrcAt + 4;
 
 } // namespace
 
-std::vector<CommitRecord> read(FileIo& file)
+Contents read(FileIo& file)
 {
-    std::vector<CommitRecord> records;
+    Contents contents;
+    std::vector<CommitRecord>& records = contents.records;
     const uint64_t size = file.size();
     for (int slot = 0; slot < kSlots; ++slot) {
         if (size < kSlotOffsets[slot] + kRecordSize)
             continue;
         const Bytes raw = file.read(kSlotOffsets[slot], kRecordSize);
-        if (std::memcmp(raw.data(), kMark, sizeof kMark) != 0 || crc32(raw.data(), kCrcAt) != get32(&raw[kCrcAt]))
+        if (std::memcmp(raw.data(), kMark, sizeof kMark) != 0 || crc32(raw.data(), kCrcAt) != get32(&raw[kCrcAt])) {
+            // Never written (zeros), or written in part.
+            contents.torn = contents.torn || std::any_of(raw.begin(), raw.end(), [](uint8_t b) { return b != 0; });
             continue;
+        }
         CommitRecord r;
         try {
             r.header = Header::parse(Bytes(raw.begin() + kHeaderAt, raw.begin() + kCrcAt), file.path());
@@ -48,7 +49,7 @@ std::vector<CommitRecord> read(FileIo& file)
     std::sort(records.begin(), records.end(), [](const CommitRecord& a, const CommitRecord& b) {
         return int32_t(a.header.unique - b.header.unique) > 0;
     });
-    return records;
+    return contents;
 }
 
 void write(FileIo& file, int slot, Header& header, uint64_t durableBid, uint32_t fileHeaderUnique)

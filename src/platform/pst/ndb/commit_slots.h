@@ -34,9 +34,19 @@ struct CommitRecord {
 namespace commit_slots {
 
 constexpr int kSlots = 2;
+// The slots lie in different 4 KB pages of the header area (which the format
+// leaves unused up to the density list at 0x4200), so a write torn by a power
+// failure harms at most one of them.
+constexpr uint64_t kSlotOffsets[kSlots] = {0x1000, 0x2000};
 
-// The slots that hold a whole record, newest first.
-std::vector<CommitRecord> read(FileIo& file);
+struct Contents {
+    std::vector<CommitRecord> records; // the slots that hold a whole record, newest first
+    // A slot holds bytes but no whole record: its last write did not reach
+    // the disk whole (a power failure or system crash).
+    bool torn = false;
+};
+
+Contents read(FileIo& file);
 void write(FileIo& file, int slot, Header& header, uint64_t durableBid, uint32_t fileHeaderUnique);
 // Whether the record was written after the file header and follows it.
 bool follows(const CommitRecord& record, const Header& fileHeader);

@@ -2,6 +2,7 @@
 
 #include "platform/pst/pst_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -191,6 +192,24 @@ uint64_t FileIo::size() const
     if (::fstat(m_fd, &st) != 0)
         throw Error(systemError("Cannot query", m_path));
     return uint64_t(st.st_size);
+}
+
+uint64_t FileIo::nextData(uint64_t offset) const
+{
+    const_cast<FileIo*>(this)->flush();
+    const off_t at = ::lseek(m_fd, off_t(offset), SEEK_DATA);
+    if (at >= 0)
+        return uint64_t(at);
+    if (errno == ENXIO)
+        return std::max(offset, size()); // a hole up to the end
+    return offset;
+}
+
+uint64_t FileIo::nextHole(uint64_t offset) const
+{
+    const_cast<FileIo*>(this)->flush();
+    const off_t at = ::lseek(m_fd, off_t(offset), SEEK_HOLE);
+    return at >= 0 ? uint64_t(at) : std::max(offset, size());
 }
 
 } // namespace pst

@@ -29,6 +29,11 @@ public:
     void resize(uint64_t size);
     void sync();
     uint64_t size() const;
+    // Where the file next holds data from offset on (its size when only a
+    // hole follows), and where the next hole starts (its size when none
+    // does). A file system that does not tell holes calls everything data.
+    uint64_t nextData(uint64_t offset) const;
+    uint64_t nextHole(uint64_t offset) const;
     const std::string& path() const { return m_path; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/pst/ndb/commit_slots.h"
 #include "platform/pst/ndb/crc.h"
+#include "platform/pst/ndb/leftover_ids.h"
 #include "platform/pst/ndb/node_ids.h"
 #include "platform/pst/pst_error.h"
 
@@ -84,23 +85,32 @@ bool NodeDatabase::readHeader()
     // A commit slot written after the file header is the state of a writer
     // that did not close the file: adopted when everything it references is
     // there. With the file header torn, the newest whole slot.
-    const std::vector<CommitRecord> records = commit_slots::read(*m_file);
-    m_nextSlot = records.empty() ? 0 : 1 - records.front().slot;
+    const commit_slots::Contents slots = commit_slots::read(*m_file);
+    m_nextSlot = slots.records.empty() ? 0 : 1 - slots.records.front().slot;
     m_fileHeaderUnique = fileHeader ? fileHeader->unique : 0;
-    for (const CommitRecord& r : records) {
-        if ((!fileHeader || commit_slots::follows(r, *fileHeader)) && commit_slots::intact(*m_file, r)) {
+    for (const CommitRecord& r : slots.records) {
+        if (fileHeader && !commit_slots::follows(r, *fileHeader))
+            continue;
+        if (commit_slots::intact(*m_file, r)) {
             m_header = r.header;
             m_nextSlot = 1 - r.slot;
+            // A torn slot of a writer that did not close the file may have
+            // held a later commit.
+            m_passedOverCommits = m_passedOverCommits || slots.torn;
             return true;
         }
+        m_passedOverCommits = true; // a later commit whose writes did not all reach the disk
     }
     if (!fileHeader)
         throw Error(problem);
     m_header = *fileHeader;
+    // A slot torn after a flush of a writer that did not close the file held
+    // a later commit (one torn after a close, the next writer's opening).
+    m_passedOverCommits = m_passedOverCommits || (slots.torn && m_header.amapValid == 0);
     return false;
 }
 
-void NodeDatabase::openMapsForWriting(bool rebuild)
+void NodeDatabase::openMapsForWriting(bool slotAdopted)
 {
     Header& h = m_header;
     const std::string refused = "\"" + path() + "\" cannot be opened for writing: ";
@@ -122,11 +132,21 @@ void NodeDatabase::openMapsForWriting(bool rebuild)
             throw Error(refused + "block " + std::to_string(get64(e)) + " lies outside the file");
     });
 
+    // A writer that did not close the file may have left blocks and pages of
+    // commits that never reached the disk whole, with ids past the counters
+    // of the header adopted: new ids start past them.
+    const bool writerDidNotClose = slotAdopted || h.amapValid == 0;
+    if (writerDidNotClose) {
+        const LeftoverIds left = findLeftoverIds(*m_file, used);
+        h.nextBid = std::max(h.nextBid, left.nextBid);
+        h.nextPageBid = std::max(h.nextPageBid, left.nextPageBid);
+    }
+
     // Maps of a writer that did not close the file, maps the header calls
     // invalid, or maps that disagree with the B-trees are rebuilt from the
     // B-trees before anything is allocated from them. The file header marks
     // them invalid until close(), so a crash during the rebuild rebuilds them again.
-    if (rebuild || h.amapValid == 0 || !AllocationMap::check(*m_file, used).empty()) {
+    if (writerDidNotClose || !AllocationMap::check(*m_file, used).empty()) {
         AllocationMap::rebuild(*m_file, used);
         m_mapsRebuilt = true;
     }
@@ -229,7 +249,7 @@ void NodeDatabase::updateNode(const NodeEntry& e)
 uint32_t NodeDatabase::newNid(uint32_t type)
 {
     m_changed = true;
-    return allocateNid(m_header.rgnid, type, [&](uint32_t nid) { return m_nbt->find(nid) != nullptr; });
+    return allocateNid(m_header.rgnid, type, [&](uint32_t nid) { return m_nbt->find(nid) != nullptr; }, path());
 }
 
 void NodeDatabase::forEachNode(const std::function<void(const NodeEntry&)>& visit)
@@ -396,10 +416,12 @@ void NodeDatabase::commit()
         // failure can take the file.
         writeFileHeader();
         m_file->flush();
+        m_unflushed = true;
     } else {
         // The header goes to a commit slot; the file header is written only
         // once everything it references is on the disk.
         commit_slots::write(*m_file, m_nextSlot, m_header, m_durableBid, m_fileHeaderUnique);
+        m_unflushed = true;
         if (flushNow)
             m_file->sync();
         else
@@ -448,9 +470,13 @@ void NodeDatabase::flush()
     if (!m_writing)
         return;
     rollback(); // only commits are flushed
+    if (!m_unflushed)
+        return; // the disk and the file header hold the last commit already
     m_file->sync();
-    if (m_durability == Durability::Off)
-        return; // the header is in place already
+    if (m_durability == Durability::Off) {
+        m_unflushed = false; // the header is in place already
+        return;
+    }
     makeHeaderLasting(std::chrono::steady_clock::now());
 }
 
@@ -458,6 +484,7 @@ void NodeDatabase::makeHeaderLasting(std::chrono::steady_clock::time_point now)
 {
     writeFileHeader();
     m_file->sync();
+    m_unflushed = false;
     m_lastFlush = now;
     flushed();
 }

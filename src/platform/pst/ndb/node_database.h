@@ -69,6 +69,11 @@ public:
     void setDurability(Durability durability);
     // Whether opening found the allocation maps untrustworthy and rebuilt them.
     bool mapsRebuilt() const { return m_mapsRebuilt; }
+    // Whether opening passed over commits of a writer that did not close the
+    // file, because their writes did not all reach the disk (a power failure
+    // or system crash left a commit slot that fails its check, or a torn
+    // one): the file is as an earlier commit left it.
+    bool passedOverCommits() const { return m_passedOverCommits; }
 
     // Nodes. A node is added once and updated after: neither call can put a
     // node in the place of another.
@@ -112,7 +117,8 @@ public:
     void commit();
     void rollback();
     // Every commit reaches the disk now, and the file header references the
-    // last one (other programs read the file from it).
+    // last one (other programs read the file from it). Nothing to do when no
+    // commit was made since the last flush.
     void flush();
     // Flushes what the durability policy still owes the disk, writes the
     // allocation maps as they are and marks them valid. Nothing can be
@@ -122,7 +128,8 @@ public:
 private:
     NodeDatabase() = default;
     bool readHeader();
-    void openMapsForWriting(bool rebuild);
+    // slotAdopted: the header came from a commit slot (a writer did not close the file).
+    void openMapsForWriting(bool slotAdopted);
     void startWriting();
     void writeFileHeader();
     // Everything the last commit references is on the disk: its header becomes
@@ -141,9 +148,11 @@ private:
     bool m_writable = false;
     bool m_changed = false;
     bool m_mapsRebuilt = false;
+    bool m_passedOverCommits = false;
     bool m_writing = false; // writable, opened and not closed yet
     Durability m_durability = Durability::Group;
     std::chrono::steady_clock::time_point m_lastFlush; // none yet: the next commit flushes
+    bool m_unflushed = false;  // a commit was written since the last flush
     int m_nextSlot = 0;        // the commit slot the next commit writes
     uint32_t m_fileHeaderUnique = 0; // the counter of the file header last written or read
     uint64_t m_durableBid = 0; // the block id counter at the last flush

@@ -29,14 +29,15 @@ bool indexTaken(uint32_t type, uint32_t index, const std::function<bool(uint32_t
 
 } // namespace
 
-uint32_t allocateNid(std::array<uint32_t, 32>& lastIndex, uint32_t type, const std::function<bool(uint32_t nid)>& exists)
+uint32_t allocateNid(std::array<uint32_t, 32>& lastIndex, uint32_t type, const std::function<bool(uint32_t nid)>& exists,
+                     const std::string& path)
 {
     // A counter below the reserved range (a damaged or foreign header) would
     // hand out ids readers take for the format's own nodes.
     uint32_t index = std::max(lastIndex[type], kLastReservedIndex);
     do {
         if (index >= kMaxIndex)
-            throw Error("The PST file has no node ids left for new items");
+            throw Error("\"" + path + "\" has no node ids left for new items");
         ++index;
     } while (indexTaken(type, index, exists));
     lastIndex[type] = index;
