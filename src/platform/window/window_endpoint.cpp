@@ -206,11 +206,6 @@ void WindowEndpoint::pauseAccepting(int error)
     QTimer::singleShot(kAcceptRetryInterval, this, [this] { m_listenNotifier->setEnabled(true); });
 }
 
-bool WindowEndpoint::isAcceptingPaused() const
-{
-    return !m_listenNotifier->isEnabled();
-}
-
 void WindowEndpoint::readFrom(Inbound *inbound)
 {
     for (;;) {
