@@ -14,14 +14,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTableView>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
 const QString kAdvancedSettings = QStringLiteral("CDlgAdvancesETTINGS");
 const QString kCheck = QStringLiteral("Check");
+
+// The white band at the top at its smallest, and the check box in it.
+constexpr int kTopBand = 50;
+constexpr int kShowViewsTop = 25;
+constexpr QSize kShowViewsSize(190, 17);
 
 } // namespace
 
@@ -54,6 +60,7 @@ C2FenraFolderTreeView::C2FenraFolderTreeView(CMainFrame &frame, QWidget *parent)
     HideExit();
     HidePreview();
     SetNextToExport();
+    UseFramedBackground(kTopBand);
 }
 
 C2FenraFolderTreeView::~C2FenraFolderTreeView()
@@ -69,18 +76,16 @@ void C2FenraFolderTreeView::ClearPreviewTexts()
     m_preview->SetDate(QString());
 }
 
-void C2FenraFolderTreeView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    DrawFramedBackground(painter);
-}
-
 void C2FenraFolderTreeView::resizeEvent(QResizeEvent *event)
 {
     CFenraCommonBaseView::resizeEvent(event);
-    const int cx = width(), cy = height();
-    m_splitMain->setGeometry(QRect(QPoint(203, 53), QPoint(cx - 4, cy - 64)));
-    m_chkShowViews->setGeometry(QRect(QPoint(410, 25), QPoint(599, 41)));
+    // The check box sits in the white band at the top, as large as its text
+    // needs; the band grows with it, and the panes start below.
+    const QSize box = kShowViewsSize.expandedTo(m_chkShowViews->sizeHint());
+    m_chkShowViews->setGeometry(QRect(QPoint(410, kShowViewsTop), box));
+    const int topBand = std::max(kTopBand, kShowViewsTop + box.height() + 8);
+    UseFramedBackground(topBand);
+    m_splitMain->setGeometry(QRect(QPoint(203, topBand + 3), QPoint(width() - 4, BottomBandTop() - 4)));
 }
 
 bool C2FenraFolderTreeView::eventFilter(QObject *watched, QEvent *event)

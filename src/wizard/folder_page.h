@@ -66,7 +66,6 @@ Q_SIGNALS:
     void listingFinished();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
