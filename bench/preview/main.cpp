@@ -24,13 +24,13 @@
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,10 +161,13 @@ int main(int argc, char **argv)
     if (document->characterCount() < kBodyCharacters / 100)
         return Fail("the body was not shown");
 
-    // The body is laid out after it is shown, a part at a time: the window goes
-    // on answering until the layout has reached its end.
-    for (qreal height = -1; height != document->documentLayout()->documentSize().height();) {
-        height = document->documentLayout()->documentSize().height();
+    // The body is laid out after it is shown, a part at a time, and the scroll
+    // bar grows with it: the window goes on answering until the layout has
+    // reached its end (asking the layout for the document's size would finish it
+    // at once).
+    const QScrollBar *scrollBar = pane.RtfHost()->verticalScrollBar();
+    for (int range = -1; range != scrollBar->maximum();) {
+        range = scrollBar->maximum();
         bench::Settle(500);
     }
     const double laidOutSeconds = timer.nsecsElapsed() / 1e9 - 0.5;

@@ -15,6 +15,7 @@
 #include "common/bench_figures.h"
 #include "common/wizard_window_bench.h"
 #include "platform/msgbox/headless_message_box.h"
+#include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/folder_page.h"
 #include "wizard/main_frame.h"
@@ -110,7 +111,13 @@ int main(int argc, char **argv)
     bench::Settle(200);
 
     timer.restart();
+    bool previewed = false;
+    const QMetaObject::Connection shown =
+        QObject::connect(page.Preview(), &CItemPreviewPane::previewShown, [&previewed] { previewed = true; });
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    if (!previewed && !bench::WaitFor(page.Preview(), &CItemPreviewPane::previewShown))
+        return Fail("the preview was not shown");
+    QObject::disconnect(shown);
     std::printf("preview %.3f s\n", timer.nsecsElapsed() / 1e9);
     bench::Settle(200);
 

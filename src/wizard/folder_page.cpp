@@ -7,12 +7,15 @@
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/controls/pane_splitter.h"
+#include "wizard/controls/preview_size_warning_dlg.h"
 #include "wizard/main_frame.h"
 #include "wizard/target_dialogs.h"
 #include "wizard/wait_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QTableView>
 #include <QThread>
@@ -120,8 +123,9 @@ int C2FenraFolderTreeView::OnPageActivated()
 
 void C2FenraFolderTreeView::StartFolderListing()
 {
-    if (IsBusy())
+    if (IsListing())
         return;
+    StopPreview();
     KeepListingFocus();
     m_itemList->setEnabled(false);
     m_chkShowViews->setChecked(ferry::GetProfileInt(kAdvancedSettings, kCheck, 0) == 1);
@@ -195,8 +199,9 @@ void C2FenraFolderTreeView::OnShowViewsToggled()
 
 void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
 {
-    if (IsBusy())
+    if (IsListing())
         return;
+    StopPreview();
     Frame().ClearStop();
     KeepListingFocus();
     m_strSelectedFolder = path;
@@ -249,23 +254,65 @@ void C2FenraFolderTreeView::EndItemListing()
 
 void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
 {
-    if (IsBusy())
+    if (IsListing())
         return;
+    if (m_pPreviewThread) {
+        m_nextPreview = std::make_pair(noteId, row);
+        return;
+    }
+    StartPreview(noteId, row);
+}
+
+void C2FenraFolderTreeView::StartPreview(quint32 noteId, int row)
+{
     // No listing runs, so a stop still in place was meant for one that is over.
     Frame().ClearStop();
     ClearPreviewTexts();
     m_preview->ShowStatus(CItemPreviewPane::StatusGenerating);
-    int kind = 5, isHtml = 0;
-    QStringList names, sizes;
-    const QString text = Frame().ShowItemPreview(noteId, &kind, &isHtml, &names, &sizes, QString());
+    m_previewBuild = PreviewBuild();
+    m_previewBuild.noteId = noteId;
+    m_previewBuild.row = row;
+    m_pPreviewThread = QThread::create(&C2FenraFolderTreeView::PreviewThreadProc, &Frame(), &m_previewBuild);
+    m_pPreviewThread->setObjectName(QStringLiteral("preview"));
+    connect(m_pPreviewThread, &QThread::finished, this, &C2FenraFolderTreeView::OnPreviewEnded, Qt::QueuedConnection);
+    m_pPreviewThread->start();
+}
+
+void C2FenraFolderTreeView::PreviewThreadProc(CMainFrame *frame, PreviewBuild *build)
+{
+    const NotesThreadScope notesThread;
+    build->text = frame->ShowItemPreview(build->noteId, &build->kind, &build->isHtml, &build->names, &build->sizes,
+                                         QString());
+}
+
+void C2FenraFolderTreeView::FinishPreview()
+{
+    while (!m_pPreviewThread->wait(QDeadlineTimer(10)))
+        QCoreApplication::sendPostedEvents(Frame().PreviewSizeQuestion(), QEvent::MetaCall);
+    delete m_pPreviewThread;
+    m_pPreviewThread = nullptr;
+}
+
+void C2FenraFolderTreeView::OnPreviewEnded()
+{
+    if (!m_pPreviewThread)
+        return;  // already ended by StopAndWait
+    FinishPreview();
+    if (m_nextPreview) {
+        // A document clicked meanwhile: its preview replaces this one.
+        const auto [noteId, row] = *std::exchange(m_nextPreview, std::nullopt);
+        StartPreview(noteId, row);
+        return;
+    }
+    const PreviewBuild &built = m_previewBuild;
     ClearPreviewTexts();
-    m_preview->SetKind(kind);
-    const bool header = kind == CItemPreviewPane::KindMail || kind == CItemPreviewPane::KindJournal;
-    m_preview->SetPreviewText(text);
-    m_preview->SetSubject(header ? m_itemList->GetCellText(row, 1) : QString());
-    m_preview->SetSender(header ? m_itemList->GetCellText(row, 0) : QString());
-    m_preview->SetDate(header ? m_itemList->GetCellText(row, 2) : QString());
-    m_preview->ShowPreview(text, names, sizes, isHtml);
+    m_preview->SetKind(built.kind);
+    const bool header = built.kind == CItemPreviewPane::KindMail || built.kind == CItemPreviewPane::KindJournal;
+    m_preview->SetPreviewText(built.text);
+    m_preview->SetSubject(header ? m_itemList->GetCellText(built.row, 1) : QString());
+    m_preview->SetSender(header ? m_itemList->GetCellText(built.row, 0) : QString());
+    m_preview->SetDate(header ? m_itemList->GetCellText(built.row, 2) : QString());
+    m_preview->ShowPreview(built.text, built.names, built.sizes, built.isHtml);
 }
 
 // ---- Stop, Migrate, Back ----
@@ -289,6 +336,20 @@ void C2FenraFolderTreeView::StopAndWait()
         Finish(m_pItemThread);
         EndItemListing();
     }
+    StopPreview();
+}
+
+void C2FenraFolderTreeView::StopPreview()
+{
+    if (!m_pPreviewThread)
+        return;
+    Frame().RequestStop();
+    FinishPreview();
+    m_nextPreview.reset();
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusNoBody);
+    // The stop has been seen; left in place it would refuse the next preview.
+    Frame().ClearStop();
 }
 
 void C2FenraFolderTreeView::Finish(QThread *&thread)
@@ -302,9 +363,11 @@ void C2FenraFolderTreeView::Finish(QThread *&thread)
 
 void C2FenraFolderTreeView::OnNext()
 {
-    // The Notes source is busy with a listing.
-    if (IsBusy())
+    // The Notes source is busy with a listing; a preview being built is not
+    // needed any more.
+    if (IsListing())
         return;
+    StopPreview();
     QStringList folders;
     m_tree->GetCheckedFolders(&folders);
     if (folders.isEmpty()) {

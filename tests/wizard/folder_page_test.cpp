@@ -159,7 +159,9 @@ TEST_F(FolderPageTest, ListsTheFoldersThenTheItemsOfAClickedFolderAndPreviewsOne
     ASSERT_TRUE(QSignalSpy(&Page(), &C2FenraFolderTreeView::listingFinished).wait(30000));
     QTableView *grid = Page().ItemList()->Grid();
     const QString subject = Page().ItemList()->GetCellText(2, CMailItemList::ColumnSubject);
+    QSignalSpy shown(Page().Preview(), &CItemPreviewPane::previewShown);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(shown.wait(30000));
     EXPECT_EQ(Page().Preview()->Kind(), CItemPreviewPane::KindMail);
     EXPECT_EQ(Page().Preview()->Subject(), subject);
     EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(subject));
@@ -298,12 +300,48 @@ TEST_F(FolderPageTest, APreviewAfterAStoppedItemListingShowsTheItem)
 
     // A row's preview shows its mail, not the text of a refused preview.
     QTableView *grid = Page().ItemList()->Grid();
+    QSignalSpy previewed(Page().Preview(), &CItemPreviewPane::previewShown);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(previewed.wait(30000));
     const QString subject = Page().Preview()->Subject();
     ASSERT_TRUE(subject.startsWith(QStringLiteral("Mail "))) << subject.toStdString();
     const QString shown = Page().Preview()->RtfHost()->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("Body of mail ") + subject.mid(5))) << shown.toStdString();
     frame.SetWaitDialog(frame.WaitDialog());
+}
+
+TEST_F(FolderPageTest, APreviewIsBuiltOnAWorkerAndARowClickedMeanwhileIsPreviewedNext)
+{
+    Preview(nsf);
+    QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+    Page().OnFolderClicked(QStringLiteral("($Inbox)\\"));
+    ASSERT_TRUE(finished.wait(30000));
+    QTableView *grid = Page().ItemList()->Grid();
+    const auto click = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    };
+    QSignalSpy shown(Page().Preview(), &CItemPreviewPane::previewShown);
+    click(0);
+    // The click has returned while the preview is built: the window answers, the
+    // status shows meanwhile, and Migrate waits.
+    EXPECT_TRUE(Page().IsBusy());
+    EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(QStringLiteral("Please wait while generating preview")));
+    // The second row, clicked meanwhile, is the one shown.
+    click(1);
+    ASSERT_TRUE(shown.wait(30000));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_FALSE(Page().IsBusy());
+    const QString second = Page().ItemList()->GetCellText(2, CMailItemList::ColumnSubject);
+    EXPECT_EQ(Page().Preview()->Subject(), second);
+    EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(second));
+
+    // A folder clicked while a preview is built stops it and lists the folder.
+    click(0);
+    Page().OnFolderClicked(QStringLiteral("Projects\\"));
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(Page().ItemList()->GetDataRowCount(), 1);
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(FolderPageTest, AfterAListingTheFocusIsBackWhereItWas)
@@ -409,8 +447,10 @@ TEST(FolderPageLayout, NothingOverlapsOrIsCutOffFromTheMinimumSizeUpInEveryTestF
         page.OnFolderClicked(QStringLiteral("($Inbox)\\"));
         ASSERT_TRUE(finished.wait(30000));
         QTableView *grid = page.ItemList()->Grid();
+        QSignalSpy shown(page.Preview(), &CItemPreviewPane::previewShown);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                           grid->visualRect(grid->model()->index(0, 0)).center());
+        ASSERT_TRUE(shown.wait(30000));
         // A long row of attachments, which the strip scrolls sideways.
         QStringList names, sizes;
         for (int i = 0; i < 30; ++i) {
