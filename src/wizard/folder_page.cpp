@@ -287,8 +287,10 @@ void C2FenraFolderTreeView::PreviewThreadProc(CMainFrame *frame, PreviewBuild *b
 
 void C2FenraFolderTreeView::FinishPreview()
 {
+    QObject *question = Frame().PreviewSizeQuestion();
     while (!m_pPreviewThread->wait(QDeadlineTimer(10)))
-        QCoreApplication::sendPostedEvents(Frame().PreviewSizeQuestion(), QEvent::MetaCall);
+        if (question)
+            QCoreApplication::sendPostedEvents(question, QEvent::MetaCall);
     delete m_pPreviewThread;
     m_pPreviewThread = nullptr;
 }
