@@ -1,21 +1,21 @@
 // Writes PST files the way the engine does and prints figures (medians of
 // several runs where a run is short):
 //
-//  * the mail mix (4 KB bodies, 3 recipients, every 10th message with a
-//    100 KB attachment): one large file under off; 200,000 messages under the
+//  * the mail mix (4 KiB bodies, 3 recipients, every 10th message with a
+//    100 KiB attachment): one large file under off; 200,000 messages under the
 //    default policy, with the time per 1,000 messages in the first and the
 //    last tenth (and, fair to a machine whose speed drifts, a first tenth
 //    into a new file and one more tenth into the grown one, written in
 //    turns), and the same for 20,000 messages into one folder; the same
 //    short run under each durability policy (speed and file size, each
 //    against off), and the group policy on the mail without attachments;
-//  * the attachment-heavy mix (one 256 KB to 2 MB attachment per message)
+//  * the attachment-heavy mix (one 256 KiB to 2 MiB attachment per message)
 //    against dd writing the same number of bytes, to the system's cache and
 //    through to the disk;
 //  * 5,000 sibling folders created one by one;
 //  * the first message added to a folder of 200,000 after reopening: time and
 //    the memory it takes;
-//  * reading back (our reader and pffexport), and opening a 2 GB file to
+//  * reading back (our reader and pffexport), and opening a 2 GiB file to
 //    append one message.
 //
 //   pst_write [folder for the files] [messages of the mail mix]
@@ -145,7 +145,7 @@ struct MixRun {
 MixRun mailMix(const std::string& path, int count, Durability durability, bool plain = false, int folderCount = 50)
 {
     std::remove(path.c_str());
-    const std::u16string body(2048, u'x'); // 4 KB of UTF-16
+    const std::u16string body(2048, u'x'); // 4 KiB of UTF-16
     const Bytes attachment = patternBytes(100 * 1024, 1);
     MixRun run;
     auto start = Clock::now();
@@ -212,7 +212,7 @@ std::pair<double, double> tenthsInTurns(const std::string& grownPath, int grownC
     return {newSeconds * 1000 / written, grownSeconds * 1000 / written};
 }
 
-double mb(uint64_t bytes) { return double(bytes) / (1 << 20); }
+double mib(uint64_t bytes) { return double(bytes) / (1 << 20); }
 
 // The attachment-heavy mix; returns seconds (with a final flush when toDisk).
 double attachmentMix(const std::string& path, const std::vector<Bytes>& attachments, int count, bool toDisk)
@@ -257,14 +257,14 @@ int main(int argc, char** argv)
     {
         resetPeakMemory();
         const MixRun one = mailMix(path, count, Durability::Off);
-        std::printf("mail mix, %d messages into 50 folders (4 KB body, 3 recipients, every 10th a 100 KB attachment)\n", count);
-        std::printf("  one file, durability off:  %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", one.rate,
-                    mb(one.fileBytes), statusKb("VmHWM:") / 1024.0);
+        std::printf("mail mix, %d messages into 50 folders (4 KiB body, 3 recipients, every 10th a 100 KiB attachment)\n", count);
+        std::printf("  one file, durability off:  %.0f messages per second, file %.0f MiB, peak memory %.1f MiB\n", one.rate,
+                    mib(one.fileBytes), statusKb("VmHWM:") / 1024.0);
         resetPeakMemory();
         const int many = 200000;
         const MixRun big = mailMix(scratch, many, Durability::Group);
-        std::printf("  %d, durability group: %.0f messages per second, file %.0f MB, peak memory %.1f MB\n", many, big.rate,
-                    mb(big.fileBytes), statusKb("VmHWM:") / 1024.0);
+        std::printf("  %d, durability group: %.0f messages per second, file %.0f MiB, peak memory %.1f MiB\n", many, big.rate,
+                    mib(big.fileBytes), statusKb("VmHWM:") / 1024.0);
         std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
                     big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
         std::printf("  processor time per 1,000:   first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
@@ -282,7 +282,7 @@ int main(int argc, char** argv)
                     "of first)\n",
                     inOne, single.firstTenthCpu, single.lastTenthCpu, single.lastTenthCpu / single.firstTenthCpu);
         // Each policy against off over the same number of messages (fewer for
-        // every commit, which flushes at every message); then the plain 4 KB
+        // every commit, which flushes at every message); then the plain 4 KiB
         // mail, where space given up by the tables is most of what is written.
         struct PolicyRun {
             Durability durability;
@@ -301,10 +301,10 @@ int main(int argc, char** argv)
                 rateRatios.push_back(r.rate / off.rate);
                 sizeRatios.push_back(double(r.fileBytes) / double(off.fileBytes));
             }
-            std::printf("  %s%-15s %.0f messages per second (%.2f of off), file %.1f MB (%.2f of off; "
+            std::printf("  %s%-15s %.0f messages per second (%.2f of off), file %.1f MiB (%.2f of off; "
                         "medians of 3 runs of %d)\n",
                         p.plain ? "no attachments, " : "durability ", (std::string(policyName(p.durability)) + ":").c_str(),
-                        median(rates), median(rateRatios), mb(uint64_t(median(sizes))), median(sizeRatios), n);
+                        median(rates), median(rateRatios), mib(uint64_t(median(sizes))), median(sizeRatios), n);
         }
         std::remove(scratch.c_str());
     }
@@ -326,13 +326,13 @@ int main(int argc, char** argv)
             ddDisk.push_back(ddSeconds(scratch, bytes, true));
         }
         std::remove(scratch.c_str());
-        const double mb = double(bytes) / (1 << 20);
-        std::printf("attachment-heavy mix, %d messages with one 256 KB - 2 MB attachment each, %.0f MB file (medians of 5)\n",
-                    messages, mb);
-        std::printf("  to the system's cache:     PST %.0f MB/s, dd %.0f MB/s (PST at %.2f of dd)\n", mb / median(ours),
-                    mb / median(dd), median(dd) / median(ours));
-        std::printf("  through to the disk:       PST %.0f MB/s, dd %.0f MB/s (PST at %.2f of dd)\n", mb / median(oursDisk),
-                    mb / median(ddDisk), median(ddDisk) / median(oursDisk));
+        const double fileMiB = mib(bytes);
+        std::printf("attachment-heavy mix, %d messages with one 256 KiB - 2 MiB attachment each, %.0f MiB file (medians of 5)\n",
+                    messages, fileMiB);
+        std::printf("  to the system's cache:     PST %.0f MiB/s, dd %.0f MiB/s (PST at %.2f of dd)\n", fileMiB / median(ours),
+                    fileMiB / median(dd), median(dd) / median(ours));
+        std::printf("  through to the disk:       PST %.0f MiB/s, dd %.0f MiB/s (PST at %.2f of dd)\n", fileMiB / median(oursDisk),
+                    fileMiB / median(ddDisk), median(ddDisk) / median(oursDisk));
     }
 
     // 3. Sibling folders.
@@ -370,7 +370,7 @@ int main(int argc, char** argv)
         start = Clock::now();
         for (int i = 1; i <= 100; ++i)
             writeMessage(big, 200000 + i, body, nullptr);
-        std::printf("folder of 200,000 messages: first message added after opening %.4f s (+%.1f MB memory), next ones %.4f s each\n",
+        std::printf("folder of 200,000 messages: first message added after opening %.4f s (+%.1f MiB memory), next ones %.4f s each\n",
                     first, (peak - before) / 1024.0, seconds(start) / 100);
         store.close();
         std::remove(scratch.c_str());
@@ -396,7 +396,7 @@ int main(int argc, char** argv)
         runProgram({"rm", "-rf", out + ".export"});
     }
 
-    // 6. Grow the file to 2 GB, then open it and append one message.
+    // 6. Grow the file to 2 GiB, then open it and append one message.
     {
         const std::u16string body(2048, u'x');
         const Bytes attachment = patternBytes(100 * 1024, 1);
@@ -412,8 +412,8 @@ int main(int argc, char** argv)
         Folder folder = *store.ipmSubtree().findChild(u"Folder 7");
         writeMessage(folder, 1, body, &attachment);
         store.close();
-        std::printf("open %.0f MB file + append 1: %.3f s (checks the maps against both B-trees; group policy)\n",
-                    double(fileBytes(path)) / (1 << 20), seconds(t));
+        std::printf("open %.0f MiB file + append 1: %.3f s (checks the maps against both B-trees; group policy)\n",
+                    mib(fileBytes(path)), seconds(t));
     }
     std::remove(path.c_str());
     return 0;

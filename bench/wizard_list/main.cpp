@@ -13,14 +13,15 @@
 // The wizard's profile and user folders go to a temporary folder of their own.
 
 #include "common/bench_figures.h"
+#include "common/wizard_window_bench.h"
 #include "platform/msgbox/headless_message_box.h"
+#include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/folder_page.h"
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -33,75 +34,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
+using bench::kWaitMs;
+
 constexpr int kDocuments = 200000;
-constexpr int kWaitMs = 30 * 60 * 1000;
-
-// The longest gap between two ticks of a 1 ms timer on the thread that starts it,
-// and the most processor time that thread used within one gap: on a busy machine
-// a gap may be mostly the wait for a processor.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestNs = std::max(m_longestNs, m_sinceTick.nsecsElapsed());
-            m_sinceTick.restart();
-            const qint64 cpu = ThreadCpuNs();
-            m_busiestNs = std::max(m_busiestNs, cpu - m_cpuAtTick);
-            m_cpuAtTick = cpu;
-        });
-        m_sinceTick.start();
-        m_cpuAtTick = ThreadCpuNs();
-        m_timer.start();
-    }
-    double LongestMs() const { return m_longestNs / 1e6; }
-    double BusiestMs() const { return m_busiestNs / 1e6; }
-
-private:
-    static qint64 ThreadCpuNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longestNs = 0;
-    qint64 m_cpuAtTick = 0;
-    qint64 m_busiestNs = 0;
-};
-
-// Runs the event loop until the signal comes; false after the time-out.
-template <typename Sender, typename Signal>
-bool WaitFor(Sender *sender, Signal signal, int timeoutMs = kWaitMs)
-{
-    QEventLoop loop;
-    bool came = false;
-    const QMetaObject::Connection connection = QObject::connect(sender, signal, &loop, [&] {
-        came = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return came;
-}
-
-// Lets the event loop run for a while (paints, deferred layouts).
-void Settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 bool Generate(const QString &path)
 {
@@ -111,21 +49,6 @@ bool Generate(const QString &path)
                               QStringLiteral("--attachment-bytes"), QStringLiteral("1000"),
                               QStringLiteral("--attachment-every"), QStringLiteral("5")})
         == 0;
-}
-
-// The profile, user and temporary folders of the wizard, below the folder given.
-void UsePrivateFolders(const QString &root)
-{
-    for (const char *name : {"home", "config", "data", "tmp"})
-        QDir().mkpath(root + u'/' + QLatin1String(name));
-    const auto set = [&](const char *variable, const char *name) {
-        qputenv(variable, QFile::encodeName(root + u'/' + QLatin1String(name)));
-    };
-    set("FERRYMAIL_HOME", "home");
-    set("XDG_CONFIG_HOME", "config");
-    set("XDG_DATA_HOME", "data");
-    set("TMPDIR", "tmp");
-    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 int Fail(const char *what)
@@ -150,7 +73,7 @@ int main(int argc, char **argv)
     QTemporaryDir privateFolders;
     if (!privateFolders.isValid())
         return Fail("no temporary folder");
-    UsePrivateFolders(privateFolders.path());
+    bench::UsePrivateFolders(privateFolders.path());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -166,17 +89,17 @@ int main(int argc, char **argv)
     frame.SetSourcePath(database);
     frame.SetSourceServer(QString());
     frame.GoToNextPage(0);
-    if (page.IsBusy() && !WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
+    if (page.IsBusy() && !bench::WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
         return Fail("the folders were not listed");
-    Settle(200);
+    bench::Settle(200);
 
-    const StallProbe probe;
+    const bench::StallProbe probe;
     CMailItemList &list = *page.ItemList();
     QTableView *grid = list.Grid();
     QElapsedTimer timer;
     timer.start();
     page.OnFolderClicked(folder);
-    if (page.IsBusy() && !WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
+    if (page.IsBusy() && !bench::WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
         return Fail("the documents were not listed");
     const double listingSeconds = timer.nsecsElapsed() / 1e9;
     const int rows = list.GetDataRowCount();
@@ -185,12 +108,18 @@ int main(int argc, char **argv)
                 probe.LongestMs(), probe.BusiestMs());
     if (rows == 0)
         return Fail("the folder holds no documents");
-    Settle(200);
+    bench::Settle(200);
 
     timer.restart();
+    bool previewed = false;
+    const QMetaObject::Connection shown =
+        QObject::connect(page.Preview(), &CItemPreviewPane::previewShown, [&previewed] { previewed = true; });
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    if (!previewed && !bench::WaitFor(page.Preview(), &CItemPreviewPane::previewShown))
+        return Fail("the preview was not shown");
+    QObject::disconnect(shown);
     std::printf("preview %.3f s\n", timer.nsecsElapsed() / 1e9);
-    Settle(200);
+    bench::Settle(200);
 
     QHeaderView *columns = grid->horizontalHeader();
     for (const int column : {CMailItemList::ColumnDate, CMailItemList::ColumnDate, CMailItemList::ColumnSize,
@@ -219,7 +148,7 @@ int main(int argc, char **argv)
         if (!sorted)
             return Fail("a sort did not end");
         std::printf("sort by %s %.3f s\n", qPrintable(list.GetCellText(0, column)), timer.nsecsElapsed() / 1e9);
-        Settle(100);
+        bench::Settle(100);
     }
 
     std::printf("listing %.2f s\n", listingSeconds);

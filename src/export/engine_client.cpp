@@ -106,7 +106,7 @@ int CEngineClient::StartEngine(const QString &pstFolder, const QString &pstFileN
     return StartNewEngine(shared::recordBytes(record));
 }
 
-WindowConnection *CEngineClient::EngineConnection(const QString &title, int retries)
+WindowConnection *CEngineClient::FindEngineWindow(const QString &title, int retries)
 {
     // A window without title is never found, so the look-up would only wait.
     if (title.isEmpty())
@@ -121,13 +121,13 @@ WindowConnection *CEngineClient::EngineConnection(const QString &title, int retr
 std::optional<WindowConnection::Result> CEngineClient::SendOverConnection(const QString &title, int retries,
                                                                           const SendOne &send)
 {
-    WindowConnection *connection = EngineConnection(title, retries);
+    WindowConnection *connection = FindEngineWindow(title, retries);
     if (!connection)
         return std::nullopt;
     WindowConnection::Result result = send(*connection);
     if (result.outcome == WindowConnection::Outcome::Unsent) {
         // The engine had closed the kept connection: the message reached nobody.
-        connection = EngineConnection(title, retries);
+        connection = FindEngineWindow(title, retries);
         if (!connection)
             return std::nullopt;
         result = send(*connection);
@@ -162,7 +162,7 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
         return Fail(kEngineMissingText);
 
     m_pSleeper->sleep(kStartPause);
-    if (!EngineConnection(m_strTitle))
+    if (!FindEngineWindow(m_strTitle))
         return Fail(kEngineUnreachableText);  // the started engine is left alone
 
     return SendEngineMessage(m_strTitle, shared::EngineMsgOpenTarget, record, m_strErrorText) ? 1 : 0;

@@ -10,7 +10,7 @@
 // every command over it; the window is looked up by its title only to connect:
 // for the first command, after the title changed, and when the engine had
 // closed the kept connection (the command, which did not reach it, then goes
-// over the new connection). A look-up makes one try and, while the window is
+// over the new connection). A look-up (FindEngineWindow) makes one try and, while the window is
 // missing, up to three more one second apart, so that a freshly started engine
 // has time to open its window.
 //
@@ -105,15 +105,16 @@ public:
     void SetSleeper(ferry::window::Sleeper &sleeper) { m_pSleeper = &sleeper; }
 
 private:
-    // The connection to the engine window of that title: the kept one when it
-    // leads there, else a new one, kept from now on, after one look and, while the
-    // window is missing, up to `retries` more one second apart. Null when no
-    // window is found; an empty title names no engine and finds none.
-    ferry::window::WindowConnection *EngineConnection(const QString &title,
+    // The look-up of the engine window of that title, as a connection to it: the
+    // kept one when it leads there, else a new one, kept from now on, after one
+    // look and, while the window is missing, up to `retries` more one second
+    // apart. Null when no window is found; an empty title names no engine and
+    // finds none.
+    ferry::window::WindowConnection *FindEngineWindow(const QString &title,
                                                       int retries = ferry::window::kFindRetries);
-    // Sends over EngineConnection; when the engine had closed the kept connection,
-    // once more over a new one. A connection whose message failed is dropped.
-    // nullopt when no window is found.
+    // Sends over the connection FindEngineWindow gives; when the engine had closed
+    // the kept connection, once more over a new one. A connection whose message
+    // failed is dropped. nullopt when no window is found.
     using SendOne = std::function<ferry::window::WindowConnection::Result(ferry::window::WindowConnection &)>;
     std::optional<ferry::window::WindowConnection::Result> SendOverConnection(const QString &title, int retries,
                                                                               const SendOne &send);

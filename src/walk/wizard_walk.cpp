@@ -18,7 +18,9 @@
 #include "wizard/saving_mode_dialog.h"
 #include "wizard/saving_page.h"
 #include "wizard/source_page.h"
+#include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
+#include "wizard/controls/rtf_preview_dlg.h"
 #include "wizard/controls/tool_button.h"
 
 #include <QApplication>
@@ -225,8 +227,13 @@ void WizardWalk::Preview()
     if (!WaitFor([&] { return !folders.IsBusy(); }, QStringLiteral("the item listing")))
         return;
     QTableView *items = folders.ItemList()->Grid();
-    if (items->model()->rowCount() > kPreviewRow)
+    if (items->model()->rowCount() > kPreviewRow) {
         ClickRow(items, items->visualRect(items->model()->index(kPreviewRow, CMailItemList::ColumnSubject)));
+        // The preview is built on a worker, its large body read on another.
+        if (!WaitFor([&] { return !folders.IsBusy() && !folders.Preview()->RtfHost()->IsReadingBody(); },
+                     QStringLiteral("the preview")))
+            return;
+    }
     Picture(*m_frame, QStringLiteral("wizard-folder-page"));
     Click(folders.BackButton());
     WaitFor([&] { return m_frame->MainView()->currentIndex() == kSourcePage && !folders.IsBusy(); },

@@ -7,21 +7,30 @@
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/controls/pane_splitter.h"
+#include "wizard/controls/preview_size_warning_dlg.h"
 #include "wizard/main_frame.h"
 #include "wizard/target_dialogs.h"
 #include "wizard/wait_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTableView>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
 const QString kAdvancedSettings = QStringLiteral("CDlgAdvancesETTINGS");
 const QString kCheck = QStringLiteral("Check");
+
+// The white band at the top at its smallest, and the check box in it.
+constexpr int kTopBand = 50;
+constexpr int kShowViewsTop = 25;
+constexpr QSize kShowViewsSize(190, 17);
 
 } // namespace
 
@@ -54,6 +63,7 @@ C2FenraFolderTreeView::C2FenraFolderTreeView(CMainFrame &frame, QWidget *parent)
     HideExit();
     HidePreview();
     SetNextToExport();
+    UseFramedBackground(kTopBand);
 }
 
 C2FenraFolderTreeView::~C2FenraFolderTreeView()
@@ -69,18 +79,16 @@ void C2FenraFolderTreeView::ClearPreviewTexts()
     m_preview->SetDate(QString());
 }
 
-void C2FenraFolderTreeView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    DrawFramedBackground(painter);
-}
-
 void C2FenraFolderTreeView::resizeEvent(QResizeEvent *event)
 {
     CFenraCommonBaseView::resizeEvent(event);
-    const int cx = width(), cy = height();
-    m_splitMain->setGeometry(QRect(QPoint(203, 53), QPoint(cx - 4, cy - 64)));
-    m_chkShowViews->setGeometry(QRect(QPoint(410, 25), QPoint(599, 41)));
+    // The check box sits in the white band at the top, as large as its text
+    // needs; the band grows with it, and the panes start below.
+    const QSize box = kShowViewsSize.expandedTo(m_chkShowViews->sizeHint());
+    m_chkShowViews->setGeometry(QRect(QPoint(410, kShowViewsTop), box));
+    const int topBand = std::max(kTopBand, kShowViewsTop + box.height() + 8);
+    UseFramedBackground(topBand);
+    m_splitMain->setGeometry(QRect(QPoint(203, topBand + 3), QPoint(width() - 4, BottomBandTop() - 4)));
 }
 
 bool C2FenraFolderTreeView::eventFilter(QObject *watched, QEvent *event)
@@ -115,8 +123,9 @@ int C2FenraFolderTreeView::OnPageActivated()
 
 void C2FenraFolderTreeView::StartFolderListing()
 {
-    if (IsBusy())
+    if (IsListing())
         return;
+    StopPreview();
     KeepListingFocus();
     m_itemList->setEnabled(false);
     m_chkShowViews->setChecked(ferry::GetProfileInt(kAdvancedSettings, kCheck, 0) == 1);
@@ -190,8 +199,9 @@ void C2FenraFolderTreeView::OnShowViewsToggled()
 
 void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
 {
-    if (IsBusy())
+    if (IsListing())
         return;
+    StopPreview();
     Frame().ClearStop();
     KeepListingFocus();
     m_strSelectedFolder = path;
@@ -244,23 +254,67 @@ void C2FenraFolderTreeView::EndItemListing()
 
 void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
 {
-    if (IsBusy())
+    if (IsListing())
         return;
+    if (m_pPreviewThread) {
+        m_nextPreview = std::make_pair(noteId, row);
+        return;
+    }
+    StartPreview(noteId, row);
+}
+
+void C2FenraFolderTreeView::StartPreview(quint32 noteId, int row)
+{
     // No listing runs, so a stop still in place was meant for one that is over.
     Frame().ClearStop();
     ClearPreviewTexts();
     m_preview->ShowStatus(CItemPreviewPane::StatusGenerating);
-    int kind = 5, isHtml = 0;
-    QStringList names, sizes;
-    const QString text = Frame().ShowItemPreview(noteId, &kind, &isHtml, &names, &sizes, QString());
+    m_previewBuild = PreviewBuild();
+    m_previewBuild.noteId = noteId;
+    m_previewBuild.row = row;
+    m_pPreviewThread = QThread::create(&C2FenraFolderTreeView::PreviewThreadProc, &Frame(), &m_previewBuild);
+    m_pPreviewThread->setObjectName(QStringLiteral("preview"));
+    connect(m_pPreviewThread, &QThread::finished, this, &C2FenraFolderTreeView::OnPreviewEnded, Qt::QueuedConnection);
+    m_pPreviewThread->start();
+}
+
+void C2FenraFolderTreeView::PreviewThreadProc(CMainFrame *frame, PreviewBuild *build)
+{
+    const NotesThreadScope notesThread;
+    build->text = frame->ShowItemPreview(build->noteId, &build->kind, &build->isHtml, &build->names, &build->sizes,
+                                         QString());
+}
+
+void C2FenraFolderTreeView::FinishPreview()
+{
+    QObject *question = Frame().PreviewSizeQuestion();
+    while (!m_pPreviewThread->wait(QDeadlineTimer(10)))
+        if (question)
+            QCoreApplication::sendPostedEvents(question, QEvent::MetaCall);
+    delete m_pPreviewThread;
+    m_pPreviewThread = nullptr;
+}
+
+void C2FenraFolderTreeView::OnPreviewEnded()
+{
+    if (!m_pPreviewThread)
+        return;  // already ended by StopAndWait
+    FinishPreview();
+    if (m_nextPreview) {
+        // A document clicked meanwhile: its preview replaces this one.
+        const auto [noteId, row] = *std::exchange(m_nextPreview, std::nullopt);
+        StartPreview(noteId, row);
+        return;
+    }
+    const PreviewBuild &built = m_previewBuild;
     ClearPreviewTexts();
-    m_preview->SetKind(kind);
-    const bool header = kind == CItemPreviewPane::KindMail || kind == CItemPreviewPane::KindJournal;
-    m_preview->SetPreviewText(text);
-    m_preview->SetSubject(header ? m_itemList->GetCellText(row, 1) : QString());
-    m_preview->SetSender(header ? m_itemList->GetCellText(row, 0) : QString());
-    m_preview->SetDate(header ? m_itemList->GetCellText(row, 2) : QString());
-    m_preview->ShowPreview(text, names, sizes, isHtml);
+    m_preview->SetKind(built.kind);
+    const bool header = built.kind == CItemPreviewPane::KindMail || built.kind == CItemPreviewPane::KindJournal;
+    m_preview->SetPreviewText(built.text);
+    m_preview->SetSubject(header ? m_itemList->GetCellText(built.row, 1) : QString());
+    m_preview->SetSender(header ? m_itemList->GetCellText(built.row, 0) : QString());
+    m_preview->SetDate(header ? m_itemList->GetCellText(built.row, 2) : QString());
+    m_preview->ShowPreview(built.text, built.names, built.sizes, built.isHtml);
 }
 
 // ---- Stop, Migrate, Back ----
@@ -284,6 +338,20 @@ void C2FenraFolderTreeView::StopAndWait()
         Finish(m_pItemThread);
         EndItemListing();
     }
+    StopPreview();
+}
+
+void C2FenraFolderTreeView::StopPreview()
+{
+    if (!m_pPreviewThread)
+        return;
+    Frame().RequestStop();
+    FinishPreview();
+    m_nextPreview.reset();
+    ClearPreviewTexts();
+    m_preview->ShowStatus(CItemPreviewPane::StatusNoBody);
+    // The stop has been seen; left in place it would refuse the next preview.
+    Frame().ClearStop();
 }
 
 void C2FenraFolderTreeView::Finish(QThread *&thread)
@@ -297,9 +365,11 @@ void C2FenraFolderTreeView::Finish(QThread *&thread)
 
 void C2FenraFolderTreeView::OnNext()
 {
-    // The Notes source is busy with a listing.
-    if (IsBusy())
+    // The Notes source is busy with a listing; a preview being built is not
+    // needed any more.
+    if (IsListing())
         return;
+    StopPreview();
     QStringList folders;
     m_tree->GetCheckedFolders(&folders);
     if (folders.isEmpty()) {

@@ -5,13 +5,16 @@
 //  - the file's folders (and, on request, its views) in a tree with check boxes,
 //    listed by a worker while the wait dialog shows the scan;
 //  - the documents of a clicked folder, listed by a second worker;
-//  - the preview of a clicked document;
+//  - the preview of a clicked document, built by a third worker (the body's
+//    conversion and the large-preview question) and then shown in the pane;
 // and it migrates the ticked folders through the target dialogs.
 //
-// The workers (FolderEnumThreadProc, ItemListThreadProc) share the frame's
-// Notes source, so only one runs at a time: while one runs, the tree, the list
-// and the buttons that would start another are disabled, Migrate is refused, and
-// the saving page waits for them (StopAndWait) before its run starts. Stop (the
+// The workers (FolderEnumThreadProc, ItemListThreadProc, PreviewThreadProc)
+// share the frame's Notes source, so only one runs at a time: while a listing
+// runs, the tree, the list and the buttons that would start another are
+// disabled; while any runs, Migrate is refused, and the saving page waits for
+// them (StopAndWait) before its run starts. A document clicked while a preview
+// is built is previewed next, instead of the one being built. Stop (the
 // wait dialog's button or T) asks first and holds the workers at their next test
 // of the stop flag while the question is open; a listing clears the stop when it
 // ends, so the next preview is built. The workers never touch a widget: what
@@ -22,6 +25,10 @@
 #include "wizard/wizard_page.h"
 
 #include <QPointer>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 
 class CFolderTreeCtrl;
 class CItemPreviewPane;
@@ -47,8 +54,9 @@ public:
     void OnExport();
     // Asks the page's workers to stop and waits until they have ended.
     void StopAndWait();
-    // A listing worker runs.
-    bool IsBusy() const { return m_pFolderThread || m_pItemThread; }
+    // A listing or preview worker runs.
+    bool IsBusy() const { return IsListing() || m_pPreviewThread; }
+    bool IsListing() const { return m_pFolderThread || m_pItemThread; }
 
     // ---- What the user does ----
     void OnFolderClicked(const QString &path);
@@ -66,7 +74,6 @@ Q_SIGNALS:
     void listingFinished();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -75,10 +82,28 @@ private:
     // *listingError) and the item listing of one folder.
     static void FolderEnumThreadProc(CMainFrame *frame, QString *listingError);
     static void ItemListThreadProc(CMainFrame *frame, CMailItemList *list, QString folder);
+    // A document's preview as the Notes source builds it.
+    struct PreviewBuild {
+        quint32 noteId = 0;
+        int row = 0;
+        int kind = 5;
+        int isHtml = 0;
+        QStringList names, sizes;
+        QString text;
+    };
+    static void PreviewThreadProc(CMainFrame *frame, PreviewBuild *build);
 
     void StartFolderListing();
     void OnFolderListingEnded();
     void OnItemListingEnded();
+    void StartPreview(quint32 noteId, int row);
+    void OnPreviewEnded();
+    // Waits for the preview's worker, which may be waiting for the large-preview
+    // question: that is asked meanwhile.
+    void FinishPreview();
+    // Stops a preview being built, if any, and waits for its worker; the pane
+    // then says that the preview was stopped.
+    void StopPreview();
     // The page back to idle once a listing's worker has ended.
     void EndFolderListing(bool tellError);
     void EndItemListing();
@@ -100,6 +125,9 @@ private:
     CItemPreviewPane *m_preview;
     QThread *m_pFolderThread = nullptr;
     QThread *m_pItemThread = nullptr;
+    QThread *m_pPreviewThread = nullptr;
+    PreviewBuild m_previewBuild;   // written by the preview worker before it ends
+    std::optional<std::pair<quint32, int>> m_nextPreview; // note id and row clicked meanwhile
 
     QString m_strSelectedFolder;
     QString m_strListingError;  // written by the folder worker before it ends

@@ -87,6 +87,8 @@ public:
     const CShellIcons *GetSmallIconList() const { return m_pSmallIconList; }
     // The icons of the folder tree and the item list, by the index the Notes source gives.
     const CImageList *GetTreeImageList() const { return &m_imlTreeIcons; }
+    // The large-preview question the Notes source asks, from the preview's worker too.
+    CPreviewSizeQuestion *PreviewSizeQuestion() const { return m_pPreviewSizeQuestion; }
     // While a stop question is open the workers are held at their next test of
     // the stop flag (the Notes loops and the saving run's tests).
     void HoldWorkers();

@@ -57,6 +57,9 @@ void CSavedLocationDlg::showEvent(QShowEvent *event)
     setWindowTitle(m_strCaption);
     m_linkLocation->setText(QStringLiteral("<a href=\"folder\">%1</a>").arg(m_strLocation.toHtmlEscaped()));
     m_linkLocation->setToolTip(m_strLocation);
+    // Never smaller than the size that shows the wrapped location whole.
+    setMinimumSize(sizeHint());
+    resize(size().expandedTo(minimumSize()));
     QDialog::showEvent(event);
 }
 

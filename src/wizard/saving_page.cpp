@@ -12,10 +12,13 @@
 #include "wizard/controls/ui_thread.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QThread>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using ferry::controls::RunOnOwnerThread;
 
@@ -28,6 +31,22 @@ CPercentProgressCtrl *MakeBar(QWidget *parent, const char *name)
     bar->setRange(0, 100);
     return bar;
 }
+
+// The file list's columns and their widths; the Status column takes the room the
+// other two leave, never less than its width here.
+enum FileColumn { NameColumn = 0, StatusColumn = 1, ServerColumn = 2 };
+constexpr int kNameWidth = 300;
+constexpr int kStatusWidth = 200;
+constexpr int kServerWidth = 200;
+
+// The controls below the list at their smallest: the caption, the link and the
+// progress bars; and how far each starts below the bottom row of the one above.
+constexpr int kCaptionHeight = 41;
+constexpr int kLinkHeight = 26;
+constexpr int kBarHeight = 21;
+constexpr int kLinkDistance = 10;
+constexpr int kItemBarDistance = 25;
+constexpr int kFolderBarDistance = 20;
 
 QIcon FileIcon(const CShellIcons *icons, const QString &path)
 {
@@ -58,10 +77,12 @@ C3FenraSaveNsfToPst::C3FenraSaveNsfToPst(CMainFrame &frame, QWidget *parent)
     m_lstFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_lstFiles->setHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Status"),
                                  QStringLiteral("IP Address/Name")});
-    m_lstFiles->setColumnWidth(0, 300);
-    m_lstFiles->setColumnWidth(1, 200);
-    m_lstFiles->setColumnWidth(2, 200);
+    m_lstFiles->setColumnWidth(NameColumn, kNameWidth);
+    m_lstFiles->setColumnWidth(StatusColumn, kStatusWidth);
+    m_lstFiles->setColumnWidth(ServerColumn, kServerWidth);
+    m_lstFiles->header()->setStretchLastSection(false);
     m_lstFiles->setWordWrap(true);
+    m_lstFiles->viewport()->installEventFilter(this);
 
     m_lnkViewLogs->setObjectName(QStringLiteral("viewLogs"));
     m_lnkViewLogs->setTextFormat(Qt::RichText);
@@ -81,13 +102,48 @@ C3FenraSaveNsfToPst::~C3FenraSaveNsfToPst()
 void C3FenraSaveNsfToPst::resizeEvent(QResizeEvent *event)
 {
     CFenraCommonBaseView::resizeEvent(event);
-    const int h = height() / 2, r = width() - 50;
+    PlaceControls();
+}
+
+void C3FenraSaveNsfToPst::PlaceControls()
+{
+    // Below the list, each control as tall as its text needs: the caption
+    // wrapped at its width, the link, and the progress bars with their captions.
+    const int h = height() / 2, r = width() - 50, width = r - 250 + 1;
     m_lstFiles->setGeometry(QRect(QPoint(250, 20), QPoint(r, h - 100)));
-    m_ctlCaption->setGeometry(QRect(QPoint(250, h - 80), QPoint(r, h - 40)));
-    m_lnkViewLogs->setGeometry(QRect(QPoint(250, h - 30), QPoint(r, h - 5)));
-    m_ctlItemProgress->setGeometry(QRect(QPoint(250, h + 20), QPoint(r, h + 40)));
-    m_ctlFolderProgress->setGeometry(QRect(QPoint(250, h + 60), QPoint(r, h + 80)));
-    m_ctlItemProgress2->setGeometry(QRect(QPoint(250, h + 20), QPoint(r, h + 40)));
+    const QRect caption(250, h - 80, width, std::max(kCaptionHeight, m_ctlCaption->heightForWidth(width)));
+    m_ctlCaption->setGeometry(caption);
+    const QRect link(250, caption.bottom() + kLinkDistance, width,
+                     std::max(kLinkHeight, m_lnkViewLogs->sizeHint().height()));
+    m_lnkViewLogs->setGeometry(link);
+    const int bar = std::max(kBarHeight, m_ctlItemProgress->fontMetrics().height() + 2);
+    const QRect itemBar(250, link.bottom() + kItemBarDistance, width, bar);
+    m_ctlItemProgress->setGeometry(itemBar);
+    m_ctlItemProgress2->setGeometry(itemBar);
+    m_ctlFolderProgress->setGeometry(QRect(250, itemBar.bottom() + kFolderBarDistance, width, bar));
+}
+
+void C3FenraSaveNsfToPst::SetCaptionText(const QString &text)
+{
+    m_ctlCaption->setText(text);
+    PlaceControls();
+}
+
+void C3FenraSaveNsfToPst::FitStatusColumn()
+{
+    // The Status column takes the room the other columns leave, and grows with a
+    // status wider than that (the list then scrolls sideways).
+    m_lstFiles->resizeColumnToContents(StatusColumn);
+    const int room = m_lstFiles->viewport()->width() - m_lstFiles->columnWidth(NameColumn)
+        - m_lstFiles->columnWidth(ServerColumn);
+    m_lstFiles->setColumnWidth(StatusColumn, std::max({kStatusWidth, room, m_lstFiles->columnWidth(StatusColumn)}));
+}
+
+bool C3FenraSaveNsfToPst::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_lstFiles->viewport() && event->type() == QEvent::Resize)
+        FitStatusColumn();
+    return CFenraCommonBaseView::eventFilter(watched, event);
 }
 
 // ---- Hooks ----
@@ -126,7 +182,7 @@ int C3FenraSaveNsfToPst::OnPageActivated()
         bar->SetWindowText(QString());
     }
     m_ctlCaption->hide();
-    m_ctlCaption->clear();
+    SetCaptionText(QString());
     m_lstFiles->hide();
     m_lstFiles->clear();
     HideNext();
@@ -208,7 +264,7 @@ void C3FenraSaveNsfToPst::OnRunEnded()
     Frame().m_bWaitShown = 0;
 
     HideStop();
-    m_ctlCaption->setText(m_outcome.caption);
+    SetCaptionText(m_outcome.caption);
     m_ctlFolderProgress->hide();
     m_ctlItemProgress->hide();
     m_ctlItemProgress2->hide();
@@ -297,7 +353,7 @@ void C3FenraSaveNsfToPst::BeginRun()
         HideExit();
         m_ctlFolderProgress->setValue(0);
         m_ctlItemProgress->setValue(0);
-        m_ctlCaption->setText(QStringLiteral("Initializing saving .. please wait..."));
+        SetCaptionText(QStringLiteral("Initializing saving .. please wait..."));
         m_ctlFolderProgress->show();
         m_ctlItemProgress->show();
         m_ctlItemProgress2->hide();
@@ -310,10 +366,12 @@ void C3FenraSaveNsfToPst::ShowFileRows(const QStringList &paths, const QStringLi
         m_lstFiles->clear();
         const CShellIcons *icons = Frame().GetSmallIconList();
         for (int i = 0; i < paths.size(); ++i) {
-            auto *row = new QTreeWidgetItem(m_lstFiles, {paths[i], QStringLiteral("Pending"), servers.value(i)});
-            row->setIcon(0, FileIcon(icons, paths[i]));
+            auto *row = new QTreeWidgetItem(m_lstFiles, {paths[i], QString(), servers.value(i)});
+            row->setIcon(NameColumn, FileIcon(icons, paths[i]));
+            ShowStatus(row, QStringLiteral("Pending"));
         }
         m_lstFiles->show();
+        FitStatusColumn();
     });
 }
 
@@ -333,14 +391,22 @@ void C3FenraSaveNsfToPst::ShowStopButton()
 void C3FenraSaveNsfToPst::SetRowStatus(int row, const QString &status)
 {
     RunOnOwnerThread(this, [this, row, status] {
-        if (QTreeWidgetItem *item = m_lstFiles->topLevelItem(row))
-            item->setText(1, status);
+        if (QTreeWidgetItem *item = m_lstFiles->topLevelItem(row)) {
+            ShowStatus(item, status);
+            FitStatusColumn();
+        }
     });
+}
+
+void C3FenraSaveNsfToPst::ShowStatus(QTreeWidgetItem *row, const QString &status)
+{
+    row->setText(StatusColumn, status);
+    row->setToolTip(StatusColumn, status);
 }
 
 void C3FenraSaveNsfToPst::SetCaption(const QString &text)
 {
-    RunOnOwnerThread(this, [this, text] { m_ctlCaption->setText(text); });
+    RunOnOwnerThread(this, [this, text] { SetCaptionText(text); });
 }
 
 void C3FenraSaveNsfToPst::ShowLogLink()

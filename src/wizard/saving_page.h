@@ -20,6 +20,7 @@
 class C2FenraFolderTreeView;
 class CPercentProgressCtrl;
 class QLabel;
+class QTreeWidgetItem;
 class QThread;
 class QTreeWidget;
 
@@ -56,6 +57,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The saving worker: the whole run, whose outcome it leaves in the page.
@@ -64,6 +66,12 @@ private:
     void StartRun();
     void OnRunEnded();
     void FocusButton(QWidget *button);
+    void PlaceControls();
+    // The caption's text; the controls below it move to make room for it.
+    void SetCaptionText(const QString &text);
+    // A file's status, whole in its cell and in the cell's tooltip.
+    void ShowStatus(QTreeWidgetItem *row, const QString &status);
+    void FitStatusColumn();
 
     // ISavingRunView, called on the run's thread.
     void BeginRun() override;

@@ -10,6 +10,7 @@
 #include "wizard/target_dialogs.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -32,11 +34,18 @@ CToolButton *PictureButton(const QString &caption, const QString &tip, const cha
     return button;
 }
 
+// The texts below the list are Arial of 16 pixels (headings, bold) and 15
+// pixels, drawn beside an application font of kDesignFontPixels; they grow with a
+// larger application font.
+constexpr int kDesignFontPixels = 12;
+
 QLabel *Label(const QString &text, bool heading, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    const int designPixels = heading ? 16 : 15;
+    const int applicationPixels = QFontInfo(label->font()).pixelSize();
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(heading ? 16 : 15);
+    font.setPixelSize(std::max(designPixels, designPixels * applicationPixels / kDesignFontPixels));
     font.setBold(heading);
     label->setFont(font);
     label->setWordWrap(true);
@@ -61,7 +70,9 @@ QTreeWidget *FileList(const QStringList &columns, const QList<int> &widths, cons
 
 // Where the page's controls start, right of the step panel.
 constexpr int kContentLeft = 235;
-// The height of one line of the texts below the list.
+// The height of the file buttons and of one row of the texts below the list, at
+// their smallest; they are as tall as their texts need.
+constexpr int kButtonRowHeight = 41;
 constexpr int kTextRowHeight = 21;
 
 const QColor kRed(255, 0, 0);
@@ -152,41 +163,51 @@ void C1FenraWelcomeView::PlaceControls()
         widget->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     };
 
-    // The file buttons share the row left of Preview (cx - 155): at their own
-    // widths from cx - 880 when there is room; in a smaller window they narrow
-    // alike, from the list's left edge on, and a caption that no longer fits
-    // wraps.
+    // The file buttons share the row left of Preview: at their own widths from
+    // cx - 880 when there is room; in a smaller window they narrow alike, from
+    // the list's left edge on, and a caption that no longer fits wraps. The row
+    // is as tall as the tallest caption needs, and Preview as tall as the row.
     const struct {
-        QWidget *button;
+        CToolButton *button;
         int width;
         int gapAfter;
     } row[] = {{m_btnAddFiles, 180, 7}, {m_btnAddDomino, 225, 7}, {m_btnSmartCloud, 167, 11}, {m_btnRemove, 123, 0}};
-    const int rowRight = cx - 160, rowLeft = std::max(cx - 880, kContentLeft);
+    QRect preview = PreviewButton()->geometry();
+    const int rowRight = preview.left() - 5, rowLeft = std::max(cx - 880, kContentLeft);
     int gaps = 0, widths = 0;
     for (const auto &b : row) {
         gaps += b.gapAfter;
         widths += b.width;
     }
     const double scale = std::min(1.0, double(rowRight - rowLeft - gaps) / widths);
+    int lefts[std::size(row)], rights[std::size(row)];
+    int rowHeight = kButtonRowHeight;
     int left = rowRight - gaps - int(widths * scale);
-    for (const auto &b : row) {
-        const int right = &b == &row[3] ? rowRight : left + int(b.width * scale);
-        place(b.button, left, 10, right, 51);
-        left = right + b.gapAfter;
+    for (size_t i = 0; i < std::size(row); ++i) {
+        lefts[i] = left;
+        rights[i] = i + 1 == std::size(row) ? rowRight : left + int(row[i].width * scale);
+        rowHeight = std::max(rowHeight, row[i].button->CaptionHeightForWidth(rights[i] - lefts[i]));
+        left = rights[i] + row[i].gapAfter;
     }
+    for (size_t i = 0; i < std::size(row); ++i)
+        place(row[i].button, lefts[i], 10, rights[i], 10 + rowHeight);
+    preview.setHeight(std::max(preview.height(), rowHeight + 1));
+    PreviewButton()->setGeometry(preview);
 
     // The texts below the list, stacked from the bottom up. Beside the Migrate
-    // button (cx - 142 .. cx - 32, from cy - 53 down) they end left of it, above
-    // it at the list's right edge; a row is as tall as its text needs at its
-    // width, and the list takes what is left above them.
+    // button they end left of it, above it at the list's right edge; a row is as
+    // tall as its texts need at their widths, and the list takes what is left
+    // above them.
+    const QRect next = NextButton()->geometry();
     const int headings = std::max({m_lblSource->sizeHint().width(), m_lblTarget->sizeHint().width(),
                                    m_lblMapping->sizeHint().width()});
     const int text = std::max(296, 230 + headings + 8);
     const auto placeRow = [&](QLabel *heading, QLabel *label, int bottom) {
-        const int right = bottom < cy - 53 ? cx - 35 : cx - 150;
-        const int top = bottom - std::max(kTextRowHeight, label->heightForWidth(right - text));
+        const int right = bottom < next.top() ? cx - 35 : next.left() - 8;
+        const int headingHeight = heading ? std::max(kTextRowHeight, heading->heightForWidth(text - 230)) : 0;
+        const int top = bottom - std::max({kTextRowHeight, headingHeight, label->heightForWidth(right - text)});
         if (heading)
-            place(heading, 230, top, text, top + kTextRowHeight);
+            place(heading, 230, top, text, top + headingHeight);
         place(label, text, top, right, bottom);
         return top;
     };
@@ -194,7 +215,7 @@ void C1FenraWelcomeView::PlaceControls()
     const int mappingTop = placeRow(m_lblMapping, m_lblMappingText, csvTop - 1);
     const int targetTop = placeRow(m_lblTarget, m_lblTargetText, mappingTop - 3);
     const int sourceTop = placeRow(m_lblSource, m_lblSourceText, targetTop - 3);
-    place(m_lstSources, kContentLeft, 58, cx - 35, sourceTop - 11);
+    place(m_lstSources, kContentLeft, preview.bottom() + 7, cx - 35, sourceTop - 11);
 
     // The Advanced Mode's controls: the mode choice and the CSV row above the job list.
     const int h = cy - cy / 2;

@@ -4,39 +4,69 @@
 #include "wizard/dialog_keys.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPleaseWait = QStringLiteral("Please wait...");
+
+// The text area at its smallest, and the margin around its text.
+constexpr int kLeastTextHeight = 70;
+constexpr int kTextMargin = 4;
 
 } // namespace
 
 CWaitTextStatic::CWaitTextStatic(QWidget *parent) : QWidget(parent)
 {
-    setMinimumHeight(70);
+    setFont(QApplication::font("QStatusBar"));
+    setMinimumHeight(kLeastTextHeight);
 }
 
 void CWaitTextStatic::SetText(const QString &text)
 {
     m_text = text;
+    FitHeight();
     update();
+}
+
+QString CWaitTextStatic::ShownText() const
+{
+    return QString(m_text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QRect CWaitTextStatic::TextRect() const
+{
+    return rect().adjusted(kTextMargin, kTextMargin, -kTextMargin, -kTextMargin);
+}
+
+void CWaitTextStatic::FitHeight()
+{
+    // As tall as the text needs at the area's width, wrapped.
+    const QRect needed =
+        fontMetrics().boundingRect(QRect(0, 0, TextRect().width(), 100000), Qt::TextWordWrap, ShownText());
+    setMinimumHeight(std::max(kLeastTextHeight, needed.height() + 2 * kTextMargin));
+}
+
+void CWaitTextStatic::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitHeight();
 }
 
 void CWaitTextStatic::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(255, 254, 239));
-    painter.setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
+    painter.setFont(font());
     painter.setPen(Qt::black);
-    QString text = m_text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    painter.drawText(rect().adjusted(4, 4, -4, -4), Qt::TextWordWrap, text);
+    painter.drawText(TextRect(), Qt::TextWordWrap, ShownText());
 }
 
 CWaitProgressDlg::CWaitProgressDlg(QWidget *parent)

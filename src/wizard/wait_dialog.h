@@ -21,7 +21,8 @@
 
 class QPushButton;
 
-// The text area: the text on a pale background in the status-bar font, wrapped.
+// The text area: the text on a pale background in the status-bar font, wrapped;
+// at least as tall as the text needs at its width.
 class CWaitTextStatic : public QWidget
 {
     Q_OBJECT
@@ -29,11 +30,17 @@ public:
     explicit CWaitTextStatic(QWidget *parent = nullptr);
     void SetText(const QString &text);
     QString Text() const { return m_text; }
+    // The text as drawn (line ends as line feeds), and where.
+    QString ShownText() const;
+    QRect TextRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void FitHeight();
+
     QString m_text;
 };
 

@@ -1,9 +1,11 @@
 #include "wizard/wizard_page.h"
 
-#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,6 +63,38 @@ void DrawDoneIcon(QPainter &painter, const QPoint &at)
 
 // The picture under the steps (158 x 72): a letter travelling to a mailbox.
 constexpr QSize kPictureSize(158, 72);
+
+// The step panel's texts: a title and a description below it in a column, each
+// as tall as its text needs and never less than here; a step takes at least
+// kStepPitch pixels down.
+constexpr int kStepTextLeft = 50;
+constexpr int kStepTextWidth = 130;
+constexpr int kStepTitleTop = 20;
+constexpr int kStepTitleHeight = 20;
+constexpr int kStepDescriptionHeight = 65;
+constexpr int kStepPitch = 85;
+
+// The navigation buttons at their smallest, and the gap between two of them.
+constexpr QSize kNavButtonSize(111, 51);
+constexpr QSize kPreviewButtonSize(121, 42);
+constexpr int kNavButtonGap = 9;
+
+int WrappedHeight(const QFont &font, const QString &text, int width)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+}
+
+QFont Bold(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+// A navigation button as large as its caption needs, at least that large.
+QSize ButtonSize(const CToolButton *button, QSize least)
+{
+    return least.expandedTo(button->sizeHint());
+}
 
 void DrawPicture(QPainter &painter, const QPoint &at)
 {
@@ -171,59 +205,105 @@ void CFenraCommonBaseView::resizeEvent(QResizeEvent *event)
 void CFenraCommonBaseView::PlaceButtons()
 {
     const int cx = width(), cy = height();
-    m_btnNext->setGeometry(QRect(QPoint(cx - 142, cy - 53), QPoint(cx - 32, cy - 3)));
-    m_btnBack->setGeometry(QRect(QPoint(cx - 262, cy - 53), QPoint(cx - 152, cy - 3)));
-    m_btnExit->setGeometry(QRect(QPoint(cx - 382, cy - 53), QPoint(cx - 272, cy - 3)));
-    m_btnStop->setGeometry(QRect(QPoint(cx - 142, cy - 53), QPoint(cx - 32, cy - 3)));
-    m_btnPreview->setGeometry(QRect(QPoint(cx - 155, 10), QPoint(cx - 35, 51)));
+    QSize nav = kNavButtonSize;
+    for (const CToolButton *button : {m_btnNext, m_btnBack, m_btnExit, m_btnStop})
+        nav = ButtonSize(button, nav);
+    const QRect next(QPoint(cx - 31 - nav.width(), cy - 2 - nav.height()), nav);
+    const QRect back = next.translated(-nav.width() - kNavButtonGap, 0);
+    m_btnNext->setGeometry(next);
+    m_btnStop->setGeometry(next);
+    m_btnBack->setGeometry(back);
+    m_btnExit->setGeometry(back.translated(-nav.width() - kNavButtonGap, 0));
+    const QSize preview = ButtonSize(m_btnPreview, kPreviewButtonSize);
+    m_btnPreview->setGeometry(QRect(QPoint(cx - 34 - preview.width(), 10), preview));
+}
+
+QList<CFenraCommonBaseView::StepPlace> CFenraCommonBaseView::StepPlaces() const
+{
+    const QFont bold = Bold(font());
+    QList<StepPlace> places;
+    int top = 0;
+    for (int i = 0; i < m_arrStepTitles.size(); ++i) {
+        const QRect title(kStepTextLeft, top + kStepTitleTop, kStepTextWidth,
+                          std::max(kStepTitleHeight, WrappedHeight(bold, m_arrStepTitles[i], kStepTextWidth)));
+        const QRect description(
+            kStepTextLeft, title.bottom() + 1, kStepTextWidth,
+            std::max(kStepDescriptionHeight, WrappedHeight(font(), m_arrStepDescriptions.value(i), kStepTextWidth)));
+        places.append({m_arrStepTitles[i], title, m_arrStepDescriptions.value(i), description});
+        top = std::max(top + kStepPitch, description.bottom() + 1 - kStepTitleTop);
+    }
+    return places;
+}
+
+QRect CFenraCommonBaseView::StepPictureRect() const
+{
+    const int margin = m_nFramedTopBand ? 20 : 10;
+    const QRect picture(QPoint(m_nFramedTopBand ? 5 : 10, height() - kPictureSize.height() - margin), kPictureSize);
+    const QList<StepPlace> places = StepPlaces();
+    return places.isEmpty() || picture.top() > places.last().description.bottom() ? picture : QRect();
+}
+
+void CFenraCommonBaseView::UseFramedBackground(int topBand)
+{
+    m_nFramedTopBand = topBand;
+    update();
+}
+
+int CFenraCommonBaseView::BottomBandTop() const
+{
+    return m_btnNext->geometry().top() - 7;
 }
 
 void CFenraCommonBaseView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    if (m_nFramedTopBand) {
+        DrawFramedBackground(painter);
+        return;
+    }
     const QRect r = rect();
     DrawBox(painter, QRect(QPoint(100, r.top()), r.bottomRight()), 0);
     DrawBox(painter, QRect(QPoint(0, 0), QPoint(199, r.bottom())), 1);
-    DrawStepPanel(painter, 10);
+    DrawStepPanel(painter);
 }
 
 void CFenraCommonBaseView::DrawFramedBackground(QPainter &painter)
 {
     const QRect r = rect();
-    const int right = r.right() + 1, bottom = r.bottom() + 1;
+    const int right = r.right() + 1, top = m_nFramedTopBand, bottom = BottomBandTop();
     const QColor frame(236, 233, 216);
-    painter.fillRect(QRect(QPoint(200, 0), QPoint(right - 1, 49)), Qt::white);
-    painter.fillRect(QRect(QPoint(200, 50), QPoint(right - 4, 52)), frame);
-    painter.fillRect(QRect(QPoint(200, 53), QPoint(202, bottom - 64)), frame);
-    painter.fillRect(QRect(QPoint(200, bottom - 63), QPoint(right - 4, bottom - 61)), frame);
-    painter.fillRect(QRect(QPoint(right - 3, 50), QPoint(right - 1, bottom - 61)), frame);
-    painter.fillRect(QRect(QPoint(200, bottom - 60), QPoint(right - 1, bottom - 1)), Qt::white);
+    painter.fillRect(QRect(QPoint(200, 0), QPoint(right - 1, top - 1)), Qt::white);
+    painter.fillRect(QRect(QPoint(200, top), QPoint(right - 4, top + 2)), frame);
+    painter.fillRect(QRect(QPoint(200, top + 3), QPoint(202, bottom - 4)), frame);
+    painter.fillRect(QRect(QPoint(200, bottom - 3), QPoint(right - 4, bottom - 1)), frame);
+    painter.fillRect(QRect(QPoint(right - 3, top), QPoint(right - 1, bottom - 1)), frame);
+    painter.fillRect(QRect(QPoint(200, bottom), QPoint(right - 1, r.bottom())), Qt::white);
     DrawBox(painter, QRect(QPoint(0, 0), QPoint(199, r.bottom())), 1);
-    DrawStepPanel(painter, 20);
+    DrawStepPanel(painter);
 }
 
-void CFenraCommonBaseView::DrawStepPanel(QPainter &painter, int pictureMargin)
+void CFenraCommonBaseView::DrawStepPanel(QPainter &painter)
 {
-    const QFont text = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QFont bold = text;
-    bold.setBold(true);
-    for (int i = 0; i < m_arrStepTitles.size(); ++i) {
-        const int top = 85 * i;
+    const QFont bold = Bold(font());
+    const QList<StepPlace> places = StepPlaces();
+    for (int i = 0; i < places.size(); ++i) {
         const bool current = i == m_nCurrentStep, done = i < m_nCurrentStep;
-        painter.setFont(text);
+        painter.setFont(font());
         painter.setPen(current ? QColor(0, 0, 255) : done ? QColor(Qt::black) : QColor(136, 136, 136));
-        painter.drawText(QRect(QPoint(50, top + 40), QPoint(179, top + 114)), Qt::TextWordWrap,
-                         m_arrStepDescriptions.value(i));
+        painter.drawText(places[i].description, Qt::TextWordWrap, places[i].descriptionText);
         painter.setFont(bold);
         if (current)
             painter.setPen(QColor(255, 0, 0));
         else if (done)
             painter.setPen(QColor(0, 91, 0));
-        painter.drawText(QRect(QPoint(50, top + 20), QPoint(179, top + 49)), Qt::TextWordWrap, m_arrStepTitles[i]);
+        painter.drawText(places[i].title, Qt::TextWordWrap, places[i].titleText);
+        const QPoint mark(20, places[i].title.top() + 7);
         if (current)
-            DrawCurrentIcon(painter, QPoint(20, top + 27));
+            DrawCurrentIcon(painter, mark);
         else if (done)
-            DrawDoneIcon(painter, QPoint(20, top + 27));
+            DrawDoneIcon(painter, mark);
     }
-    DrawPicture(painter, QPoint(pictureMargin == 10 ? 10 : 5, height() - kPictureSize.height() - pictureMargin));
+    const QRect picture = StepPictureRect();
+    if (!picture.isEmpty())
+        DrawPicture(painter, picture.topLeft());
 }

@@ -5,6 +5,8 @@
 //    marks the current one, ticks the ones before it and shows a picture below;
 //  - five navigation buttons (Next, Back, Exit, Stop, Preview) at fixed places
 //    from the page's corners; Next and Stop share one place;
+//  - texts and buttons sized from the page's font: never smaller than their
+//    first design, larger where a font needs more;
 //  - six hooks, in this order: OnNext, OnBack, OnExit, OnStop, OnPreview and
 //    OnPageActivated. A button's click runs its hook; the main view runs
 //    OnPageActivated each time it shows the page. A hook a page does not
@@ -70,21 +72,39 @@ public:
     // Whether the widget is this page or inside it.
     bool Contains(const QWidget *widget) const;
 
+    // Where the step panel shows each step's title and description, as tall as
+    // the page's font needs; and its picture below them, empty when the texts
+    // leave no room for it.
+    struct StepPlace {
+        QString titleText;
+        QRect title;
+        QString descriptionText;
+        QRect description;
+    };
+    QList<StepPlace> StepPlaces() const;
+    QRect StepPictureRect() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     // The second painting: the step panel beside a framed content area (the
-    // folder selection page).
-    void DrawFramedBackground(QPainter &painter);
+    // folder selection page), whose white band at the top is topBand pixels high.
+    void UseFramedBackground(int topBand);
+    // The top of the white band along the bottom of the framed painting, above
+    // the navigation buttons.
+    int BottomBandTop() const;
 
 private:
-    void DrawStepPanel(QPainter &painter, int pictureMargin);
+    void DrawFramedBackground(QPainter &painter);
+    void DrawStepPanel(QPainter &painter);
     void PlaceButtons();
 
     CMainFrame &m_frame;
     QStringList m_arrStepTitles;
     QStringList m_arrStepDescriptions;
     int m_nCurrentStep = 0;
+    // 0: the first painting; else the framed one with its top band.
+    int m_nFramedTopBand = 0;
     CToolButton *m_btnPreview;
     CToolButton *m_btnNext;
     CToolButton *m_btnBack;

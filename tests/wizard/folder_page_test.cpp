@@ -13,9 +13,11 @@
 #include "wizard/source_page.h"
 #include "notes/wizard_controls.h"
 #include "wizard/wait_dialog.h"
+#include "page_layout_faults.h"
 #include "wizard_test_util.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QSignalSpy>
@@ -157,7 +159,9 @@ TEST_F(FolderPageTest, ListsTheFoldersThenTheItemsOfAClickedFolderAndPreviewsOne
     ASSERT_TRUE(QSignalSpy(&Page(), &C2FenraFolderTreeView::listingFinished).wait(30000));
     QTableView *grid = Page().ItemList()->Grid();
     const QString subject = Page().ItemList()->GetCellText(2, CMailItemList::ColumnSubject);
+    QSignalSpy shown(Page().Preview(), &CItemPreviewPane::previewShown);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(shown.wait(30000));
     EXPECT_EQ(Page().Preview()->Kind(), CItemPreviewPane::KindMail);
     EXPECT_EQ(Page().Preview()->Subject(), subject);
     EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(subject));
@@ -296,12 +300,48 @@ TEST_F(FolderPageTest, APreviewAfterAStoppedItemListingShowsTheItem)
 
     // A row's preview shows its mail, not the text of a refused preview.
     QTableView *grid = Page().ItemList()->Grid();
+    QSignalSpy previewed(Page().Preview(), &CItemPreviewPane::previewShown);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(grid->model()->index(1, 0)).center());
+    ASSERT_TRUE(previewed.wait(30000));
     const QString subject = Page().Preview()->Subject();
     ASSERT_TRUE(subject.startsWith(QStringLiteral("Mail "))) << subject.toStdString();
     const QString shown = Page().Preview()->RtfHost()->toPlainText();
     EXPECT_TRUE(shown.contains(QStringLiteral("Body of mail ") + subject.mid(5))) << shown.toStdString();
     frame.SetWaitDialog(frame.WaitDialog());
+}
+
+TEST_F(FolderPageTest, APreviewIsBuiltOnAWorkerAndARowClickedMeanwhileIsPreviewedNext)
+{
+    Preview(nsf);
+    QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+    Page().OnFolderClicked(QStringLiteral("($Inbox)\\"));
+    ASSERT_TRUE(finished.wait(30000));
+    QTableView *grid = Page().ItemList()->Grid();
+    const auto click = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    };
+    QSignalSpy shown(Page().Preview(), &CItemPreviewPane::previewShown);
+    click(0);
+    // The click has returned while the preview is built: the window answers, the
+    // status shows meanwhile, and Migrate waits.
+    EXPECT_TRUE(Page().IsBusy());
+    EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(QStringLiteral("Please wait while generating preview")));
+    // The second row, clicked meanwhile, is the one shown.
+    click(1);
+    ASSERT_TRUE(shown.wait(30000));
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_FALSE(Page().IsBusy());
+    const QString second = Page().ItemList()->GetCellText(2, CMailItemList::ColumnSubject);
+    EXPECT_EQ(Page().Preview()->Subject(), second);
+    EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(second));
+
+    // A folder clicked while a preview is built stops it and lists the folder.
+    click(0);
+    Page().OnFolderClicked(QStringLiteral("Projects\\"));
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(Page().ItemList()->GetDataRowCount(), 1);
+    EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(FolderPageTest, AfterAListingTheFocusIsBackWhereItWas)
@@ -339,4 +379,96 @@ TEST_F(FolderPageTest, AfterAListingTheFocusIsBackWhereItWas)
     ASSERT_TRUE(finished.wait(30000));
     ASSERT_TRUE(wizardtest::Activate(&frame));
     EXPECT_EQ(QApplication::focusWidget(), Page().ShowViewsBox());
+}
+
+namespace {
+
+// What of the preview pane is cut off: its controls, the header's rows, and the
+// attachment strip's row; and the body must start below them.
+QStringList PreviewPaneFaults(const CItemPreviewPane &pane)
+{
+    QStringList faults = layouttest::LayoutFaults(&pane);
+    QFont bold = pane.font();
+    bold.setBold(true);
+    const CItemPreviewPane::HeaderPlaces header = pane.HeaderLayout();
+    const struct {
+        const char *name;
+        QRect place;
+        QFont font;
+        QString text;
+    } rows[] = {{"subject", header.subject, bold, QString()},
+                {"sender", header.sender, bold, QString()},
+                {"date", header.date, pane.font(), pane.Date()}};
+    for (const auto &row : rows) {
+        const QFontMetrics metrics(row.font);
+        if (metrics.height() > row.place.height() || metrics.horizontalAdvance(row.text) > row.place.width())
+            faults << QStringLiteral("the %1 row is too small").arg(QLatin1String(row.name));
+        if (row.place.bottom() >= header.height - 2)
+            faults << QStringLiteral("the %1 row reaches the header's rule").arg(QLatin1String(row.name));
+    }
+    if (header.sender.intersects(header.date) || header.subject.intersects(header.sender))
+        faults << QStringLiteral("the header's rows overlap");
+    int bodyTop = header.height;
+    if (pane.HasAttachments()) {
+        const QListWidget *strip = pane.AttachmentList();
+        if (strip->geometry().top() < header.height)
+            faults << QStringLiteral("the attachment strip covers the header");
+        for (int i = 0; i < strip->count(); ++i)
+            if (strip->visualItemRect(strip->item(i)).height() > strip->viewport()->height())
+                faults << QStringLiteral("the attachment strip cuts its row");
+        bodyTop = strip->geometry().bottom() + 1;
+    }
+    if (pane.RtfHost()->geometry().top() < bodyTop)
+        faults << QStringLiteral("the body covers the header");
+    return faults;
+}
+
+} // namespace
+
+TEST(FolderPageLayout, NothingOverlapsOrIsCutOffFromTheMinimumSizeUpInEveryTestFont)
+{
+    const auto boxes = std::make_shared<AnsweringBoxes>();
+    ferry::MessageBoxService::setInstance(boxes);
+    const QString nsf = wizardtest::FreshFolder(QStringLiteral("folder-page-layout")) + QStringLiteral("mail.nsf");
+    wizardtest::WriteMailDatabase(nsf, {{"($Inbox)", 2}});
+    for (const layouttest::TestFont &font : layouttest::TestFonts()) {
+        SCOPED_TRACE(font.name.toStdString());
+        const layouttest::ScopedApplicationFont applied(font.font);
+        CMainFrame frame;
+        ASSERT_TRUE(frame.OnCreate());
+        frame.show();
+        ASSERT_TRUE(wizardtest::Activate(&frame));
+        C2FenraFolderTreeView &page = *frame.MainView()->FolderPage();
+        frame.SetSourceMode(1);
+        frame.SetSourcePath(nsf);
+        QSignalSpy finished(&page, &C2FenraFolderTreeView::listingFinished);
+        frame.GoToNextPage(0);
+        ASSERT_TRUE(finished.wait(30000));
+        page.OnFolderClicked(QStringLiteral("($Inbox)\\"));
+        ASSERT_TRUE(finished.wait(30000));
+        QTableView *grid = page.ItemList()->Grid();
+        QSignalSpy shown(page.Preview(), &CItemPreviewPane::previewShown);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(0, 0)).center());
+        ASSERT_TRUE(shown.wait(30000));
+        // A long row of attachments, which the strip scrolls sideways.
+        QStringList names, sizes;
+        for (int i = 0; i < 30; ++i) {
+            names << QStringLiteral("attachment %1.pdf").arg(i);
+            sizes << QStringLiteral("%1 KB").arg(i);
+        }
+        page.Preview()->ShowPreview(QStringLiteral("Body"), names, sizes, 0);
+        page.Preview()->SetDate(QStringLiteral("12/31/2021 11:59:59 PM"));
+        for (const QSize size : {frame.minimumSize(), QSize(1200, 760)}) {
+            SCOPED_TRACE(size.width());
+            frame.resize(size);
+            QApplication::processEvents();
+            ASSERT_EQ(frame.size(), size);
+            EXPECT_EQ(wizardtest::PageLayoutFaults(page), QStringList());
+            EXPECT_EQ(layouttest::LayoutFaults(page.ItemList()), QStringList());
+            EXPECT_EQ(layouttest::LayoutFaults(page.Tree()->parentWidget()), QStringList());
+            EXPECT_EQ(PreviewPaneFaults(*page.Preview()), QStringList());
+        }
+    }
+    ferry::MessageBoxService::setInstance(nullptr);
 }

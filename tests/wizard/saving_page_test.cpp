@@ -8,12 +8,14 @@
 #include "wizard/saving_mode_dialog.h"
 #include "wizard/saving_page.h"
 #include "wizard/source_page.h"
+#include "page_layout_faults.h"
 #include "wizard_test_util.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -31,6 +33,13 @@ const QString kStopQuestion = QStringLiteral("Are you sure, you want to stop the
 class SavingPageTest : public ::testing::Test
 {
 protected:
+    // The frame's size: the window's smallest when a test asks for it.
+    void Resize(QSize size)
+    {
+        frame.resize(size);
+        QApplication::processEvents();
+    }
+
     SavingPageTest()
     {
         ferry::MessageBoxService::setInstance(boxes);
@@ -279,3 +288,82 @@ TEST_F(SavingPageTest, KeysMoveAlongTheButtonsAndPressThem)
     press(Qt::Key_Return);
     EXPECT_EQ(frame.MainView()->currentIndex(), 0);
 }
+
+TEST_F(SavingPageTest, EachFilesWholeStatusShowsInItsCellAndItsTooltip)
+{
+    // The first file's items: one not saved, one saved with a loss, one saved.
+    TestEngineControl control(recordPath, QStringLiteral("1126:1"), false, QStringLiteral("1126:2"));
+    PrepareListRun(1);
+    AnswerSavingMode();
+    AnswerSavedFiles();
+    StartAndWaitForTheEnd();
+    const QTreeWidget *list = Page().FileList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_TRUE(list->topLevelItem(0)->text(1).startsWith(QStringLiteral("Partly Failed: ")));
+    for (const QSize size : {frame.minimumSize(), QSize(1100, 700), QSize(1600, 900)}) {
+        SCOPED_TRACE(size.width());
+        Resize(size);
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const QModelIndex cell = list->model()->index(row, 1);
+            const QString status = cell.data().toString();
+            EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), status);
+            QStyleOptionViewItem option;
+            option.font = list->font();
+            option.fontMetrics = list->fontMetrics();
+            EXPECT_GE(list->columnWidth(1), list->itemDelegate()->sizeHint(option, cell).width()) << status.toStdString();
+        }
+        // The column takes the room the other two leave.
+        EXPECT_GE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
+    }
+}
+
+namespace {
+
+// Sets a test font before the saving page's frame is made.
+class TestFontFirst
+{
+protected:
+    explicit TestFontFirst(const QFont &font) : m_font(font) {}
+
+private:
+    layouttest::ScopedApplicationFont m_font;
+};
+
+class SavingPageLayoutTest : public TestFontFirst, public SavingPageTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    SavingPageLayoutTest() : TestFontFirst(layouttest::TestFonts().value(GetParam()).font) {}
+
+    void ExpectNothingCutOff()
+    {
+        for (const QSize size : {frame.minimumSize(), QSize(1200, 760)}) {
+            SCOPED_TRACE(size.width());
+            Resize(size);
+            EXPECT_EQ(wizardtest::PageLayoutFaults(Page()), QStringList());
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(SavingPageLayoutTest, NothingOverlapsOrIsCutOffDuringAndAfterARun)
+{
+    SCOPED_TRACE(layouttest::TestFonts().value(GetParam()).name.toStdString());
+    TestEngineControl control(recordPath, QStringLiteral("1126:1"), false, QStringLiteral("1126:2"));
+    PrepareListRun(1);
+    AnswerSavingMode();
+    AnswerSavedFiles();
+    // The run is held at its first test of the stop flag, its bars shown.
+    frame.HoldWorkers();
+    QSignalSpy finished(&Page(), &C3FenraSaveNsfToPst::runFinished);
+    frame.GoToNextPage(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.HeldWorkerCount() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Page().StopButton()->isVisible(); }, 30000));
+    ExpectNothingCutOff();
+    frame.ReleaseWorkers();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_TRUE(Page().LogLink()->isVisible());
+    ExpectNothingCutOff();
+}
+
+INSTANTIATE_TEST_SUITE_P(TestFonts, SavingPageLayoutTest, ::testing::Range(0, layouttest::kTestFontCount));

@@ -4,6 +4,7 @@
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
 #include "wizard/source_page.h"
+#include "page_layout_faults.h"
 #include "wizard_test_util.h"
 
 #include <QLabel>
@@ -161,42 +162,34 @@ TEST_F(SourcePageTest, LetterKeysActOnlyWhenNoTextFieldHasTheFocus)
     EXPECT_TRUE(frame.isVisible());
 }
 
-TEST_F(SourcePageTest, NothingOverlapsOrIsCutOffFromTheMinimumSizeUp)
+TEST(SourcePageLayout, NothingOverlapsOrIsCutOffFromTheMinimumSizeUpInEveryTestFont)
 {
-    for (const QSize size : {frame.minimumSize(), QSize(1200, 760)}) {
-        SCOPED_TRACE(size.width());
-        frame.resize(size);
-        QApplication::processEvents();
-        ASSERT_EQ(frame.size(), size);
-        C1FenraWelcomeView &page = Page();
-        QList<QWidget *> shown;
-        for (QWidget *child : page.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible())
-                shown << child;
-        ASSERT_GE(shown.size(), 10);
-        for (QWidget *widget : shown) {
-            const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                                : widget->objectName();
-            SCOPED_TRACE(name.toStdString());
-            const QRect place = widget->geometry();
-            // Right of the step panel and inside the page.
-            EXPECT_GE(place.left(), 200);
-            EXPECT_TRUE(page.rect().contains(place));
-            for (QWidget *other : shown) {
-                if (other != widget) {
-                    EXPECT_FALSE(place.intersects(other->geometry())) << other->objectName().toStdString();
+    const auto boxes = std::make_shared<AnsweringBoxes>();
+    ferry::MessageBoxService::setInstance(boxes);
+    for (const layouttest::TestFont &font : layouttest::TestFonts()) {
+        SCOPED_TRACE(font.name.toStdString());
+        const layouttest::ScopedApplicationFont applied(font.font);
+        CMainFrame frame;
+        ASSERT_TRUE(frame.OnCreate());
+        frame.show();
+        ASSERT_TRUE(wizardtest::Activate(&frame));
+        const C1FenraWelcomeView &page = *frame.MainView()->SourcePage();
+        for (const QSize size : {frame.minimumSize(), QSize(1200, 760)}) {
+            SCOPED_TRACE(size.width());
+            frame.resize(size);
+            QApplication::processEvents();
+            ASSERT_EQ(frame.size(), size);
+            EXPECT_EQ(wizardtest::PageLayoutFaults(page), QStringList());
+            // Everything right of the step panel.
+            int shown = 0;
+            for (const QWidget *child : page.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+                if (child->isVisible()) {
+                    ++shown;
+                    EXPECT_GE(child->x(), 200) << child->objectName().toStdString();
                 }
             }
-            if (auto *label = qobject_cast<QLabel *>(widget)) {
-                EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
-            }
-            if (auto *button = qobject_cast<QAbstractButton *>(widget); button && !button->text().isEmpty()) {
-                const QRect caption = button->fontMetrics().boundingRect(
-                    QRect(0, 0, button->width() - 8, button->height()), Qt::AlignCenter | Qt::TextWordWrap,
-                    button->text());
-                EXPECT_LE(caption.width(), button->width() - 8) << button->text().toStdString();
-                EXPECT_LE(caption.height(), button->height() - 4) << button->text().toStdString();
-            }
+            EXPECT_GE(shown, 10);
         }
     }
+    ferry::MessageBoxService::setInstance(nullptr);
 }

@@ -1,7 +1,13 @@
-// The saving mode dialog and the wait dialog.
+// The saving mode dialog and the wait dialog; the layout of every dialog of the
+// wizard window in the test fonts.
 
+#include "layout_faults.h"
 #include "qt_printers.h"
+#include "wizard/about_dialog.h"
+#include "wizard/controls/preview_size_warning_dlg.h"
+#include "wizard/help_window.h"
 #include "wizard/main_frame.h"
+#include "wizard/saved_location_dialog.h"
 #include "wizard/saving_mode_dialog.h"
 #include "wizard/wait_dialog.h"
 #include "wizard_test_util.h"
@@ -120,4 +126,55 @@ TEST_F(WaitDialogTest, ShownOtherThanByTheFrameItGoesAgain)
     Dialog().show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog().isVisible(); }, 10000));
     EXPECT_EQ(frame.m_bWaitShown.load(), 0);
+}
+
+TEST(WizardDialogsLayout, NothingOverlapsOrIsCutOffInEveryTestFont)
+{
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<QWidget>()> make;
+    } dialogs[] = {
+        {"saving mode", [] { return std::make_unique<CSavingModeDlg>(); }},
+        {"saved files",
+         [] {
+             auto dialog = std::make_unique<CSavedLocationDlg>();
+             dialog->SetTexts(QStringLiteral("/home/ann/Documents/Outlook files of the migration of the mail of 2021/"),
+                              QStringLiteral("Saving Complete with exceptions"));
+             return dialog;
+         }},
+        {"about", [] { return std::make_unique<CAboutDlg>(); }},
+        {"large preview", [] { return std::make_unique<CPreviewSizeWarningDlg>(); }},
+        {"help", [] { return std::make_unique<CHelpWindow>(QStringLiteral(FERRY_BIN_FOLDER "help/")); }},
+        {"wait",
+         [] {
+             auto dialog = std::make_unique<CWaitProgressDlg>();
+             dialog->m_bShown = 1;
+             return dialog;
+         }},
+    };
+    for (const layouttest::TestFont &font : layouttest::TestFonts()) {
+        SCOPED_TRACE(font.name.toStdString());
+        const layouttest::ScopedApplicationFont applied(font.font);
+        for (const auto &d : dialogs) {
+            SCOPED_TRACE(d.name);
+            const std::unique_ptr<QWidget> dialog = d.make();
+            dialog->show();
+            QApplication::processEvents();
+            if (auto *wait = qobject_cast<CWaitProgressDlg *>(dialog.get()))
+                wait->ShowScanStatus(12, 34567, QStringLiteral("Projects\\2021\\Quarterly reports and plans"));
+            for (const bool smallest : {false, true}) {
+                SCOPED_TRACE(smallest ? "smallest" : "as opened");
+                if (smallest)
+                    dialog->resize(dialog->minimumSize());
+                QApplication::processEvents();
+                EXPECT_EQ(layouttest::LayoutFaults(dialog.get()), QStringList());
+                // The wait dialog's painted text.
+                if (const auto *text = dialog->findChild<CWaitTextStatic *>()) {
+                    const int needed =
+                        layouttest::WrappedTextHeight(text->font(), text->ShownText(), text->TextRect().width());
+                    EXPECT_LE(needed, text->TextRect().height()) << text->Text().toStdString();
+                }
+            }
+        }
+    }
 }

@@ -207,11 +207,6 @@ void WindowEndpoint::pauseAccepting(int error)
     QTimer::singleShot(kAcceptRetryInterval, this, [this] { m_listenNotifier->setEnabled(true); });
 }
 
-bool WindowEndpoint::isAcceptingPaused() const
-{
-    return !m_listenNotifier->isEnabled();
-}
-
 void WindowEndpoint::hold(Inbound *inbound, qsizetype bytes)
 {
     inbound->held += bytes;

@@ -26,7 +26,8 @@ namespace ferry::window {
 // are handled there, one at a time and in the order they came in; a message that
 // arrives while a handler runs (say, in a modal dialog's loop) waits until that
 // handler has returned. See WindowHandler for the messages that a peer sends back
-// during a send call.
+// during a send call. With no file descriptor left for a new connection, the
+// window stops taking connections up for a moment rather than spin.
 class WindowEndpoint : public QObject
 {
 public:
@@ -47,10 +48,6 @@ public:
     const QByteArray &id() const { return m_id; }
     WindowRef ref() const { return WindowRef(m_id); }
     WindowHandler &handler() const { return m_handler; }
-
-    // True while the window waits for a free file descriptor: with none left for
-    // a connection, it stops taking them up for a moment rather than spin.
-    bool isAcceptingPaused() const;
 
     // The bytes that the connections hold for their messages not yet handled
     // (read in part, or whole and waiting for their turn). One connection holds

@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <optional>
 
 using ferry::controls::RunOnOwnerThread;
@@ -76,6 +78,12 @@ CItemPreviewPane::CItemPreviewPane(QWidget *parent)
     m_pAttachments->setFocusPolicy(Qt::NoFocus);
     m_pAttachments->hide();
     m_pHtml->hide();
+    connect(m_pRtf, &CRtfPreviewDlg::bodyShown, this, [this] {
+        if (!m_bBodyPending)
+            return;
+        m_bBodyPending = false;
+        Q_EMIT previewShown();
+    });
     LayOut();
 }
 
@@ -168,6 +176,7 @@ void CItemPreviewPane::ApplyStatus(int status)
         return;
     if (status == StatusGenerating)
         RemovePreviewFiles(); // a new preview starts: nothing of an earlier one may show
+    m_bBodyPending = false;
     m_bHtml = false;
     m_pHtml->hide();
     m_pRtf->show();
@@ -193,8 +202,10 @@ void CItemPreviewPane::ApplyPreview(const QString &text, const QStringList &name
     m_arrAttachNames = names;
     m_arrAttachSizes = sizes;
     m_bHtml = isHtml != 0;
+    m_bBodyPending = false;
     const QString page = HtmlPageFile();
     if (m_bHtml && (!text.isEmpty() || QFileInfo::exists(page))) {
+        m_pRtf->DropPendingBody();
         m_pRtf->hide();
         m_pHtml->show();
         if (!page.isEmpty() && QFileInfo::exists(page))
@@ -208,6 +219,10 @@ void CItemPreviewPane::ApplyPreview(const QString &text, const QStringList &name
     FillAttachments(names, sizes);
     LayOut();
     update();
+    if (m_pRtf->IsReadingBody())
+        m_bBodyPending = true;
+    else
+        Q_EMIT previewShown();
 }
 
 // The body of a preview that is not HTML: the preview text, or its field lines
@@ -262,13 +277,37 @@ QStringList CItemPreviewPane::AttachmentTexts() const
     return texts;
 }
 
+CItemPreviewPane::HeaderPlaces CItemPreviewPane::HeaderLayout() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    const int row = std::max(20, QFontMetrics(bold).height());
+    // The date at the right, the sender left of it.
+    const int dateWidth = std::max(150, fontMetrics().horizontalAdvance(m_strDate) + 1);
+    HeaderPlaces places;
+    places.subject = QRect(80, 20, std::max(0, width() - 80 - 10), row);
+    places.sender = QRect(80, places.subject.bottom() + 1, std::max(0, width() - 80 - dateWidth - 10), row);
+    places.date = QRect(width() - dateWidth, places.sender.top() + 10, dateWidth, std::max(18, fontMetrics().height()));
+    places.height = std::max({kHeaderHeight, places.sender.bottom() + 3, places.date.bottom() + 3});
+    return places;
+}
+
+int CItemPreviewPane::AttachmentStripHeight() const
+{
+    const int row = m_pAttachments->count() ? m_pAttachments->sizeHintForRow(0) : 0;
+    return std::max(kAttachmentStripHeight, row + 2 * m_pAttachments->frameWidth()
+                                                + m_pAttachments->horizontalScrollBar()->sizeHint().height());
+}
+
 void CItemPreviewPane::LayOut()
 {
-    int bodyTop = kHeaderHeight;
+    const int headerHeight = HeaderLayout().height;
+    int bodyTop = headerHeight;
     if (m_bHasAttachments) {
-        m_pAttachments->setGeometry(0, kHeaderHeight, width(), kAttachmentStripHeight);
+        const int strip = AttachmentStripHeight();
+        m_pAttachments->setGeometry(0, headerHeight, width(), strip);
         m_pAttachments->show();
-        bodyTop += kAttachmentStripHeight;
+        bodyTop += strip;
     } else {
         m_pAttachments->hide();
     }
@@ -289,23 +328,23 @@ void CItemPreviewPane::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Qt::white);
     QFont bold = font();
     bold.setBold(true);
+    const HeaderPlaces places = HeaderLayout();
 
     painter.setFont(bold);
     painter.setPen(Qt::black);
-    const int textWidth = qMax(0, width() - 80 - 10);
-    painter.drawText(QRect(80, 20, textWidth, 20), Qt::AlignLeft | Qt::AlignTop,
-                     QFontMetrics(bold).elidedText(m_strSubject, Qt::ElideRight, textWidth));
+    painter.drawText(places.subject, Qt::AlignLeft | Qt::AlignTop,
+                     QFontMetrics(bold).elidedText(m_strSubject, Qt::ElideRight, places.subject.width()));
 
     painter.setFont(font());
-    painter.drawText(QRect(width() - 150, 50, 150, 18), Qt::AlignLeft | Qt::AlignTop, m_strDate);
+    painter.drawText(places.date, Qt::AlignLeft | Qt::AlignTop, m_strDate);
 
     painter.setFont(bold);
     painter.setPen(kSenderColour);
-    painter.drawText(QRect(80, 40, qMax(0, width() - 80 - 160), 20), Qt::AlignLeft | Qt::AlignTop,
-                     QFontMetrics(bold).elidedText(m_strSender, Qt::ElideRight, qMax(0, width() - 80 - 160)));
+    painter.drawText(places.sender, Qt::AlignLeft | Qt::AlignTop,
+                     QFontMetrics(bold).elidedText(m_strSender, Qt::ElideRight, places.sender.width()));
 
     painter.setPen(kRuleColour);
-    painter.drawLine(0, 68, width(), 68);
+    painter.drawLine(0, places.height - 2, width(), places.height - 2);
 
     const QPixmap picture = KindPicture(m_nKind);
     if (!picture.isNull())

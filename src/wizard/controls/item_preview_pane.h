@@ -41,6 +41,7 @@ public:
     // Status messages.
     enum Status { StatusEnumerating = 0, StatusNoItem = 2, StatusSelectFolder = 3, StatusGenerating = 4,
                   StatusNoBody = 5, StatusFillingList = 6 };
+    // The header at its smallest, and the attachment strip.
     static constexpr int kHeaderHeight = 70;
     static constexpr int kAttachmentStripHeight = 40;
 
@@ -53,6 +54,8 @@ public:
     void SetKind(int kind);
     void ShowStatus(int status);
     // Shows a built preview (see above); names and sizes are the attachments'.
+    // previewShown tells when it is shown: a large formatted body is read apart
+    // (CRtfPreviewDlg), and the status shown before it stays until it is.
     void ShowPreview(const QString &text, const QStringList &names, const QStringList &sizes, int isHtml);
 
     // The RTF text of a status message; "" for a status that does not exist.
@@ -72,10 +75,23 @@ public:
     CHtmlPreviewDlg *HtmlHost() const { return m_pHtml; }
     QListWidget *AttachmentList() const { return m_pAttachments; }
 
+    // Where the header shows the subject, the sender and the date, each row as
+    // tall as the pane's font needs; the header's height, its rule two pixels
+    // above its end; and the attachment strip's height, as tall as its row needs.
+    struct HeaderPlaces {
+        QRect subject, sender, date;
+        int height;
+    };
+    HeaderPlaces HeaderLayout() const;
+    int AttachmentStripHeight() const;
+
     // The files a preview is read from.
     static QString HtmlPageFile();
     static QString RtfBodyFile();
     static QString TextBodyFile();
+
+Q_SIGNALS:
+    void previewShown();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -98,4 +114,6 @@ private:
     CHtmlPreviewDlg *m_pHtml;
     QString m_strPreviewText;
     bool m_bHtml = false;
+    // A preview waits for its body to be read.
+    bool m_bBodyPending = false;
 };

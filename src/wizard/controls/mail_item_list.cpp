@@ -9,9 +9,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kColumnWidth = 130;
+// The header at its smallest; it is as tall as its captions need.
 constexpr int kHeaderHeight = 20;
 constexpr int kTallRowHeight = 50;
 // How long the rows a worker adds wait to be handed over together, and the next
@@ -44,9 +47,9 @@ CMailItemList::CMailItemList(QWidget *parent)
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setDefaultAlignment(Qt::AlignCenter);
-    header->setFixedHeight(kHeaderHeight);
     header->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(198, 226, 255);"
                                          " font-weight: bold; border: 1px solid rgb(160, 180, 200); }"));
+    header->setFixedHeight(std::max(kHeaderHeight, header->sizeHint().height()));
     connect(header, &QHeaderView::sectionClicked, this, &CMailItemList::SortByColumn);
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() >= 0)

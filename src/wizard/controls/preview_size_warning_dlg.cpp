@@ -24,7 +24,8 @@ CPreviewSizeWarningDlg::CPreviewSizeWarningDlg(QWidget *parent)
     layout->addWidget(text);
     layout->addWidget(m_pDontShowAgain);
     layout->addWidget(buttons);
-    setMinimumWidth(380);
+    // Never smaller than the size that shows the wrapped question whole.
+    setMinimumSize(sizeHint().expandedTo(QSize(380, 0)));
 }
 
 void CPreviewSizeWarningDlg::done(int result)

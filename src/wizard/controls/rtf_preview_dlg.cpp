@@ -1,8 +1,29 @@
 #include "wizard/controls/rtf_preview_dlg.h"
 
 #include <QFile>
+#include <QTextDocument>
+#include <QThread>
+
+#include <algorithm>
 
 using ferry::controls::RtfReading;
+
+// One body read on a worker thread into a document of its own, which the worker
+// hands to the host's thread when it is done.
+struct CRtfPreviewDlg::BodyReading {
+    QString text;
+    QByteArray body;
+    std::unique_ptr<QTextDocument> document;
+    QThread *thread = nullptr;
+
+    ~BodyReading()
+    {
+        if (thread) {
+            thread->wait();
+            delete thread;
+        }
+    }
+};
 
 CRtfPreviewDlg::CRtfPreviewDlg(QWidget *parent) : QTextEdit(parent)
 {
@@ -12,13 +33,21 @@ CRtfPreviewDlg::CRtfPreviewDlg(QWidget *parent) : QTextEdit(parent)
     setUndoRedoEnabled(false);
 }
 
+CRtfPreviewDlg::~CRtfPreviewDlg()
+{
+    m_pPending = nullptr;
+    m_readings.clear();
+}
+
 RtfReading CRtfPreviewDlg::SetRtfText(const QString &text)
 {
+    DropPendingBody();
     return ferry::controls::ReadRtf(text, document());
 }
 
 RtfReading CRtfPreviewDlg::LoadRtfFile(const QString &path)
 {
+    DropPendingBody();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         const QString problem = tr("The preview file %1 cannot be read: %2").arg(path, file.errorString());
@@ -28,7 +57,68 @@ RtfReading CRtfPreviewDlg::LoadRtfFile(const QString &path)
     return ferry::controls::ReadRtfFile(file.readAll(), document());
 }
 
-RtfReading CRtfPreviewDlg::SetTextAndRtfBody(const QString &text, const QByteArray &bodyRtf)
+void CRtfPreviewDlg::SetTextAndRtfBody(const QString &text, const QByteArray &bodyRtf)
 {
-    return ferry::controls::ReadRtfFile(bodyRtf, document(), text);
+    DropPendingBody();
+    if (bodyRtf.size() <= kReadApartBytes) {
+        std::unique_ptr<QTextDocument> built = NewDocument();
+        ferry::controls::ReadRtfFile(bodyRtf, built.get(), text);
+        ShowDocument(std::move(built));
+        Q_EMIT bodyShown();
+        return;
+    }
+    auto reading = std::make_unique<BodyReading>();
+    BodyReading *raw = reading.get();
+    raw->text = text;
+    raw->body = bodyRtf;
+    raw->document = NewDocument();
+    raw->thread = QThread::create([raw, host = thread()] {
+        ferry::controls::ReadRtfFile(raw->body, raw->document.get(), raw->text);
+        raw->document->moveToThread(host);
+    });
+    raw->thread->setObjectName(QStringLiteral("preview body"));
+    raw->document->moveToThread(raw->thread);
+    connect(raw->thread, &QThread::finished, this, [this, raw] { OnReadingEnded(raw); });
+    m_readings.push_back(std::move(reading));
+    m_pPending = raw;
+    raw->thread->start();
+}
+
+void CRtfPreviewDlg::OnReadingEnded(BodyReading *reading)
+{
+    const auto found = std::find_if(m_readings.begin(), m_readings.end(),
+                                    [reading](const std::unique_ptr<BodyReading> &r) { return r.get() == reading; });
+    if (found == m_readings.end())
+        return;
+    const std::unique_ptr<BodyReading> ended = std::move(*found);
+    m_readings.erase(found);
+    ended->thread->wait();
+    if (ended.get() != m_pPending)
+        return;
+    m_pPending = nullptr;
+    ShowDocument(std::move(ended->document));
+    Q_EMIT bodyShown();
+}
+
+std::unique_ptr<QTextDocument> CRtfPreviewDlg::NewDocument() const
+{
+    const QTextDocument *shown = document();
+    auto built = std::make_unique<QTextDocument>();
+    built->setDefaultFont(shown->defaultFont());
+    built->setDefaultTextOption(shown->defaultTextOption());
+    built->setDocumentMargin(shown->documentMargin());
+    built->setUndoRedoEnabled(false);
+    return built;
+}
+
+void CRtfPreviewDlg::ShowDocument(std::unique_ptr<QTextDocument> document)
+{
+    // The text control deletes a document of its own when it takes another; one
+    // of the host's goes here.
+    QTextDocument *previous = this->document();
+    const bool hostsOwn = previous->parent() == this;
+    document->setParent(this);
+    setDocument(document.release());
+    if (hostsOwn)
+        delete previous;
 }

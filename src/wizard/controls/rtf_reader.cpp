@@ -141,6 +141,9 @@ public:
         const bool undo = m_document->isUndoRedoEnabled();
         m_document->setUndoRedoEnabled(false);
         m_cursor = QTextCursor(m_document);
+        // One edit block for the whole reading: the document takes in the
+        // change once at its end, not after every piece inserted.
+        m_cursor.beginEditBlock();
         if (!leadingText.isEmpty()) {
             m_cursor.insertText(leadingText);
             m_cursor.insertBlock();
@@ -152,6 +155,7 @@ public:
             Note(QStringLiteral("The RTF text ends before all its groups are closed; what was read is shown."));
             ApplyBlockFormat();
         }
+        m_cursor.endEditBlock();
         m_document->setUndoRedoEnabled(undo);
         return m_reading;
     }

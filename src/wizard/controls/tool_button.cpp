@@ -42,6 +42,21 @@ QSize CToolButton::sizeHint() const
     return style()->sizeFromContents(QStyle::CT_PushButton, &option, textSize, this);
 }
 
+int CToolButton::CaptionHeightForWidth(int width) const
+{
+    if (!m_bmpNormal.isNull())
+        return m_bmpNormal.deviceIndependentSize().toSize().height();
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.text = text();
+    constexpr int kProbeHeight = 1000;
+    option.rect = QRect(0, 0, width, kProbeHeight);
+    const QRect room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const QRect caption = fontMetrics().boundingRect(QRect(0, 0, room.width(), kProbeHeight * 100),
+                                                     Qt::AlignCenter | Qt::TextWordWrap, text());
+    return caption.height() + kProbeHeight - room.height();
+}
+
 bool CToolButton::event(QEvent *event)
 {
     if (m_tooltip.Handle(this, event))

@@ -30,6 +30,9 @@ public:
 
     bool IsHover() const { return m_bHover; }
     QSize sizeHint() const override;
+    // The height that shows the whole caption at that width, wrapped where it is
+    // wider than the button; the picture's height for a button with pictures.
+    int CaptionHeightForWidth(int width) const;
 
 protected:
     bool event(QEvent *event) override;

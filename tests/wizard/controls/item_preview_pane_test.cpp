@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,58 @@ TEST_F(PreviewPaneTest, ARichTextBodyIsShownFormattedAfterTheFields)
     // A preview's files go once shown.
     EXPECT_FALSE(QFile::exists(CItemPreviewPane::RtfBodyFile()));
     EXPECT_FALSE(QFile::exists(CItemPreviewPane::TextBodyFile()));
+}
+
+TEST_F(PreviewPaneTest, ALargeFormattedBodyIsReadApartAndShownWhenRead)
+{
+    // Two bodies, each larger than what the host reads at once: one line per
+    // paragraph, the last one bold.
+    const auto writeLargeBody = [](const QString &name) {
+        richtext::Document body;
+        QString plain;
+        richtext::TextStyle bold;
+        bold.bold = true;
+        for (int line = 0; plain.size() < CRtfPreviewDlg::kReadApartBytes; ++line) {
+            const QString text = QStringLiteral("Line %1 of %2, a budget meeting report plan review").arg(line).arg(name);
+            body.blocks.append(richtext::Paragraph{{richtext::TextRun{text, {}}}, richtext::Alignment::Left});
+            plain += text + QStringLiteral("\r\n");
+        }
+        const QString last = QStringLiteral("The end of ") + name;
+        body.blocks.append(richtext::Paragraph{{richtext::TextRun{last, bold}}, richtext::Alignment::Left});
+        plain += last + QStringLiteral("\r\n");
+        const QByteArray rtf = richtext::toRtf(body);
+        EXPECT_GT(rtf.size(), CRtfPreviewDlg::kReadApartBytes);
+        WriteFile(CItemPreviewPane::RtfBodyFile(), rtf);
+        EXPECT_TRUE(ferry::writeUtf16File(CItemPreviewPane::TextBodyFile(), plain));
+        return plain;
+    };
+    const QString fields = QStringLiteral("Email Item \r\nSubject:Big\r\n");
+    QSignalSpy shown(&pane, &CItemPreviewPane::previewShown);
+    pane.ShowStatus(CItemPreviewPane::StatusGenerating);
+    const QString first = writeLargeBody(QStringLiteral("the first"));
+    pane.ShowPreview(fields + first, {}, {}, 0);
+    // The call has returned, and the window answers, before the body is shown:
+    // the status stays meanwhile.
+    EXPECT_TRUE(Shown(pane).contains(QStringLiteral("Please wait while generating preview")));
+    EXPECT_EQ(shown.count(), 0);
+    // A second preview while the first body is read: only the second shows.
+    pane.ShowStatus(CItemPreviewPane::StatusGenerating);
+    const QString second = writeLargeBody(QStringLiteral("the second"));
+    pane.ShowPreview(fields + second, {}, {}, 0);
+    ASSERT_TRUE(shown.wait(60000));
+    EXPECT_EQ(shown.count(), 1);
+    const QTextDocument *document = pane.RtfHost()->document();
+    const QString text = document->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Email Item \nSubject:Big\nLine 0 of the second")));
+    EXPECT_FALSE(text.contains(QStringLiteral("the first")));
+    const QTextBlock last = document->findBlock(int(text.indexOf(QStringLiteral("The end of the second"))));
+    EXPECT_EQ(last.text(), QStringLiteral("The end of the second"));
+    EXPECT_EQ(last.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_FALSE(QFile::exists(CItemPreviewPane::RtfBodyFile()));
+    // A status replaces the body; the host goes on showing in its own font.
+    pane.ShowStatus(CItemPreviewPane::StatusSelectFolder);
+    EXPECT_TRUE(Shown(pane).contains(QStringLiteral("Please select folder")));
+    EXPECT_EQ(pane.RtfHost()->document()->defaultFont(), pane.RtfHost()->font());
 }
 
 TEST_F(PreviewPaneTest, FilesOfAnEarlierPreviewAreNeverShown)

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextTable>
@@ -269,4 +270,26 @@ TEST(RtfReader, LongTablesLoseNoRow)
     EXPECT_EQ(text.count(u'r'), 1100 + 1);   // every row, and the "r" of "after"
     EXPECT_TRUE(text.contains(QStringLiteral("\nr1099\tx\nafter"))) << QString(text.right(30)).replace(u'\n', u'|').toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("r999")));
+}
+
+TEST(RtfReader, AReadingChangesTheDocumentAsOftenWhateverItsLength)
+{
+    // Bodies of 10 and of 200 paragraphs, each read into a document an editor
+    // shows: its layout hears of the reading once, not after every piece.
+    const auto changesOfReading = [](int paragraphs) {
+        richtext::Document body;
+        for (int i = 0; i < paragraphs; ++i)
+            body.blocks.append(richtext::Paragraph{{Styled(QStringLiteral("Paragraph %1").arg(i))},
+                                                   richtext::Alignment::Left});
+        QTextDocument document;
+        QTextEdit editor;
+        editor.setDocument(&document);
+        int changes = 0;
+        QObject::connect(&document, &QTextDocument::contentsChange, [&changes] { ++changes; });
+        EXPECT_TRUE(ReadRtfFile(richtext::toRtf(body), &document, QStringLiteral("Subject: many")).complete);
+        const QString last = QStringLiteral("Paragraph %1").arg(paragraphs - 1);
+        EXPECT_EQ(BlockOf(document, last).text(), last);
+        return changes;
+    };
+    EXPECT_EQ(changesOfReading(200), changesOfReading(10));
 }

@@ -1,0 +1,190 @@
+#include "layout_faults.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QTreeView>
+
+namespace layouttest {
+namespace {
+
+QString Name(const QWidget *widget)
+{
+    QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                  : widget->objectName();
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        text = label->text();
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        text = button->text();
+    else if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        text = box->title();
+    if (!text.isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(text.left(60));
+    return name;
+}
+
+QString SizeText(const QSize &size)
+{
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// Whether the widget only holds others, so that its children are checked one by one.
+bool IsPlainContainer(const QWidget *widget)
+{
+    const QMetaObject *type = widget->metaObject();
+    return type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject
+        || qobject_cast<const QGroupBox *>(widget) || qobject_cast<const QDialogButtonBox *>(widget);
+}
+
+// The room a push-button-like control gives its caption.
+QRect CaptionRect(const QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+QString TextFault(const QWidget *widget)
+{
+    const QSize size = widget->size();
+    const QFontMetrics metrics = widget->fontMetrics();
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        if (label->text().isEmpty())
+            return QString();
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            return needed > label->height()
+                ? QStringLiteral("needs %1 px of height, has %2").arg(needed).arg(label->height())
+                : QString();
+        }
+        const QSize needed = label->minimumSizeHint();
+        return needed.width() > size.width() || needed.height() > size.height()
+            ? QStringLiteral("needs %1, has %2").arg(SizeText(needed), SizeText(size))
+            : QString();
+    }
+    if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget)) {
+        const QSize needed = widget->sizeHint();
+        return needed.width() > size.width() || needed.height() > size.height()
+            ? QStringLiteral("needs %1, has %2").arg(SizeText(needed), SizeText(size))
+            : QString();
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        if (button->text().isEmpty())
+            return QString();
+        const QRect room = CaptionRect(button);
+        // A push button shows its caption on one line; the wizard's own
+        // buttons wrap a caption wider than themselves.
+        const QSize needed = qobject_cast<const QPushButton *>(widget)
+            ? metrics.size(Qt::TextShowMnemonic, button->text())
+            : metrics.boundingRect(room, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, button->text())
+                  .size();
+        return needed.width() > room.width() || needed.height() > room.height()
+            ? QStringLiteral("caption needs %1, has %2").arg(SizeText(needed), SizeText(room.size()))
+            : QString();
+    }
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QComboBox *>(widget)
+        || qobject_cast<const QAbstractSpinBox *>(widget)) {
+        const int needed = widget->minimumSizeHint().height();
+        return needed > size.height() ? QStringLiteral("needs %1 px of height, has %2").arg(needed).arg(size.height())
+                                      : QString();
+    }
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget)) {
+        const QSize needed = box->minimumSizeHint();
+        return needed.width() > size.width() || needed.height() > size.height()
+            ? QStringLiteral("needs %1, has %2").arg(SizeText(needed), SizeText(size))
+            : QString();
+    }
+    if (qobject_cast<const QProgressBar *>(widget)) {
+        // One line of caption inside the frame.
+        const int needed = metrics.height() + 2;
+        return needed > size.height() ? QStringLiteral("needs %1 px of height, has %2").arg(needed).arg(size.height())
+                                      : QString();
+    }
+    const QHeaderView *header = nullptr;
+    if (const auto *tree = qobject_cast<const QTreeView *>(widget))
+        header = tree->header();
+    else if (const auto *table = qobject_cast<const QTableView *>(widget))
+        header = table->horizontalHeader();
+    if (header && header->isVisible() && header->height() < header->sizeHint().height())
+        return QStringLiteral("header needs %1 px of height, has %2").arg(header->sizeHint().height()).arg(header->height());
+    return QString();
+}
+
+void CollectFaults(const QWidget *container, QStringList *faults)
+{
+    QList<const QWidget *> shown;
+    for (const QWidget *child : container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && !child->isWindow())
+            shown << child;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QWidget *widget = shown[i];
+        const QRect place = widget->geometry();
+        if (!container->rect().contains(place))
+            faults->append(QStringLiteral("%1 leaves its parent").arg(Name(widget)));
+        for (qsizetype j = i + 1; j < shown.size(); ++j)
+            if (place.intersects(shown[j]->geometry()))
+                faults->append(QStringLiteral("%1 overlaps %2").arg(Name(widget), Name(shown[j])));
+        if (const QString fault = TextFault(widget); !fault.isEmpty())
+            faults->append(QStringLiteral("%1 %2").arg(Name(widget), fault));
+        if (IsPlainContainer(widget))
+            CollectFaults(widget, faults);
+    }
+}
+
+} // namespace
+
+QList<TestFont> TestFonts()
+{
+    // The font the application starts with, and the same family 3 points larger.
+    const QFont normal = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont larger = normal;
+    if (normal.pointSizeF() > 0)
+        larger.setPointSizeF(normal.pointSizeF() + 3);
+    else
+        larger.setPixelSize(normal.pixelSize() + 4);
+    const auto name = [](const QFont &font) {
+        const QFontInfo shown(font);
+        return QStringLiteral("%1, %2 px").arg(shown.family()).arg(shown.pixelSize());
+    };
+    return {{name(normal), normal}, {name(larger), larger}};
+}
+
+ScopedApplicationFont::ScopedApplicationFont(const QFont &font) : m_previous(QApplication::font())
+{
+    QApplication::setFont(font);
+}
+
+ScopedApplicationFont::~ScopedApplicationFont()
+{
+    QApplication::setFont(m_previous);
+}
+
+QStringList LayoutFaults(const QWidget *container)
+{
+    QStringList faults;
+    CollectFaults(container, &faults);
+    return faults;
+}
+
+int WrappedTextHeight(const QFont &font, const QString &text, int width)
+{
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+}
+
+} // namespace layouttest
