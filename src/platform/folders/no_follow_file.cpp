@@ -1,11 +1,14 @@
 #include "platform/folders/no_follow_file.h"
 
+#include "platform/folders/descriptor_io.h"
+
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,23 +87,11 @@ std::optional<QByteArray> readFileNoFollow(const QString &path, QString *error)
         return std::nullopt;
     }
     // Read up to the end, which a file that grows meanwhile moves on.
-    QByteArray bytes(qsizetype(std::max<off_t>(info.st_size, 0)) + 1, Qt::Uninitialized);
-    qsizetype size = 0;
-    for (;;) {
-        if (size == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
-        if (n > 0) {
-            size += n;
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            if (error)
-                *error = failure("read", path, errno);
-            return std::nullopt;
-        }
-    }
-    bytes.resize(size);
+    int code = 0;
+    std::optional<QByteArray> bytes = readToEnd(fd, qsizetype(std::max<off_t>(info.st_size, 0)),
+                                                std::numeric_limits<qsizetype>::max(), &code);
+    if (!bytes && error)
+        *error = failure("read", path, code);
     return bytes;
 }
 
@@ -114,26 +105,9 @@ bool writeFileNoFollow(const QString &path, QByteArrayView bytes, bool append, Q
             *error = openFailure(path, code);
         return false;
     }
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n > 0) {
-            p += n;
-            left -= n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            const int code = n < 0 ? errno : EIO;
-            ::close(fd);
-            if (error)
-                *error = failure("write", path, code);
-            return false;
-        }
-    }
-    if (::close(fd) != 0 && errno != EINTR) {
+    if (const int code = writeAllAndClose(fd, bytes)) {
         if (error)
-            *error = failure("write", path, errno);
+            *error = failure("write", path, code);
         return false;
     }
     return true;

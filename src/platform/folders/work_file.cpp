@@ -1,8 +1,9 @@
 #include "platform/folders/work_file.h"
 
+#include "platform/folders/descriptor_io.h"
+
 #include <QScopeGuard>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -137,30 +138,18 @@ std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error
     if (fd < 0)
         return std::nullopt;
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    // One byte more than the file holds shows its end; a file that grows is
-    // read on up to one byte past the limit, which refuses it.
+    // A file that grows is read on up to one byte past the limit, which refuses it.
     constexpr qsizetype kBound = qsizetype(kWorkFileSizeLimit) + 1;
-    QByteArray bytes(std::min<qsizetype>(qsizetype(info.st_size) + 1, kBound), Qt::Uninitialized);
-    qsizetype size = 0;
-    for (;;) {
-        if (size == bytes.size()) {
-            if (size == kBound) {
-                fail(error, tooLarge(path, size));
-                return std::nullopt;
-            }
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2, kBound));
-        }
-        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
-        if (n > 0) {
-            size += n;
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            fail(error, QStringLiteral("\"%1\" cannot be read: %2").arg(path, systemReason(errno)));
-            return std::nullopt;
-        }
+    int code = 0;
+    std::optional<QByteArray> bytes = readToEnd(fd, qsizetype(info.st_size), kBound, &code);
+    if (!bytes) {
+        fail(error, QStringLiteral("\"%1\" cannot be read: %2").arg(path, systemReason(code)));
+        return std::nullopt;
     }
-    bytes.resize(size);
+    if (bytes->size() == kBound) {
+        fail(error, tooLarge(path, kBound));
+        return std::nullopt;
+    }
     return bytes;
 }
 
@@ -170,23 +159,8 @@ bool writeWorkFile(const QString &path, QByteArrayView bytes, WorkFileMode mode,
     const int fd = openDescriptor(path, mode, &info, error);
     if (fd < 0)
         return false;
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n > 0) {
-            p += n;
-            left -= n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            const int code = n < 0 ? errno : EIO;
-            ::close(fd);
-            return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemReason(code)));
-        }
-    }
-    if (::close(fd) != 0 && errno != EINTR)
-        return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemReason(errno)));
+    if (const int code = writeAllAndClose(fd, bytes))
+        return fail(error, QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemReason(code)));
     return true;
 }
 
