@@ -10,8 +10,6 @@
 namespace {
 
 const QString kSeparator = QStringLiteral(";");
-// Days from 1 January 4713 BC (Julian day 0) to 1 January 1970.
-constexpr qint64 kUnixEpochJulianDay = 2440588;
 
 bool HasItem(const LNDocument &document, const QString &itemName)
 {
@@ -51,12 +49,11 @@ void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
 {
     if (!value.IsDateSet() || !value.IsTimeSet())
         return;
-    const qint64 instant = (value.date()->toJulianDay() - kUnixEpochJulianDay) * 86400
-        + value.time()->msecsSinceStartOfDay() / 1000 - qint64(value.GetZoneOffset()) * 60;
-    const std::optional<ferry::LocalTime> local = ferry::localTimeAt(instant * 1000);
+    const qint64 instant = ferry::instantOfZonedTime(*value.date(), *value.time(), value.GetZoneOffset());
+    const std::optional<ferry::LocalTime> local = ferry::localTimeAt(instant);
     if (!local)
         return;
-    const qint64 readBack = ferry::instantOfLocalTime(local->date, local->time) / 1000;
+    const qint64 readBack = ferry::instantOfLocalTime(local->date, local->time);
     if (readBack == instant)
         return;
     LNString text;
@@ -64,7 +61,7 @@ void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
     ItemReadLosses::Note(QStringLiteral("The time %1 of \"%2\" occurs twice where summer time ends: it is saved as the "
                                         "later one, %3 minutes after the time stored.")
                              .arg(ToCString(text), itemName)
-                             .arg((readBack - instant) / 60));
+                             .arg((readBack - instant) / 60000));
 }
 
 } // namespace

@@ -71,4 +71,10 @@ qint64 instantOfLocalTime(const QDate &date, const QTime &time)
     return *chosen * 1000 + msecsOfDay % 1000;
 }
 
+qint64 instantOfZonedTime(const QDate &date, const QTime &time, int offsetMinutes)
+{
+    const int msecsOfDay = time.msecsSinceStartOfDay();
+    return (wallSeconds(date, msecsOfDay / 1000) - qint64(offsetMinutes) * 60) * 1000 + msecsOfDay % 1000;
+}
+
 } // namespace ferry

@@ -36,4 +36,8 @@ std::optional<LocalTime> localTimeAt(qint64 msecsSinceEpoch);
 // names, by the rule above.
 qint64 instantOfLocalTime(const QDate &date, const QTime &time);
 
+// The instant (milliseconds since 1 January 1970 UTC) of a wall-clock time that
+// is offsetMinutes ahead of UTC, whatever the machine's zone.
+qint64 instantOfZonedTime(const QDate &date, const QTime &time, int offsetMinutes);
+
 } // namespace ferry

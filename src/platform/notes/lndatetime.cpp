@@ -26,20 +26,15 @@ LNSTATUS LNDatetime::SetTime(LNINT hour, LNINT minute, LNINT second, LNINT hundr
 
 namespace {
 
-// Days from 1 January 4713 BC (Julian day 0) to 1 January 1970.
-constexpr qint64 kUnixEpochJulianDay = 2440588;
-
 // The machine's local date and time of the instant given by a wall-clock time and
 // its offset from UTC; nothing when the local day is not one of the years 1 to 9999.
 bool toLocalTime(QDate *date, QTime *time, int zoneMinutes)
 {
-    const qint64 instant = (date->toJulianDay() - kUnixEpochJulianDay) * 86400
-        + time->msecsSinceStartOfDay() / 1000 - qint64(zoneMinutes) * 60;
-    const std::optional<ferry::LocalTime> local = ferry::localTimeAt(instant * 1000);
+    const std::optional<ferry::LocalTime> local = ferry::localTimeAt(ferry::instantOfZonedTime(*date, *time, zoneMinutes));
     if (!local)
         return false;
     *date = local->date;
-    *time = QTime(local->time.hour(), local->time.minute(), local->time.second(), time->msec());
+    *time = local->time;
     return true;
 }
 
