@@ -1,8 +1,14 @@
 #pragma once
 
 // What the benchmarks of the wizard window share: a probe of how long the window
-// did not answer, waits on its signals and the event loop, and private folders
-// for its profile and user data.
+// did not answer, waits on its signals and the event loop, private folders for
+// its profile and user data, and the window opened on the folder page of a
+// database.
+
+#include "platform/msgbox/headless_message_box.h"
+#include "wizard/folder_page.h"
+#include "wizard/main_frame.h"
+#include "wizard/main_view.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +20,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 
 namespace bench {
 
@@ -95,6 +102,40 @@ inline void UsePrivateFolders(const QString &root)
     set("XDG_DATA_HOME", "data");
     set("TMPDIR", "tmp");
     qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// Before the application is made: the wizard's folders below root and, unless
+// QT_QPA_PLATFORM names a platform, the offscreen one.
+inline void PrepareWizardProcess(const QString &root)
+{
+    UsePrivateFolders(root);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The wizard window, 1200 x 760 with headless message boxes, moved on to the
+// folder page of the database once the page has listed its folders. Null, with
+// what failed in *failure, when the window cannot be made or the folders are not
+// listed.
+inline C2FenraFolderTreeView *OpenFolderPage(CMainFrame &frame, const QString &database, const char **failure)
+{
+    ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
+    if (!frame.OnCreate()) {
+        *failure = "the wizard window cannot be created";
+        return nullptr;
+    }
+    frame.resize(1200, 760);
+    frame.show();
+    C2FenraFolderTreeView *page = frame.MainView()->FolderPage();
+    frame.SetSourceMode(1);
+    frame.SetSourcePath(database);
+    frame.SetSourceServer(QString());
+    frame.GoToNextPage(0);
+    if (page->IsBusy() && !WaitFor(page, &C2FenraFolderTreeView::listingFinished)) {
+        *failure = "the folders were not listed";
+        return nullptr;
+    }
+    return page;
 }
 
 } // namespace bench

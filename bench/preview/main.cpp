@@ -15,14 +15,10 @@
 
 #include "common/bench_figures.h"
 #include "common/wizard_window_bench.h"
-#include "platform/msgbox/headless_message_box.h"
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/controls/preview_size_warning_dlg.h"
 #include "wizard/controls/rtf_preview_dlg.h"
-#include "wizard/folder_page.h"
-#include "wizard/main_frame.h"
-#include "wizard/main_view.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -112,28 +108,18 @@ int main(int argc, char **argv)
     QTemporaryDir privateFolders;
     if (!privateFolders.isValid())
         return Fail("no temporary folder");
-    bench::UsePrivateFolders(privateFolders.path());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::PrepareWizardProcess(privateFolders.path());
     QApplication app(argc, argv);
-    ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
 
     CMainFrame frame;
-    if (!frame.OnCreate())
-        return Fail("the wizard window cannot be created");
-    frame.resize(1200, 760);
-    frame.show();
-    C2FenraFolderTreeView &page = *frame.MainView()->FolderPage();
-    frame.SetSourceMode(1);
-    frame.SetSourcePath(database);
-    frame.SetSourceServer(QString());
-    frame.GoToNextPage(0);
-    if (page.IsBusy() && !bench::WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
-        return Fail("the folders were not listed");
-    page.OnFolderClicked(kFolder);
-    if (page.IsBusy() && !bench::WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
+    const char *failure = nullptr;
+    C2FenraFolderTreeView *const page = bench::OpenFolderPage(frame, database, &failure);
+    if (!page)
+        return Fail(failure);
+    page->OnFolderClicked(kFolder);
+    if (page->IsBusy() && !bench::WaitFor(page, &C2FenraFolderTreeView::listingFinished))
         return Fail("the documents were not listed");
-    CMailItemList &list = *page.ItemList();
+    CMailItemList &list = *page->ItemList();
     int row = 1;
     while (row <= list.GetDataRowCount() && list.GetRowData(row) != *noteId)
         ++row;
@@ -144,7 +130,7 @@ int main(int argc, char **argv)
     QTimer answering;
     int answered = 0;
     AnswerSizeQuestionsWithOk(answering, &answered);
-    CItemPreviewPane &pane = *page.Preview();
+    CItemPreviewPane &pane = *page->Preview();
     bool shown = false;
     QObject::connect(&pane, &CItemPreviewPane::previewShown, [&shown] { shown = true; });
     QTableView *grid = list.Grid();

@@ -14,12 +14,8 @@
 
 #include "common/bench_figures.h"
 #include "common/wizard_window_bench.h"
-#include "platform/msgbox/headless_message_box.h"
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
-#include "wizard/folder_page.h"
-#include "wizard/main_frame.h"
-#include "wizard/main_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,33 +69,23 @@ int main(int argc, char **argv)
     QTemporaryDir privateFolders;
     if (!privateFolders.isValid())
         return Fail("no temporary folder");
-    bench::UsePrivateFolders(privateFolders.path());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::PrepareWizardProcess(privateFolders.path());
     QApplication app(argc, argv);
-    ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
 
     CMainFrame frame;
-    if (!frame.OnCreate())
-        return Fail("the wizard window cannot be created");
-    frame.resize(1200, 760);
-    frame.show();
-    C2FenraFolderTreeView &page = *frame.MainView()->FolderPage();
-    frame.SetSourceMode(1);
-    frame.SetSourcePath(database);
-    frame.SetSourceServer(QString());
-    frame.GoToNextPage(0);
-    if (page.IsBusy() && !bench::WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
-        return Fail("the folders were not listed");
+    const char *failure = nullptr;
+    C2FenraFolderTreeView *const page = bench::OpenFolderPage(frame, database, &failure);
+    if (!page)
+        return Fail(failure);
     bench::Settle(200);
 
     const bench::StallProbe probe;
-    CMailItemList &list = *page.ItemList();
+    CMailItemList &list = *page->ItemList();
     QTableView *grid = list.Grid();
     QElapsedTimer timer;
     timer.start();
-    page.OnFolderClicked(folder);
-    if (page.IsBusy() && !bench::WaitFor(&page, &C2FenraFolderTreeView::listingFinished))
+    page->OnFolderClicked(folder);
+    if (page->IsBusy() && !bench::WaitFor(page, &C2FenraFolderTreeView::listingFinished))
         return Fail("the documents were not listed");
     const double listingSeconds = timer.nsecsElapsed() / 1e9;
     const int rows = list.GetDataRowCount();
@@ -113,9 +99,9 @@ int main(int argc, char **argv)
     timer.restart();
     bool previewed = false;
     const QMetaObject::Connection shown =
-        QObject::connect(page.Preview(), &CItemPreviewPane::previewShown, [&previewed] { previewed = true; });
+        QObject::connect(page->Preview(), &CItemPreviewPane::previewShown, [&previewed] { previewed = true; });
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
-    if (!previewed && !bench::WaitFor(page.Preview(), &CItemPreviewPane::previewShown))
+    if (!previewed && !bench::WaitFor(page->Preview(), &CItemPreviewPane::previewShown))
         return Fail("the preview was not shown");
     QObject::disconnect(shown);
     std::printf("preview %.3f s\n", timer.nsecsElapsed() / 1e9);
