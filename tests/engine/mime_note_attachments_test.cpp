@@ -34,14 +34,6 @@ notesrt::DocumentSpec mimeNote(const QString &subject, const QByteArray &stream,
     return note;
 }
 
-const ExportedItem *itemOf(const QList<ExportedItem> &items, const QString &subject)
-{
-    for (const ExportedItem &item : items)
-        if (item.values.text(0x0037001F).value_or(QString()) == subject)
-            return &item;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
@@ -91,10 +83,10 @@ TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
 
         const QString pst = work + QStringLiteral("/MIME.pst");
         const QList<ExportedItem> items = exportItems(pst, work);
-        const ExportedItem *tableOnly = itemOf(items, QStringLiteral("Table only"));
+        const ExportedItem *tableOnly = itemWithSubject(items, QStringLiteral("Table only"));
         ASSERT_NE(tableOnly, nullptr);
         EXPECT_EQ(tableOnly->attachments, (QMap<QString, QByteArray>{{"table-only.txt", kTableOnly}}));
-        const ExportedItem *both = itemOf(items, QStringLiteral("Stream and table"));
+        const ExportedItem *both = itemWithSubject(items, QStringLiteral("Stream and table"));
         ASSERT_NE(both, nullptr);
         EXPECT_EQ(both->attachments, (QMap<QString, QByteArray>{{"both.pdf", kBoth}, {"table-only.txt", kTableOnly}}));
 

@@ -40,14 +40,6 @@ QStringList recipientsOf(const ExportedItem &item)
     return list;
 }
 
-const ExportedItem *itemOf(const QList<ExportedItem> &items, const QString &subject)
-{
-    for (const ExportedItem &item : items)
-        if (item.values.text(0x0037001F).value_or(QString()) == subject)
-            return &item;
-    return nullptr;
-}
-
 } // namespace
 
 TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
@@ -118,16 +110,16 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
 
     const QString pst = work + QStringLiteral("/RECIPIENTS.pst");
     const QList<ExportedItem> items = exportItems(pst, work);
-    const ExportedItem *mail = itemOf(items, QStringLiteral("To everyone"));
+    const ExportedItem *mail = itemWithSubject(items, QStringLiteral("To everyone"));
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(recipientsOf(*mail), (QStringList{"ann <ann@acme.example> To", "Bo Li <Bo Li/Acme> To",
                                                 "Cy Wu <cy@acme.example> CC", "Ed Ma <Ed Ma/Acme> CC",
                                                 "Gus <Gus> BCC", "Hal <hal@acme.example> BCC"}));
-    const ExportedItem *toNotesNames = itemOf(items, QStringLiteral("To Notes names"));
+    const ExportedItem *toNotesNames = itemWithSubject(items, QStringLiteral("To Notes names"));
     ASSERT_NE(toNotesNames, nullptr);
     EXPECT_EQ(recipientsOf(*toNotesNames), (QStringList{"Bo Li <Bo Li/Acme> To", "Ed Ma <Ed Ma/Acme> CC",
                                                         "Gus <Gus/Acme> BCC"}));
-    const ExportedItem *meeting = itemOf(items, QStringLiteral("Planning"));
+    const ExportedItem *meeting = itemWithSubject(items, QStringLiteral("Planning"));
     ASSERT_NE(meeting, nullptr);
     EXPECT_EQ(recipientsOf(*meeting), (QStringList{"Ann Lee <ann@acme.example> To", "Bo Li <Bo Li/Acme> To"}));
 

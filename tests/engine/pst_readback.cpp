@@ -186,6 +186,14 @@ QList<ExportedItem> exportItems(const QString &pstPath, const QString &workFolde
     return items;
 }
 
+const ExportedItem *itemWithSubject(const QList<ExportedItem> &items, const QString &subject)
+{
+    for (const ExportedItem &item : items)
+        if (item.values.text(0x0037001F).value_or(QString()) == subject)
+            return &item;
+    return nullptr;
+}
+
 QByteArray ReadpstOutput::filesEndingIn(const QString &suffix) const
 {
     QByteArray text;

@@ -50,6 +50,10 @@ struct ExportedItem {
 // Every item of the file; the export is made in workFolder.
 QList<ExportedItem> exportItems(const QString &pstPath, const QString &workFolder);
 
+// The first of the items whose subject property (0x0037) is that text; null when
+// none is.
+const ExportedItem *itemWithSubject(const QList<ExportedItem> &items, const QString &subject);
+
 // What readpst made of the file (-j 0 -r: one process; with more it forks and
 // can drop items): the number of items of each folder it went through (done and
 // skipped, by folder name) and the text of its output files by path below the

@@ -149,14 +149,6 @@ int migrate(const QString &dbPath, const QString &pstFolder)
     return saved;
 }
 
-const ExportedItem *findItem(const QList<ExportedItem> &items, const QString &subject)
-{
-    for (const ExportedItem &item : items)
-        if (item.values.text(0x0037001F).value_or(QString()) == subject)
-            return &item;
-    return nullptr;
-}
-
 // pffexport's UTC time of a field, to the second ("Jul 01, 2021 08:00:00").
 QString utc(const ExportedItem *item, const char *field)
 {
@@ -203,7 +195,8 @@ TEST_P(ZonedDates, EveryItemKeepsTheInstantItsDateStores)
     const bool midnightMailInRange = !inTokyo;
     EXPECT_EQ(saved, midnightMailInRange ? 11 : 10);
     EXPECT_EQ(items.size(), saved);
-    EXPECT_EQ(findItem(items, QStringLiteral("Posted at half past midnight in Tokyo")) != nullptr, midnightMailInRange);
+    EXPECT_EQ(itemWithSubject(items, QStringLiteral("Posted at half past midnight in Tokyo")) != nullptr,
+              midnightMailInRange);
 
     const struct {
         const char *subject;
@@ -229,13 +222,13 @@ TEST_P(ZonedDates, EveryItemKeepsTheInstantItsDateStores)
         {"Trade fair notes", "Client submit time", "Mar 20, 2021 17:00:00"},
     };
     // The journal entry's start, at which the journal shows it.
-    const ExportedItem *entry = findItem(items, QStringLiteral("Trade fair notes"));
+    const ExportedItem *entry = itemWithSubject(items, QStringLiteral("Trade fair notes"));
     EXPECT_EQ(entry ? entry->kind : QString(), QStringLiteral("Activity")) << "a journal entry";
     EXPECT_EQ(namedUtc(entry, "0x8706"), QStringLiteral("Mar 20, 2021 17:00:00"));
     for (const auto &e : expected)
-        EXPECT_EQ(utc(findItem(items, QString::fromLatin1(e.subject)), e.field), QString::fromLatin1(e.utc))
+        EXPECT_EQ(utc(itemWithSubject(items, QString::fromLatin1(e.subject)), e.field), QString::fromLatin1(e.utc))
             << e.subject << ": " << e.field;
-    const ExportedItem *daily = findItem(items, QStringLiteral("Daily call with Tokyo"));
+    const ExportedItem *daily = itemWithSubject(items, QStringLiteral("Daily call with Tokyo"));
     ASSERT_NE(daily, nullptr);
     EXPECT_EQ(daily->values.namedValue(QStringLiteral("0x8223")), QByteArray(1, '\1')) << "a recurring entry";
     EXPECT_TRUE(profiles().isEmpty());
