@@ -104,6 +104,14 @@ protected:
             return int(QDialog::Accepted);
         });
     }
+    // Starts the run and holds it at its first test of the stop flag, Stop shown.
+    void StartHeldRun()
+    {
+        frame.HoldWorkers();
+        frame.GoToNextPage(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.HeldWorkerCount() == 1; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Page().StopButton()->isVisible(); }, 30000));
+    }
     void StartAndWaitForTheEnd()
     {
         QSignalSpy finished(&Page(), &C3FenraSaveNsfToPst::runFinished);
@@ -227,12 +235,8 @@ TEST_F(SavingPageTest, StopHoldsTheRunWhileItAsksAndOnlyYesStopsIt)
         PrepareListRun(1);
         AnswerSavingMode();
         AnswerSavedFiles();
-        // The run is held at its first test of the stop flag.
-        frame.HoldWorkers();
         QSignalSpy finished(&Page(), &C3FenraSaveNsfToPst::runFinished);
-        frame.GoToNextPage(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.HeldWorkerCount() == 1; }, 30000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Page().StopButton()->isVisible(); }, 30000));
+        ASSERT_NO_FATAL_FAILURE(StartHeldRun());
 
         // Closing is refused while it runs.
         ASSERT_TRUE(wizardtest::Activate(&frame));
@@ -353,12 +357,9 @@ TEST_P(SavingPageLayoutTest, NothingOverlapsOrIsCutOffDuringAndAfterARun)
     PrepareListRun(1);
     AnswerSavingMode();
     AnswerSavedFiles();
-    // The run is held at its first test of the stop flag, its bars shown.
-    frame.HoldWorkers();
+    // The run is held with its bars shown.
     QSignalSpy finished(&Page(), &C3FenraSaveNsfToPst::runFinished);
-    frame.GoToNextPage(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.HeldWorkerCount() == 1; }, 30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Page().StopButton()->isVisible(); }, 30000));
+    ASSERT_NO_FATAL_FAILURE(StartHeldRun());
     ExpectNothingCutOff();
     frame.ReleaseWorkers();
     ASSERT_TRUE(finished.wait(60000));
