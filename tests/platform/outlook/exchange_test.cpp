@@ -29,9 +29,9 @@ namespace {
 const QString kAliceDN = QStringLiteral("/o=Ferry/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=alice");
 const QString kBobDN = QStringLiteral("/o=Ferry/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=bob");
 
-QJsonObject account(const char *signIn, const char *password)
+QJsonObject account(const char *signIn, const char *password, int iterations = 1000)
 {
-    return QJsonObject{{QStringLiteral("signIn"), QString::fromLatin1(signIn)}, {QStringLiteral("password"), hashPassword(QString::fromLatin1(password), 1000)}};
+    return QJsonObject{{QStringLiteral("signIn"), QString::fromLatin1(signIn)}, {QStringLiteral("password"), hashPassword(QString::fromLatin1(password), iterations)}};
 }
 
 QJsonObject mailbox(const char *name, const char *address, const QString &dn, const char *owner, const char *store)
@@ -335,34 +335,42 @@ double threadSeconds(const std::function<void()> &check)
     return least;
 }
 
-} // namespace
-
-TEST(PasswordHashes, AnUnknownUserCostsTheSameKeyDerivationAsAKnownOne)
+// A directory of one domain, corp.example, with one domain controller,
+// dc01.corp.example, and the accounts; null with *error when it is refused.
+std::shared_ptr<const Directory> corpDirectory(const QJsonArray &accounts, QString *error)
 {
     const QJsonObject exchange{
         {QStringLiteral("domains"),
          QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("corp.example")},
                                 {QStringLiteral("controllers"),
                                  QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("dc01.corp.example")}}}}}}},
-        {QStringLiteral("accounts"),
-         QJsonArray{QJsonObject{{QStringLiteral("signIn"), QStringLiteral("ann@corp.example")},
-                                {QStringLiteral("password"), hashPassword(QStringLiteral("ann-pw"), 200000)}}}}};
-    QString error;
-    const auto directory = Directory::fromJson(exchange, QDir::tempPath(), QStringLiteral("16.0"), &error);
-    ASSERT_TRUE(directory) << error.toStdString();
-    const auto check = [&](const char *user) {
-        return [&directory, user] {
-            EXPECT_EQ(directory->checkCredentials(QStringLiteral("dc01.corp.example"), QString::fromLatin1(user),
-                                                  QStringLiteral("guess"))
-                          .status,
-                      CredentialCheck::Rejected);
-        };
+        {QStringLiteral("accounts"), accounts}};
+    return Directory::fromJson(exchange, QDir::tempPath(), QStringLiteral("16.0"), error);
+}
+
+// A check of the user with a wrong password, which the directory must refuse.
+std::function<void()> refusedCheck(const Directory &directory, const char *user)
+{
+    return [&directory, user] {
+        EXPECT_EQ(directory.checkCredentials(QStringLiteral("dc01.corp.example"), QString::fromLatin1(user),
+                                             QStringLiteral("guess"))
+                      .status,
+                  CredentialCheck::Rejected);
     };
+}
+
+} // namespace
+
+TEST(PasswordHashes, AnUnknownUserCostsTheSameKeyDerivationAsAKnownOne)
+{
+    QString error;
+    const auto directory = corpDirectory(QJsonArray{account("ann@corp.example", "ann-pw", 200000)}, &error);
+    ASSERT_TRUE(directory) << error.toStdString();
     // Processor time of this thread alone, so that the machine's load counts little;
     // the bounds are wide, as a look-up without the derivation takes a thousandth
     // of its time.
-    const double known = threadSeconds(check("ann@corp.example"));
-    const double unknown = threadSeconds(check("nobody@corp.example"));
+    const double known = threadSeconds(refusedCheck(*directory, "ann@corp.example"));
+    const double unknown = threadSeconds(refusedCheck(*directory, "nobody@corp.example"));
     EXPECT_GT(unknown, known / 4) << "known " << known << " s, unknown " << unknown << " s";
     EXPECT_LT(unknown, known * 4) << "known " << known << " s, unknown " << unknown << " s";
 }
@@ -372,32 +380,14 @@ TEST(PasswordHashes, AnUnknownUserCostsTheSameKeyDerivationAsAKnownOne)
 // cheapest account (the first one here) or the dearest.
 TEST(PasswordHashes, EveryRefusedCheckCostsTheKeyDerivationOfTheDearestAccount)
 {
-    const auto account = [](const char *signIn, int iterations) {
-        return QJsonObject{{QStringLiteral("signIn"), QLatin1String(signIn)},
-                           {QStringLiteral("password"), hashPassword(QStringLiteral("right"), iterations)}};
-    };
-    const QJsonObject exchange{
-        {QStringLiteral("domains"),
-         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("corp.example")},
-                                {QStringLiteral("controllers"),
-                                 QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("dc01.corp.example")}}}}}}},
-        {QStringLiteral("accounts"),
-         QJsonArray{account("cheap@corp.example", 1000), account("dear@corp.example", 200000)}}};
     QString error;
-    const auto directory = Directory::fromJson(exchange, QDir::tempPath(), QStringLiteral("16.0"), &error);
+    const auto directory = corpDirectory(
+        QJsonArray{account("cheap@corp.example", "right", 1000), account("dear@corp.example", "right", 200000)}, &error);
     ASSERT_TRUE(directory) << error.toStdString();
-    const auto check = [&](const char *user) {
-        return [&directory, user] {
-            EXPECT_EQ(directory->checkCredentials(QStringLiteral("dc01.corp.example"), QString::fromLatin1(user),
-                                                  QStringLiteral("guess"))
-                          .status,
-                      CredentialCheck::Rejected);
-        };
-    };
     // The bounds are wide: the cheap record alone takes a two-hundredth.
-    const double dear = threadSeconds(check("dear@corp.example"));
+    const double dear = threadSeconds(refusedCheck(*directory, "dear@corp.example"));
     for (const char *user : {"nobody@corp.example", "cheap@corp.example"}) {
-        const double seconds = threadSeconds(check(user));
+        const double seconds = threadSeconds(refusedCheck(*directory, user));
         EXPECT_GT(seconds, dear / 4) << user << ": " << seconds << " s, the dearest " << dear << " s";
         EXPECT_LT(seconds, dear * 4) << user << ": " << seconds << " s, the dearest " << dear << " s";
     }
