@@ -237,9 +237,13 @@ QList<CFenraCommonBaseView::StepPlace> CFenraCommonBaseView::StepPlaces() const
 
 QRect CFenraCommonBaseView::StepPictureRect() const
 {
+    return PictureRectBelow(StepPlaces());
+}
+
+QRect CFenraCommonBaseView::PictureRectBelow(const QList<StepPlace> &places) const
+{
     const int margin = m_nFramedTopBand ? 20 : 10;
     const QRect picture(QPoint(m_nFramedTopBand ? 5 : 10, height() - kPictureSize.height() - margin), kPictureSize);
-    const QList<StepPlace> places = StepPlaces();
     return places.isEmpty() || picture.top() > places.last().description.bottom() ? picture : QRect();
 }
 
@@ -303,7 +307,7 @@ void CFenraCommonBaseView::DrawStepPanel(QPainter &painter)
         else if (done)
             DrawDoneIcon(painter, mark);
     }
-    const QRect picture = StepPictureRect();
+    const QRect picture = PictureRectBelow(places);
     if (!picture.isEmpty())
         DrawPicture(painter, picture.topLeft());
 }

@@ -97,6 +97,8 @@ protected:
 private:
     void DrawFramedBackground(QPainter &painter);
     void DrawStepPanel(QPainter &painter);
+    // StepPictureRect for the step places given.
+    QRect PictureRectBelow(const QList<StepPlace> &places) const;
     void PlaceButtons();
 
     CMainFrame &m_frame;
