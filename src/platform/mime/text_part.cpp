@@ -76,8 +76,13 @@ void CollectUnknownCharsets(GMimeObject *object, QStringList *reasons)
     GMimeContentType *type = g_mime_object_get_content_type(object);
     if (!g_mime_content_type_is_type(type, "text", "plain") && !g_mime_content_type_is_type(type, "text", "html"))
         return;
+    // Only a part that names a charset GMime does not know is read: a text in any
+    // other is not converted just to be dropped.
+    const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
+    if (!charset || IsKnownCharset(charset))
+        return;
     const std::optional<PartText> text = ReadTextPart(GMIME_TEXT_PART(object));
-    if (!text || text->unknownCharset.isEmpty())
+    if (!text)
         return;
     reasons->append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
                         .arg(QString::fromLatin1(text->unknownCharset),
