@@ -135,6 +135,15 @@ std::optional<qint64> EngineRun::sendBytesWithin(quint64 command, const QByteArr
     return report.result;
 }
 
+QString sessionLogPathOf(const std::vector<Reply> &replies)
+{
+    for (const Reply &reply : replies)
+        if (reply.message == shared::EngineMsgLogPath)
+            if (const auto record = shared::recordFromBytes<shared::LogPathReply>(reply.data))
+                return record->logPath.text();
+    return QString();
+}
+
 QStringList EngineRun::replyNumbers() const
 {
     QStringList numbers;
@@ -145,11 +154,7 @@ QStringList EngineRun::replyNumbers() const
 
 QString EngineRun::sessionLogPath() const
 {
-    for (const Reply &reply : m_replies)
-        if (reply.message == shared::EngineMsgLogPath)
-            if (const auto record = shared::recordFromBytes<shared::LogPathReply>(reply.data))
-                return record->logPath.text();
-    return QString();
+    return sessionLogPathOf(m_replies);
 }
 
 QStringList EngineRun::takeReasons()

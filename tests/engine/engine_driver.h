@@ -40,6 +40,9 @@ struct Reply
     QByteArray data;
 };
 
+// The session log path that reply 1131 among the replies names; "" without one.
+QString sessionLogPathOf(const std::vector<Reply> &replies);
+
 // The account the run-as launcher hands to the engine it starts.
 struct LauncherAccount
 {

@@ -44,15 +44,6 @@ private:
     std::unique_ptr<ferry::window::WindowEndpoint> m_window;
 };
 
-QString sessionLogOf(const std::vector<Reply> &replies)
-{
-    for (const Reply &reply : replies)
-        if (reply.message == shared::EngineMsgLogPath)
-            if (const auto record = shared::recordFromBytes<shared::LogPathReply>(reply.data))
-                return record->logPath.text();
-    return QString();
-}
-
 } // namespace
 
 TEST(EngineItemOutcome, AnItemSavedBeforeATerminationSignalIsLoggedAsSaved)
@@ -90,7 +81,7 @@ TEST(EngineItemOutcome, AnItemSavedBeforeATerminationSignalIsLoggedAsSaved)
     engine.OnDestroy();
 
     EXPECT_EQ(storedItems(folder + QStringLiteral("/OUTCOME.pst")), (QStringList{"Inbox: Counted (0)", "Inbox: Stopped (0)"}));
-    const QString log = logText(sessionLogOf(wizard.replies));
+    const QString log = logText(sessionLogPathOf(wizard.replies));
     const QString second = log.mid(log.indexOf(QStringLiteral("Email Count :  2")));
     EXPECT_TRUE(second.contains(QStringLiteral("Saving Item: Success....\r\n"))) << second.toStdString();
     EXPECT_FALSE(second.contains(QStringLiteral("Saving Item: Fail..."))) << second.toStdString();
