@@ -321,7 +321,7 @@ TEST(PasswordHashes, IterationCountsOutsideTheBoundsAreRefusedAtOnce)
 
 namespace {
 
-// The processor time the calling thread takes for the check, the least of three.
+// The processor time the calling thread takes for the check, the least of five.
 double threadSeconds(const std::function<void()> &check)
 {
     double least = 1e9;
