@@ -88,11 +88,12 @@ void writeEngineItem(const QString &subject, const QList<std::pair<QString, QByt
     ASSERT_FALSE(work.isEmpty());
     QDir(work).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(work));
-    if (!subject.isEmpty())
+    if (!subject.isEmpty()) {
         ASSERT_TRUE(ferry::writeUtf16File(
             work + QStringLiteral("11comtextjj.txt"),
             ItemRecordText(fixedLines(QStringLiteral("EMAIL"), QString(), QString(), QString(), subject) << QString(),
                            QString())));
+    }
     for (const auto &[name, bytes] : files)
         ASSERT_TRUE(ferry::writeFileBytes(work + name, bytes, ferry::WriteMode::Truncate, nullptr));
 }
