@@ -1,5 +1,6 @@
 #include "export/item_record.h"
 
+#include "platform/folders/work_file.h"
 #include "platform/text/text_mode_file.h"
 
 namespace {
@@ -71,8 +72,10 @@ HeaderWriteResult WriteHeaderFile(const QString &path, const QString &date, cons
         eightBit += QChar(u'?');
         result.replaced = true;
     }
-    const ferry::TextWriteResult written = ferry::writeOneBytePerCharFile(path, eightBit);
-    result.ok = written.ok;
-    result.error = written.error;
+    // Every character is at most U+00FF now: one byte each.
+    ferry::WorkFileError error;
+    result.ok = ferry::writeWorkFile(path, ferry::toTextModeLineEnds(eightBit.toLatin1()), ferry::WorkFileMode::Replace,
+                                     &error);
+    result.error = error.reason;
     return result;
 }

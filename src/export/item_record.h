@@ -39,6 +39,7 @@ struct HeaderWriteResult {
 
 // Writes the header file at path: one byte per character, each LF as CR LF.
 // The header has only 8-bit room, so a character above U+00FF (a surrogate pair
-// counting as one) is written as "?" and the rest of the header follows.
+// counting as one) is written as "?" and the rest of the header follows. The
+// file is written as a work file (platform/folders/work_file.h).
 HeaderWriteResult WriteHeaderFile(const QString &path, const QString &date, const QString &from,
                                   const QString &to);

@@ -2,7 +2,7 @@
 
 #include "export/attachment_detach.h"
 #include "export/item_record.h"
-#include "platform/text/utf16_file.h"
+#include "platform/text/utf16_work_file.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -37,15 +37,17 @@ ItemWriteResult WriteItem(const RecordContent &content, const ItemWriteContext &
     });
 
     list = context.detachAttachments ? context.detachAttachments(w) : QString();
-    QString error;
-    if (!list.isEmpty() && !ferry::writeUtf16File(listPath, list, ferry::WriteMode::Truncate, &error)) {
-        result.error = QStringLiteral("The attachment list could not be written: %1").arg(error);
+    // The files are work files: a FIFO, a device or a link under their names is
+    // refused at once, and the reason names the file.
+    ferry::WorkFileError error;
+    if (!list.isEmpty() && !ferry::writeUtf16WorkFile(listPath, list, ferry::WorkFileMode::Replace, &error)) {
+        result.error = QStringLiteral("The attachment list could not be written: %1").arg(error.reason);
         return result;
     }
     recordWritten = true;
-    if (!ferry::writeUtf16File(recordPath, ItemRecordText(content.fixedLines, content.itemLines),
-                               ferry::WriteMode::Truncate, &error)) {
-        result.error = QStringLiteral("The item record could not be written: %1").arg(error);
+    if (!ferry::writeUtf16WorkFile(recordPath, ItemRecordText(content.fixedLines, content.itemLines),
+                                   ferry::WorkFileMode::Replace, &error)) {
+        result.error = QStringLiteral("The item record could not be written: %1").arg(error.reason);
         return result;
     }
     if (content.writesHeader && !content.itemLines.isEmpty()) {

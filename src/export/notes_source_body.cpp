@@ -8,9 +8,9 @@
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
-#include "platform/folders/no_follow_file.h"
+#include "platform/folders/work_file.h"
 #include "platform/text/code_page.h"
-#include "platform/text/utf16_file.h"
+#include "platform/text/utf16_work_file.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -20,31 +20,42 @@ namespace {
 // An RTF export of this size or more is not copied to "ch111.rtf".
 constexpr qint64 kRtfCopyLimit = 53477376;
 
-// Copies an opened work file from where it stands. Work files live for one item,
-// so the copy is not synced to the disk; a copy that fails is removed, never left
-// partial.
-void CopyWorkFile(QFile &source, const QString &to)
+// Copies the opened RTF export `from` to the work file `to`; an export that
+// grows to kRtfCopyLimit bytes meanwhile is not copied, so the reading is
+// bounded. Work files live for one item, so the copy is not synced to the disk;
+// a copy that fails is removed, never left partial. Why the copy failed, naming
+// the file; empty when it was made.
+QString CopyRtfExport(QFile &source, const QString &from, const QString &to)
 {
     QFile copy;
-    if (!source.isOpen() || !ferry::openNoFollow(copy, to, QIODevice::WriteOnly))
-        return;
+    ferry::WorkFileError error;
+    if (!ferry::openWorkFile(copy, to, ferry::WorkFileMode::Replace, &error))
+        return error.reason;
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
-    bool copied = true;
-    for (;;) {
+    QString failure;
+    for (qint64 copied = 0;;) {
         const qint64 read = source.read(chunk.data(), chunk.size());
-        if (read <= 0) {
-            copied = read == 0;
+        if (read == 0)
+            break;
+        if (read < 0) {
+            failure = QStringLiteral("\"%1\" cannot be read: %2").arg(from, source.errorString());
+            break;
+        }
+        copied += read;
+        if (copied >= kRtfCopyLimit) {
+            failure = QStringLiteral("\"%1\" grew to %2 bytes while it was copied").arg(from).arg(copied);
             break;
         }
         if (copy.write(chunk.constData(), read) != read) {
-            copied = false;
+            failure = QStringLiteral("\"%1\" cannot be written: %2").arg(to, copy.errorString());
             break;
         }
     }
-    if (!copied || !copy.flush()) {
+    if (!failure.isEmpty()) {
         copy.close();
         QFile::remove(to);
     }
+    return failure;
 }
 
 } // namespace
@@ -149,6 +160,17 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     // Files an earlier conversion left (a preview's) go first, so that none of
     // them is taken for this document's.
     RemoveItemWorkFiles();
+    m_strBodyFileError.clear();
+    // The body files are work files: one that is refused (a FIFO, a device or a
+    // link under its name) or cannot be written ends the conversion, and its
+    // reason names the file.
+    const auto writeBodyFile = [this](QStringView name, const QString &bodyText) {
+        ferry::WorkFileError error;
+        if (ferry::writeUtf16WorkFile(m_workFiles.path(name), bodyText, ferry::WorkFileMode::Replace, &error))
+            return true;
+        m_strBodyFileError = error.reason;
+        return false;
+    };
     const QString w = ItemWorkFolder();
     if (w.isEmpty())
         return 0;
@@ -181,7 +203,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                 const QString htmlText = HtmlItemText(item);
                 if (html)
                     *html = htmlText;
-                if (!ferry::writeUtf16File(m_workFiles.path(shared::kHtmlBodyFile), htmlText))
+                if (!writeBodyFile(shared::kHtmlBodyFile, htmlText))
                     return 0;
             } catch (const LNStatusError &error) {
                 m_itemLosses.append(QStringLiteral("The HTML body cannot be read: ") + NotesErrorText(error.GetStatus()));
@@ -209,7 +231,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                 const QString listText = TextListText(list);
                 if (text)
                     *text = listText;
-                if (!ferry::writeUtf16File(m_workFiles.path(shared::kTextBodyFile), listText))
+                if (!writeBodyFile(shared::kTextBodyFile, listText))
                     return 0;
             } catch (const LNStatusError &error) {
                 m_itemLosses.append(QStringLiteral("The text body cannot be read: ") + NotesErrorText(error.GetStatus()));
@@ -229,7 +251,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     const QString bodyText = RichTextPlainText(document, richTextItem, richText);
     if (text)
         *text = bodyText;
-    if (!ferry::writeUtf16File(m_workFiles.path(shared::kTextBodyFile), bodyText))
+    if (!writeBodyFile(shared::kTextBodyFile, bodyText))
         return 0;
 
     if (m_nSavingMode == 2 || m_nSavingMode == 3 || force) {
@@ -248,8 +270,10 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         }
         // An export that cannot be opened and measured counts as failed; the
         // opened export is also the source of its copy.
-        QFile exportFile(exportPath);
-        const bool opened = exported && exportFile.open(QIODevice::ReadOnly);
+        QFile exportFile;
+        ferry::WorkFileError exportError;
+        const bool opened =
+            exported && ferry::openWorkFile(exportFile, exportPath, ferry::WorkFileMode::Read, &exportError);
         qint64 size = -1;
         if (exported)
             size = m_fileSizeOf ? m_fileSizeOf(exportPath) : (opened ? exportFile.size() : -1);
@@ -257,16 +281,27 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             // An export this large is not copied: the document goes to the engine
             // as the HTML rendering instead.
             if (size < kRtfCopyLimit) {
-                CopyWorkFile(exportFile, m_workFiles.path(shared::kRtfBodyFile));
+                const QString copyError = opened
+                    ? CopyRtfExport(exportFile, exportPath, m_workFiles.path(shared::kRtfBodyFile))
+                    : exportError.reason;
+                if (!copyError.isEmpty())
+                    m_itemLosses.append(QStringLiteral("The RTF export could not be copied (%1): it is saved as "
+                                                       "plain text, without its formatting and images.")
+                                            .arg(copyError));
             } else {
                 m_bConverterFilesWritten = true;
-                if (ConvertDocumentToHtml(noteId, w) != 0)
-                    m_itemLosses.append(QStringLiteral("The large rich-text body could not be rendered as HTML: it is "
-                                                       "saved as plain text, without its formatting and images."));
+                QString renderingError;
+                if (ConvertDocumentToHtml(noteId, w, &renderingError) != 0)
+                    m_itemLosses.append(QStringLiteral("The large rich-text body could not be rendered as HTML%1: it "
+                                                       "is saved as plain text, without its formatting and images.")
+                                            .arg(renderingError.isEmpty() ? QString()
+                                                                          : QStringLiteral(" (%1)").arg(renderingError)));
             }
         } else {
-            m_itemLosses.append(QStringLiteral("The rich-text body could not be exported as RTF: it is saved as plain "
-                                               "text, without its formatting and images."));
+            m_itemLosses.append(QStringLiteral("The rich-text body could not be exported as RTF%1: it is saved as plain "
+                                               "text, without its formatting and images.")
+                                    .arg(exportError.reason.isEmpty() ? QString()
+                                                                      : QStringLiteral(" (%1)").arg(exportError.reason)));
             try {
                 richText.Export(ToLNString(m_workFiles.path(shared::kRtfBodyFile)), start, end, "TXT");
             } catch (const LNStatusError &) {

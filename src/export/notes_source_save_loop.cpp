@@ -197,7 +197,9 @@ void CNotesSource::SaveEmail(const QString &refusal)
             QString reserved, text, html;
             const int damagedBefore = DamagedRichTextCount();
             if (!ConvertBody(m_noteId, document, &flags, &reserved, &text, &html, 0))
-                m_itemLosses.append(QStringLiteral("The body could not be converted."));
+                m_itemLosses.append(m_strBodyFileError.isEmpty()
+                                        ? QStringLiteral("The body could not be converted.")
+                                        : QStringLiteral("The body could not be converted: ") + m_strBodyFileError);
             if (DamagedRichTextCount() != damagedBefore)
                 m_itemLosses.append(QStringLiteral("The rich-text body is damaged: it is saved as far as it could be read."));
             if (m_pMainFrame) {

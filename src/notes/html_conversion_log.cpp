@@ -5,10 +5,9 @@
 
 #include <algorithm>
 
-bool HtmlConversionLog::Open(const QString &path)
+bool HtmlConversionLog::Open(const QString &path, ferry::WorkFileError *error)
 {
-    m_file.setFileName(path);
-    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return ferry::openWorkFile(m_file, path, ferry::WorkFileMode::Replace, error);
 }
 
 void HtmlConversionLog::Line(const QString &text)

@@ -3,14 +3,17 @@
 // The log of one HTML conversion ("output.log"): 8-bit text in the system code
 // page, every line ended by CR LF. It also holds the converted page.
 
+#include "platform/folders/work_file.h"
+
 #include <QFile>
 #include <QString>
 
 class HtmlConversionLog
 {
 public:
-    // Creates the log anew; false when it cannot be created.
-    bool Open(const QString &path);
+    // Creates the log anew as a work file (platform/folders/work_file.h); false
+    // with *error when it is refused or cannot be created.
+    bool Open(const QString &path, ferry::WorkFileError *error);
     void Close() { m_file.close(); }
 
     void Line(const QString &text);

@@ -106,8 +106,9 @@ public:
 
     // Renders the note of the current database as HTML into the conversion log of
     // the work folder and extracts its inline images there. 0 on success, 1 on
-    // failure.
-    quint8 ConvertDocumentToHtml(NOTEID noteId, const QString &folder);
+    // failure; *failure (when given) then names a work file of the rendering that
+    // was refused or could not be written, and why.
+    quint8 ConvertDocumentToHtml(NOTEID noteId, const QString &folder, QString *failure = nullptr);
 
     // ---- Domino servers (notes_source_servers.cpp) ----
 
@@ -207,6 +208,9 @@ public:
     // attachment that could not be read or written. The body conversion and the
     // attachment detaching add to it; the save loop clears it for every document.
     QStringList m_itemLosses;
+    // Why the last body conversion returned 0 for a body file it could not write,
+    // naming the file; empty when it did not.
+    QString m_strBodyFileError;
     // A new source file: the contact, calendar and task folder kinds count as not
     // saved yet, so its folders of those kinds are saved too, and no folder counts
     // as saved.

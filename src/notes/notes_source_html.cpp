@@ -1,8 +1,8 @@
 #include "notes/notes_source.h"
 
 #include "notes/html_conversion_log.h"
-#include "platform/text/utf16_file.h"
-#include "platform/text/write_mode.h"
+#include "platform/folders/work_file.h"
+#include "platform/text/utf16_work_file.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -210,18 +210,6 @@ QString ImageFileName(const InlineImage &image, NOTEID noteId)
         .arg(image.offset.itemText, image.offset.offsetText, QString::number(noteId, 16).toUpper(), image.extension);
 }
 
-bool WriteWholeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written)
-        QFile::remove(path);
-    return written;
-}
-
 // Reads the image's bytes through a converter of its own, writes them into the
 // work folder, points reference `index` at the file and lists the file. A file
 // that cannot be written leaves the reference as it is.
@@ -257,16 +245,21 @@ STATUS ExtractImage(Conversion &c, std::uint32_t index, const InlineImage &image
 
     const QString name = ImageFileName(image, c.noteId);
     const QString path = c.folder + name;
-    if (!WriteWholeFile(path, bytes))
+    ferry::WorkFileError error;
+    if (!ferry::writeWorkFile(path, bytes, ferry::WorkFileMode::Replace, &error)) {
+        c.log.Line(QStringLiteral("Error: the image cannot be written: ") + error.reason);
+        QFile::remove(path);
         return notesapi::NOERROR;
+    }
     if (const STATUS status = notesapi::SetHtmlReferenceText(c.converter, index, name.toUtf8().constData())) {
         c.log.Line(QStringLiteral("Error: HTML Set Reference Text Fail"));
         // The page does not show it and the list does not name it: no file is left behind.
         QFile::remove(path);
         return status;
     }
-    ferry::writeUtf16File(c.folder + shared::kConverterImageListFile.toString(),
-                          QString(name + QStringLiteral("\r\n")), ferry::WriteMode::Append);
+    if (!ferry::writeUtf16WorkFile(c.folder + shared::kConverterImageListFile.toString(), name + QStringLiteral("\r\n"),
+                                   ferry::WorkFileMode::Append, &error))
+        c.log.Line(QStringLiteral("Error: the image list cannot be written: ") + error.reason);
     return notesapi::NOERROR;
 }
 
@@ -415,18 +408,32 @@ STATUS ConvertNote(HtmlConversionLog &log, const QString &folder, NOTEID noteId,
 
 } // namespace
 
-quint8 CNotesSource::ConvertDocumentToHtml(NOTEID noteId, const QString &folder)
+quint8 CNotesSource::ConvertDocumentToHtml(NOTEID noteId, const QString &folder, QString *failure)
 {
-    HtmlConversionLog log;
-    if (folder.isEmpty() || !log.Open(folder + shared::kConverterLogFile.toString()))
+    // The log and the page are work files: one that is refused or cannot be
+    // written fails the rendering, with its reason.
+    const auto fail = [failure](const QString &reason) {
+        if (failure)
+            *failure = reason;
+        return quint8(1);
+    };
+    if (folder.isEmpty())
         return 1;
-    {
-        QFile page(folder + shared::kConverterPageFile.toString());
-        if (!page.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            log.Close();
-            return 1;
-        }
-    }
+    HtmlConversionLog log;
+    const QString pagePath = folder + shared::kConverterPageFile.toString();
+    ferry::WorkFileError error;
+    if (!log.Open(folder + shared::kConverterLogFile.toString(), &error))
+        return fail(error.reason);
+    // A page that cannot be written is removed: the body then goes without it.
+    const auto pageNotWritten = [&] {
+        QFile::remove(pagePath);
+        log.Line(QStringLiteral("Error: the converted page cannot be written: ") + error.reason);
+        std::fputs("error occur, check the log file", stdout);
+        log.Close();
+        return fail(error.reason);
+    };
+    if (!ferry::writeWorkFile(pagePath, QByteArrayView(), ferry::WorkFileMode::Replace, &error))
+        return pageNotWritten();
 
     // The database of the class library, server included; none when it is not open.
     const QByteArray databasePath =
@@ -448,17 +455,9 @@ quint8 CNotesSource::ConvertDocumentToHtml(NOTEID noteId, const QString &folder)
     if (processStarted)
         notesapi::TermProcess();
 
-    // The page of a conversion that failed part way stays empty, and one that
-    // cannot be written is removed: the body then goes without it.
-    const QString pagePath = folder + shared::kConverterPageFile.toString();
-    QString pageError;
-    if (status == notesapi::NOERROR && !ferry::writeFileBytes(pagePath, page, ferry::WriteMode::Truncate, &pageError)) {
-        QFile::remove(pagePath);
-        log.Line(QStringLiteral("Error: the converted page cannot be written: ") + pageError);
-        std::fputs("error occur, check the log file", stdout);
-        log.Close();
-        return 1;
-    }
+    // The page of a conversion that failed part way stays empty.
+    if (status == notesapi::NOERROR && !ferry::writeWorkFile(pagePath, page, ferry::WorkFileMode::Replace, &error))
+        return pageNotWritten();
     if (status != notesapi::NOERROR) {
         PrintNotesError(status);
         std::fputs("error occur, check the log file", stdout);

@@ -1,5 +1,6 @@
 #include "notes/notes_source.h"
 
+#include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
 #include "platform/mime/text_part.h"
 #include "shared/work_files.h"
@@ -133,9 +134,11 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
     if (openStatus != notesapi::NOERROR || opened.m_stream == 0)
         return lost(CApiErrorText(openStatus));
 
-    QFile file(emlPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return lost(file.errorString());
+    // A work file: a FIFO, a device or a link put under its name meanwhile is refused.
+    QFile file;
+    ferry::WorkFileError error;
+    if (!ferry::openWorkFile(file, emlPath, ferry::WorkFileMode::Replace, &error))
+        return lost(error.reason);
     QString failure = CopyMimeStream(opened.m_stream, file);
     file.close();
     if (failure.isEmpty() && file.error() != QFileDevice::NoError)

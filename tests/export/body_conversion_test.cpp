@@ -4,10 +4,15 @@
 #include "export/rich_text_pieces.h"
 #include "export_test_util.h"
 #include "notes_source_fixture.h"
+#include "planted_fifo_watch.h"
 #include "platform/text/utf16_file.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace exporttest;
 
@@ -217,6 +222,55 @@ TEST_F(BodyConversion, AnRtfExportOf51MiBOrMoreGoesToTheHtmlRendering)
                                                               "saved as plain text, without its formatting and images.")});
     EXPECT_FALSE(Work(QStringLiteral("ch111.rtf")).startsWith("{\\rtf"));
     EXPECT_TRUE(Work(QStringLiteral("ch111.rtf")).contains("Big"));
+}
+
+// Another process of the user may put a FIFO under the name of a file the
+// conversion writes. The conversion does not wait for its other end: a body file
+// that cannot be written ends it with the reason (the save loop's loss), a file
+// the body can go without is a loss of its own; each names the file.
+TEST_F(BodyConversion, AFifoUnderABodyFilesNameIsRefusedWithItsName)
+{
+    const QString lost = QStringLiteral(": it is saved as plain text, without its formatting and images.");
+    struct PlantedCase {
+        const char *file;
+        int savingMode;
+        qint64 exportSize; // what the RTF export measures; -1: its real size
+        int result;
+        QString loss; // "%1" the reason; none: the reason ends the conversion
+    };
+    const std::vector<PlantedCase> cases = {
+        {"ch333.html", 2, -1, 0, QString()},
+        {"TextFile1.txt", 2, -1, 0, QString()},
+        {"ch111.rtf", 2, -1, 1, QStringLiteral("The RTF export could not be copied (%1)") + lost},
+        {"output.log", 3, 53477376, 1, QStringLiteral("The large rich-text body could not be rendered as HTML (%1)") + lost},
+        {"2Imagech111.html", 3, 53477376, 1,
+         QStringLiteral("The large rich-text body could not be rendered as HTML (%1)") + lost},
+    };
+    const QList<NOTEID> ids =
+        OpenDatabase({Doc({notesrt::ItemSpec::html(QStringLiteral("Body"), QStringLiteral("<p>Hi</p>"))}),
+                      Doc({RichText("Body", {QStringLiteral("Hello")})})});
+    source.SetMainFrame(&frame);
+    for (const PlantedCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        // The files of the case before go first, so the FIFO is what the conversion meets.
+        source.RemoveItemWorkFiles();
+        const QString planted = workFolder + QLatin1String(c.file);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(planted).constData(), 0600), 0) << std::strerror(errno);
+        source.SetSavingMode(c.savingMode);
+        source.m_fileSizeOf = nullptr;
+        if (c.exportSize >= 0)
+            source.m_fileSizeOf = [size = c.exportSize](const QString &) { return size; };
+        source.m_itemLosses.clear();
+        int result = -1;
+        QString text, html;
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {planted}, [&] {
+            result = Convert(ids[c.file == QByteArrayView("ch333.html") ? 0 : 1], &text, &html);
+        })) << "the conversion waited for the FIFO";
+        EXPECT_EQ(result, c.result);
+        const QString reason = QStringLiteral("\"%1\" is a FIFO, not a regular file").arg(planted);
+        EXPECT_EQ(source.m_strBodyFileError, c.loss.isEmpty() ? reason : QString());
+        EXPECT_EQ(source.m_itemLosses, c.loss.isEmpty() ? QStringList() : QStringList{c.loss.arg(reason)});
+    }
 }
 
 TEST_F(BodyConversion, NoMainFrameOrAFailedRefreshConvertsNothing)

@@ -10,6 +10,7 @@
 #include "notes_test_frame.h"
 #include "notes/notes_source.h"
 #include "nsf_sql.h"
+#include "planted_fifo_watch.h"
 #include "platform/folders/user_folders.h"
 #include "platform/notes/database_builder.h"
 #include "platform/notes/fault_injection.h"
@@ -24,6 +25,10 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace ferrytest::engine;
 
@@ -867,4 +872,59 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
                   prefix.arg(5).arg(NoteIdText(ids[4]))
                       + QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252."),
               }));
+}
+
+// Another process of the user may put a FIFO under the name of a file the wizard
+// writes into the work folder. The wizard does not wait for its other end: a
+// record that cannot be written leaves its item not saved, a body file that
+// cannot be written leaves the item saved without that body; both say which
+// file and why, in the program log and the migration log, and the next item is
+// saved.
+TEST(SaveLoop, AFifoUnderAWorkFilesNameIsRefusedWithItsNameAndTheNextItemIsSaved)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/planted-fifo.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/planted-fifo.nsf");
+    QList<NOTEID> ids;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        ids << builder.addDocument(Mail(QStringLiteral("One")));
+        for (const QString &subject : {QStringLiteral("Two"), QStringLiteral("Three")})
+            ids << builder.addDocument(exporttest::Doc({TextItem("Subject", subject), TextItem("Body", QStringLiteral("Text"))}));
+        using notesrt::EntrySpec;
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {EntrySpec::document(ids[0]), EntrySpec::document(ids[1]), EntrySpec::document(ids[2])});
+        builder.finish();
+    }
+    TestEngineControl control(recordPath);
+    SavingRun run;
+    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+    // The first item has no body, so it meets the record's FIFO; the second one
+    // meets the body's.
+    const QString work = ferry::workFolder().path;
+    const QStringList planted{work + QStringLiteral("11comtextjj.txt"), work + QStringLiteral("TextFile1.txt")};
+    for (const QString &path : planted)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << std::strerror(errno);
+    ClearProgramLog();
+    EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), planted, [&run] {
+        EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+    })) << "the save loop waited for a FIFO";
+    run.End();
+
+    EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("Two"), QStringLiteral("Three")}));
+    EXPECT_EQ(run.source.m_nItemsFailed, 1);
+    EXPECT_EQ(run.source.m_nItemsSaved, 2);
+    EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 1);
+    const QString prefix = QStringLiteral("Saving item %1 of folder \"($Inbox)\" %2: ");
+    const QStringList lines{
+        prefix.arg(1).arg(NoteIdText(ids[0]))
+            + QStringLiteral("The item record could not be written: \"%1\" is a FIFO, not a regular file").arg(planted[0]),
+        prefix.arg(2).arg(NoteIdText(ids[1]))
+            + QStringLiteral("saved with a loss: The body could not be converted: \"%1\" is a FIFO, not a regular file")
+                  .arg(planted[1]),
+    };
+    EXPECT_EQ(ProgramLogLines(), lines);
+    EXPECT_EQ(run.frame.migrationLog, lines);
+    // The refused names went with their items.
+    for (const QString &path : planted)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }

@@ -1,7 +1,8 @@
 #include "wizard/controls/item_preview_pane.h"
 
 #include "platform/folders/user_folders.h"
-#include "platform/text/utf16_file.h"
+#include "platform/folders/work_file.h"
+#include "platform/text/utf16_work_file.h"
 #include "shared/work_files.h"
 #include "wizard/controls/bitmaps.h"
 #include "wizard/controls/html_preview_dlg.h"
@@ -238,11 +239,13 @@ void CItemPreviewPane::ShowBody(const QString &text)
     m_pRtf->show();
     const QString rtfPath = RtfBodyFile();
     const QString textPath = TextBodyFile();
-    QFile rtf(rtfPath);
-    const std::optional<QString> plainBody = textPath.isEmpty() ? std::nullopt : ferry::readUtf16File(textPath);
-    if (plainBody && !plainBody->isEmpty() && text.endsWith(*plainBody) && rtf.open(QIODevice::ReadOnly)) {
-        m_pRtf->SetTextAndRtfBody(text.chopped(plainBody->size()), rtf.readAll());
-        return;
+    // Both are work files: what is no regular file of the work folder is not read.
+    const std::optional<QString> plainBody = textPath.isEmpty() ? std::nullopt : ferry::readUtf16WorkFile(textPath);
+    if (plainBody && !plainBody->isEmpty() && text.endsWith(*plainBody)) {
+        if (const std::optional<QByteArray> rtf = ferry::readWorkFile(rtfPath)) {
+            m_pRtf->SetTextAndRtfBody(text.chopped(plainBody->size()), *rtf);
+            return;
+        }
     }
     m_pRtf->SetRtfText(text);
 }

@@ -93,10 +93,12 @@ QJsonObject openTargetFields(const shared::OpenTargetRecord &r)
     };
 }
 
+// The files of the work folder; a FIFO a test put there is no file of the item
+// (and would not open) and is left out.
 QJsonArray workFolderFiles(const QString &folder)
 {
     QJsonArray files;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo &entry : entries) {
         QFile file(entry.filePath());
         if (!file.open(QIODevice::ReadOnly))

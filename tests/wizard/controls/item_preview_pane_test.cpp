@@ -4,17 +4,23 @@
 #include "wizard/controls/item_preview_pane.h"
 
 #include "controls_test_util.h"
+#include "planted_fifo_watch.h"
 #include "platform/richtext/rtf.h"
 #include "platform/text/utf16_file.h"
 #include "wizard/controls/html_preview_dlg.h"
 #include "wizard/controls/rtf_preview_dlg.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace controlstest;
 
@@ -215,6 +221,25 @@ TEST_F(PreviewPaneTest, FilesOfAnEarlierPreviewAreNeverShown)
         pane.ShowPreview(c.text, {}, {}, c.isHtml);
         EXPECT_EQ(Shown(pane).trimmed(), c.shown.trimmed());
         EXPECT_FALSE(Shown(pane).contains(QStringLiteral("tale")));
+    }
+}
+
+// A FIFO under the name of a work file of the preview, which another process of
+// the user may put there, is not read: the pane does not wait for its other
+// end, shows the preview text as it is and removes the name.
+TEST_F(PreviewPaneTest, AFifoUnderAPreviewFilesNameIsNotRead)
+{
+    const QString text = QStringLiteral("Email Item \r\nSubject:Hi\r\nHello\r\n");
+    for (const QString &planted : {CItemPreviewPane::TextBodyFile(), CItemPreviewPane::RtfBodyFile()}) {
+        SCOPED_TRACE(planted.toStdString());
+        pane.ShowStatus(CItemPreviewPane::StatusGenerating); // the conversion runs after this
+        WriteConvertedBody(QStringLiteral("Hello"), QStringLiteral("Hello\r\n"));
+        QFile::remove(planted);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(planted).constData(), 0600), 0) << std::strerror(errno);
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {planted}, [&] { pane.ShowPreview(text, {}, {}, 0); }))
+            << "the preview waited for the FIFO";
+        EXPECT_EQ(Shown(pane).trimmed(), QStringLiteral("Email Item \nSubject:Hi\nHello"));
+        EXPECT_FALSE(QFileInfo::exists(planted));
     }
 }
 
