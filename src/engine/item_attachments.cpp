@@ -109,27 +109,28 @@ void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, co
     namespace attachment = outlook::dispid::attachment;
     const DispatchRef collection = item.getProperty(outlook::dispid::item::Attachments).toDispatch();
     struct Held {
+        DispatchRef attachment;
         QString name;
-        QByteArray bytes;
+        qint64 size;
     };
     QList<Held> held;
     const int count = collection.getProperty(attachments::Count).toInt32();
     for (int position = 1; position <= count; ++position) {
         const DispatchRef one = collection.getProperty(attachments::Item, {position}).toDispatch();
-        held.append({one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::AsArray).toBytes()});
+        held.append({one, one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::Size).toInt64()});
     }
     QList<ListEntry> missing;
     for (const ListEntry &entry : ReadList(listPath, false, log)) {
         const QString path = WorkFolderFile(folder, entry.stored);
         const QFileInfo info(path);
+        const auto alike = [&](const Held &h) { return h.name == entry.shown && h.size == info.size(); };
         const bool candidate = !path.isEmpty() && info.isFile() && !info.isSymLink()
-            && std::any_of(held.cbegin(), held.cend(),
-                           [&](const Held &h) { return h.name == entry.shown && h.bytes.size() == info.size(); });
+            && std::any_of(held.cbegin(), held.cend(), alike);
         // Only the same bytes make the file the imported attachment; a file that
         // cannot be read here is left to the adding, which says why.
         const std::optional<QByteArray> bytes = candidate ? ReadWorkFile(path, nullptr) : std::nullopt;
         const auto found = !bytes ? held.end() : std::find_if(held.begin(), held.end(), [&](const Held &h) {
-            return h.name == entry.shown && h.bytes == *bytes;
+            return alike(h) && h.attachment.getProperty(attachment::AsArray).toBytes() == *bytes;
         });
         if (found == held.end()) {
             missing << entry;
