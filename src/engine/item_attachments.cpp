@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
 using outlook::DispatchRef;
 namespace attachments = outlook::dispid::attachments;
 
@@ -105,23 +108,36 @@ void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, co
 {
     namespace attachment = outlook::dispid::attachment;
     const DispatchRef collection = item.getProperty(outlook::dispid::item::Attachments).toDispatch();
-    QList<QPair<QString, qint64>> held;
+    struct Held {
+        DispatchRef attachment;
+        QString name;
+        qint64 size;
+    };
+    QList<Held> held;
     const int count = collection.getProperty(attachments::Count).toInt32();
     for (int position = 1; position <= count; ++position) {
         const DispatchRef one = collection.getProperty(attachments::Item, {position}).toDispatch();
-        held.append({one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::Size).toInt32()});
+        held.append({one, one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::Size).toInt64()});
     }
     QList<ListEntry> missing;
     for (const ListEntry &entry : ReadList(listPath, false, log)) {
         const QString path = WorkFolderFile(folder, entry.stored);
         const QFileInfo info(path);
-        const qsizetype found =
-            path.isEmpty() || !info.isFile() || info.isSymLink() ? -1 : held.indexOf(qMakePair(entry.shown, info.size()));
-        if (found < 0) {
+        const auto alike = [&](const Held &h) { return h.name == entry.shown && h.size == info.size(); };
+        const bool candidate = !path.isEmpty() && info.isFile() && !info.isSymLink()
+            && std::any_of(held.cbegin(), held.cend(), alike);
+        // Only the same bytes make the file the imported attachment; a file that
+        // cannot be read here is left to the adding, which says why.
+        const std::optional<QByteArray> bytes = candidate ? ReadWorkFile(path, nullptr) : std::nullopt;
+        const auto found = !bytes ? held.end() : std::find_if(held.begin(), held.end(), [&](const Held &h) {
+            return alike(h) && h.attachment.getProperty(attachment::AsArray).toBytes() == *bytes;
+        });
+        if (found == held.end()) {
             missing << entry;
             continue;
         }
-        held.removeAt(found);
+        // Each imported attachment stands for one listed file.
+        held.erase(found);
         QFile::remove(path);
     }
     AttachList(collection, kUnrendered, missing, folder, log);

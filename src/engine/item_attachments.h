@@ -31,10 +31,11 @@ void SaveImageAttachment(const outlook::DispatchRef &attachments, int base, cons
                          const QString &folder, CLogManager *log);
 
 // The attachment list after the import of a MIME message, which brought the
-// attachments of its own parts: a listed file whose shown name and size are
+// attachments of its own parts: a listed file whose shown name and bytes are
 // those of an attachment of the item is that attachment and is only deleted
-// (each attachment of the item stands for one entry); every other listed file
-// is added, without a rendering position as the import's own, and deleted.
+// (each attachment of the item stands for one entry at most); every other
+// listed file is added, without a rendering position as the import's own, and
+// deleted.
 void SaveMissingAttachments(const outlook::DispatchRef &item, const QString &listPath, const QString &folder,
                             CLogManager *log);
 

@@ -53,24 +53,36 @@ AddressList MakeAddressList(const QString &terminatedList, const QString &termin
     const bool paired = names.size() == entries.size();
     AddressList result;
     bool notesOnly = false;
-    for (qsizetype k = 0; k < entries.size(); ++k) {
-        QString address = AddressOfEntry(entries.at(k));
-        QString name = paired ? names.at(k) : QString();
-        if (address.isEmpty()) {
-            // A recipient with a Notes address only.
-            QString notesName = paired ? nameEntries.at(k) : QString();
-            if (IsNoName(notesName) && notesNames.size() == entries.size())
-                notesName = notesNames.at(k);
-            address = NotesAddressOf(notesName);
-            if (address.isEmpty())
-                continue;
-            if (IsNoName(name))
-                name = ListDisplayNames(notesName + QLatin1Char(';')).chopped(1);
-            notesOnly = true;
-        }
-        result.addresses += address + QLatin1Char(';');
+    // A recipient with a Notes address only: its abbreviated Notes name as the
+    // address, its common name as the display name unless it has one.
+    const auto addNotesOnly = [&](const QString &notesName, QString name) {
+        if (IsNoName(name))
+            name = ListDisplayNames(notesName + QLatin1Char(';')).chopped(1);
+        result.addresses += NotesAddressOf(notesName) + QLatin1Char(';');
         result.names += name + QLatin1Char(';');
+        notesOnly = true;
+    };
+    for (qsizetype k = 0; k < entries.size(); ++k) {
+        const QString address = AddressOfEntry(entries.at(k));
+        const QString name = paired ? names.at(k) : QString();
+        if (!address.isEmpty()) {
+            result.addresses += address + QLatin1Char(';');
+            result.names += name + QLatin1Char(';');
+            continue;
+        }
+        QString notesName = paired ? nameEntries.at(k) : QString();
+        if (IsNoName(notesName) && k < notesNames.size())
+            notesName = notesNames.at(k);
+        if (!NotesAddressOf(notesName).isEmpty())
+            addNotesOnly(notesName, name);
+        else if (k >= notesNames.size())
+            result.unplaced << k;
     }
+    // The Notes names beyond the end of the list have no entry of their own there
+    // (without any entry the list is none, and the Notes names are their own).
+    for (qsizetype k = entries.size(); !entries.isEmpty() && k < notesNames.size(); ++k)
+        if (!NotesAddressOf(notesNames.at(k)).isEmpty())
+            addNotesOnly(notesNames.at(k), QString());
     // Unpaired names are no names, but a recipient with a Notes address only
     // keeps its common name beside the empty names of the others.
     if (!paired && !notesOnly)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,10 @@
 struct AddressList {
     QString addresses;  // every entry followed by ";"
     QString names;      // one name per address, each followed by ";"; or "" for none
+    // The places (from 0) of the entries without an address for which no Notes
+    // name stands in their place (below): the recipients an internet list marks
+    // but that cannot be written.
+    QList<qsizetype> unplaced;
 };
 
 // The address list of terminatedList, whose entries each end with ";" (text
@@ -25,10 +30,13 @@ struct AddressList {
 // "." or an empty entry in an internet list marks a recipient that has a Notes
 // address only. Its Notes name is the k-th entry of terminatedNames, or, when
 // that is no name either, the k-th entry of terminatedNotesNames (the Notes
-// item's own list, whose entries stand in the places of the internet list's);
-// the recipient then stays with the Notes name's address (NotesAddressOf) and
-// its display name, the common name. Without a Notes name at its place the
-// entry is no recipient and goes with its name.
+// item's own list, whose entries stand in the places of the internet list's,
+// as far as both lists reach); the recipient then stays with the Notes name's
+// address (NotesAddressOf) and its display name, the common name. Without a
+// Notes name at its place the entry is no recipient and goes with its name; when
+// the Notes list ends before its place, the entry is one of the unplaced. When
+// terminatedList has entries, every Notes name of terminatedNotesNames beyond
+// its end is a recipient with a Notes address only, after the others.
 AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames,
                             const QString &terminatedNotesNames = QString());
 

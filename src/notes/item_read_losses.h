@@ -1,8 +1,9 @@
 #pragma once
 
 // What the item readers (item_readers.h) could not take over as stored from the
-// document in hand: a damaged text item, read only as far as it is stored, and a
-// date and time whose local text names another instant when read back. While a
+// document in hand: a damaged text item, read only as far as it is stored, a
+// date and time whose local text names another instant when read back, and a
+// recipient of an internet list that no Notes name stands beside. While a
 // collector lives, the readers of its thread note each such reason in it (once);
 // without one they note nothing. The save loop keeps one per document and counts
 // its reasons as losses of the item.

@@ -3,6 +3,7 @@
 #include "notes/address_list.h"
 #include "notes/correspondents.h"
 #include "notes/display_names.h"
+#include "notes/item_read_losses.h"
 #include "notes/item_readers.h"
 #include "notes/name_cleanup.h"
 
@@ -24,6 +25,29 @@ QString NotesList(const char *itemName, const LNDocument &document)
     return TerminateList(ReadNotesTextItem(QString::fromLatin1(itemName), document));
 }
 
+// The address list of an internet item beside the display names and its Notes item.
+AddressList InternetAddressList(const char *internetItem, const QString &terminatedNames, const char *notesItem,
+                                const LNDocument &document)
+{
+    return MakeAddressList(Terminated(internetItem, document), terminatedNames, NotesList(notesItem, document));
+}
+
+// Each recipient that the internet item marks without a Notes name in its place
+// is a loss of the item, unless the list written is another one, of the Notes
+// names themselves (the internet item giving no address at all).
+void NoteUnplaced(const AddressList &internet, const AddressList &written, const char *internetItem,
+                  const char *notesItem, const LNDocument &document)
+{
+    if (internet.addresses.isEmpty() && !written.addresses.isEmpty())
+        return;
+    const QStringList entries = ListEntries(Terminated(internetItem, document));
+    for (const qsizetype k : internet.unplaced)
+        ItemReadLosses::Note(QStringLiteral("The recipient %1 of \"%2\" (\"%3\") has no Notes name in its place in "
+                                            "\"%4\": it is left out.")
+                                 .arg(k + 1)
+                                 .arg(QString::fromLatin1(internetItem), entries.at(k), QString::fromLatin1(notesItem)));
+}
+
 } // namespace
 
 AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QStringList *attachmentNames,
@@ -36,17 +60,20 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
 
     // Each address list and its names come from the same entries, so the k-th
     // name stays with the k-th address.
-    // A recipient with a Notes address only ("." in the internet list) takes its
-    // Notes name from the Notes item, read without the internet item in its place.
+    // A recipient with a Notes address only ("." in the internet list, or a Notes
+    // name beyond its end) takes its Notes name from the Notes item, read without
+    // the internet item in its place.
     const QString sendTo = Terminated("SendTo", document);
-    AddressList to = MakeAddressList(Terminated("InetSendTo", document), sendTo, NotesList("SendTo", document));
+    const AddressList internetTo = InternetAddressList("InetSendTo", sendTo, "SendTo", document);
+    AddressList to = internetTo;
     if (to.addresses.isEmpty())
         to = MakeAddressList(!sendTo.isEmpty() ? sendTo : Terminated("EnterSendTo", document), sendTo);
     if (to.addresses.isEmpty()) {
-        const QString internetTo = Text("InetSendTo", document);
-        if (IsUsableText(internetTo))
-            to.addresses = NotesNameToAddress(internetTo);
+        const QString internetText = Text("InetSendTo", document);
+        if (IsUsableText(internetText))
+            to.addresses = NotesNameToAddress(internetText);
     }
+    NoteUnplaced(internetTo, to, "InetSendTo", "SendTo", document);
     f.m_strTo = to.addresses;
     f.m_strToNames = to.names;
 
@@ -55,18 +82,21 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
 
     const QString copyTo = Terminated("CopyTo", document);
     const QString ccNames = !copyTo.isEmpty() ? copyTo : Terminated("AltCopyTo", document);
-    AddressList cc = MakeAddressList(Terminated("InetCopyTo", document), ccNames, NotesList("CopyTo", document));
+    const AddressList internetCc = InternetAddressList("InetCopyTo", ccNames, "CopyTo", document);
+    AddressList cc = internetCc;
     if (cc.addresses.isEmpty())
         cc = MakeAddressList(copyTo, ccNames);
+    NoteUnplaced(internetCc, cc, "InetCopyTo", "CopyTo", document);
     f.m_strCc = cc.addresses;
     f.m_strCcNames = cc.names;
 
     const QString enterBcc = Terminated("EnterBlindCopyTo", document);
     const QString bccNames = !enterBcc.isEmpty() ? enterBcc : Terminated("AltBlindCopyTo", document);
-    AddressList bcc = MakeAddressList(Terminated("InetBlindCopyTo", document), bccNames,
-                                      NotesList("BlindCopyTo", document));
+    const AddressList internetBcc = InternetAddressList("InetBlindCopyTo", bccNames, "BlindCopyTo", document);
+    AddressList bcc = internetBcc;
     if (bcc.addresses.isEmpty())
         bcc = MakeAddressList(Terminated("BlindCopyTo", document), bccNames);
+    NoteUnplaced(internetBcc, bcc, "InetBlindCopyTo", "BlindCopyTo", document);
     f.m_strBcc = bcc.addresses;
     f.m_strBccNames = bcc.names;
 

@@ -132,7 +132,7 @@ TEST_F(ItemFilling, AMimeDocumentIsImportedWholeTheRecordLaidOverItAndTheFileGon
 }
 
 // The note's attachment table beside its MIME stream: a listed attachment of the
-// same name and size as one of the message's is that one and arrives once;
+// same name and bytes as one of the message's is that one and arrives once;
 // every other listed attachment arrives as well, byte for byte.
 TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
 {
@@ -158,6 +158,11 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
         {"another name, the same size", message, {{"q.pdf", "QDF"}}, {{"p.pdf", "PDF"}, {"q.pdf", "QDF"}}},
         {"twice in the table, once in the message", message, {{"p.pdf", "PDF"}, {"p.pdf", "PDF"}},
          {{"p.pdf", "PDF"}, {"p.pdf", "PDF"}}},
+        {"the same name and size, other bytes", message, {{"p.pdf", "QDF"}}, {{"p.pdf", "PDF"}, {"p.pdf", "QDF"}}},
+        {"twice in the table by name and size, the message holds the second", message,
+         {{"p.pdf", "QDF"}, {"p.pdf", "PDF"}}, {{"p.pdf", "PDF"}, {"p.pdf", "QDF"}}},
+        {"twice in the table by name and size, the message holds the first", message,
+         {{"p.pdf", "PDF"}, {"p.pdf", "QDF"}}, {{"p.pdf", "PDF"}, {"p.pdf", "QDF"}}},
         {"beside a table-only file", message, {{"p.pdf", "PDF"}, {"table-only.txt", "T"}},
          {{"p.pdf", "PDF"}, {"table-only.txt", "T"}}},
     };

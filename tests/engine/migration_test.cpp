@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -124,6 +125,34 @@ const ExportedItem *findItem(const QList<ExportedItem> &items, const QString &fo
     return nullptr;
 }
 
+// The attachments of an item by the names the user gave them: a second file of
+// one name is detached, and so named in the item, as "name (2).ext".
+QMultiMap<QString, QByteArray> attachedFiles(const ExportedItem &item)
+{
+    static const QRegularExpression copyNumber(QStringLiteral("^(.*) \\(\\d+\\)(\\.[^.]*)?$"));
+    QMultiMap<QString, QByteArray> files;
+    for (auto it = item.attachments.begin(); it != item.attachments.end(); ++it) {
+        const QRegularExpressionMatch match = copyNumber.match(it.key());
+        files.insert(match.hasMatch() ? match.captured(1) + match.captured(2) : it.key(), it.value());
+    }
+    return files;
+}
+
+// "Display name <address> type" of each recipient pffexport lists.
+QStringList recipientsOf(const ExportedItem &item)
+{
+    QStringList list;
+    for (const QString &block : item.recipients.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        QMap<QString, QString> fields;
+        for (const QString &line : block.split(u'\n'))
+            fields.insert(line.section(u':', 0, 0), line.section(u':', 1).trimmed());
+        list << QStringLiteral("%1 <%2> %3").arg(fields.value(QStringLiteral("Display name")),
+                                                 fields.value(QStringLiteral("Email address")),
+                                                 fields.value(QStringLiteral("Recipient type")));
+    }
+    return list;
+}
+
 // The type ("To", "CC", "BCC") of the item's SMTP recipient of that address.
 QString recipientType(const ExportedItem &item, const QString &address)
 {
@@ -185,8 +214,10 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
                 continue;
             const ExportedItem *item = findItem(items, target, document.subject);
             ASSERT_NE(item, nullptr) << document.subject.toStdString();
+            // Every file, byte for byte, also where two of one name look alike.
+            QMultiMap<QString, QByteArray> arrived = attachedFiles(*item);
             for (auto it = document.attachments.begin(); it != document.attachments.end(); ++it)
-                EXPECT_EQ(item->attachments.value(it.key()), it.value()) << it.key().toStdString();
+                EXPECT_EQ(arrived.remove(it.key(), it.value()), 1) << it.key().toStdString();
         }
     }
     EXPECT_EQ(counts.saved, total);
@@ -213,6 +244,36 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
         EXPECT_TRUE(report->plainBody.contains("figures are provisional."));
         EXPECT_TRUE(readback.filesEndingIn(QStringLiteral("Inbox/mbox")).contains("figures are provisional."));
     }
+    // Notes name lists longer than their internet lists: every name arrives, in
+    // its place or after the others, on a mail and among a calendar entry's attendees.
+    const ExportedItem *unequal =
+        findItem(items, QStringLiteral("Inbox"), QStringLiteral("Names and addresses of unequal length"));
+    ASSERT_NE(unequal, nullptr);
+    EXPECT_EQ(recipientsOf(*unequal),
+              (QStringList{"Bea Hart <Bea Hart/Sales/Acme> To", "b.two <b.two@acme.example> To",
+                           "Cy Wu <Cy Wu/Sales/Acme> To", "dora.black <dora.black@acme.example> CC",
+                           "Ed Ma <Ed Ma/Sales/Acme> CC", "Gus Holm <Gus Holm/Sales/Acme> BCC",
+                           "Hal Berg <Hal Berg/Sales/Acme> BCC"}));
+    const ExportedItem *planning = findItem(items, QStringLiteral("Calendar"), QStringLiteral("Planning with three"));
+    ASSERT_NE(planning, nullptr);
+    EXPECT_EQ(recipientsOf(*planning), (QStringList{"Bea Hart <Bea Hart/Sales/Acme> To", "b.two <b.two@acme.example> To",
+                                                    "Cy Wu <Cy Wu/Sales/Acme> To"}));
+    // Each file of the attachment table once, beside the message's own part of
+    // the same name and size but other bytes.
+    const ExportedItem *lookAlikes = findItem(items, QStringLiteral("Inbox"), QStringLiteral("Look-alike attachments"));
+    ASSERT_NE(lookAlikes, nullptr);
+    const QMultiMap<QString, QByteArray> lookAlikeFiles = attachedFiles(*lookAlikes);
+    EXPECT_EQ(lookAlikeFiles.count(QStringLiteral("data.bin")), 2);
+    EXPECT_EQ(lookAlikeFiles.values(QStringLiteral("minutes.txt")).contains("Minutes, version 1\r\n"), savingMode != 1);
+    // Both inline text parts of a MIME mail: in the body when the wizard reads
+    // the message, else the second as a part of the imported message.
+    const ExportedItem *twoParts = findItem(items, QStringLiteral("Inbox"), QStringLiteral("Two text parts"));
+    ASSERT_NE(twoParts, nullptr);
+    EXPECT_TRUE(twoParts->plainBody.contains("The first part."));
+    if (savingMode == 1)
+        EXPECT_TRUE(twoParts->plainBody.contains("The second part, café.")) << twoParts->plainBody.toStdString();
+    EXPECT_EQ(twoParts->attachments.value(QStringLiteral("dot.png")), kPng);
+
     const ExportedItem *form = findItem(items, QStringLiteral("Inbox"), QStringLiteral("HTML body item"));
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->htmlBody.contains("Form <b>submitted</b>"));

@@ -85,10 +85,10 @@ TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
         const QList<ExportedItem> items = exportItems(pst, work);
         const ExportedItem *tableOnly = itemWithSubject(items, QStringLiteral("Table only"));
         ASSERT_NE(tableOnly, nullptr);
-        EXPECT_EQ(tableOnly->attachments, (QMap<QString, QByteArray>{{"table-only.txt", kTableOnly}}));
+        EXPECT_EQ(tableOnly->attachments, (QMultiMap<QString, QByteArray>{{"table-only.txt", kTableOnly}}));
         const ExportedItem *both = itemWithSubject(items, QStringLiteral("Stream and table"));
         ASSERT_NE(both, nullptr);
-        EXPECT_EQ(both->attachments, (QMap<QString, QByteArray>{{"both.pdf", kBoth}, {"table-only.txt", kTableOnly}}));
+        EXPECT_EQ(both->attachments, (QMultiMap<QString, QByteArray>{{"both.pdf", kBoth}, {"table-only.txt", kTableOnly}}));
 
         // readpst names each attachment once in its mail; none is there twice.
         const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));

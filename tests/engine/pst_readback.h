@@ -39,7 +39,7 @@ struct ExportedItem {
     QString summary;    // the kind's text file (OutlookHeaders.txt, Appointment.txt, Contact.txt ...)
     QString recipients; // Recipients.txt
     QByteArray plainBody, htmlBody, rtfBody; // Message.txt, Message.html, Message.rtf
-    QMap<QString, QByteArray> attachments;   // file name (without pffexport's "N_") and bytes
+    QMultiMap<QString, QByteArray> attachments; // file name (without pffexport's "N_") and bytes, every file of a name
     ItemValues values;
 
     // The value of a "Name:\t\tvalue" line of the summary, or "".

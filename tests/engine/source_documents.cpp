@@ -24,9 +24,9 @@ QString textItem(const LNDocument &document, const char *name)
     return ToCString(text[0]);
 }
 
-QMap<QString, QByteArray> attachmentsOf(const LNDocument &document)
+QMultiMap<QString, QByteArray> attachmentsOf(const LNDocument &document)
 {
-    QMap<QString, QByteArray> attachments;
+    QMultiMap<QString, QByteArray> attachments;
     LNAttachmentArray array;
     if (document.GetAttachments(&array) != 0)
         return attachments;

@@ -13,7 +13,7 @@ namespace enginetest {
 struct SourceDocument {
     QString form;    // "Memo", "Appointment", "Person", "Task", "JournalEntry", "Group"
     QString subject; // "Subject", or for a group its "ListName"
-    QMap<QString, QByteArray> attachments;
+    QMultiMap<QString, QByteArray> attachments; // every file of a name
 };
 
 // The documents of every folder and view of the database, by its name ("($Inbox)",

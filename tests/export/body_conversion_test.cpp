@@ -155,6 +155,28 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
     }
 }
 
+// Saving mode 1 reads a MIME note's body itself: the words of every inline text
+// part arrive, and the line of a part in a charset that is not known tells how
+// its words were read.
+TEST_F(BodyConversion, InMode1EveryInlineTextPartOfAMimeNoteArrives)
+{
+    notesrt::DocumentSpec note = Mime("multipart/mixed; boundary=\"b\"",
+                                      "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nfirst part\r\n"
+                                      "--b\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                                      "iVBORw0KGgo=\r\n"
+                                      "--b\r\nContent-Type: text/plain; charset=x-custom\r\n\r\ncaf\xe9 second part\r\n"
+                                      "--b--");
+    const QList<NOTEID> ids = OpenDatabase({note});
+    source.SetMainFrame(&frame);
+    source.SetSavingMode(1);
+    QString text, html;
+    EXPECT_EQ(Convert(ids[0], &text, &html), 1);
+    EXPECT_EQ(text, QStringLiteral("first part\r\ncafé second part\r\n"));
+    EXPECT_EQ(Work(QStringLiteral("TextFile1.txt")), Utf16Le(text));
+    EXPECT_EQ(source.m_itemLosses,
+              QStringList{QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252.")});
+}
+
 TEST_F(BodyConversion, ALongRepetitiveRichTextIsReadPieceByPieceToItsEnd)
 {
     // Two full pieces of the same text, then more: equal pieces must not end the reading.

@@ -24,11 +24,15 @@ TEST(MakeAddressList, KeepsAddressesReducesCanonicalNamesDropsNonRecipients)
 // address goes, and a name list that cannot be paired gives no names at all. An
 // entry of the internet list without an address ("." or empty) is a recipient
 // with a Notes address only, named by the common name of the Notes name in its
-// place, also when the other names cannot be paired.
+// place, also when the other names cannot be paired. The Notes item and the
+// internet list pair by place as far as both reach: a Notes name beyond the end
+// of the internet list is a recipient with a Notes address only as well, and an
+// entry without an address beyond the end of the Notes item is unplaced.
 TEST(MakeAddressList, EachNameStaysWithItsAddress)
 {
     struct Case {
         const char *list, *names, *notes, *addresses, *pairedNames;
+        QList<qsizetype> unplaced;
     };
     const Case cases[] = {
         {"ann@corp.org;.;cy@corp.org;", "Ann Lee/Corp;Bo Li/Corp;Cy Wu/Corp;", "", "ann@corp.org;Bo Li/Corp;cy@corp.org;",
@@ -45,11 +49,21 @@ TEST(MakeAddressList, EachNameStaysWithItsAddress)
         // The names are the internet item itself: the Notes item names the recipient.
         {"ann@corp.org;.;", "ann@corp.org;.;", "CN=Ann Lee/O=Corp;CN=Bo Li/OU=Sales/O=Corp;",
          "ann@corp.org;Bo Li/Sales/Corp;", "ann;Bo Li;"},
-        // No Notes name in its place: the entry goes with its name.
-        {"ann@corp.org;.;", "ann@corp.org;.;", "CN=Ann Lee/O=Corp;", "ann@corp.org;", "ann;"},
         {"ann@corp.org;.;", "Ann;", "CN=Ann Lee/O=Corp;CN=Bo Li/O=Corp;", "ann@corp.org;Bo Li/Corp;", ";Bo Li;"},
         {".;", "", "CN=Gus/O=Corp;", "Gus/Corp;", "Gus;"},
-        {".;", ".;", "", "", ""},
+        // Nothing in either place names nobody.
+        {".;", ".;", "", "", "", {0}},
+        {"ann@corp.org;.;", "ann@corp.org;.;", "CN=Ann Lee/O=Corp;.;", "ann@corp.org;", "ann;"},
+        // Three Notes names beside two internet entries: all three arrive.
+        {".;bo@corp.org;", ".;bo@corp.org;", "CN=Ann Lee/O=Corp;CN=Bo Li/O=Corp;CN=Cy Wu/OU=Sales/O=Corp;",
+         "Ann Lee/Corp;bo@corp.org;Cy Wu/Sales/Corp;", "Ann Lee;bo;Cy Wu;"},
+        {"ann@corp.org;", "Team;Other;", "CN=Ann Lee/O=Corp;CN=Bo Li/O=Corp;", "ann@corp.org;Bo Li/Corp;", ";Bo Li;"},
+        {"ann@corp.org;", "ann@corp.org;", "CN=Ann Lee/O=Corp;.;;", "ann@corp.org;", "ann;"},
+        // No Notes name in its place: the entry goes with its name, unplaced.
+        {"ann@corp.org;.;", "ann@corp.org;.;", "CN=Ann Lee/O=Corp;", "ann@corp.org;", "ann;", {1}},
+        {".;bo@corp.org;;", ".;bo@corp.org;;", "CN=Ann Lee/O=Corp;", "Ann Lee/Corp;bo@corp.org;", "Ann Lee;bo;", {2}},
+        // Without internet entries the Notes names are no recipients of this list.
+        {"", "", "CN=Ann Lee/O=Corp;", "", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.list) + " / " + c.names + " / " + c.notes);
@@ -57,6 +71,7 @@ TEST(MakeAddressList, EachNameStaysWithItsAddress)
             MakeAddressList(QString::fromUtf8(c.list), QString::fromUtf8(c.names), QString::fromUtf8(c.notes));
         EXPECT_EQ(list.addresses, QString::fromUtf8(c.addresses));
         EXPECT_EQ(list.names, QString::fromUtf8(c.pairedNames));
+        EXPECT_EQ(list.unplaced, c.unplaced);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "notes_fixture.h"
 
+#include "notes/item_read_losses.h"
+
 using notesrt::ItemSpec;
 
 class FieldReaders : public NotesFixture
@@ -21,11 +23,11 @@ TEST_F(FieldReaders, AddressesOfAMail)
     EXPECT_EQ(f.m_strSubject, QStringLiteral("Hi"));
     EXPECT_EQ(f.m_strFrom, QStringLiteral("Ann Lee"));
     EXPECT_EQ(f.m_strFromName, QStringLiteral("Ann Lee;"));
-    EXPECT_EQ(f.m_strTo, QStringLiteral("ann@corp.example;bo@corp.example;"));
     // "SendTo" reads as its internet item, so the names come from the same entries;
-    // the "." entry has no Notes name in its place (the Notes item holds two names
-    // for three entries) and goes from both lists.
-    EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;bo;"));
+    // the "." entry takes the Notes name in its place, also when the Notes item
+    // holds two names for three entries.
+    EXPECT_EQ(f.m_strTo, QStringLiteral("ann@corp.example;Bo Li/Corp;bo@corp.example;"));
+    EXPECT_EQ(f.m_strToNames, QStringLiteral("ann;Bo Li;bo;"));
     EXPECT_EQ(f.m_strCc, QStringLiteral("Cy Wu;"));          // the internet item wins
     EXPECT_EQ(f.m_strCcNames, QStringLiteral("Cy Wu;"));     // the Notes item gives the names
     EXPECT_EQ(f.m_strBcc, QString());
@@ -35,7 +37,9 @@ TEST_F(FieldReaders, AddressesOfAMail)
 
 // The engine pairs the k-th address of each list with the k-th name of its name
 // list, so every name must stay with its own address. A recipient with a Notes
-// address only ("." in the internet item) stays too, under its Notes name.
+// address only ("." in the internet item, or a Notes name beyond its end) stays
+// too, under its Notes name; one that no Notes name stands beside is a loss of
+// the item that says where it was.
 TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
 {
     static const struct {
@@ -46,6 +50,7 @@ TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
         QString AddressFields::*list;
         QString AddressFields::*listNames;
         const char *expectedList, *expectedNames;
+        QStringList losses;
     } kCases[] = {
         // The Notes item holds the internet forms itself, a placeholder between.
         {"SendTo", {"Ann Lee <ann@corp.org>", "CN=Bo Li/O=Corp", "Cy Wu <cy@corp.org>"}, "InetSendTo",
@@ -63,20 +68,36 @@ TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
          &AddressFields::m_strTo, &AddressFields::m_strToNames, "ann@corp.org;Bo Li/Sales/Corp;", "ann;Bo Li;"},
         {"CopyTo", {"CN=Ed Ma/O=Corp", "CN=Fa Ng/O=Corp"}, "InetCopyTo", {".", "fa@corp.org"},
          &AddressFields::m_strCc, &AddressFields::m_strCcNames, "Ed Ma/Corp;fa@corp.org;", "Ed Ma;fa;"},
-        // Without a Notes name in its place, "." names nobody.
+        // Without a Notes name in its place, "." names nobody: it is a loss.
         {"SendTo", {"CN=Ann Lee/O=Corp"}, "InetSendTo", {"ann@corp.org", "."}, &AddressFields::m_strTo,
-         &AddressFields::m_strToNames, "ann@corp.org;", "ann;"},
+         &AddressFields::m_strToNames, "ann@corp.org;", "ann;",
+         {"The recipient 2 of \"InetSendTo\" (\".\") has no Notes name in its place in \"SendTo\": it is left out."}},
+        {"CopyTo", {"CN=Ed Ma/O=Corp"}, "InetCopyTo", {".", "fa@corp.org", ""}, &AddressFields::m_strCc,
+         &AddressFields::m_strCcNames, "Ed Ma/Corp;fa@corp.org;", "Ed Ma;fa;",
+         {"The recipient 3 of \"InetCopyTo\" (\"\") has no Notes name in its place in \"CopyTo\": it is left out."}},
+        // Three Notes names beside two internet entries: every one arrives, in its
+        // place or after the others.
+        {"SendTo", {"CN=Ann Lee/O=Corp", "CN=Bo Two/O=Corp", "CN=Cy Wu/OU=Sales/O=Corp"}, "InetSendTo",
+         {".", "b.two@corp.org"}, &AddressFields::m_strTo, &AddressFields::m_strToNames,
+         "Ann Lee/Corp;b.two@corp.org;Cy Wu/Sales/Corp;", "Ann Lee;b.two;Cy Wu;"},
+        {"CopyTo", {"CN=Ed Ma/O=Corp", "CN=Fa Ng/O=Corp", "CN=Gi Ro/O=Corp"}, "InetCopyTo", {".", "fa@corp.org"},
+         &AddressFields::m_strCc, &AddressFields::m_strCcNames, "Ed Ma/Corp;fa@corp.org;Gi Ro/Corp;",
+         "Ed Ma;fa;Gi Ro;"},
+        {"BlindCopyTo", {"CN=Gus/O=Corp", "CN=Hal/O=Corp", "CN=Ivy/O=Corp"}, "InetBlindCopyTo", {".", "hal@corp.org"},
+         &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "Gus/Corp;hal@corp.org;Ivy/Corp;", "Gus;;Ivy;"},
         // Names that cannot be paired with the addresses are not given at all.
         {"EnterBlindCopyTo", {"Team"}, "InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"},
          &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "gus@corp.org;hal@corp.org;", ""},
     };
     for (const auto &c : kCases) {
-        SCOPED_TRACE(c.addressItem);
+        SCOPED_TRACE(std::string(c.addressItem) + " " + c.expectedList);
+        ItemReadLosses losses;
         const AddressFields f = CNotesSource::ConvertAddresses(
             OneDocument(Doc({TextItems(c.namesItem, c.names), TextItems(c.addressItem, c.addresses)})), nullptr,
             nullptr);
         EXPECT_EQ(f.*c.list, QString::fromUtf8(c.expectedList));
         EXPECT_EQ(f.*c.listNames, QString::fromUtf8(c.expectedNames));
+        EXPECT_EQ(losses.Reasons(), c.losses);
     }
 }
 

@@ -45,6 +45,53 @@ QString partText(GMimeTextPart *part)
     return text ? QString::fromUtf8(text->utf8) : QString();
 }
 
+// The body texts of an entity in their order, each as plain text (an HTML text
+// with its markup taken out), and whether one of them is a text/plain part.
+struct BodyTexts {
+    QStringList texts;
+    bool plain = false;
+};
+
+BodyTexts bodyTexts(GMimeObject *object)
+{
+    BodyTexts found;
+    if (GMIME_IS_MESSAGE_PART(object))
+        return found;  // an attached message keeps its own text
+    if (GMIME_IS_MULTIPART(object)) {
+        GMimeMultipart *multipart = GMIME_MULTIPART(object);
+        const int count = g_mime_multipart_get_count(multipart);
+        if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "multipart", "alternative")) {
+            // One text in several forms: the first that holds plain text, else
+            // the first that holds any.
+            for (int i = 0; i < count; ++i) {
+                BodyTexts alternative = bodyTexts(g_mime_multipart_get_part(multipart, i));
+                if (alternative.plain)
+                    return alternative;
+                if (found.texts.isEmpty())
+                    found = std::move(alternative);
+            }
+            return found;
+        }
+        // The parts of a message one after the other: each inline text is body.
+        for (int i = 0; i < count; ++i) {
+            BodyTexts part = bodyTexts(g_mime_multipart_get_part(multipart, i));
+            found.texts << part.texts;
+            found.plain = found.plain || part.plain;
+        }
+        return found;
+    }
+    if (!GMIME_IS_TEXT_PART(object) || g_mime_part_is_attachment(GMIME_PART(object)))
+        return found;
+    GMimeContentType *type = g_mime_object_get_content_type(object);
+    if (g_mime_content_type_is_type(type, "text", "plain")) {
+        found.texts << partText(GMIME_TEXT_PART(object));
+        found.plain = true;
+    } else if (g_mime_content_type_is_type(type, "text", "html")) {
+        found.texts << htmlToPlainText(partText(GMIME_TEXT_PART(object)));
+    }
+    return found;
+}
+
 } // namespace
 
 namespace {
@@ -223,22 +270,34 @@ QString htmlToPlainText(const QString &html)
     return lines.join(QLatin1Char('\n')).trimmed();
 }
 
-std::optional<MimeTextParts> mimeTextParts(const QByteArray &stream)
+namespace {
+
+// The body of a message: nothing when the bytes are not a MIME message.
+gmime::Object<GMimeMessage> parseMessage(const QByteArray &stream)
 {
     gmime::Initialise();
     const gmime::Object<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(stream.constData(), size_t(stream.size())));
     const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(memory.get()));
-    const gmime::Object<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
+    gmime::Object<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     if (!message)
-        return std::nullopt;
+        return message;
     // A stream without any header is not a message, whatever the parser made of it.
     const bool hasHeaders =
         g_mime_header_list_get_count(g_mime_object_get_header_list(GMIME_OBJECT(message.get()))) > 0;
-    GMimeObject *body = g_mime_message_get_mime_part(message.get());
-    if (!hasHeaders || !body)
+    if (!hasHeaders || !g_mime_message_get_mime_part(message.get()))
+        return gmime::Object<GMimeMessage>();
+    return message;
+}
+
+} // namespace
+
+std::optional<MimeTextParts> mimeTextParts(const QByteArray &stream)
+{
+    const gmime::Object<GMimeMessage> message = parseMessage(stream);
+    if (!message)
         return std::nullopt;
     TextParts parts;
-    findTextParts(body, &parts);
+    findTextParts(g_mime_message_get_mime_part(message.get()), &parts);
     MimeTextParts texts;
     if (parts.plain)
         texts.plain = partText(parts.plain);
@@ -266,14 +325,13 @@ richtext::Document textToRichText(QString text)
 
 std::optional<richtext::Document> mimeToRichText(const QByteArray &stream)
 {
-    const auto parts = mimeTextParts(stream);
-    if (!parts)
+    const gmime::Object<GMimeMessage> message = parseMessage(stream);
+    if (!message)
         return std::nullopt;
-    if (parts->plain)
-        return textToRichText(*parts->plain);
-    if (parts->html)
-        return textToRichText(htmlToPlainText(*parts->html));
-    return richtext::Document{};
+    richtext::Document document;
+    for (const QString &text : bodyTexts(g_mime_message_get_mime_part(message.get())).texts)
+        document.blocks.append(textToRichText(text).blocks);
+    return document;
 }
 
 } // namespace notesrt

@@ -1,9 +1,11 @@
 #pragma once
 
 // The text of a MIME message as rich text: what a MIME note's "Body" shows when it
-// is opened without asking for raw MIME. The first text/plain part that is not an
-// attachment gives the text; without one, the first text/html part with its markup
-// taken out. Each line becomes a paragraph.
+// is opened without asking for raw MIME. Every text/plain and text/html part that
+// is not an attachment gives its text, in the order of the message, an HTML text
+// with its markup taken out; of the parts of a multipart/alternative only one
+// counts, the first that holds plain text, else the first that holds any (an
+// attached message keeps its own). Each line becomes a paragraph.
 
 #include "platform/richtext/document.h"
 
@@ -14,7 +16,7 @@
 
 namespace notesrt {
 
-// Empty when the bytes are not a MIME message.
+// Nothing when the bytes are not a MIME message.
 std::optional<richtext::Document> mimeToRichText(const QByteArray &stream);
 
 // The texts of a message's first text/plain and first text/html parts that are not

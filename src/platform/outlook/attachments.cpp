@@ -31,6 +31,7 @@ public:
             .get(Type, QStringLiteral("Type"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().method); })
             .get(ContentID, QStringLiteral("ContentID"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().contentId); })
             .get(Size, QStringLiteral("Size"), [](AttachmentObject &self, const Args &) { return Variant(int(self.attachment().data.size())); })
+            .get(AsArray, QStringLiteral("AsArray"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().data); })
             .method(Save, QStringLiteral("Save"), 0, 0, [](AttachmentObject &self, const Args &) {
                 // The attachment is part of the item since Add; the item's Save writes it.
                 self.attachment();

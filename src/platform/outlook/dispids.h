@@ -266,6 +266,7 @@ constexpr DispId Position = 0x69;    // ours: get
 constexpr DispId Type = 0x6A;        // ours: get
 constexpr DispId ContentID = 0x6B;   // ours: get
 constexpr DispId Size = 0x6C;        // ours: get
+constexpr DispId AsArray = 0x6D;     // ours: get: the bytes
 } // namespace attachment
 
 // "ProfMan.Profiles" and the objects reached from it

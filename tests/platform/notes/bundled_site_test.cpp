@@ -84,7 +84,7 @@ TEST_F(BundledSiteTest, SampleMailboxReadsCompletely)
         doc.Close();
         raw.Close();
     }
-    EXPECT_EQ(mime, 1);
+    EXPECT_EQ(mime, 3);
     EXPECT_GE(richText, 10);
     EXPECT_EQ(html, 1);
     EXPECT_GE(attachments, 6);

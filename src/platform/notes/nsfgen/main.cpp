@@ -1,7 +1,7 @@
 // nsfgen: writes sample Notes databases of the Ferrymail format.
 //   nsfgen site FOLDER
 //   nsfgen mailbox FILE [--owner NAME] [--address ADDRESS] [--documents N] [--attachment-bytes B]
-//                       [--attachment-every K] [--body-bytes B] [--seed S]
+//                       [--attachment-every K] [--body-bytes B] [--seed S] [--with-losses]
 
 #include "platform/notes/nsfgen/sample_mailbox.h"
 
@@ -33,7 +33,9 @@ int main(int argc, char **argv)
                                        QStringLiteral("Body size of the extra mails (0: two short lines)."),
                                        QStringLiteral("bytes"), QStringLiteral("0"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({owner, address, documents, attachmentBytes, attachmentEvery, bodyBytes, seed});
+    const QCommandLineOption withLosses(QStringLiteral("with-losses"),
+                                        QStringLiteral("Also mails that cannot be saved whole, each with a loss the log names."));
+    parser.addOptions({owner, address, documents, attachmentBytes, attachmentEvery, bodyBytes, seed, withLosses});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -55,6 +57,7 @@ int main(int argc, char **argv)
                    stderr);
         return 2;
     }
+    options.withLosses = parser.isSet(withLosses);
     if (parser.isSet(owner))
         options.owner = parser.value(owner);
     if (parser.isSet(address))

@@ -239,6 +239,102 @@ struct Writer {
         add(old, {&trash});
     }
 
+    // Mails whose attachments look alike and whose name lists and internet lists
+    // differ in length, and a MIME mail of two inline text parts.
+    void lookAlikesAndUnequalLists()
+    {
+        // The attachment table holds a file of the name and size of one of the
+        // message's parts but other bytes, and two files of one name and size of
+        // which the message holds the second.
+        const QByteArray streamMinutes = "Minutes, version 1\r\n";
+        const QByteArray tableMinutes = "Minutes, version 2\r\n";
+        const QByteArray firstData = bytesOf(4096, options.seed + 3);
+        const QByteArray secondData = bytesOf(4096, options.seed + 4);
+        const auto filePart = [](const QByteArray &name, const QByteArray &data) {
+            return "--mix\r\nContent-Type: application/octet-stream; name=\"" + name
+                + "\"\r\nContent-Disposition: attachment; filename=\"" + name
+                + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" + data.toBase64() + "\r\n";
+        };
+        DocumentSpec lookAlikes;
+        lookAlikes.items = mailHead(QStringLiteral("Look-alike attachments"), QStringLiteral("Ann Lee"),
+                                    QStringLiteral("ann.lee@acme.example"), {owner()}, {options.ownerAddress},
+                                    at(2021, 3, 11, 9, 40));
+        lookAlikes.mimeStream = "From: Ann Lee <ann.lee@acme.example>\r\n"
+                                "To: " + options.ownerAddress.toUtf8() + "\r\n"
+                                "Subject: Look-alike attachments\r\n"
+                                "Date: Thu, 11 Mar 2021 09:40:00 +0000\r\n"
+                                "MIME-Version: 1.0\r\n"
+                                "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
+                                "--mix\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe minutes and the data.\r\n"
+            + filePart("minutes.txt", streamMinutes) + filePart("data.bin", secondData) + "--mix--\r\n";
+        lookAlikes.attachments = {{"minutes.txt", tableMinutes}, {"data.bin", firstData}, {"data.bin", secondData}};
+        add(lookAlikes, {&inbox});
+
+        // Three Notes names beside two internet entries, two beside one address,
+        // and two beside a shorter list of ".".
+        DocumentSpec unequal;
+        unequal.items = mailHead(QStringLiteral("Names and addresses of unequal length"), QStringLiteral("Ann Lee"),
+                                 QStringLiteral("ann.lee@acme.example"),
+                                 {canonical(QStringLiteral("Bea Hart")), canonical(QStringLiteral("Bo Two")), canonical(QStringLiteral("Cy Wu"))},
+                                 {QStringLiteral("."), QStringLiteral("b.two@acme.example")}, at(2021, 3, 12, 15, 20));
+        unequal.items << ItemSpec::text(QStringLiteral("CopyTo"),
+                                        {canonical(QStringLiteral("Dora Black")), canonical(QStringLiteral("Ed Ma"))})
+                      << ItemSpec::text(QStringLiteral("InetCopyTo"), QStringLiteral("dora.black@acme.example"))
+                      << ItemSpec::text(QStringLiteral("BlindCopyTo"),
+                                        {canonical(QStringLiteral("Gus Holm")), canonical(QStringLiteral("Hal Berg"))})
+                      << ItemSpec::text(QStringLiteral("InetBlindCopyTo"), QStringLiteral("."))
+                      << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("To all of you.")}));
+        add(unequal, {&inbox});
+
+        // A second inline text part after an image.
+        DocumentSpec twoParts;
+        twoParts.items = mailHead(QStringLiteral("Two text parts"), QStringLiteral("News Desk"),
+                                  QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress},
+                                  at(2021, 3, 13, 8, 0));
+        twoParts.mimeStream = "From: News Desk <news@example.org>\r\n"
+                              "To: " + options.ownerAddress.toUtf8() + "\r\n"
+                              "Subject: Two text parts\r\n"
+                              "Date: Sat, 13 Mar 2021 08:00:00 +0000\r\n"
+                              "MIME-Version: 1.0\r\n"
+                              "Content-Type: multipart/mixed; boundary=\"two\"\r\n\r\n"
+                              "--two\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe first part.\r\n"
+                              "--two\r\nContent-Type: image/png; name=\"dot.png\"\r\n"
+                              "Content-Disposition: inline; filename=\"dot.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + kPng.toBase64() + "\r\n"
+                              "--two\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                              "The second part, caf\xe9.\r\n--two--\r\n";
+        twoParts.attachments = {{"dot.png", kPng}};
+        add(twoParts, {&inbox});
+        if (!options.withLosses)
+            return;
+
+        // An internet list longer than its Notes names: the "." at its end names
+        // nobody the mail can be given to.
+        DocumentSpec unplaced;
+        unplaced.items = mailHead(QStringLiteral("More addresses than names"), QStringLiteral("Ann Lee"),
+                                  QStringLiteral("ann.lee@acme.example"), {canonical(QStringLiteral("Bea Hart"))},
+                                  {QStringLiteral("bea.hart@acme.example"), QStringLiteral(".")}, at(2021, 3, 14, 10, 0));
+        unplaced.items << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Who else?")}));
+        add(unplaced, {&inbox});
+
+        // The second inline text part in a charset that is not known.
+        DocumentSpec unknownCharset;
+        unknownCharset.items = mailHead(QStringLiteral("Second part in an unknown charset"), QStringLiteral("News Desk"),
+                                        QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress},
+                                        at(2021, 3, 15, 8, 0));
+        unknownCharset.mimeStream = "From: News Desk <news@example.org>\r\n"
+                                    "To: " + options.ownerAddress.toUtf8() + "\r\n"
+                                    "Subject: Second part in an unknown charset\r\n"
+                                    "Date: Mon, 15 Mar 2021 08:00:00 +0000\r\n"
+                                    "MIME-Version: 1.0\r\n"
+                                    "Content-Type: multipart/mixed; boundary=\"two\"\r\n\r\n"
+                                    "--two\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe first part.\r\n"
+                                    "--two\r\nContent-Type: text/plain; charset=x-custom\r\n"
+                                    "Content-Transfer-Encoding: 8bit\r\n\r\n"
+                                    "The second part, caf\xe9 \x80 5.\r\n--two--\r\n";
+        add(unknownCharset, {&inbox});
+    }
+
     QList<ItemSpec> appointment(const QString &subject, const LNDatetime &start, const LNDatetime &end, const QString &type)
     {
         return {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Appointment")),
@@ -312,6 +408,17 @@ struct Writer {
                     << ItemSpec::text(QStringLiteral("SendTo"), canonical(QStringLiteral("Kenji Sato")))
                     << ItemSpec::text(QStringLiteral("InetSendTo"), QStringLiteral("kenji.sato@acme.example"));
         add(zoned, {&calendar});
+
+        // Three attendees beside two internet entries.
+        DocumentSpec unequal;
+        unequal.items = appointment(QStringLiteral("Planning with three"), at(2021, 7, 2, 14, 0), at(2021, 7, 2, 15, 0),
+                                    QStringLiteral("3"));
+        unequal.items << ItemSpec::text(QStringLiteral("SendTo"), {canonical(QStringLiteral("Bea Hart")),
+                                                                   canonical(QStringLiteral("Bo Two")),
+                                                                   canonical(QStringLiteral("Cy Wu"))})
+                      << ItemSpec::text(QStringLiteral("InetSendTo"),
+                                        {QStringLiteral("."), QStringLiteral("b.two@acme.example")});
+        add(unequal, {&calendar});
     }
 
     void contacts()
@@ -477,6 +584,7 @@ void writeMailbox(const QString &filePath, const MailboxOptions &options)
     notesrt::DatabaseBuilder builder(filePath, title);
     Writer w{builder, options, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     w.mails();
+    w.lookAlikesAndUnequalLists();
     w.calendarEntries();
     w.contacts();
     w.tasksJournalGroups();

@@ -18,6 +18,8 @@ struct MailboxOptions {
     int attachmentEvery = 2;       // every k-th extra mail has an attachment
     int bodyBytes = 0;             // body text of each extra mail (0 = two short lines)
     quint32 seed = 1;
+    // Also mails that cannot be saved whole (each saved with a loss the log names).
+    bool withLosses = false;
 };
 
 // Writes the mailbox; raises std::runtime_error when it cannot be written.
