@@ -194,6 +194,18 @@ TEST_F(ItemReaders, ADamagedTextItemGivesWhatIsStoredAndIsNotedAsALoss)
               QStringList{QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored.")});
 }
 
+// A text item whose stored length ends inside a character keeps every letter
+// before it; only the cut character is left out, and the loss is still noted.
+TEST_F(ItemReaders, ATextItemCutInsideACharacterKeepsItsValidLetters)
+{
+    const QByteArray cut = QByteArray("\x01\x00\x00\x00\x0c\x00\x00\x00", 8) + QStringLiteral("Grüße Café").toUtf8();
+    const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec{"Subject", LNITEMTYPE_TEXT, cut}}));
+    ItemReadLosses losses;
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Subject"), doc), QStringLiteral("Grüße Caf"));
+    EXPECT_EQ(losses.Reasons(),
+              QStringList{QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored.")});
+}
+
 // A date and time goes on as the local text of its instant, which the engine reads
 // back as the later of the two instants that show that time where summer time
 // ends: a stored instant that is the earlier one is noted as a loss, with how much
