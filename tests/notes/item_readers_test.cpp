@@ -222,17 +222,29 @@ TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
         const char *loss; // nullptr: none
     } cases[] = {
         {"America/New_York", at(2021, 11, 7, 1, 30, -240), "11/07/2021 01:30:00 AM",
-         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: it is saved as the later "
          "one, 60 minutes after the time stored."},
         {"America/New_York", at(2021, 11, 7, 1, 30, -300), "11/07/2021 01:30:00 AM", nullptr},
         {"America/New_York", at(2021, 11, 7, 5, 30, 0), "11/07/2021 01:30:00 AM",
-         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: it is saved as the later "
          "one, 60 minutes after the time stored."},
         {"America/New_York", at(2021, 7, 1, 1, 30, -240), "07/01/2021 01:30:00 AM", nullptr},
         {"Australia/Lord_Howe", at(2021, 4, 4, 1, 45, 660), "04/04/2021 01:45:00 AM",
-         "The time 04/04/2021 01:45:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "The time 04/04/2021 01:45:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: it is saved as the later "
          "one, 30 minutes after the time stored."},
         {"Australia/Lord_Howe", at(2021, 4, 4, 1, 45, 630), "04/04/2021 01:45:00 AM", nullptr},
+        // A local day after the year 9999 cannot be a date text: the stored time
+        // goes on as a local time, earlier by the zone's offset.
+        {"Asia/Tokyo", at(9999, 12, 31, 23, 59, 0), "12/31/9999 11:59:00 PM",
+         "The time 12/31/9999 11:59:00 PM (UTC) of \"PostedDate\" (the sent date) falls after the year 9999 in the local "
+         "time: it is saved as 12/31/9999 11:59:00 PM local time, 540 minutes earlier."},
+        {"Asia/Tokyo", at(9999, 12, 31, 23, 0, -300), "12/31/9999 11:00:00 PM",
+         "The time 01/01/10000 04:00:00 AM (UTC) of \"PostedDate\" (the sent date) falls after the year 9999 in the "
+         "local time: it is saved as 12/31/9999 11:00:00 PM local time, 840 minutes earlier."},
+        {"Asia/Tokyo", at(9999, 12, 31, 23, 59, 540), "12/31/9999 11:59:00 PM", nullptr},
+        {"America/New_York", at(9999, 12, 31, 23, 59, 0), "12/31/9999 06:59:00 PM", nullptr},
+        // Before the year 1 the engine leaves the date out with its own loss.
+        {"America/New_York", at(1, 1, 1, 0, 30, 0), "01/01/0001 12:30:00 AM", nullptr},
     };
     for (const auto &c : cases) {
         const ferrytest::ScopedTimeZone zone(c.zone);
