@@ -63,20 +63,21 @@ void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
             return;
         const qint64 readBack = ferry::instantOfLocalTime(*value.date(), *value.time());
         const QDateTime utc = QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
-        ItemReadLosses::Note(QStringLiteral("The time %1 (UTC) of %2 falls after the year 9999 in the local time: it is "
-                                            "saved as %3 local time, %4 minutes earlier.")
-                                 .arg(notesrt::formatNotesDateText(utc.date(), utc.time()), NamedDateField(itemName),
-                                      ToCString(text))
-                                 .arg((instant - readBack) / 60000));
+        ItemReadLosses::NoteDate(instant, NamedDateField(itemName),
+                                 QStringLiteral("The time %1 (UTC) of %2 falls after the year 9999 in the local time: it "
+                                                "is saved as %3 local time, %4 minutes earlier.")
+                                     .arg(notesrt::formatNotesDateText(utc.date(), utc.time()), QStringLiteral("%1"),
+                                          ToCString(text), QString::number((instant - readBack) / 60000)));
         return;
     }
     const qint64 readBack = ferry::instantOfLocalTime(local->date, local->time);
     if (readBack == instant)
         return;
-    ItemReadLosses::Note(QStringLiteral("The time %1 of %2 occurs twice where summer time ends: it is saved as the "
-                                        "later one, %3 minutes after the time stored.")
-                             .arg(ToCString(text), NamedDateField(itemName))
-                             .arg((readBack - instant) / 60000));
+    ItemReadLosses::NoteDate(instant, NamedDateField(itemName),
+                             QStringLiteral("The time %1 of %2 occurs twice where summer time ends: it is saved as the "
+                                            "later one, %3 minutes after the time stored.")
+                                 .arg(ToCString(text), QStringLiteral("%1"),
+                                      QString::number((readBack - instant) / 60000)));
 }
 
 } // namespace

@@ -261,3 +261,27 @@ TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
         EXPECT_EQ(losses.Reasons(), expected);
     }
 }
+
+// One date and time is one loss, however many items hold it: the loss names each
+// of them. Another date is a loss of its own.
+TEST_F(ItemReaders, OneTimeHeldByManyItemsIsOneLossNamingThemAll)
+{
+    const ferrytest::ScopedTimeZone zone("America/New_York");
+    const LNDatetime repeated = LNDatetime::fromParts(QDate(2021, 11, 7), QTime(1, 30), -240);
+    const LNDatetime repeatedToo = LNDatetime::fromParts(QDate(2021, 11, 7), QTime(5, 30), 0);
+    const LNDatetime later = LNDatetime::fromParts(QDate(2021, 11, 7), QTime(1, 45), -240);
+    const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {repeated}),
+                                            notesrt::ItemSpec::datetimes(QStringLiteral("CalendarDateTime"), {repeatedToo}),
+                                            notesrt::ItemSpec::datetimes(QStringLiteral("EndDateTime"), {later}),
+                                            notesrt::ItemSpec::datetimes(QStringLiteral("X"), {repeated})}));
+    ItemReadLosses losses;
+    for (const char *item : {"STARTDATETIME", "EndDateTime", "CalendarDateTime", "STARTDATETIME", "X"})
+        ReadDateListItem(QString::fromLatin1(item), doc);
+    EXPECT_EQ(losses.Reasons(),
+              (QStringList{QStringLiteral("The time 11/07/2021 01:30:00 AM of \"STARTDATETIME\" (the start), "
+                                          "\"CalendarDateTime\" (the calendar date) and \"X\" occurs twice where summer "
+                                          "time ends: it is saved as the later one, 60 minutes after the time stored."),
+                           QStringLiteral("The time 11/07/2021 01:45:00 AM of \"EndDateTime\" (the end) occurs twice where "
+                                          "summer time ends: it is saved as the later one, 60 minutes after the time "
+                                          "stored.")}));
+}
