@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 
 using outlook::DispatchRef;
-using outlook::Variant;
 namespace item = outlook::dispid::item;
 
 namespace {

@@ -20,7 +20,6 @@
 #include <QScopeGuard>
 
 using outlook::DispatchRef;
-using outlook::Variant;
 namespace item = outlook::dispid::item;
 
 // The step markers of the mail saver and the calendar saver; the other savers

@@ -3,8 +3,8 @@
 // Dates of the item record. The wizard writes every date in the one date text of
 // this system (platform/notes/notes_date_text.h: "MM/DD/YYYY hh:mm:ss AM", a date
 // alone or a time alone), the user's date form; the engine reads it back as a
-// local automation date. A text that is not such a date gives nothing, and the
-// callers then leave their property unset.
+// local automation date. A text that is not such a date gives nothing: its
+// property stays unset, and SetRecordDate refuses it as a loss.
 
 #include "engine/refused_dates.h"
 #include "platform/outlook/dispatch.h"
