@@ -3,7 +3,7 @@
 // saving run does. Prints items per second end to end, the time split between the
 // wizard's conversion, the window channel and the engine, and the peak memory of
 // both processes; one line per run, then the medians.
-//   migrate [--documents N] [--runs R] [--file PATH] [--mode 1|2|3]
+//   migrate [--documents N] [--runs R] [--file PATH] [--mode 1|2|3] [--edge-cases]
 // --mode is the job's saving mode: 3 (the default) RTF of best quality, 2 RTF,
 // 1 plain text; 2 and 3 save a MIME document the MIME way, its message imported
 // whole.
@@ -11,7 +11,9 @@
 // (default 20,000) with bodies of 4 KB, every tenth with an attachment of about
 // 100 KB, besides the sample set of every other kind. Every folder is saved but
 // the Notes "All" view, which would save every document a second time (the saving
-// run's filter that skips it).
+// run's filter that skips it). --edge-cases adds nsfgen's mails and meeting whose
+// texts and dates lie at the edges (migrate-N-edge.nsf), for a check of what
+// arrives whole and what the log names as lost.
 //
 // Each run also gives the rate of the first and of the last tenth of its
 // documents (from the start of the first document of the tenth to the start of
@@ -232,7 +234,9 @@ int main(int argc, char **argv)
     const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("The mailbox."), QStringLiteral("path"));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("The saving mode: 1, 2 or 3."), QStringLiteral("1|2|3"),
                                   QStringLiteral("3"));
-    parser.addOptions({documents, runs, file, mode});
+    const QCommandLineOption edgeCases(QStringLiteral("edge-cases"),
+                                       QStringLiteral("Generate the mailbox with nsfgen's edge cases."));
+    parser.addOptions({documents, runs, file, mode, edgeCases});
     parser.process(app);
     const QString modeText = parser.value(mode);
     if (modeText != u"1" && modeText != u"2" && modeText != u"3") {
@@ -241,14 +245,18 @@ int main(int argc, char **argv)
     }
     const int savingMode = modeText.toInt();
     const QString count = parser.value(documents);
-    const QString database = parser.isSet(file) ? parser.value(file) : QStringLiteral("migrate-%1.nsf").arg(count);
+    const QString database = parser.isSet(file) ? parser.value(file)
+                                                : QStringLiteral("migrate-%1%2.nsf")
+                                                      .arg(count, parser.isSet(edgeCases) ? QStringLiteral("-edge") : QString());
     if (!QFileInfo::exists(database)) {
         std::printf("generating %s ...\n", qPrintable(database));
-        const int status = QProcess::execute(QStringLiteral(FERRY_NSFGEN),
-                                             {QStringLiteral("mailbox"), database, QStringLiteral("--documents"), count,
-                                              QStringLiteral("--body-bytes"), QStringLiteral("4096"),
-                                              QStringLiteral("--attachment-every"), QStringLiteral("10"),
-                                              QStringLiteral("--attachment-bytes"), QStringLiteral("102400")});
+        QStringList arguments{QStringLiteral("mailbox"), database, QStringLiteral("--documents"), count,
+                              QStringLiteral("--body-bytes"), QStringLiteral("4096"),
+                              QStringLiteral("--attachment-every"), QStringLiteral("10"),
+                              QStringLiteral("--attachment-bytes"), QStringLiteral("102400")};
+        if (parser.isSet(edgeCases))
+            arguments << QStringLiteral("--edge-cases");
+        const int status = QProcess::execute(QStringLiteral(FERRY_NSFGEN), arguments);
         if (status != 0) {
             std::fprintf(stderr, "migrate: nsfgen failed\n");
             return 1;

@@ -6,7 +6,8 @@
 // be imported, gets a small header, the record's fields, the first body file of
 // a fixed order and the listed attachments. Each step runs under its own guard:
 // a failing step is logged with its marker and its error as a loss of the item,
-// and the next step follows.
+// and the next step follows. A date the item does not take is refused with the
+// item's other dates (refused_dates.h), under its step's marker.
 #include "engine/error_text.h"
 #include "engine/import_log.h"
 #include "engine/inline_images.h"
@@ -27,7 +28,6 @@
 #include <QScopeGuard>
 
 using outlook::DispatchRef;
-using outlook::Variant;
 namespace item = outlook::dispid::item;
 
 namespace {
@@ -60,7 +60,6 @@ QString StepOfMarker(QLatin1String marker)
     } kSteps[] = {
         {"Inside_catch_0", "the inline images of the MIME body"},
         {"Inside_catch_3", "the recipients"},
-        {"Inside_catch_5", "the dates"},
         {"Inside_catch_6", "the sender"},
         {"Inside_catch_7", "the subject"},
         {"Inside_catch_8", "the header file"},
@@ -68,7 +67,6 @@ QString StepOfMarker(QLatin1String marker)
         {"Inside_catch_10", "the recipients"},
         {"Inside_catch_12", "the sender"},
         {"Inside_catch_13", "the sender"},
-        {"Inside_catch_14", "the dates"},
         {"Inside_catch_15", "the sender"},
         {"Inside_catch_16", "the subject"},
         {"Inside_catch_17", "the HTML body"},
@@ -97,10 +95,10 @@ bool IsAcceptedAddress(const QString &address)
 class ItemFilling
 {
 public:
-    ItemFilling(CLogManager &log, const QString &folder, const DispatchRef &item, const ItemRecordFields &fields,
-                const QString &attachmentListPath)
-        : m_log(log), m_folder(folder), m_item(item), m_fields(fields), m_attachmentList(attachmentListPath),
-          m_attachmentFiles(ListedFileNames(attachmentListPath))
+    ItemFilling(CLogManager &log, RefusedDates &dates, const QString &folder, const DispatchRef &item,
+                const ItemRecordFields &fields, const QString &attachmentListPath)
+        : m_log(log), m_dates(dates), m_folder(folder), m_item(item), m_fields(fields),
+          m_attachmentList(attachmentListPath), m_attachmentFiles(ListedFileNames(attachmentListPath))
     {
     }
 
@@ -124,7 +122,9 @@ private:
         m_log.WriteItemLoss(QStringLiteral("Failed : %1 (%2) with error : %3").arg(marker, StepOfMarker(marker), error));
         return false;
     }
-    void SetDates();
+    // The sent and received time; a date the item does not take is refused
+    // under the step's marker, which a failure also writes to the step log.
+    void SetDates(const char *catchMarker);
     void WriteHeader();
     // The body; L, the size of the body file read, is where the attachments go.
     void ChooseBody();
@@ -137,6 +137,7 @@ private:
     void Attach();
 
     CLogManager &m_log;
+    RefusedDates &m_dates;
     const QString m_folder;
     const DispatchRef m_item;
     const ItemRecordFields &m_fields;
@@ -152,12 +153,12 @@ private:
     bool m_finished = false;
 };
 
-void ItemFilling::SetDates()
+void ItemFilling::SetDates(const char *catchMarker)
 {
-    if (const std::optional<double> date = ParseCreationDate(m_fields.m_strDate)) {
-        m_item.setProperty(item::SentOn, Variant::date(*date));
-        m_item.setProperty(item::ReceivedTime, Variant::date(*date));
-    }
+    const QLatin1String marker(catchMarker);
+    if (!SetRecordDate(m_item, {item::SentOn, item::ReceivedTime}, m_fields.m_strDate,
+                       QStringLiteral("the sent and received time (%1)").arg(marker), m_dates))
+        WriteStepMarker(m_log, kMarker + marker);
 }
 
 bool ItemFilling::EmlWay()
@@ -199,7 +200,7 @@ bool ItemFilling::EmlWay()
     });
     if (!subject.isEmpty())
         Step(kMarker + QStringLiteral("SetFields+"));
-    Guard("Inside_catch_5", [&] { SetDates(); });
+    SetDates("Inside_catch_5");
     Guard("Inside_catch_6", [&] {
         const QString name = m_item.getProperty(item::SenderName).toString();
         const QString address = m_item.getProperty(item::SenderEmailAddress).toString();
@@ -259,7 +260,7 @@ void ItemFilling::HeaderWay()
         if (!from.isEmpty())
             m_item.setProperty(item::Fields, {kSenderName}, from);
     });
-    Guard("Inside_catch_14", [&] { SetDates(); });
+    SetDates("Inside_catch_14");
     Guard("Inside_catch_16", [&] { m_item.setProperty(item::Subject, m_fields.m_strSubject); });
     Guard("Inside_catch_15", [&] {
         if (!m_item.getProperty(item::SenderName).toString().isEmpty()
@@ -476,7 +477,7 @@ void CFenraOutlookHandler::SetToFromBodyCreationDateProrityReadSubject(const QSt
     const QString line = QStringLiteral("Email_Subject: ") + fields.m_strSubject;
     m_objLogManager.WriteGeneratorLog(line);
     m_objLogManager.WriteSessionLog(line);
-    ItemFilling filling(m_objLogManager, workFolder, item, fields, attachmentListPath);
+    ItemFilling filling(m_objLogManager, m_refusedDates, workFolder, item, fields, attachmentListPath);
     if (!Exists(workFolder, shared::kMimeBodyFile) || !filling.EmlWay())
         filling.HeaderWay();
 }

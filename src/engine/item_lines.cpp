@@ -7,9 +7,9 @@
 #include "platform/outlook/dispids.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 using outlook::DispatchRef;
-using outlook::Variant;
 namespace item = outlook::dispid::item;
 
 namespace {
@@ -21,10 +21,13 @@ const QString kSeparator = QStringLiteral(" : ");
 const QString kAppointmentPropertySet = QStringLiteral("{00062002-0000-0000-C000-000000000046}");
 constexpr int kBinaryType = 0x0102;
 
-void SetDate(const DispatchRef &item, outlook::DispId id, const QString &value)
+// A date line: a date the item does not take joins the item's refused dates,
+// named by its field and its key.
+void SetDate(const DispatchRef &item, outlook::DispId id, const QString &value, const char *field,
+             const QString &key, const ItemLineContext &context)
 {
-    if (const std::optional<double> date = ParseCreationDate(value))
-        item.setProperty(id, Variant::date(*date));
+    SetRecordDate(item, {id}, value, QStringLiteral("%1 (the item line \"%2\")").arg(QLatin1String(field), key),
+                  *context.dates);
 }
 
 // A time-zone line names a file of the work folder that holds the definition's
@@ -109,8 +112,16 @@ void SplitItemLine(const QString &line, QString &key, QString &value)
     value = line.mid(at + kSeparator.size());
 }
 
-void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &context)
+void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &given)
 {
+    RefusedDates ownDates;
+    ItemLineContext context = given;
+    if (!context.dates)
+        context.dates = &ownDates;
+    const auto writeOwnDates = qScopeGuard([&] {
+        if (context.log)
+            ownDates.WriteLosses(*context.log);
+    });
     const QStringList lines = GetItemLines(fields.m_strBody);
     for (qsizetype index = 0; index < lines.size(); ++index) {
         QString key, value;
@@ -124,9 +135,9 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
             [&] {
                 switch (kind) {
                 case LinesCalendar: SetCalendarProperty(key, value, item, context); break;
-                case LinesTask: SetTaskProperty(key, value, item); break;
+                case LinesTask: SetTaskProperty(key, value, item, context); break;
                 case LinesContact: SetContactProperty(key, value, item); break;
-                case LinesJournal: SetJournalProperty(key, value, item); break;
+                case LinesJournal: SetJournalProperty(key, value, item, context); break;
                 case LinesDistList: SetDistListProperty(key, value, item); break;
                 default: break;
                 }
@@ -157,14 +168,14 @@ void SetCalendarProperty(const QString &key, const QString &value, const Dispatc
     if (key == u"AppointmentTimeZoneDefinitionRecur")
         SetTimeZoneDefinition(0x8260, value, item, context);
     if (key == u"Start Date")
-        SetDate(item, item::Start, value);
+        SetDate(item, item::Start, value, "the start", key, context);
     if (key == u"End Date")
-        SetDate(item, item::End, value);
+        SetDate(item, item::End, value, "the end", key, context);
     if (key == u"Location")
         item.setProperty(item::Location, value);
 }
 
-void SetTaskProperty(const QString &key, const QString &value, const DispatchRef &item)
+void SetTaskProperty(const QString &key, const QString &value, const DispatchRef &item, const ItemLineContext &context)
 {
     if (key == u"Owner")
         item.setProperty(item::Owner, value);
@@ -177,19 +188,20 @@ void SetTaskProperty(const QString &key, const QString &value, const DispatchRef
     if (key == u"Catagories")
         item.setProperty(item::Categories, value);
     if (key == u"Start Date time")
-        SetDate(item, item::StartDate, value);
+        SetDate(item, item::StartDate, value, "the start date", key, context);
     if (key == u"Due Date Time")
-        SetDate(item, item::DueDate, value);
+        SetDate(item, item::DueDate, value, "the due date", key, context);
 }
 
-void SetJournalProperty(const QString &key, const QString &value, const DispatchRef &item)
+void SetJournalProperty(const QString &key, const QString &value, const DispatchRef &item,
+                        const ItemLineContext &context)
 {
     if (key == u"Entry Type")
         item.setProperty(item::Type, value);
     if (key == u"Company")
         item.setProperty(item::Companies, value);
     if (key == u"Start Date Time")
-        SetDate(item, item::Start, value);
+        SetDate(item, item::Start, value, "the start", key, context);
     // The wizard writes "Categories"; "Catgories" is the key of older records.
     if (key == u"Catgories" || key == u"Categories")
         item.setProperty(item::Categories, value);

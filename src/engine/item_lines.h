@@ -7,6 +7,7 @@
 // item, and the next line follows.
 
 #include "engine/item_record_reader.h"
+#include "engine/refused_dates.h"
 #include "platform/outlook/dispatch.h"
 
 #include <QString>
@@ -15,10 +16,13 @@
 class CLogManager;
 
 // What the setters need besides the item: the work folder, where the time-zone
-// files lie, and the log, which names every refused file name and every loss.
+// files lie, the log, which names every refused file name and every loss, and
+// the item's refused dates, which a date line that is left out joins (without
+// them ApplyItemLines writes its own date losses at its end).
 struct ItemLineContext {
     QString workFolder;
     CLogManager *log = nullptr;
+    RefusedDates *dates = nullptr;
 };
 
 // The record kinds with item lines (GetItemType).
@@ -41,8 +45,10 @@ void SplitItemLine(const QString &line, QString &key, QString &value);
 
 void SetCalendarProperty(const QString &key, const QString &value, const outlook::DispatchRef &item,
                          const ItemLineContext &context);
-void SetTaskProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
-void SetJournalProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
+void SetTaskProperty(const QString &key, const QString &value, const outlook::DispatchRef &item,
+                     const ItemLineContext &context);
+void SetJournalProperty(const QString &key, const QString &value, const outlook::DispatchRef &item,
+                        const ItemLineContext &context);
 void SetContactProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
 void SetDistListProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
 

@@ -20,7 +20,6 @@
 #include <QScopeGuard>
 
 using outlook::DispatchRef;
-using outlook::Variant;
 namespace item = outlook::dispid::item;
 
 // The step markers of the mail saver and the calendar saver; the other savers
@@ -74,7 +73,7 @@ int LeadingNumber(const QString &text)
 }
 
 // The follow-up line (record line 2): status ";" due date ";" request text.
-void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail, CLogManager &log)
+void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail, RefusedDates &dates)
 {
     if (line.size() < 3)
         return;
@@ -90,8 +89,7 @@ void ApplyFollowUp(const DispatchRef &item, const QString &line, bool mail, CLog
             item.setProperty(item::FlagStatus, LeadingNumber(status));
         }
     }
-    if (!due.isEmpty() && due != u" ")
-        SetRecordDate(item, item::FlagDueBy, due, QStringLiteral("the follow-up date"), log);
+    SetRecordDate(item, {item::FlagDueBy}, due, QStringLiteral("the follow-up date"), dates);
     if (!request.isEmpty())
         item.setProperty(item::FlagRequest, mail ? QStringLiteral("Follow Up") : request);
 }
@@ -151,6 +149,7 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
         return 0;
     };
     step(markers.start);
+    m_refusedDates = RefusedDates();
     DispatchRef item;
     if (!Guarded([&] { item = items.invokeMethod(outlook::dispid::items::Add, {QString::fromLatin1(kind.createClass)}).toDispatch(); },
                  &errorText))
@@ -166,15 +165,16 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
             if (kind.finalClass)
                 item.setProperty(item::MessageClass, QString::fromLatin1(kind.finalClass));
             if (kind.startFromDate)
-                SetRecordDate(item, item::Start, fields.m_strDate, QStringLiteral("the start date"), m_objLogManager);
+                SetRecordDate(item, {item::Start}, fields.m_strDate, QStringLiteral("the start"), m_refusedDates);
             if (kind.lineKind)
-                ApplyItemLines(item, fields, kind.lineKind, ItemLineContext{workFolder, &m_objLogManager});
+                ApplyItemLines(item, fields, kind.lineKind, ItemLineContext{workFolder, &m_objLogManager, &m_refusedDates});
             item.setProperty(item::UnRead, fields.m_bRead != 0);
             item.setProperty(item::Importance, fields.m_nImportance);
-            ApplyFollowUp(item, fields.m_strFollowUp, kind.mail, m_objLogManager);
+            ApplyFollowUp(item, fields.m_strFollowUp, kind.mail, m_refusedDates);
             step(markers.followUp);
             if (kind.photo)
                 TakeContactPhoto(item, workFolder, m_objLogManager);
+            m_refusedDates.WriteLosses(m_objLogManager);
         },
         &errorText);
     if (!filled)

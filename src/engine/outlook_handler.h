@@ -16,6 +16,7 @@
 //   import_*.cpp, item_*.cpp  the item import (commands 1126 and 1127)
 
 #include "engine/log_manager.h"
+#include "engine/refused_dates.h"
 #include "platform/outlook/dispatch.h"
 
 #include <QString>
@@ -159,6 +160,7 @@ public:
     QString m_strCurrentFolderPath;               // of the last create-folder command
     int m_nCurrentFolderKind = 0;
     CLogManager m_objLogManager;
+    RefusedDates m_refusedDates;                  // of the item in progress
     outlook::DispatchRef m_objIRDODestinationStore;         // the collection target stores are opened on
     outlook::DispatchRef m_objIRDODestExchangeMailboxStore; // Exchange mode: the target mailbox store
     bool m_bExchangeMode = false;

@@ -1,7 +1,6 @@
 #include "engine/record_dates.h"
 
 #include "engine/error_text.h"
-#include "engine/log_manager.h"
 #include "platform/notes/notes_date_text.h"
 #include "platform/outlook/variant.h"
 
@@ -16,13 +15,23 @@ std::optional<double> ParseCreationDate(const QString &text)
     return outlook::toAutomationDate(QDateTime(day, parsed->time.value_or(QTime(0, 0))));
 }
 
-void SetRecordDate(const outlook::DispatchRef &item, outlook::DispId id, const QString &text, const QString &field,
-                   CLogManager &log)
+bool SetRecordDate(const outlook::DispatchRef &item, std::initializer_list<outlook::DispId> ids, const QString &text,
+                   const QString &field, RefusedDates &dates)
 {
+    if (text.trimmed().isEmpty())
+        return true;
     const std::optional<double> date = ParseCreationDate(text);
-    if (!date)
-        return;
+    if (!date) {
+        dates.Refuse(field, text, QStringLiteral("The text is no date of the form MM/DD/YYYY hh:mm:ss AM"));
+        return true;
+    }
     QString error;
-    if (!Guarded([&] { item.setProperty(id, outlook::Variant::date(*date)); }, &error))
-        log.WriteItemLoss(QStringLiteral("Failed : %1 cannot be set with error : %2").arg(field, error));
+    if (Guarded([&] {
+            for (const outlook::DispId id : ids)
+                item.setProperty(id, outlook::Variant::date(*date));
+        },
+                &error))
+        return true;
+    dates.Refuse(field, text, error);
+    return false;
 }

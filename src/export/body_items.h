@@ -7,8 +7,8 @@
 #include <QString>
 
 // A stored HTML value ("Body" of type HTML): the value bytes without a leading
-// type word 21, as UTF-16LE text up to the first zero unit. A read error leaves
-// the text empty.
+// type word 21, as UTF-16LE text; a zero unit inside is dropped, never taken for
+// the end of the text. A read error leaves the text empty.
 QString HtmlItemText(const LNItem &item);
 
 // The values of a text list joined with ";". Notes errors are raised.

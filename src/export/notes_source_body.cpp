@@ -76,9 +76,8 @@ QString HtmlItemText(const LNItem &item)
     QString text;
     for (qsizetype i = start; i + 1 < start + length + 2 && i + 1 < bytes.size(); i += 2) {
         const char16_t unit = char16_t(quint8(bytes.at(i)) | (quint8(bytes.at(i + 1)) << 8));
-        if (unit == 0)
-            break;
-        text += QChar(unit);
+        if (unit != 0)
+            text += QChar(unit);
     }
     return text;
 }
@@ -92,21 +91,12 @@ QString TextListText(const LNText &list)
 
 namespace {
 
-// The text of a rich-text read. A zero inside the rich text is dropped rather
-// than taken for the end of the text: the RTF keeps what follows it, and so does
-// the plain text.
-QString RichTextReadText(const LNString &text)
-{
-    QString result;
-    for (const QByteArray &piece : text.bytes().split('\0'))
-        result += ToCString(LNString(piece));
-    return result;
-}
-
 // The plain text of a rich text: one read from a cursor; when that read is cut
 // short, the text is read piece by piece up to the end cursor
-// (ReadRichTextPieces). When no text comes out, the raw 8-bit text of the item
-// is taken through the system code page.
+// (ReadRichTextPieces). A zero inside the rich text is dropped rather than taken
+// for the end of the text (ToCString): the RTF keeps what follows it, and so does
+// the plain text. When no text comes out, the raw 8-bit text of the item is taken
+// through the system code page.
 QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNRichText &richText)
 {
     QString text;
@@ -130,10 +120,10 @@ QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNR
                     // A failed read ends the reading; the text read so far stays.
                     return QString();
                 }
-                return RichTextReadText(piece);
+                return ToCString(piece);
             });
         } else {
-            text = RichTextReadText(first);
+            text = ToCString(first);
         }
     } catch (const LNStatusError &) {
         // The text read so far stays.

@@ -21,3 +21,26 @@ void ItemReadLosses::Note(const QString &reason)
     if (t_collector && !t_collector->m_reasons.contains(reason))
         t_collector->m_reasons.append(reason);
 }
+
+void ItemReadLosses::NoteDate(qint64 instant, const QString &field, const QString &reason)
+{
+    if (!t_collector)
+        return;
+    ItemReadLosses &losses = *t_collector;
+    DateLoss *loss = nullptr;
+    for (DateLoss &date : losses.m_dates)
+        if (date.instant == instant)
+            loss = &date;
+    if (!loss) {
+        losses.m_dates.append(DateLoss{instant, {}, reason, losses.m_reasons.size()});
+        losses.m_reasons.append(QString());
+        loss = &losses.m_dates.last();
+    }
+    if (loss->fields.contains(field))
+        return;
+    loss->fields.append(field);
+    QString fields = loss->fields.first();
+    for (qsizetype i = 1; i < loss->fields.size(); ++i)
+        fields += (i + 1 == loss->fields.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + loss->fields[i];
+    losses.m_reasons[loss->index] = loss->reason.arg(fields);
+}

@@ -5,9 +5,11 @@
 // date and time whose local text names another instant when read back, and a
 // recipient of an internet list that no Notes name stands beside. While a
 // collector lives, the readers of its thread note each such reason in it (once);
-// without one they note nothing. The save loop keeps one per document and counts
-// its reasons as losses of the item.
+// without one they note nothing. One date and time is one reason, however many
+// items hold it. The save loop keeps one per document and counts its reasons as
+// losses of the item.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,8 +27,19 @@ public:
 
     // Notes the reason in the collector of this thread, if there is one.
     static void Note(const QString &reason);
+    // Notes the loss of the date and time at the instant (milliseconds since
+    // 1970) held by the field: reason names the fields that hold it with "%1".
+    // A field holding an instant noted before joins that instant's reason.
+    static void NoteDate(qint64 instant, const QString &field, const QString &reason);
 
 private:
+    struct DateLoss {
+        qint64 instant;
+        QStringList fields;
+        QString reason;
+        qsizetype index; // in m_reasons
+    };
     ItemReadLosses *m_before;
     QStringList m_reasons;
+    QList<DateLoss> m_dates;
 };

@@ -1,8 +1,10 @@
 #include "notes/item_readers.h"
 
+#include "notes/date_field_words.h"
 #include "notes/item_read_losses.h"
 #include "notes/notes_strings.h"
 #include "platform/clock/local_time.h"
+#include "platform/notes/notes_date_text.h"
 #include "platform/text/code_page.h"
 
 #include <QDateTime>
@@ -44,24 +46,38 @@ QString UsableInternetItem(const char *itemName, const LNDocument &document)
 // A date and time goes on as the local text of its instant (LNDatetime::GetText),
 // which is read back by the one rule of local times (platform/clock/local_time.h):
 // of two instants that the clocks show alike, where summer time ends, the earlier
-// comes back as the later one.
+// comes back as the later one. An instant whose local day falls after the year
+// 9999, which a date text cannot hold, goes on as its stored wall-clock time and
+// comes back as that local time. (One whose local day falls before the year 1 is
+// before 1601 too, which the engine leaves out as its loss.)
 void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
 {
     if (!value.IsDateSet() || !value.IsTimeSet())
         return;
     const qint64 instant = ferry::instantOfZonedTime(*value.date(), *value.time(), value.GetZoneOffset());
     const std::optional<ferry::LocalTime> local = ferry::localTimeAt(instant);
-    if (!local)
+    LNString text;
+    value.GetText(&text);
+    if (!local) {
+        if (instant < 0)
+            return;
+        const qint64 readBack = ferry::instantOfLocalTime(*value.date(), *value.time());
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
+        ItemReadLosses::NoteDate(instant, NamedDateField(itemName),
+                                 QStringLiteral("The time %1 (UTC) of %2 falls after the year 9999 in the local time: it "
+                                                "is saved as %3 local time, %4 minutes earlier.")
+                                     .arg(notesrt::formatNotesDateText(utc.date(), utc.time()), QStringLiteral("%1"),
+                                          ToCString(text), QString::number((instant - readBack) / 60000)));
         return;
+    }
     const qint64 readBack = ferry::instantOfLocalTime(local->date, local->time);
     if (readBack == instant)
         return;
-    LNString text;
-    value.GetText(&text);
-    ItemReadLosses::Note(QStringLiteral("The time %1 of \"%2\" occurs twice where summer time ends: it is saved as the "
-                                        "later one, %3 minutes after the time stored.")
-                             .arg(ToCString(text), itemName)
-                             .arg((readBack - instant) / 60000));
+    ItemReadLosses::NoteDate(instant, NamedDateField(itemName),
+                             QStringLiteral("The time %1 of %2 occurs twice where summer time ends: it is saved as the "
+                                            "later one, %3 minutes after the time stored.")
+                                 .arg(ToCString(text), QStringLiteral("%1"),
+                                      QString::number((readBack - instant) / 60000)));
 }
 
 } // namespace

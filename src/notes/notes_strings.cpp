@@ -16,14 +16,11 @@ QString ToCString(const LNString &text)
         const LNSTATUS status = LNStringTranslate(text, LNCHARSET_UNICODE, LNINT(buffer.size() * sizeof(char16_t)),
                                                   buffer.data(), &length);
         if (status == LNNOERROR) {
-            // Like a Notes text, the result ends at its first zero.
-            const QStringView translated(buffer.data(), qsizetype(length));
-            const qsizetype zero = translated.indexOf(QChar(u'\0'));
-            return (zero >= 0 ? translated.left(zero) : translated).toString();
+            QString translated(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(length));
+            return translated.remove(QChar(u'\0'));
         }
     }
-    // The raw bytes up to the first zero.
-    return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf()));
+    return ferry::fromSystemCodePage(text.bytes()).remove(QChar(u'\0'));
 }
 
 LNString ToLNString(const QString &text)

@@ -9,7 +9,7 @@
 
 // A Notes string as a wide string. A text that is no valid Notes text comes back
 // as its raw bytes read through the system code page. Any length is converted
-// whole.
+// whole: a zero inside the text is dropped, never taken for its end.
 QString ToCString(const LNString &text);
 
 // A wide string as a Notes string; an empty one for an empty text or one that

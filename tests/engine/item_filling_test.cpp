@@ -187,29 +187,42 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
 
 // A body text in a charset that is not known arrives as UTF-8 when it is valid
 // UTF-8 and as Windows-1252 otherwise, never as replacement characters, and each
-// such text is a loss that names its charset. A known charset is no loss.
+// such text is a loss that names its charset; so is a text that names no charset
+// and is not UTF-8. A known charset is no loss. A zero inside a text is dropped,
+// never taken for its end.
 TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252AndLogged)
 {
-    const auto message = [](const QByteArray &plainCharset, const QByteArray &plain, const QByteArray &htmlCharset,
+    // The parameters of each part's type ("; charset=...") and its 8-bit text.
+    const auto message = [](const QByteArray &plainParameters, const QByteArray &plain, const QByteArray &htmlParameters,
                             const QByteArray &html) {
         return "From: ann@x.org\r\nSubject: Charsets\r\nMIME-Version: 1.0\r\n"
                "Content-Type: multipart/alternative; boundary=\"b\"\r\n\r\n"
-               "--b\r\nContent-Type: text/plain; charset=" + plainCharset + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
-            + plain + "\r\n--b\r\nContent-Type: text/html; charset=" + htmlCharset
+               "--b\r\nContent-Type: text/plain" + plainParameters + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+            + plain + "\r\n--b\r\nContent-Type: text/html" + htmlParameters
             + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + html + "\r\n--b--\r\n";
     };
+    const QString noCharset = QStringLiteral("The %1 body names no charset and is not UTF-8: it is read as Windows-1252.");
     const struct {
         const char *what;
         QByteArray eml;
         QString body, html;
         QStringList losses;
     } cases[] = {
-        {"not known", message("x-unknown", "caf\xe9 \x80 5", "x-other", "<p>caf\xc3\xa9</p>"), QStringLiteral("café € 5"),
-         QStringLiteral("<p>café</p>"),
+        {"not known", message("; charset=x-unknown", "caf\xe9 \x80 5", "; charset=x-other", "<p>caf\xc3\xa9</p>"),
+         QStringLiteral("café € 5"), QStringLiteral("<p>café</p>"),
          {QStringLiteral("The body text in the charset \"x-unknown\", which is not known, is read as Windows-1252."),
           QStringLiteral("The body text in the charset \"x-other\", which is not known, is read as UTF-8.")}},
-        {"known", message("iso-8859-1", "caf\xe9", "utf-8", "<p>caf\xc3\xa9</p>"), QStringLiteral("café"),
+        {"known", message("; charset=iso-8859-1", "caf\xe9", "; charset=utf-8", "<p>caf\xc3\xa9</p>"), QStringLiteral("café"),
          QStringLiteral("<p>café</p>"), {}},
+        {"none or empty, not UTF-8", message("", "caf\xe9", "; charset=\"\"", "<p>caf\xe9</p>"), QStringLiteral("café"),
+         QStringLiteral("<p>café</p>"), {noCharset.arg(QStringLiteral("plain-text")), noCharset.arg(QStringLiteral("HTML"))}},
+        {"none or empty, UTF-8", message("; charset=", "caf\xc3\xa9", "", "<p>caf\xc3\xa9</p>"), QStringLiteral("café"),
+         QStringLiteral("<p>café</p>"), {}},
+        {"a zero inside", message("; charset=utf-8", QByteArray("before\0after", 12), "; charset=iso-8859-1",
+                                  QByteArray("<p>caf\xe9\0after</p>", 17)),
+         QStringLiteral("beforeafter"), QStringLiteral("<p>caféafter</p>"), {}},
+        {"a zero inside, no charset", message("", QByteArray("before\0after", 12), "", QByteArray("<p>caf\xe9\0after</p>", 17)),
+         QStringLiteral("beforeafter"), QStringLiteral("<p>caféafter</p>"), {noCharset.arg(QStringLiteral("HTML"))}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

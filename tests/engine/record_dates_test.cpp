@@ -114,30 +114,50 @@ TEST_F(RecordDates, TheRepeatedHourGivesEveryKindInEveryFolderOneInstant)
     }
 }
 
-// Dates before 1601, down to 1 January of the year 1, are left out with a loss
-// that names the field and why; the item is saved with everything else.
-TEST_F(RecordDates, ADateTheStoreCannotHoldIsLeftOutAsALossNamingTheField)
+// Dates before 1601, down to 1 January of the year 1, and date texts that are no
+// date are left out with a loss; the item is saved with everything else. A date
+// is one loss however many fields were to take it: the loss names each field in
+// words beside its marker or key, the date as the record gives it and, where it
+// says UTC, the time in UTC.
+TEST_F(RecordDates, ADateTheItemDoesNotTakeIsOneLossNamingItsFields)
 {
-    const ferrytest::ScopedTimeZone zone("America/New_York");
-    const QString why = QStringLiteral("falls before 1601 (UTC), where the times of an Outlook store begin");
+    // Five hours behind UTC all year, in every century.
+    const ferrytest::ScopedTimeZone zone("Etc/GMT+5");
+    const QString early = QStringLiteral("Failed : %1 cannot be set to \"%2\" with error : The date %3 (UTC) falls before "
+                                         "1601, where the times of an Outlook store begin");
+    const QString noDate = QStringLiteral("Failed : %1 cannot be set to \"%2\" with error : The text is no date of the "
+                                          "form MM/DD/YYYY hh:mm:ss AM");
+    const QString sentAndReceived = QStringLiteral("the sent and received time (Inside_catch_14)");
     const struct {
         const char *keyword;
         const char *date;
         const char *followUp;
         const char *itemLines;
-        QStringList fields; // the start of each loss, in order
+        QStringList losses;
     } cases[] = {
-        {"EMAIL", "06/01/1500 10:00:00 AM", "", "", {QStringLiteral("Failed : Inside_catch_14 (the dates) with error : The date 1500-06-01 10:00:00 ")}},
+        {"EMAIL", "06/01/1500 10:00:00 AM", "", "",
+         {early.arg(sentAndReceived, QStringLiteral("06/01/1500 10:00:00 AM"), QStringLiteral("1500-06-01 15:00:00"))}},
         {"EMAIL", "06/01/2021 10:00:00 AM", "2;06/01/1500 10:00:00 AM;", "",
-         {QStringLiteral("Failed : the follow-up date cannot be set with error : The date 1500-06-01 10:00:00 ")}},
+         {early.arg(QStringLiteral("the follow-up date"), QStringLiteral("06/01/1500 10:00:00 AM"),
+                    QStringLiteral("1500-06-01 15:00:00"))}},
+        // The follow-up date and time of a date item that holds a time too.
+        {"EMAIL", "06/01/2021 10:00:00 AM", "2;06/01/2021 10:00:00 AM 11:00:00 AM;", "",
+         {noDate.arg(QStringLiteral("the follow-up date"), QStringLiteral("06/01/2021 10:00:00 AM 11:00:00 AM"))}},
         {"JOURNAL", "01/01/0001 09:00:00 AM", "", "",
-         {QStringLiteral("Failed : Inside_catch_14 (the dates) with error : The date 0001-01-01 09:00:00 "),
-          QStringLiteral("Failed : the start date cannot be set with error : The date 0001-01-01 09:00:00 ")}},
+         {early.arg(sentAndReceived + QStringLiteral(" and the start"), QStringLiteral("01/01/0001 09:00:00 AM"),
+                    QStringLiteral("0001-01-01 14:00:00"))}},
+        {"CALENDER", "06/01/1500 10:00:00 AM", "", "<ITEM>Start Date : 06/01/1500 10:00:00 AM</ITEM>\r"
+                                                   "<ITEM>End Date : 06/01/1500 11:00:00 AM</ITEM>\r",
+         {early.arg(sentAndReceived + QStringLiteral(" and the start (the item line \"Start Date\")"),
+                    QStringLiteral("06/01/1500 10:00:00 AM"), QStringLiteral("1500-06-01 15:00:00")),
+          early.arg(QStringLiteral("the end (the item line \"End Date\")"), QStringLiteral("06/01/1500 11:00:00 AM"),
+                    QStringLiteral("1500-06-01 16:00:00"))}},
         {"TASK", "06/01/2021 10:00:00 AM", "", "<ITEM>Due Date Time : 01/01/0001</ITEM>\r<ITEM>Owner : Ann</ITEM>\r",
-         {QStringLiteral("Failed : the item line \"Due Date Time\" cannot be set with error : The date 0001-01-01 00:00:00 ")}},
+         {early.arg(QStringLiteral("the due date (the item line \"Due Date Time\")"), QStringLiteral("01/01/0001"),
+                    QStringLiteral("0001-01-01 00:00:00"))}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.keyword) + " " + c.date + " " + c.itemLines);
+        SCOPED_TRACE(std::string(c.keyword) + " " + c.date + " " + c.followUp + " " + c.itemLines);
         QStringList lines = fixedLines(QString::fromLatin1(c.keyword), QString::fromLatin1(c.date), QString(), QString(),
                                        QStringLiteral("kept"));
         lines[1] = QString::fromLatin1(c.followUp);
@@ -148,22 +168,19 @@ TEST_F(RecordDates, ADateTheStoreCannotHoldIsLeftOutAsALossNamingTheField)
         ASSERT_EQ(savedCount(), before + 1);
         const DispatchRef saved = savedItem(savedCount());
         EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("kept"));
-        const QStringList losses = handler.m_objLogManager.ItemLosses();
-        ASSERT_EQ(losses.size(), c.fields.size()) << losses.join(u'\n').toStdString();
-        for (qsizetype i = 0; i < losses.size(); ++i) {
-            EXPECT_TRUE(losses[i].startsWith(c.fields[i])) << losses[i].toStdString();
-            EXPECT_TRUE(losses[i].endsWith(why)) << losses[i].toStdString();
-        }
+        EXPECT_EQ(handler.m_objLogManager.ItemLosses(), c.losses);
     }
     const pst::Store pst = store();
     const pst::Folder inbox = *pst.ipmSubtree().findChild(u"Inbox");
-    ASSERT_EQ(inbox.messageIds().size(), 4u);
+    ASSERT_EQ(inbox.messageIds().size(), std::size(cases));
     const pst::StoredMessage oldMail = inbox.message(inbox.messageIds()[0]);
     EXPECT_FALSE(oldMail.get(pst::tag::ClientSubmitTime).has_value());
-    const pst::StoredMessage flagged = inbox.message(inbox.messageIds()[1]);
-    EXPECT_EQ(storedUtc(flagged.get(pst::tag::ClientSubmitTime)), QDateTime(QDate(2021, 6, 1), QTime(14, 0), Qt::UTC));
-    EXPECT_FALSE(flagged.get(0x00300040).has_value()) << "no follow-up time";
-    const pst::StoredMessage task = inbox.message(inbox.messageIds()[3]);
+    for (const int flaggedAt : {1, 2}) {
+        const pst::StoredMessage flagged = inbox.message(inbox.messageIds()[flaggedAt]);
+        EXPECT_EQ(storedUtc(flagged.get(pst::tag::ClientSubmitTime)), QDateTime(QDate(2021, 6, 1), QTime(15, 0), Qt::UTC));
+        EXPECT_FALSE(flagged.get(0x00300040).has_value()) << "no follow-up time";
+    }
+    const pst::StoredMessage task = inbox.message(inbox.messageIds()[5]);
     EXPECT_FALSE(task.getNamed(pst::NamedProperty::byId(pst::psetid::Task, 0x8105)).has_value()) << "no due day";
     EXPECT_EQ(QString::fromStdU16String(task.getNamed(pst::NamedProperty::byId(pst::psetid::Task, 0x811F))->asString()),
               QStringLiteral("Ann"));

@@ -111,8 +111,20 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
         // The value is read with its type word in front, which is dropped.
         {"HTML", Doc({notesrt::ItemSpec::html(QStringLiteral("Body"), QStringLiteral("<p>Hi</p>"))}), 2, 0,
          {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<p>Hi</p>")},
-        {"HTML up to a zero unit", Doc({HtmlBytes(Utf16Le(QStringLiteral("<b>x</b>")) + QByteArray(2, '\0') + "zz")}),
-         2, 0, {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<b>x</b>")},
+        // A zero inside a text body is dropped, never taken for the end of the text.
+        {"HTML with a zero unit inside",
+         Doc({HtmlBytes(Utf16Le(QStringLiteral("<b>x</b>")) + QByteArray(2, '\0') + Utf16Le(QStringLiteral("<i>y</i>")))}),
+         2, 0, {QStringLiteral("ch333.html")}, kKept, QStringLiteral("<b>x</b><i>y</i>")},
+        {"text list with a zero inside",
+         Doc({notesrt::ItemSpec::text(QStringLiteral("Body"), {kZeroInside, QStringLiteral("next")})}), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("beforeafter;next"), kKept},
+        {"MIME text with a zero inside, mode 1", Mime("text/plain; charset=utf-8", kZeroInside.toUtf8()), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("beforeafter\r\n"), kKept},
+        {"MIME text in Latin-1 with a zero inside, mode 1",
+         Mime("text/plain; charset=iso-8859-1", QByteArray("caf\xe9\0after", 10)), 1, 0,
+         {QStringLiteral("TextFile1.txt")}, QStringLiteral("caf\u00e9after\r\n"), kKept},
+        {"MIME HTML with a zero inside, mode 1", Mime("text/html; charset=utf-8", "<p>" + kZeroInside.toUtf8() + "</p>"),
+         1, 0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("beforeafter\r\n"), kKept},
         {"text list", Doc({notesrt::ItemSpec::text(QStringLiteral("Body"), {QStringLiteral("a"), QStringLiteral("b")})}),
          2, 0, {QStringLiteral("TextFile1.txt")}, QStringLiteral("a;b"), kKept},
         // Without a "Body" the text list of "Comment" is the body.
@@ -175,6 +187,40 @@ TEST_F(BodyConversion, InMode1EveryInlineTextPartOfAMimeNoteArrives)
     EXPECT_EQ(Work(QStringLiteral("TextFile1.txt")), Utf16Le(text));
     EXPECT_EQ(source.m_itemLosses,
               QStringList{QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252.")});
+}
+
+// Saved as text (mode 1), a MIME body text that is read by a guess is a loss: in a
+// charset that is not known, or naming none while it is no UTF-8. A text that
+// names none and is UTF-8 is no guess.
+TEST_F(BodyConversion, AMimeTextReadByAGuessIsALoss)
+{
+    const struct {
+        const char *what;
+        notesrt::DocumentSpec document;
+        QStringList losses;
+    } cases[] = {
+        {"no charset, UTF-8", Mime("text/plain", "caf\xc3\xa9"), {}},
+        {"no charset, not UTF-8", Mime("text/plain", "caf\xe9"),
+         {QStringLiteral("The plain-text body names no charset and is not UTF-8: it is read as Windows-1252.")}},
+        {"an empty charset, not UTF-8", Mime("text/html; charset=\"\"", "<p>caf\xe9</p>"),
+         {QStringLiteral("The HTML body names no charset and is not UTF-8: it is read as Windows-1252.")}},
+        {"a charset that is not known", Mime("text/plain; charset=x-custom", "caf\xc3\xa9"),
+         {QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as UTF-8.")}},
+    };
+    QList<notesrt::DocumentSpec> documents;
+    for (const auto &c : cases)
+        documents << c.document;
+    const QList<NOTEID> ids = OpenDatabase(documents);
+    source.SetMainFrame(&frame);
+    source.SetSavingMode(1);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        source.m_itemLosses.clear();
+        QString text, html;
+        EXPECT_EQ(Convert(ids[qsizetype(i)], &text, &html), 1);
+        EXPECT_EQ(text, QStringLiteral("caf\u00e9\r\n"));
+        EXPECT_EQ(source.m_itemLosses, cases[i].losses);
+    }
 }
 
 TEST_F(BodyConversion, ALongRepetitiveRichTextIsReadPieceByPieceToItsEnd)

@@ -867,7 +867,7 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
               (QStringList{
                   prefix.arg(1).arg(NoteIdText(ids[0])) + QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored."),
                   prefix.arg(2).arg(NoteIdText(ids[1]))
-                      + QStringLiteral("The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: "
+                      + QStringLiteral("The time 11/07/2021 01:30:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: "
                                        "it is saved as the later one, 60 minutes after the time stored."),
                   prefix.arg(5).arg(NoteIdText(ids[4]))
                       + QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252."),

@@ -197,7 +197,8 @@ TEST_F(FolderListing, OddAndUnreadableFoldersAreListedAndFoundByTheirListedNames
 
     QStringList folders;
     ASSERT_EQ(source.OpenNsfAndListFolders(odd, QString(), folders, 1, 2), 1);
-    EXPECT_EQ(folders, QStringList({QStringLiteral("M\u00fcller\\"), "Nul\\", "Typed\\", "42\\", "Unreadable\\",
+    // A zero inside a name is dropped, not taken for its end.
+    EXPECT_EQ(folders, QStringList({QStringLiteral("M\u00fcller\\"), "Nultail\\", "Typed\\", "42\\", "Unreadable\\",
                                     "($Inbox)\\"}));
     // Each name as listed finds its own folder; the unreadable one lists nothing.
     for (qsizetype i = 0; i < folders.size(); ++i) {

@@ -194,6 +194,18 @@ TEST_F(ItemReaders, ADamagedTextItemGivesWhatIsStoredAndIsNotedAsALoss)
               QStringList{QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored.")});
 }
 
+// A text item whose stored length ends inside a character keeps every letter
+// before it; only the cut character is left out, and the loss is still noted.
+TEST_F(ItemReaders, ATextItemCutInsideACharacterKeepsItsValidLetters)
+{
+    const QByteArray cut = QByteArray("\x01\x00\x00\x00\x0c\x00\x00\x00", 8) + QStringLiteral("Grüße Café").toUtf8();
+    const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec{"Subject", LNITEMTYPE_TEXT, cut}}));
+    ItemReadLosses losses;
+    EXPECT_EQ(ReadTextItem(QStringLiteral("Subject"), doc), QStringLiteral("Grüße Caf"));
+    EXPECT_EQ(losses.Reasons(),
+              QStringList{QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored.")});
+}
+
 // A date and time goes on as the local text of its instant, which the engine reads
 // back as the later of the two instants that show that time where summer time
 // ends: a stored instant that is the earlier one is noted as a loss, with how much
@@ -210,17 +222,29 @@ TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
         const char *loss; // nullptr: none
     } cases[] = {
         {"America/New_York", at(2021, 11, 7, 1, 30, -240), "11/07/2021 01:30:00 AM",
-         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: it is saved as the later "
          "one, 60 minutes after the time stored."},
         {"America/New_York", at(2021, 11, 7, 1, 30, -300), "11/07/2021 01:30:00 AM", nullptr},
         {"America/New_York", at(2021, 11, 7, 5, 30, 0), "11/07/2021 01:30:00 AM",
-         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "The time 11/07/2021 01:30:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: it is saved as the later "
          "one, 60 minutes after the time stored."},
         {"America/New_York", at(2021, 7, 1, 1, 30, -240), "07/01/2021 01:30:00 AM", nullptr},
         {"Australia/Lord_Howe", at(2021, 4, 4, 1, 45, 660), "04/04/2021 01:45:00 AM",
-         "The time 04/04/2021 01:45:00 AM of \"PostedDate\" occurs twice where summer time ends: it is saved as the later "
+         "The time 04/04/2021 01:45:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: it is saved as the later "
          "one, 30 minutes after the time stored."},
         {"Australia/Lord_Howe", at(2021, 4, 4, 1, 45, 630), "04/04/2021 01:45:00 AM", nullptr},
+        // A local day after the year 9999 cannot be a date text: the stored time
+        // goes on as a local time, earlier by the zone's offset.
+        {"Asia/Tokyo", at(9999, 12, 31, 23, 59, 0), "12/31/9999 11:59:00 PM",
+         "The time 12/31/9999 11:59:00 PM (UTC) of \"PostedDate\" (the sent date) falls after the year 9999 in the local "
+         "time: it is saved as 12/31/9999 11:59:00 PM local time, 540 minutes earlier."},
+        {"Asia/Tokyo", at(9999, 12, 31, 23, 0, -300), "12/31/9999 11:00:00 PM",
+         "The time 01/01/10000 04:00:00 AM (UTC) of \"PostedDate\" (the sent date) falls after the year 9999 in the "
+         "local time: it is saved as 12/31/9999 11:00:00 PM local time, 840 minutes earlier."},
+        {"Asia/Tokyo", at(9999, 12, 31, 23, 59, 540), "12/31/9999 11:59:00 PM", nullptr},
+        {"America/New_York", at(9999, 12, 31, 23, 59, 0), "12/31/9999 06:59:00 PM", nullptr},
+        // Before the year 1 the engine leaves the date out with its own loss.
+        {"America/New_York", at(1, 1, 1, 0, 30, 0), "01/01/0001 12:30:00 AM", nullptr},
     };
     for (const auto &c : cases) {
         const ferrytest::ScopedTimeZone zone(c.zone);
@@ -236,4 +260,28 @@ TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
         EXPECT_EQ(ReadDateListItem(QStringLiteral("PostedDate"), doc), QString::fromLatin1(c.text));
         EXPECT_EQ(losses.Reasons(), expected);
     }
+}
+
+// One date and time is one loss, however many items hold it: the loss names each
+// of them. Another date is a loss of its own.
+TEST_F(ItemReaders, OneTimeHeldByManyItemsIsOneLossNamingThemAll)
+{
+    const ferrytest::ScopedTimeZone zone("America/New_York");
+    const LNDatetime repeated = LNDatetime::fromParts(QDate(2021, 11, 7), QTime(1, 30), -240);
+    const LNDatetime repeatedToo = LNDatetime::fromParts(QDate(2021, 11, 7), QTime(5, 30), 0);
+    const LNDatetime later = LNDatetime::fromParts(QDate(2021, 11, 7), QTime(1, 45), -240);
+    const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {repeated}),
+                                            notesrt::ItemSpec::datetimes(QStringLiteral("CalendarDateTime"), {repeatedToo}),
+                                            notesrt::ItemSpec::datetimes(QStringLiteral("EndDateTime"), {later}),
+                                            notesrt::ItemSpec::datetimes(QStringLiteral("X"), {repeated})}));
+    ItemReadLosses losses;
+    for (const char *item : {"STARTDATETIME", "EndDateTime", "CalendarDateTime", "STARTDATETIME", "X"})
+        ReadDateListItem(QString::fromLatin1(item), doc);
+    EXPECT_EQ(losses.Reasons(),
+              (QStringList{QStringLiteral("The time 11/07/2021 01:30:00 AM of \"STARTDATETIME\" (the start), "
+                                          "\"CalendarDateTime\" (the calendar date) and \"X\" occurs twice where summer "
+                                          "time ends: it is saved as the later one, 60 minutes after the time stored."),
+                           QStringLiteral("The time 11/07/2021 01:45:00 AM of \"EndDateTime\" (the end) occurs twice where "
+                                          "summer time ends: it is saved as the later one, 60 minutes after the time "
+                                          "stored.")}));
 }

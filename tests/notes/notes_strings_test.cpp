@@ -15,9 +15,9 @@ TEST(NotesStrings, UntranslatableTextsFallBack)
 {
     // Not UTF-8: the raw bytes through Windows-1252.
     EXPECT_EQ(ToCString(LNString(QByteArray("caf\xe9 \x80"))), QStringLiteral("café €"));
-    // A text ends at its first zero, translated or not.
-    EXPECT_EQ(ToCString(LNString(QByteArray("ab\0cd", 5))), QStringLiteral("ab"));
-    EXPECT_EQ(ToCString(LNString(QByteArray("\xe9t\xe9\0x", 5))), QStringLiteral("été"));
+    // A zero inside a text is dropped, never taken for its end, translated or not.
+    EXPECT_EQ(ToCString(LNString(QByteArray("ab\0cd\0", 6))), QStringLiteral("abcd"));
+    EXPECT_EQ(ToCString(LNString(QByteArray("\xe9t\xe9\0x", 5))), QStringLiteral("étéx"));
     // An unpaired surrogate cannot become a Notes string.
     const QString broken = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b");
     EXPECT_TRUE(ToLNString(broken).IsNull());

@@ -10,15 +10,36 @@ namespace {
 
 bool IsKnownCharset(const char *charset)
 {
-    // GMime reads "x-unknown" as the charset of the machine's locale, which says
-    // nothing about the text.
-    if (g_ascii_strcasecmp(charset, "x-unknown") == 0)
+    // GMime reads "x-unknown" (and iconv an empty name) as the charset of the
+    // machine's locale, which says nothing about the text.
+    if (!*charset || g_ascii_strcasecmp(charset, "x-unknown") == 0)
         return false;
     const iconv_t converter = g_mime_iconv_open("UTF-8", charset);
     if (converter == iconv_t(-1))
         return false;
     g_mime_iconv_close(converter);
     return true;
+}
+
+// The decoded body of the part converted from a charset GMime knows into UTF-8,
+// whole: a zero byte inside does not end it.
+std::optional<QByteArray> ConvertedContent(GMimeTextPart *part, const char *charset)
+{
+    GMimeDataWrapper *content = g_mime_part_get_content(GMIME_PART(part));
+    if (!content)
+        return std::nullopt;
+    const Object<GMimeFilter> filter(g_mime_filter_charset_new(charset, "UTF-8"));
+    if (!filter)
+        return std::nullopt;
+    const Object<GMimeStream> memory(g_mime_stream_mem_new());
+    {
+        const Object<GMimeStream> filtered(g_mime_stream_filter_new(memory.get()));
+        g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), filter.get());
+        if (g_mime_data_wrapper_write_to_stream(content, filtered.get()) < 0 || g_mime_stream_flush(filtered.get()) < 0)
+            return std::nullopt;
+    }
+    const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
+    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
 }
 
 bool IsValidUtf8(const QByteArray &bytes)
@@ -36,27 +57,27 @@ std::optional<PartText> ReadTextPart(GMimeTextPart *part)
     if (!part)
         return std::nullopt;
     const char *charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    PartText read;
     if (charset && IsKnownCharset(charset)) {
-        char *text = g_mime_text_part_get_text(part);
+        std::optional<QByteArray> text = ConvertedContent(part, charset);
         if (!text)
             return std::nullopt;
-        PartText read;
-        read.utf8 = QByteArray(text);
-        g_free(text);
-        return read;
-    }
-    std::optional<QByteArray> bytes = DecodedContent(GMIME_OBJECT(part));
-    if (!bytes)
-        return std::nullopt;
-    PartText read;
-    if (charset)
-        read.unknownCharset = charset;
-    if (IsValidUtf8(*bytes)) {
-        read.utf8 = std::move(*bytes);
+        read.utf8 = std::move(*text);
     } else {
-        read.utf8 = ferry::fromSystemCodePage(*bytes).toUtf8();
-        read.systemCodePage = true;
+        std::optional<QByteArray> bytes = DecodedContent(GMIME_OBJECT(part));
+        if (!bytes)
+            return std::nullopt;
+        if (charset)
+            read.unknownCharset = charset;
+        if (IsValidUtf8(*bytes)) {
+            read.utf8 = std::move(*bytes);
+        } else {
+            read.utf8 = ferry::fromSystemCodePage(*bytes).toUtf8();
+            read.systemCodePage = true;
+        }
     }
+    // A U+0000 is dropped, never taken for the end of the text.
+    read.utf8.removeIf([](char c) { return c == '\0'; });
     return read;
 }
 
@@ -76,17 +97,23 @@ void CollectUnknownCharsets(GMimeObject *object, QStringList *reasons)
     GMimeContentType *type = g_mime_object_get_content_type(object);
     if (!g_mime_content_type_is_type(type, "text", "plain") && !g_mime_content_type_is_type(type, "text", "html"))
         return;
-    // Only a part that names a charset GMime does not know is read: a text in any
-    // other is not converted just to be dropped.
+    // Only a part that names no charset or one GMime does not know is read: a text
+    // in any other is not converted just to be dropped.
     const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
-    if (!charset || IsKnownCharset(charset))
+    if (charset && IsKnownCharset(charset))
         return;
     const std::optional<PartText> text = ReadTextPart(GMIME_TEXT_PART(object));
     if (!text)
         return;
-    reasons->append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
-                        .arg(QString::fromLatin1(text->unknownCharset),
-                             text->systemCodePage ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
+    if (!text->unknownCharset.isEmpty())
+        reasons->append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
+                            .arg(QString::fromLatin1(text->unknownCharset),
+                                 text->systemCodePage ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
+    else if (text->systemCodePage)
+        // Without a charset a text is taken for UTF-8; one that is not is a guess.
+        reasons->append(QStringLiteral("The %1 body names no charset and is not UTF-8: it is read as Windows-1252.")
+                            .arg(g_mime_content_type_is_type(type, "text", "html") ? QStringLiteral("HTML")
+                                                                                     : QStringLiteral("plain-text")));
 }
 
 } // namespace

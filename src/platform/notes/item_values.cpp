@@ -1,5 +1,6 @@
 #include "platform/notes/item_values.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -26,6 +27,19 @@ std::optional<quint32> readCount(const QByteArray &value, qsizetype minimumPerVa
     return count;
 }
 
+// A value cut inside a character: the bytes that begin a UTF-8 sequence its end
+// does not complete go, when all before them is UTF-8 (a text in 8 bits keeps
+// every byte).
+void dropCutSequence(QByteArray &value)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString whole = decoder.decode(value);
+    if (decoder.hasError())
+        return;
+    // An incomplete last sequence is held back, not decoded.
+    value.truncate(whole.toUtf8().size());
+}
+
 } // namespace
 
 QByteArray encodeTexts(const QList<QByteArray> &texts)
@@ -49,19 +63,23 @@ std::optional<TextList> decodeTextsAsStored(const QByteArray &value)
     for (quint32 i = 0; i < count; ++i) {
         if (value.size() - pos < 4) {
             list.damaged = true;
-            return list;
+            break;
         }
         const quint32 length = qFromLittleEndian<quint32>(value.constData() + pos);
         pos += 4;
         if (qsizetype(length) > value.size() - pos) {
             list.values.append(value.mid(pos));
             list.damaged = true;
-            return list;
+            break;
         }
         list.values.append(value.mid(pos, length));
         pos += length;
     }
-    list.damaged = pos != value.size();
+    if (!list.damaged)
+        list.damaged = pos != value.size();
+    // Where the list is damaged, its last value is where it was cut.
+    if (list.damaged && !list.values.isEmpty())
+        dropCutSequence(list.values.last());
     return list;
 }
 

@@ -21,7 +21,9 @@ std::optional<QList<QByteArray>> decodeTexts(const QByteArray &value);
 // A text list read as far as it is stored. A value whose length runs past the end
 // keeps the bytes that are there and ends the list, as does a count that promises
 // more values than are stored; bytes after the last value are left. damaged tells
-// whether any of that happened. Nothing when not even the count is stored.
+// whether any of that happened; the last value of a damaged list, where it was
+// cut, then ends without the bytes of a UTF-8 character it does not complete (when
+// all before them is UTF-8). Nothing when not even the count is stored.
 struct TextList {
     QList<QByteArray> values;
     bool damaged = false;

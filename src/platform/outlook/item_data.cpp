@@ -34,14 +34,17 @@ QDate storedDay(pst::FileTime time)
 }
 
 // The stored time of an instant (milliseconds since 1970); an instant before 1601,
-// where the time scale of a store begins, cannot be stored. (Automation dates end
-// with the year 9999, long before the scale does.)
-pst::FileTime fileTimeOfInstant(qint64 msecs, const ferry::LocalTime &wall)
+// where the time scale of a store begins, cannot be stored, and its reason shows
+// the instant in UTC. (Automation dates end with the year 9999, long before the
+// scale does.)
+pst::FileTime fileTimeOfInstant(qint64 msecs)
 {
-    if (msecs < -kFileTimeEpochMSecs)
+    if (msecs < -kFileTimeEpochMSecs) {
+        const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
         throw DispatchException(scode::InvalidArg,
-                                QStringLiteral("The date %1 %2 falls before 1601 (UTC), where the times of an Outlook store begin")
-                                    .arg(wall.date.toString(Qt::ISODate), wall.time.toString(Qt::ISODate)));
+                                QStringLiteral("The date %1 %2 (UTC) falls before 1601, where the times of an Outlook store begin")
+                                    .arg(utc.date().toString(Qt::ISODate), utc.time().toString(Qt::ISODate)));
+    }
     return pst::FileTime{uint64_t(msecs + kFileTimeEpochMSecs) * 10000ULL};
 }
 
@@ -50,7 +53,7 @@ pst::FileTime fileTimeOfInstant(qint64 msecs, const ferry::LocalTime &wall)
 pst::FileTime toFileTime(double automationDate)
 {
     const ferry::LocalTime wall = automationWallClock(automationDate);
-    return fileTimeOfInstant(ferry::instantOfLocalTime(wall.date, wall.time), wall);
+    return fileTimeOfInstant(ferry::instantOfLocalTime(wall.date, wall.time));
 }
 
 double fromFileTime(pst::FileTime time)
@@ -61,8 +64,8 @@ double fromFileTime(pst::FileTime time)
 
 pst::FileTime toLocalDay(double automationDate)
 {
-    const ferry::LocalTime midnight{automationWallClock(automationDate).date, QTime(0, 0)};
-    const pst::FileTime day = fileTimeOfInstant(QDateTime(midnight.date, midnight.time, Qt::UTC).toMSecsSinceEpoch(), midnight);
+    const QDate date = automationWallClock(automationDate).date;
+    const pst::FileTime day = fileTimeOfInstant(QDateTime(date, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch());
     // The instant at which the day begins goes beside it: a day whose beginning the
     // store cannot hold is not kept either.
     localDayStart(day);
@@ -73,8 +76,7 @@ double fromLocalDay(pst::FileTime day) { return toAutomationDate(storedDay(day).
 
 pst::FileTime localDayStart(pst::FileTime day)
 {
-    const ferry::LocalTime midnight{storedDay(day), QTime(0, 0)};
-    return fileTimeOfInstant(ferry::instantOfLocalTime(midnight.date, midnight.time), midnight);
+    return fileTimeOfInstant(ferry::instantOfLocalTime(storedDay(day), QTime(0, 0)));
 }
 
 pst::PropValue toPropValue(pst::PropTag tag, const Variant &value)

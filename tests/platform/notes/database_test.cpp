@@ -366,6 +366,14 @@ TEST_F(StoredRowsTest, ADamagedTextListIsReadAsFarAsItIsStored)
         {"more values counted than stored", u32(3) + u32(1) + "a" + u32(1) + "b", LNWARN_ITEM_DAMAGED, {"a", "b"}},
         {"a length cut short", u32(2) + u32(1) + "a" + QByteArray("\x02\x00", 2), LNWARN_ITEM_DAMAGED, {"a"}},
         {"bytes after the last value", u32(1) + u32(3) + "abc" + "zz", LNWARN_ITEM_DAMAGED, {"abc"}},
+        // Cut inside a character: the valid letters stay, the incomplete one goes.
+        {"a length that ends inside a character", u32(1) + u32(12) + "Grüße Café", LNWARN_ITEM_DAMAGED, {"Grüße Caf"}},
+        {"stored bytes that end inside a character", u32(2) + u32(1) + "a" + u32(20) + "Grüße \xF0\x9F\x98",
+         LNWARN_ITEM_DAMAGED, {"a", "Grüße "}},
+        {"a length that ends after a whole character", u32(1) + u32(11) + "Grüße Café", LNWARN_ITEM_DAMAGED, {"Grüße Caf"}},
+        // A text in 8 bits is no UTF-8 before its end either: every byte stays.
+        {"8-bit text cut short", u32(1) + u32(20) + "d\xe9j\xe0 \xe9", LNWARN_ITEM_DAMAGED,
+         {QString::fromUtf8("d\xe9j\xe0 \xe9")}},
         {"no count", QByteArray("\x01\x00", 2), LNERR_ITEM_DAMAGED, {}},
     };
     QList<NOTEID> ids;

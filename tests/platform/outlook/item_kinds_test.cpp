@@ -473,9 +473,10 @@ TEST_F(OutlookItemKinds, TheRepeatedHourIsStoredAsOneInstantForEveryKind)
 }
 
 // Dates before 1601, where the times of a store begin, are refused with their
-// reason and leave the property as it was, with no overflow on the way: a time, a
-// task's day (the year 1 too) and a day whose beginning in Tokyo falls on the last
-// day of 1600. The first times a store holds are kept.
+// reason, which shows the refused time in UTC, and leave the property as it was,
+// with no overflow on the way: a time, a task's day (the year 1 too) and a day
+// whose beginning in Tokyo falls on the last day of 1600. The first times a store
+// holds are kept.
 TEST_F(OutlookItemKinds, DatesAStoreCannotHoldAreRefusedAndLeaveThePropertyAsItWas)
 {
     const ferrytest::ScopedTimeZone scoped("Asia/Tokyo");
@@ -488,11 +489,12 @@ TEST_F(OutlookItemKinds, DatesAStoreCannotHoldAreRefusedAndLeaveThePropertyAsItW
         DispatchRef item;
         DispId id;
         Variant value;
+        const char *utc; // the refused time
     } refused[] = {
-        {"sent in 1500", mail, dispid::item::SentOn, at(1500, 6, 1, 12)},
-        {"flag due in 1600", mail, dispid::item::FlagDueBy, at(1600, 12, 31, 23, 59)},
-        {"due on 1 January 1", task, dispid::item::DueDate, at(1, 1, 1)},
-        {"starting on 1 January 1601", task, dispid::item::StartDate, at(1601, 1, 1, 12)},
+        {"sent in 1500", mail, dispid::item::SentOn, at(1500, 6, 1, 12), "1500-06-01 02:41:01"},
+        {"flag due in 1600", mail, dispid::item::FlagDueBy, at(1600, 12, 31, 23, 59), "1600-12-31 14:40:01"},
+        {"due on 1 January 1", task, dispid::item::DueDate, at(1, 1, 1), "0001-01-01 00:00:00"},
+        {"starting on 1 January 1601", task, dispid::item::StartDate, at(1601, 1, 1, 12), "1600-12-31 14:41:01"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.what);
@@ -501,8 +503,8 @@ TEST_F(OutlookItemKinds, DatesAStoreCannotHoldAreRefusedAndLeaveThePropertyAsItW
             ADD_FAILURE() << "not refused";
         } catch (const DispatchException &e) {
             EXPECT_EQ(e.code(), scode::InvalidArg);
-            EXPECT_TRUE(e.message().contains(QLatin1String("before 1601 (UTC), where the times of an Outlook store begin")))
-                << e.message().toStdString();
+            EXPECT_EQ(e.message(), QStringLiteral("The date %1 (UTC) falls before 1601, where the times of an Outlook "
+                                                  "store begin").arg(QLatin1String(r.utc)));
         }
         EXPECT_TRUE(r.item.getProperty(r.id).isEmpty());
     }

@@ -1,7 +1,7 @@
 // nsfgen: writes sample Notes databases of the Ferrymail format.
 //   nsfgen site FOLDER
 //   nsfgen mailbox FILE [--owner NAME] [--address ADDRESS] [--documents N] [--attachment-bytes B]
-//                       [--attachment-every K] [--body-bytes B] [--seed S] [--with-losses]
+//                       [--attachment-every K] [--body-bytes B] [--seed S] [--with-losses] [--edge-cases]
 
 #include "platform/notes/nsfgen/sample_mailbox.h"
 
@@ -35,7 +35,10 @@ int main(int argc, char **argv)
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption withLosses(QStringLiteral("with-losses"),
                                         QStringLiteral("Also mails that cannot be saved whole, each with a loss the log names."));
-    parser.addOptions({owner, address, documents, attachmentBytes, attachmentEvery, bodyBytes, seed, withLosses});
+    const QCommandLineOption edgeCases(QStringLiteral("edge-cases"),
+                                       QStringLiteral("Add the mails and the meeting whose texts and dates lie at the edges "
+                                                      "(a NUL inside a body, a cut subject, the year 9999 ...)."));
+    parser.addOptions({owner, address, documents, attachmentBytes, attachmentEvery, bodyBytes, seed, withLosses, edgeCases});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -50,6 +53,7 @@ int main(int argc, char **argv)
     options.attachmentEvery = parser.value(attachmentEvery).toInt(&ok4);
     options.bodyBytes = parser.value(bodyBytes).toInt(&ok5);
     options.seed = parser.value(seed).toUInt(&ok3);
+    options.edgeCases = parser.isSet(edgeCases);
     if (!ok1 || !ok2 || !ok3 || !ok4 || !ok5 || options.extraDocuments < 0 || options.attachmentBytes < 0
         || options.attachmentEvery < 1 || options.bodyBytes < 0) {
         std::fputs("nsfgen: --documents, --attachment-bytes, --body-bytes and --seed take non-negative numbers, "

@@ -335,6 +335,85 @@ struct Writer {
         add(unknownCharset, {&inbox});
     }
 
+    // Texts and dates at the edges, each of which a migration keeps whole or names
+    // as a loss: a NUL inside the text of a text-list, an HTML and a MIME body, a
+    // subject whose stored length ends inside a character, a MIME text that names
+    // no charset and is not UTF-8, the last minute of the year 9999, a follow-up
+    // date and time that are no one date, and a meeting before 1601.
+    void edgeCases()
+    {
+        const QChar nul(u'\0');
+        const auto edgeMail = [&](const QString &subject, const LNDatetime &posted) {
+            return mailHead(subject, QStringLiteral("Edge Cases"), QStringLiteral("edge@acme.example"), {owner()},
+                            {options.ownerAddress}, posted);
+        };
+        DocumentSpec textList;
+        textList.items = edgeMail(QStringLiteral("Text body with a NUL"), at(2021, 3, 11, 9, 0));
+        textList.items << ItemSpec::text(QStringLiteral("Body"), QStringList{QStringLiteral("Words before") + nul
+                                                                                 + QStringLiteral(" and words after the NUL"),
+                                                                             QStringLiteral("second value")});
+        add(textList, {&inbox});
+
+        DocumentSpec html;
+        html.items = edgeMail(QStringLiteral("HTML body with a NUL"), at(2021, 3, 11, 9, 5));
+        html.items << ItemSpec::html(QStringLiteral("Body"), QStringLiteral("<html><body><p>Markup before") + nul
+                                                                 + QStringLiteral(" and markup after the NUL</p></body></html>"));
+        add(html, {&inbox});
+
+        DocumentSpec mime;
+        mime.items = edgeMail(QStringLiteral("MIME parts with a NUL"), at(2021, 3, 11, 9, 10));
+        mime.mimeStream = "From: Edge Cases <edge@acme.example>\r\n"
+                          "To: " + options.ownerAddress.toUtf8() + "\r\n"
+                          "Subject: MIME parts with a NUL\r\n"
+                          "Date: Thu, 11 Mar 2021 09:10:00 +0000\r\n"
+                          "MIME-Version: 1.0\r\n"
+                          "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+                          "--alt\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                          "Caf=C3=A9 before=00 and caf=C3=A9 after the NUL\r\n"
+                          "--alt\r\nContent-Type: text/html; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+                          "<html><body><p>Caf=E9 before=00 and caf=E9 after the NUL</p></body></html>\r\n"
+                          "--alt--\r\n";
+        add(mime, {&inbox});
+
+        DocumentSpec noCharset;
+        noCharset.items = edgeMail(QStringLiteral("MIME text without a charset"), at(2021, 3, 11, 9, 15));
+        noCharset.mimeStream = "From: Edge Cases <edge@acme.example>\r\n"
+                               "To: " + options.ownerAddress.toUtf8() + "\r\n"
+                               "Subject: MIME text without a charset\r\n"
+                               "Date: Thu, 11 Mar 2021 09:15:00 +0000\r\n"
+                               "MIME-Version: 1.0\r\n"
+                               "Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                               "Cr\xe8me br\xfbl\xe9" "e in eight bits\r\n";
+        add(noCharset, {&inbox});
+
+        // The value's length, 12 bytes, ends inside the "é" of "Grüße Café".
+        DocumentSpec cut;
+        cut.items = edgeMail(QString(), at(2021, 3, 11, 9, 20));
+        cut.items.removeIf([](const ItemSpec &item) { return item.name == "Subject"; });
+        cut.items << ItemSpec{"Subject", LNITEMTYPE_TEXT,
+                              QByteArray("\x01\x00\x00\x00\x0c\x00\x00\x00", 8) + QStringLiteral("Grüße Café").toUtf8()}
+                  << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("The subject is cut inside a letter.")}));
+        add(cut, {&inbox});
+
+        DocumentSpec lastMinute;
+        lastMinute.items = edgeMail(QStringLiteral("The last minute of 9999"), at(9999, 12, 31, 23, 59));
+        lastMinute.items << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Sent at the end of time.")}));
+        add(lastMinute, {&inbox});
+
+        DocumentSpec flagged;
+        flagged.items = edgeMail(QStringLiteral("Follow-up date and time apart"), at(2021, 3, 11, 9, 25));
+        flagged.items << ItemSpec::text(QStringLiteral("FollowUpStatus"), QStringLiteral("2"))
+                      << ItemSpec::datetimes(QStringLiteral("FollowUpDate"), {at(2021, 3, 18, 10, 0)})
+                      << ItemSpec::datetimes(QStringLiteral("FollowUpTime"), {LNDatetime::fromParts(std::nullopt, QTime(11, 0))})
+                      << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Please follow up.")}));
+        add(flagged, {&inbox, &followUp});
+
+        DocumentSpec early;
+        early.items = appointment(QStringLiteral("Council of 1500"), at(1500, 6, 1, 10, 0), at(1500, 6, 1, 11, 0),
+                                  QStringLiteral("0"));
+        add(early, {&calendar});
+    }
+
     QList<ItemSpec> appointment(const QString &subject, const LNDatetime &start, const LNDatetime &end, const QString &type)
     {
         return {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Appointment")),
@@ -586,6 +665,8 @@ void writeMailbox(const QString &filePath, const MailboxOptions &options)
     w.mails();
     w.lookAlikesAndUnequalLists();
     w.calendarEntries();
+    if (options.edgeCases)
+        w.edgeCases();
     w.contacts();
     w.tasksJournalGroups();
     w.extra();

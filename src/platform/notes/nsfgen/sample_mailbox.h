@@ -17,6 +17,7 @@ struct MailboxOptions {
     qint64 attachmentBytes = 0;    // mean attachment bytes per extra mail with one (0 = none)
     int attachmentEvery = 2;       // every k-th extra mail has an attachment
     int bodyBytes = 0;             // body text of each extra mail (0 = two short lines)
+    bool edgeCases = false;        // add the mails and the meeting whose texts and dates lie at the edges
     quint32 seed = 1;
     // Also mails that cannot be saved whole (each saved with a loss the log names).
     bool withLosses = false;

@@ -1,0 +1,28 @@
+#include "engine/refused_dates.h"
+
+#include "engine/log_manager.h"
+
+void RefusedDates::Refuse(const QString &field, const QString &text, const QString &reason)
+{
+    const QString date = text.trimmed();
+    for (Refused &refused : m_dates) {
+        if (refused.text == date) {
+            if (!refused.fields.contains(field))
+                refused.fields.append(field);
+            return;
+        }
+    }
+    m_dates.append(Refused{date, {field}, reason});
+}
+
+void RefusedDates::WriteLosses(CLogManager &log)
+{
+    for (const Refused &refused : std::as_const(m_dates)) {
+        QString fields = refused.fields.first();
+        for (qsizetype i = 1; i < refused.fields.size(); ++i)
+            fields += (i + 1 == refused.fields.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + refused.fields[i];
+        log.WriteItemLoss(QStringLiteral("Failed : %1 cannot be set to \"%2\" with error : %3")
+                              .arg(fields, refused.text, refused.reason));
+    }
+    m_dates.clear();
+}
