@@ -215,11 +215,11 @@ public:
     // naming the file; empty when it did not.
     QString m_strBodyFileError;
     // Why the program log could not be written, as the migration log was last
-    // told; empty while it is written.
+    // told for this source file; empty while it is written.
     QString m_strProgramLogFailure;
     // A new source file: the contact, calendar and task folder kinds count as not
     // saved yet, so its folders of those kinds are saved too, and no folder counts
-    // as saved.
+    // as saved; a refused program log is named again.
     void StartSourceFile();
     // Size of a file in bytes, -1 when it cannot be read; replaceable by tests.
     std::function<qint64(const QString &path)> m_fileSizeOf;
