@@ -1,19 +1,19 @@
 #include "export/migration_log.h"
 
-#include "platform/folders/no_follow_file.h"
 #include "platform/folders/user_folders.h"
+#include "platform/folders/work_file.h"
 #include "platform/text/utf16_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
-// The session log is a regular file of the log folder, not a link.
+// The session log is an existing file of the log folder, not a link; that it
+// is a regular file of one link is checked on the file opened.
 bool IsSessionLog(const QString &path)
 {
     const QFileInfo file(path);
-    if (path.isEmpty() || !file.isAbsolute() || file.isSymLink() || !file.isFile())
+    if (path.isEmpty() || !file.isAbsolute() || file.isSymLink() || !file.exists())
         return false;
     const ferry::FolderResult logs = ferry::logFolder();
     if (!logs.ok())
@@ -28,6 +28,13 @@ void CMigrationLog::StartRun()
 {
     std::lock_guard lock(m_mutex);
     m_files.clear();
+    m_strRefusal.clear();
+}
+
+QString CMigrationLog::Refusal() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_strRefusal;
 }
 
 void CMigrationLog::SetSessionLog(const QString &path)
@@ -42,15 +49,16 @@ void CMigrationLog::StartFile(const QString &sourcePath)
     m_files.push_back(FileLines{sourcePath, QString(), QString(), QStringList(), false});
 }
 
-bool CMigrationLog::Append(const QString &path, const QString &line) const
+bool CMigrationLog::Append(const QString &path, const QString &line)
 {
     if (!IsSessionLog(path))
         return false;
-    QFile file;
-    if (!ferry::openNoFollow(file, path, QIODevice::Append | QIODevice::Unbuffered | QIODevice::ExistingOnly))
-        return false;
-    const QByteArray bytes = ferry::toUtf16Le(line + QStringLiteral("\r\n"));
-    return file.write(bytes) == bytes.size();
+    ferry::WorkFileError error;
+    if (ferry::writeWorkFile(path, ferry::toUtf16Le(line + QStringLiteral("\r\n")), ferry::WorkFileMode::Append, &error))
+        return true;
+    if (m_strRefusal.isEmpty())
+        m_strRefusal = QStringLiteral("The migration log could not be written: ") + error.reason;
+    return false;
 }
 
 void CMigrationLog::WriteHeader(FileLines &file)

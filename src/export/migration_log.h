@@ -14,9 +14,12 @@
 //
 // Each line is appended as the engine appends its own: UTF-16LE, the text and
 // CR LF in one write, so the lines of the two programs never mix. Lines are
-// written only into an existing regular file of the log folder, never through
-// a symbolic link: the path comes from a window message. A line that cannot be
-// written is left out; the Notes source's program log keeps it.
+// written only into an existing regular file of the log folder, opened as a
+// work file (platform/folders/work_file.h): never through a symbolic link,
+// never a hard link of a file elsewhere or a FIFO, as the path comes from a
+// window message and the folder is shared with the engine. A line that cannot
+// be written is left out; the Notes source's program log keeps it, and the
+// first refusal of a run is kept for the end of the run to name.
 //
 // Threads: the saving worker writes, and the replies arrive on the thread that
 // sends the command; a lock guards the state.
@@ -48,6 +51,9 @@ public:
     void EndFile(const QString &status);
     // The end of the run: the summary, when the run had more than one file.
     void EndRun();
+    // Why a line of this run could not be written into its session log, naming
+    // the log (the first such reason); empty when every line went in.
+    QString Refusal() const;
 
 private:
     struct FileLines {
@@ -59,11 +65,12 @@ private:
     };
 
     // Writes the line into the session log; false when it could not.
-    bool Append(const QString &path, const QString &line) const;
+    bool Append(const QString &path, const QString &line);
     // The current file's header, once, before its first line.
     void WriteHeader(FileLines &file);
 
     mutable std::mutex m_mutex;
     QString m_strLogPath;
+    QString m_strRefusal;
     std::vector<FileLines> m_files;
 };

@@ -4,23 +4,39 @@
 #include "notes/main_frame_link.h"
 #include "notes/notes_source.h"
 #include "platform/folders/user_folders.h"
+#include "platform/folders/work_file.h"
+#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "shared/work_files.h"
 
-void CNotesSource::WriteLog(const QString &text)
+bool CNotesSource::WriteLog(const QString &text, QString *failure)
 {
     const ferry::FolderResult folder = ferry::systemTempFolder();
-    if (!folder.ok())
-        return;
+    if (!folder.ok()) {
+        if (failure)
+            *failure = folder.error;
+        return false;
+    }
     // The line ends in CR LF written through text mode, so the file holds
     // CR CR LF, as the log has always held.
-    ferry::writeOneBytePerCharFile(folder.path + shared::kProgramLogFile.toString(), text + QStringLiteral("\r\n"),
-                                   ferry::WriteMode::Append);
+    const QByteArray line = ferry::toTextModeLineEnds(ferry::toOneBytePerChar(text + QStringLiteral("\r\n")).bytes);
+    ferry::WorkFileError error;
+    if (ferry::writeWorkFile(folder.path + shared::kProgramLogFile.toString(), line, ferry::WorkFileMode::Append,
+                             &error))
+        return true;
+    if (failure)
+        *failure = error.reason;
+    return false;
 }
 
 void CNotesSource::WriteLossLog(const QString &text)
 {
-    WriteLog(text);
-    if (m_pMainFrame)
+    QString failure;
+    const bool written = WriteLog(text, &failure);
+    if (m_pMainFrame) {
+        if (!written && failure != m_strProgramLogFailure)
+            m_pMainFrame->WriteMigrationLog(QStringLiteral("The program log could not be written: ") + failure);
         m_pMainFrame->WriteMigrationLog(text);
+    }
+    m_strProgramLogFailure = written ? QString() : failure;
 }

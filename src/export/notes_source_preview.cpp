@@ -6,7 +6,9 @@
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
 #include "notes/wizard_controls.h"
+#include "platform/folders/replaced_work_file.h"
 #include "platform/folders/user_folders.h"
+#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 
 #include <QFile>
@@ -47,7 +49,11 @@ QString PreviewPage(const LNDocument &document, int *previewCode, QStringList *n
 
 // The HTML page for the browser control, one byte per character with CR LF line
 // ends. A character beyond U+00FF has no byte of its own and is written as a
-// numeric character reference, which the browser shows as that character.
+// numeric character reference, which the browser shows as that character. The
+// page is written under a new name and renamed into place, so that nothing
+// another process put under its name is opened; the preview pane reads it as a
+// work file. A page that cannot be written is left out: the pane then shows
+// the HTML it is handed.
 void WriteHtmlPreviewFile(const QString &path, const QString &html)
 {
     QString text;
@@ -58,7 +64,7 @@ void WriteHtmlPreviewFile(const QString &path, const QString &html)
         else
             text += QStringLiteral("&#%1;").arg(quint32(c));
     }
-    ferry::writeOneBytePerCharFile(path, text);
+    ferry::replaceWorkFile(path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(text).bytes));
 }
 
 } // namespace

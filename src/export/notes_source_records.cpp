@@ -27,6 +27,9 @@ void CNotesSource::StartSourceFile()
     m_bCalendarSaved = 0;
     m_bTasksSaved = 0;
     m_savedFolders.clear();
+    // Each file's lines may go into a session log of their own: a refused
+    // program log is named there again.
+    m_strProgramLogFailure.clear();
 }
 
 void CNotesSource::ClearSaveCounts()

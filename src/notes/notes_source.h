@@ -143,11 +143,14 @@ public:
 
     // ==== Conversion and saving (defined in src/export/notes_source_*.cpp) ====
     // Appends the text and CR LF as one line to the program log "log.txt" in the
-    // system temporary folder, one byte per character in text mode. Failures are
-    // silent: the log must never stop a run.
-    static void WriteLog(const QString &text);
+    // system temporary folder, one byte per character in text mode. The log is
+    // a work file (platform/folders/work_file.h): a FIFO, a device or a link
+    // under its name is refused at once. False with *failure (naming the file)
+    // when the line could not be written; the log must never stop a run.
+    static bool WriteLog(const QString &text, QString *failure = nullptr);
     // A line of an item or folder that did not arrive whole: to the program log
-    // and to the main frame's migration log.
+    // and to the main frame's migration log. A program log that cannot be
+    // written is named in the migration log, once until it can be again.
     void WriteLossLog(const QString &text);
     // Documents of one folder into the engine, one at a time. With a refusal
     // (the engine refused the folder's target folder) nothing is sent: every
@@ -211,9 +214,12 @@ public:
     // Why the last body conversion returned 0 for a body file it could not write,
     // naming the file; empty when it did not.
     QString m_strBodyFileError;
+    // Why the program log could not be written, as the migration log was last
+    // told for this source file; empty while it is written.
+    QString m_strProgramLogFailure;
     // A new source file: the contact, calendar and task folder kinds count as not
     // saved yet, so its folders of those kinds are saved too, and no folder counts
-    // as saved.
+    // as saved; a refused program log is named again.
     void StartSourceFile();
     // Size of a file in bytes, -1 when it cannot be read; replaceable by tests.
     std::function<qint64(const QString &path)> m_fileSizeOf;

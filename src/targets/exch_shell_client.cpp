@@ -1,6 +1,6 @@
 #include "targets/exch_shell_client.h"
 
-#include "platform/folders/no_follow_file.h"
+#include "platform/folders/work_file.h"
 #include "targets/protocol/helper_files.h"
 
 #include <algorithm>
@@ -27,14 +27,20 @@ HelperOutcome CExchShellClient::GetAllMailboxes(const QString &userId, const QSt
 
     const HelperRunResult run =
         RunHelper(m_setup, HelperRun{kExchShellProgramName, {ExchShellCommandLine(kExchShellFileName)}, {}}, cancel);
+    // The answer is read as a work file: a FIFO, a device or a link put under
+    // its name is refused at once.
+    ferry::WorkFileError readError;
     const std::optional<QByteArray> answer =
-        run.outcome == HelperOutcome::Succeeded ? ferry::readFileNoFollow(file.path) : std::nullopt;
+        run.outcome == HelperOutcome::Succeeded ? ferry::readWorkFile(file.path, &readError) : std::nullopt;
     QString removeError;
     RemoveHelperFile(file.path, &removeError);
 
     HelperOutcome outcome = run.outcome;
     if (run.outcome != HelperOutcome::Succeeded) {
         error = run.error;
+    } else if (!answer && !readError.missing) {
+        error = HelperAnswerRefusedText(kExchShellProgramName, readError.reason);
+        outcome = HelperOutcome::Failed;
     } else if (!answer || *answer == *request) {
         error = HelperLeftNoAnswerText(kExchShellProgramName);
         outcome = HelperOutcome::Failed;

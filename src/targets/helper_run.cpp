@@ -1,6 +1,6 @@
 #include "targets/helper_run.h"
 
-#include "platform/folders/no_follow_file.h"
+#include "platform/folders/work_file.h"
 #include "platform/folders/program_folder.h"
 
 #include <QDeadlineTimer>
@@ -128,10 +128,14 @@ HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, 
     answer.error = result.error;
     if (result.outcome != HelperOutcome::Succeeded)
         return answer;
-    const std::optional<QByteArray> bytes = ferry::readFileNoFollow(answerFile.path);
+    // The answer is read as a work file: another process may have put a FIFO,
+    // a device or a link under its name meanwhile.
+    ferry::WorkFileError error;
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(answerFile.path, &error);
     if (!bytes) {
         answer.outcome = HelperOutcome::Failed;
-        answer.error = HelperLeftNoAnswerText(run.programName);
+        answer.error = error.missing ? HelperLeftNoAnswerText(run.programName)
+                                     : HelperAnswerRefusedText(run.programName, error.reason);
         return answer;
     }
     answer.bytes = *bytes;
@@ -141,6 +145,11 @@ HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, 
 QString HelperLeftNoAnswerText(const QString &programName)
 {
     return QStringLiteral("The helper program \"%1\" left no answer.").arg(programName);
+}
+
+QString HelperAnswerRefusedText(const QString &programName, const QString &reason)
+{
+    return QStringLiteral("The answer of the helper program \"%1\" cannot be read: %2.").arg(programName, reason);
 }
 
 QString HelperAnswerUnreadableText(const QString &programName)

@@ -55,7 +55,9 @@ struct HelperAnswer {
 
 // Runs a helper that answers in a file of its own: the old answer file is
 // removed first, so an answer the helper did not write this time is never
-// read; a run that leaves no answer file fails.
+// read; a run that leaves no answer file fails. The answer is read as a work
+// file (platform/folders/work_file.h): a FIFO, a device or a link under its
+// name fails the run with the reason instead of holding the worker.
 HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, const HelperFilePath &answerFile,
                                 const std::atomic<bool> *cancel);
 
@@ -63,3 +65,6 @@ HelperAnswer RunHelperForAnswer(const HelperSetup &setup, const HelperRun &run, 
 QString HelperLeftNoAnswerText(const QString &programName);
 // The message of a helper whose answer cannot be read.
 QString HelperAnswerUnreadableText(const QString &programName);
+// The message of a helper whose answer file was refused or could not be read,
+// with the reason, which names the file.
+QString HelperAnswerRefusedText(const QString &programName, const QString &reason);

@@ -403,6 +403,10 @@ SavingRunOutcome CSavingRun::Finish()
         countsLine = QStringLiteral("\r\n") + m_strLastStatus;
     else if (const QString named = SaveCountsText(m_total); !named.isEmpty())
         countsLine = QStringLiteral("\r\n") + named + u'.';
+    // A session log that refused the wizard's lines is named, as the log the
+    // page opens then lacks them.
+    if (const QString refusal = m_frame.MigrationLog().Refusal(); !refusal.isEmpty())
+        countsLine += QStringLiteral("\r\n") + refusal;
     if (stopped)
         outcome.caption = kAbortedCaption + countsLine;
     else if (allGood)

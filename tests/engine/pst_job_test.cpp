@@ -130,6 +130,12 @@ TEST(EnginePstJob, AJobIntoTheSitesMailboxFolderIsRefusedAndTheMailboxesAreLeftA
         {"a new file beside the mailboxes", mailboxes, QStringLiteral("NEW.pst")},
         {"a folder linked to the mailboxes", elsewhere + QStringLiteral("/linked"), QStringLiteral("bob.pst")},
         {"a hard link of a mailbox", elsewhere, QStringLiteral("HARD.pst")},
+        // The kernel takes ".." after the link from the link's target: this is
+        // the mailboxes folder, whatever the text says without the link.
+        {"a \"..\" after a link to the mailboxes", elsewhere + QStringLiteral("/linked/../mailboxes/"),
+         QStringLiteral("alice.pst")},
+        {"a link to the mailboxes and \"..\" back", elsewhere + QStringLiteral("/linked/../mailboxes/../mailboxes"),
+         QStringLiteral("NEW.pst")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +145,9 @@ TEST(EnginePstJob, AJobIntoTheSitesMailboxFolderIsRefusedAndTheMailboxesAreLeftA
         EXPECT_EQ(engine.replyNumbers(), (QStringList{"1131", "1130"}));
         const std::optional<shared::JobFailedReply> failed = engine.jobFailed();
         ASSERT_TRUE(failed);
+        const QString folder = c.folder.endsWith(u'/') ? c.folder.chopped(1) : c.folder;
         EXPECT_TRUE(failed->reason.text().startsWith(
-            QStringLiteral("The PST file \"%1/%2\" lies in the folder \"%3\" of the site's mailboxes").arg(c.folder, c.file, mailboxes)))
+            QStringLiteral("The PST file \"%1/%2\" lies in the folder \"%3\" of the site's mailboxes").arg(folder, c.file, mailboxes)))
             << failed->reason.text().toStdString();
         EXPECT_TRUE(engine.waitForEnd());
     }

@@ -4,8 +4,16 @@
 #include "export_test_util.h"
 #include "notes/wizard_controls.h"
 #include "notes_source_fixture.h"
+#include "planted_fifo_watch.h"
+#include "test_env.h"
 
 #include <QFile>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace exporttest;
 
@@ -130,6 +138,54 @@ TEST_F(ItemPreview, AnHtmlBodyIsReturnedAloneAndWrittenForTheBrowser)
     const QList<NOTEID> plain = OpenDatabase({Doc({TextItem("Subject", QStringLiteral("Plain"))})});
     Preview(plain[0]);
     EXPECT_FALSE(QFile::exists(htmlFile));
+}
+
+// The page lies in the private temporary folder: the preview removes the old
+// page first, but another process of the user can put a FIFO (whose open for
+// writing would hold the preview's worker) or a hard link of a file elsewhere
+// under the name right after. The page is written under a new name and renamed
+// into place, so the racer's file is neither waited for nor written.
+TEST_F(ItemPreview, ARacerPuttingAFifoOrAHardLinkUnderThePagesNameHoldsNothingAndGetsNothing)
+{
+    const QList<NOTEID> ids = OpenDatabase({Doc({TextItem("Subject", QStringLiteral("Web")),
+                                                 notesrt::ItemSpec::html(QStringLiteral("Body"), QStringLiteral("<p>Hi</p>"))})});
+    const QString outside = ferrytest::sandboxFolder() + QStringLiteral("/outside-page.html");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("outside");
+    }
+    const QByteArray page = QFile::encodeName(htmlFile);
+    const QByteArray target = QFile::encodeName(outside);
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "hard link");
+        std::atomic<bool> stop{false};
+        // Puts its file under the name whenever the name is free, until told to stop.
+        std::thread racer([&] {
+            while (!stop.load()) {
+                if (fifo)
+                    ::mkfifo(page.constData(), 0600);
+                else
+                    ::link(target.constData(), page.constData());
+            }
+        });
+        for (int run = 0; run < 3; ++run) {
+            PreviewResult result;
+            EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {htmlFile}, [&] { result = Preview(ids[0]); }))
+                << "the preview waited for the FIFO";
+            EXPECT_EQ(result.isHtml, 1);
+            struct stat info {};
+            const bool regular = ::lstat(page.constData(), &info) == 0 && S_ISREG(info.st_mode);
+            EXPECT_TRUE(regular) << "the page is no regular file";
+            if (regular) {
+                EXPECT_EQ(ReadBytes(htmlFile), "<p>Hi</p>");
+            }
+        }
+        stop = true;
+        racer.join();
+        QFile::remove(htmlFile);
+    }
+    EXPECT_EQ(ReadBytes(outside), "outside");
 }
 
 TEST_F(ItemPreview, StopOrAMissingDocumentGivesNothingAndTouchesNoFile)

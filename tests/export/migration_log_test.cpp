@@ -4,6 +4,7 @@
 
 #include "export/migration_log.h"
 
+#include "planted_fifo_watch.h"
 #include "platform/folders/user_folders.h"
 #include "platform/text/utf16_file.h"
 #include "test_env.h"
@@ -12,6 +13,9 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,4 +102,47 @@ TEST(MigrationLog, OnlyAnExistingSessionLogOfTheLogFolderIsWritten)
     EXPECT_EQ(Lines(outside), QStringList{"keep"});
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_FALSE(QFile::exists(QStringLiteral("relative.txt")));
+}
+
+// The log folder is shared with the engine, and another process of the user
+// can put anything under a session log's name: a hard link of a file
+// elsewhere gets no line, a FIFO holds nothing up, and the run keeps the first
+// refusal, naming the log, for its end.
+TEST(MigrationLog, AHardLinkOrAFifoUnderTheSessionLogsNameIsRefusedWithItsName)
+{
+    const QString outside = ferrytest::sandboxFolder() + QStringLiteral("/outside-session-log.txt");
+    ASSERT_TRUE(ferry::writeUtf16File(outside, QStringLiteral("keep\r\n")));
+    const QString hardLink = ferry::logFolder().path + QStringLiteral("hard_01_02_2024_10_00_00.txt");
+    const QString fifo = ferry::logFolder().path + QStringLiteral("fifo_01_02_2024_10_00_00.txt");
+    QFile::remove(hardLink);
+    QFile::remove(fifo);
+    ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(hardLink).constData()), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {hardLink, QStringLiteral("\"%1\" has 2 links; a work file has only one").arg(hardLink)},
+        {fifo, QStringLiteral("\"%1\" is a FIFO, not a regular file").arg(fifo)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        CMigrationLog log;
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {fifo}, [&] {
+            log.StartRun();
+            log.SetSessionLog(c.path);
+            log.StartFile(QStringLiteral("/nsf/a.nsf"));
+            log.WriteLine(QStringLiteral("lost"));
+            log.EndFile(QStringLiteral("Failed: 1 item(s) failed"));
+            log.EndRun();
+        })) << "a line waited for the FIFO";
+        EXPECT_EQ(log.Refusal(), QStringLiteral("The migration log could not be written: ") + c.reason);
+        // The next run starts without it.
+        log.StartRun();
+        EXPECT_EQ(log.Refusal(), QString());
+    }
+    EXPECT_EQ(Lines(outside), QStringList{"keep"});
+    QFile::remove(hardLink);
+    QFile::remove(fifo);
 }

@@ -928,3 +928,69 @@ TEST(SaveLoop, AFifoUnderAWorkFilesNameIsRefusedWithItsNameAndTheNextItemIsSaved
     for (const QString &path : planted)
         EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
 }
+
+// The program log "log.txt" lies in the private temporary folder, where
+// another process of the user can put anything under its name. A FIFO there
+// holds the saving worker up at no loss line, a hard link of a file elsewhere
+// gets no line; the migration log names the refused program log once, and
+// every loss still reaches it.
+TEST(SaveLoop, AProgramLogThatIsAFifoOrAHardLinkHoldsNothingUpAndGetsNoLine)
+{
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/planted-log.nsf");
+    QList<NOTEID> ids;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        for (const QString &subject : {QStringLiteral("Lost 1"), QStringLiteral("Lost 2"), QStringLiteral("Good")})
+            ids << builder.addDocument(Mail(subject));
+        using notesrt::EntrySpec;
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {EntrySpec::document(ids[0]), EntrySpec::document(ids[1]), EntrySpec::document(ids[2])});
+        builder.finish();
+    }
+    const QString log = ferry::systemTempFolder().path + QStringLiteral("log.txt");
+    const QString outside = ferrytest::sandboxFolder() + QStringLiteral("/outside-log.txt");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("outside\r\n");
+    }
+    struct Case {
+        const char *kind;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"FIFO", QStringLiteral("\"%1\" is a FIFO, not a regular file").arg(log)},
+        {"hard link", QStringLiteral("\"%1\" has 2 links; a work file has only one").arg(log)},
+    };
+    for (const NOTEID lost : {ids[0], ids[1]})
+        notesrt::faults::inject(QStringLiteral("LNDocument::Open"), LNERR_READ_FAILED, QString(), lost);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        ClearProgramLog();
+        const QByteArray name = QFile::encodeName(log);
+        if (c.kind == cases[0].kind)
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0) << std::strerror(errno);
+        else
+            ASSERT_EQ(::link(QFile::encodeName(outside).constData(), name.constData()), 0) << std::strerror(errno);
+        const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/planted-log-%1.jsonl").arg(c.kind);
+        TestEngineControl control(recordPath);
+        SavingRun run;
+        ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {log}, [&run] {
+            EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+        })) << "the save loop waited for the FIFO";
+        run.End();
+
+        EXPECT_EQ(SavedSubjects(recordPath), QStringList{QStringLiteral("Good")});
+        const QString prefix = QStringLiteral("Saving item %1 of folder \"($Inbox)\" %2: ");
+        EXPECT_EQ(run.frame.migrationLog,
+                  (QStringList{
+                      QStringLiteral("The program log could not be written: ") + c.reason,
+                      prefix.arg(1).arg(NoteIdText(ids[0])) + QStringLiteral("the document cannot be opened: Database cannot be read"),
+                      prefix.arg(2).arg(NoteIdText(ids[1])) + QStringLiteral("the document cannot be opened: Database cannot be read"),
+                  }));
+        EXPECT_EQ(exporttest::ReadBytes(outside), "outside\r\n");
+    }
+    notesrt::faults::clear();
+    ClearProgramLog();
+}

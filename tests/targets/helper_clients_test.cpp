@@ -2,6 +2,9 @@
 // can fail the wizard.
 #include "stand_in_helpers.h"
 
+#include "planted_fifo_watch.h"
+#include "test_env.h"
+
 #include "platform/text/utf16_file.h"
 #include "platform/window/window_endpoint.h"
 #include "targets/dir_list_client.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
 #include <future>
 
 namespace {
@@ -236,6 +240,65 @@ TEST_F(ExchShellClient, FailuresNeverShowTheRequestAndAlwaysRemoveIt)
         EXPECT_FALSE(QFile::exists(requestPath())) << c.name;
         EXPECT_TRUE(records.Records().empty()) << c.name;
     }
+}
+
+// Another process of the user may put a FIFO (whose read would hold the
+// worker until a writer came and went) or a hard link of a file elsewhere under
+// the name of a helper's answer. Each client reads its answer as a work file:
+// the run fails at once with a message naming the file, and the file
+// elsewhere is left as it was.
+TEST(HelperAnswerFiles, AFifoOrAHardLinkUnderTheAnswersNameIsRefusedWithItsName)
+{
+    const QString outside = ferrytest::sandboxFolder() + QStringLiteral("/outside-answer.txt");
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("true\r\n");
+    }
+    struct Client {
+        QString program;
+        QString answer;
+        std::function<QString(const HelperSetup &)> run; // the run's error
+    };
+    const Client clients[] = {
+        {kDirListProgramName, DirListAnswerPath().path,
+         [](const HelperSetup &setup) {
+             return AskDirList(setup, "dc01", "admin@corp.example", kPassword, kCheckCredentialCommand, nullptr).error;
+         }},
+        {kMailboxListerProgramName, MailboxAnswerPath().path,
+         [](const HelperSetup &setup) {
+             return RunMailboxLister(setup, "dc01", "admin@corp.example", kPassword, nullptr).error;
+         }},
+        {kExchShellProgramName, ExchShellFilePath().path,
+         [](const HelperSetup &setup) {
+             CShellObjectList records;
+             CExchShellClient client(setup);
+             client.SetRecordList(&records);
+             QString error;
+             client.GetAllMailboxes("admin@tenant.example", "Pa55", error, nullptr);
+             return error;
+         }},
+    };
+    for (const Client &client : clients) {
+        for (const bool fifo : {true, false}) {
+            SCOPED_TRACE((client.program + (fifo ? " FIFO" : " hard link")).toStdString());
+            StandInHelpers helpers;
+            helpers.install(client.program, {fifo ? "fifo " + client.answer : "link " + outside + " " + client.answer});
+            QString error;
+            EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {client.answer},
+                                              [&] { error = client.run(helpers.setup()); }))
+                << "the client waited for the FIFO";
+            const QString reason = fifo ? QStringLiteral("\"%1\" is a FIFO, not a regular file").arg(client.answer)
+                                        : QStringLiteral("\"%1\" has 2 links; a work file has only one").arg(client.answer);
+            EXPECT_EQ(error, QStringLiteral("The answer of the helper program \"%1\" cannot be read: %2.")
+                                 .arg(client.program, reason));
+            EXPECT_FALSE(error.contains("Pa55"));
+            QFile::remove(client.answer);
+        }
+    }
+    QFile file(outside);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "true\r\n");
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "targets/exchange_login_dialog.h"
 #include "targets/mailbox_lister_client.h"
 #include "targets/protocol/dir_list_protocol.h"
+#include "targets/protocol/exch_shell_protocol.h"
 #include "targets/protocol/helper_files.h"
+#include "targets/protocol/mailbox_directory.h"
+#include "test_env.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -17,6 +20,12 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +155,131 @@ TEST_F(HelperPrograms, ExchangeLoginValidatesAndLooksUpTheMailboxes)
     EXPECT_EQ(dialog.m_nOutlookVersion, 16);
     ASSERT_TRUE(dialog.GetDirectory());
     EXPECT_EQ(dialog.GetDirectory()->Servers()[0]->m_mailboxes.size(), 2u);
+}
+
+// What the helpers answer with lives in private folders that another process
+// of the user can put anything into. An answer is written under a new name and
+// renamed into place: a FIFO under the answer's name holds nothing up, a hard
+// or symbolic link of a file elsewhere is replaced, never written through.
+TEST_F(HelperPrograms, AnAnswerReplacesWhatStandsUnderItsNameAndNeverWritesThroughIt)
+{
+    const QString outside = QDir(ferrytest::sandboxFolder()).filePath(QStringLiteral("outside-of-the-helpers.txt"));
+    struct Helper {
+        QString program;
+        QString answer;
+        QByteArray input;
+        QByteArray written;
+    };
+    const Helper helpers[] = {
+        {kDirListProgramName, DirListAnswerPath().path,
+         BuildDirListArguments("dc01.corp.example", "", "", kGetOutlookVersionCommand).toUtf8(), "16\r\n"},
+        {kMailboxListerProgramName, MailboxAnswerPath().path,
+         BuildMailboxListerParameters("dc01.corp.example", "admin@corp.example", kAdminPassword).toUtf8(),
+         ferry::toUtf16Le(FormatMailboxRecord("CN=Ann Lee,CN=Users,DC=corp,DC=example", "EX01", "/o=Corp/cn=ann",
+                                              "ann@corp.example", "ann")
+                          + FormatMailboxRecord("CN=Lukasz Nowak,CN=Users,DC=corp,DC=example", "EX01",
+                                                "/o=Corp/cn=lukasz", "lukasz@corp.example", "lukasz")
+                          + "\r\n")},
+    };
+    const char *const kinds[] = {"FIFO", "hard link", "symbolic link"};
+    setup.timeLimit = std::chrono::seconds(20);
+    for (const Helper &helper : helpers) {
+        for (const char *kind : kinds) {
+            SCOPED_TRACE((helper.program + u' ' + QLatin1String(kind)).toStdString());
+            QFile::remove(outside);
+            {
+                QFile file(outside);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("outside bytes");
+            }
+            QFile::remove(helper.answer);
+            const QByteArray answer = QFile::encodeName(helper.answer);
+            const QByteArray target = QFile::encodeName(outside);
+            if (kind == kinds[0])
+                ASSERT_EQ(::mkfifo(answer.constData(), 0600), 0);
+            else if (kind == kinds[1])
+                ASSERT_EQ(::link(target.constData(), answer.constData()), 0);
+            else
+                ASSERT_EQ(::symlink(target.constData(), answer.constData()), 0);
+            // Run as the wizard runs it, without its removal of the old answer first.
+            const HelperRunResult result = RunHelper(setup, HelperRun{helper.program, {}, helper.input}, nullptr);
+            EXPECT_EQ(result.outcome, HelperOutcome::Succeeded) << result.error.toStdString();
+            struct stat info {};
+            ASSERT_EQ(::lstat(answer.constData(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode));
+            EXPECT_EQ(info.st_nlink, 1u);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            EXPECT_EQ(fileBytes(helper.answer), helper.written);
+            EXPECT_EQ(fileBytes(outside), "outside bytes");
+        }
+    }
+}
+
+// The wizard removes an old answer before it starts a helper, but another
+// process can link a file of its own under the name between that removal and
+// the helper's answer. It never gets the answer written into its file.
+TEST_F(HelperPrograms, ARacerThatLinksAFileUnderTheAnswersNameNeverGetsItWritten)
+{
+    const QString outside = QDir(ferrytest::sandboxFolder()).filePath(QStringLiteral("racer.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the racer's own file");
+    }
+    const QByteArray target = QFile::encodeName(outside);
+    const QByteArray answer = QFile::encodeName(DirListAnswerPath().path);
+    std::atomic<bool> stop{false};
+    std::atomic<int> linked{0};
+    // Links the file under the name whenever the name is free, until told to stop.
+    std::thread racer([&] {
+        while (!stop.load())
+            if (::link(target.constData(), answer.constData()) == 0)
+                ++linked;
+    });
+    for (int run = 0; run < 5; ++run) {
+        const DirListReply reply =
+            AskDirList(setup, "dc01.corp.example", "", "", kGetOutlookVersionCommand, nullptr);
+        EXPECT_EQ(reply.outcome, HelperOutcome::Succeeded) << reply.error.toStdString();
+        EXPECT_EQ(reply.lines, QStringList{"16"});
+        EXPECT_EQ(fileBytes(outside), "the racer's own file") << "run " << run;
+    }
+    stop = true;
+    racer.join();
+    EXPECT_GT(linked.load(), 0);
+    QFile::remove(DirListAnswerPath().path);
+}
+
+// FerryExchShell reads the request file the wizard wrote. What else stands
+// under its name is refused at once, with the name, and nothing is answered.
+TEST_F(HelperPrograms, FerryExchShellRefusesARequestFileThatIsNoWorkFile)
+{
+    const QString request = ExchShellFilePath().path;
+    const QString outside = QDir(ferrytest::sandboxFolder()).filePath(QStringLiteral("outside-request.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("GET_ALL_MAILBOXES\r\r\n");
+    }
+    setup.timeLimit = std::chrono::seconds(20);
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "hard link");
+        QFile::remove(request);
+        const QByteArray name = QFile::encodeName(request);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+        else
+            ASSERT_EQ(::link(QFile::encodeName(outside).constData(), name.constData()), 0);
+        const HelperRunResult result =
+            RunHelper(setup, HelperRun{kExchShellProgramName, {ExchShellCommandLine(kExchShellFileName)}, {}}, nullptr);
+        EXPECT_EQ(result.outcome, HelperOutcome::Failed);
+        const QString reason = fifo ? QStringLiteral("\"%1\" is a FIFO, not a regular file").arg(request)
+                                    : QStringLiteral("\"%1\" has 2 links; a work file has only one").arg(request);
+        EXPECT_EQ(result.error, QStringLiteral("The helper program \"FerryExchShell\" ended with the error code 2: The "
+                                               "request file cannot be read: %1.")
+                                    .arg(reason));
+        EXPECT_EQ(fileBytes(outside), "GET_ALL_MAILBOXES\r\r\n");
+        QFile::remove(request);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // files, how the run ends, and the engine commands it sends.
 
 #include "engine_recording.h"
+#include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
 #include "platform/notes/database_builder.h"
 #include "platform/text/utf16_file.h"
@@ -14,6 +15,8 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace ferrytest::engine;
 
@@ -306,6 +309,30 @@ TEST_F(SavingRunTest, MailboxRunsReAddressOneEngineAndTellAFailedLogon)
                                               "Failed: The test engine refused command 1128"}));
         EXPECT_EQ(outcome.caption, kSomeFailed + "\r\n1 item(s) saved.");
     }
+}
+
+// The session log lies in the log folder that the engine shares, where another
+// process of the user may put a hard link of a file elsewhere under the name
+// the engine gave. The wizard's lines are refused, that file is left as it was,
+// and the end of the run says which log lacks them.
+TEST_F(SavingRunTest, ASessionLogThatRefusesTheWizardsLinesIsNamedAtTheEnd)
+{
+    const QString log = ferry::logFolder().path + QStringLiteral("linked_01_02_2024_10_00_00.txt");
+    const QString outside = ferrytest::sandboxFolder() + QStringLiteral("/outside-session-log.txt");
+    ASSERT_TRUE(ferry::writeUtf16File(outside, QStringLiteral("keep\r\n")));
+    QFile::remove(log);
+    ASSERT_EQ(::link(QFile::encodeName(outside).constData(), QFile::encodeName(log).constData()), 0);
+    // The log an earlier engine named; these files start none.
+    frame.MigrationLog().SetSessionLog(log);
+    TestEngineControl control(recordPath, {}, false, {});
+    PrepareMappedPstRun({nsfFolder + "gone.nsf", nsfFolder + "gone2.nsf"}, {pstFolder + "G.pst", pstFolder + "H.pst"});
+    const SavingRunOutcome outcome = Run();
+    EXPECT_EQ(outcome.caption,
+              QStringLiteral("Process Fail to save.\r\nThe migration log could not be written: \"%1\" has 2 links; a "
+                             "work file has only one")
+                  .arg(log));
+    EXPECT_EQ(ferry::readUtf16File(outside), QStringLiteral("keep\r\n"));
+    QFile::remove(log);
 }
 
 TEST(SavingRunStatus, EveryCountThatIsNotZeroIsNamedAndOnlyACleanFileIsCompleted)

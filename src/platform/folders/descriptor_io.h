@@ -21,4 +21,8 @@ std::optional<QByteArray> readToEnd(int fd, qsizetype sizeHint, qsizetype most, 
 // (EIO for a write that wrote nothing).
 int writeAllAndClose(int fd, QByteArrayView bytes);
 
+// Writes every byte, leaving the descriptor open: 0 when all of them were
+// written, else the errno of the failure (EIO for a write that wrote nothing).
+int writeAll(int fd, QByteArrayView bytes);
+
 } // namespace ferry

@@ -7,53 +7,99 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <optional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace outlook {
 namespace {
 
-// The path with every symbolic link followed, also one that leads to nothing
-// yet; the levels that do not exist follow as they are. Empty for a loop of links.
+constexpr int kMostLinks = 40; // as many as the kernel follows in one path
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// What the symbolic link at path holds, as it holds it; nothing when it cannot be read.
+std::optional<QString> linkText(const QString &path)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t size = ::readlink(native(path).constData(), target.data(), size_t(target.size()));
+    if (size <= 0 || size >= target.size())
+        return std::nullopt;
+    target.truncate(size);
+    return QFile::decodeName(target);
+}
+
+// The path as the kernel walks it: one level after the other from the root,
+// each symbolic link followed where it stands, so that a ".." after a link
+// leads to the parent of the link's target, as an open of the path would,
+// not back over the link's name as a cleaning of the text would. From the
+// first level that does not exist on (a file still to be created) the rest
+// follows as text. Empty for a loop of links or a link that cannot be read.
 QString resolved(const QString &path)
 {
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    for (int links = 0; !QFileInfo::exists(existing);) {
-        const QFileInfo info(existing);
-        if (info.isSymLink()) {
-            if (++links > 40)
-                return QString();
-            existing = QDir::cleanPath(info.symLinkTarget());
+    const QString absolute = path.startsWith(u'/') ? path : QDir::currentPath() + u'/' + path;
+    QStringList rest = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString walked; // the levels so far, each existing and no link; "" is the root
+    for (int links = 0; !rest.isEmpty();) {
+        const QString level = rest.takeFirst();
+        if (level == QLatin1String("."))
+            continue;
+        if (level == QLatin1String("..")) {
+            walked.truncate(std::max<qsizetype>(walked.lastIndexOf(u'/'), 0));
             continue;
         }
-        const QString parent = info.path();
-        if (parent == existing)
+        const QString next = walked + u'/' + level;
+        struct stat info {};
+        if (::lstat(native(next).constData(), &info) != 0)
+            return QDir::cleanPath((QStringList(next) + rest).join(u'/'));
+        if (!S_ISLNK(info.st_mode)) {
+            walked = next;
+            continue;
+        }
+        const std::optional<QString> target = linkText(next);
+        if (!target || ++links > kMostLinks)
             return QString();
-        rest = info.fileName() + (rest.isEmpty() ? QString() : u'/' + rest);
-        existing = parent;
+        if (target->startsWith(u'/'))
+            walked.clear();
+        rest = target->split(u'/', Qt::SkipEmptyParts) + rest;
     }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    if (canonical.isEmpty())
-        return QString();
-    return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + u'/' + rest);
+    return walked.isEmpty() ? QStringLiteral("/") : walked;
 }
 
 bool sameFile(const QString &a, const QString &b)
 {
     struct stat first {}, second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
+    return ::stat(native(a).constData(), &first) == 0 && ::stat(native(b).constData(), &second) == 0
         && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// True when path lies inside folder (or is it) once every symbolic link on the
-// way is followed; a folder that does not exist is taken as it is.
+// True when path lies inside folder (or is it), however either is spelled: the
+// path's levels as the kernel walks them, each compared by device and inode
+// with the folder (so a second mount of the folder counts too), and for a
+// folder that does not exist yet, its text as the kernel would walk it.
 bool liesInside(const QString &folder, const QString &path)
 {
-    QString root = QFileInfo(folder).canonicalFilePath();
-    if (root.isEmpty())
-        root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QString target = resolved(path);
-    return !target.isEmpty() && (target == root || target.startsWith(root + u'/'));
+    if (target.isEmpty())
+        return false;
+    struct stat folderInfo {};
+    if (::stat(native(folder).constData(), &folderInfo) == 0) {
+        for (QString level = target;; level = QFileInfo(level).path()) {
+            struct stat info {};
+            if (::stat(native(level).constData(), &info) == 0 && info.st_dev == folderInfo.st_dev
+                && info.st_ino == folderInfo.st_ino)
+                return true;
+            if (level == QLatin1String("/"))
+                return false;
+        }
+    }
+    const QString root = resolved(folder);
+    return !root.isEmpty() && (target == root || target.startsWith(root + u'/'));
 }
 
 } // namespace

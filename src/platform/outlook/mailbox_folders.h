@@ -10,8 +10,11 @@
 namespace outlook {
 
 // Why the PST file at path may not be used ("" when it may): it lies in the
-// folder of a mailbox store of the site, once every symbolic link on its way is
-// followed (also one that leads to nothing yet), or it is one of those stores.
+// folder of a mailbox store of the site, or it is one of those stores. The path
+// is taken as an open of it would take it: every symbolic link on its way is
+// followed where it stands (also one that leads to nothing yet), before a ".."
+// after it, and each of its folders is compared with the mailbox folder by
+// device and inode, so no spelling of the folder leads past the check.
 QString mailboxFolderRefusal(const QString &path);
 
 // Throws the refusal above as E_ACCESSDENIED.

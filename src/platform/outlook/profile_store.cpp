@@ -2,13 +2,14 @@
 
 #include "platform/folders/file_lock.h"
 #include "platform/folders/private_folder.h"
+#include "platform/folders/replaced_work_file.h"
+#include "platform/folders/work_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace outlook {
@@ -131,17 +132,21 @@ bool fromJson(const QByteArray &bytes, QList<ProfileRecord> *profiles)
     return true;
 }
 
+// The store lies in a private folder that another process of the user can put
+// anything into: it is read as a work file, so that a FIFO, a device or a link
+// under its name is refused at once.
 bool readFile(const QString &path, QList<ProfileRecord> *profiles, QString *error)
 {
     profiles->clear();
-    QFile file(path);
-    if (!file.exists())
+    ferry::WorkFileError failure;
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(path, &failure);
+    if (!bytes && failure.missing)
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The Outlook profile store \"%1\" cannot be read: %2").arg(path, file.errorString());
+    if (!bytes) {
+        *error = QStringLiteral("The Outlook profile store cannot be read: %1").arg(failure.reason);
         return false;
     }
-    if (!fromJson(file.readAll(), profiles)) {
+    if (!fromJson(*bytes, profiles)) {
         profiles->clear();
         *error = QStringLiteral("The Outlook profile store \"%1\" is damaged").arg(path);
         return false;
@@ -184,11 +189,11 @@ bool ProfileStore::update(const std::function<bool(QList<ProfileRecord> &)> &cha
         return false;
     if (!change(profiles))
         return true;
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(toJson(profiles)) < 0 || !file.commit()) {
-        why = QStringLiteral("The Outlook profile store \"%1\" cannot be written: %2").arg(filePath(), file.errorString());
+    // A new file renamed into place, which never writes through a link that
+    // stands under the name.
+    ferry::WorkFileError failure;
+    if (!ferry::replaceWorkFile(filePath(), toJson(profiles), &failure, ferry::ReplaceSync::ToDisk)) {
+        why = QStringLiteral("The Outlook profile store cannot be written: %1").arg(failure.reason);
         return false;
     }
     return true;

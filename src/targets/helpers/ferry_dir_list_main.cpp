@@ -1,6 +1,7 @@
 // FerryDirList: answers one question about the directory or the Outlook
 // profiles; the argument string comes on standard input
 // (targets/protocol/dir_list_protocol.h).
+#include "platform/folders/replaced_work_file.h"
 #include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "targets/helpers/helper_io.h"
@@ -20,12 +21,15 @@ int main(int argc, char **argv)
     if (result.exit.code != 0)
         return FinishHelper(program, result.exit);
     const HelperFilePath answer = DirListAnswerPath();
-    QString error = answer.error;
+    if (!answer.ok())
+        return FinishHelper(program, HelperExit{3, answer.error}, result.leftOut);
     QString text;
     for (const QString &line : result.lines)
         text += line + u'\n';
-    if (!answer.ok() || !ferry::writeTextModeFile(answer.path, ferry::toOneBytePerChar(text).bytes,
-                                                  ferry::WriteMode::Truncate, &error))
-        return FinishHelper(program, HelperExit{3, error}, result.leftOut);
+    // A new file renamed into place: what stands under the answer's name (a
+    // link of a file elsewhere, a FIFO) is replaced, never written through.
+    ferry::WorkFileError error;
+    if (!ferry::replaceWorkFile(answer.path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(text).bytes), &error))
+        return FinishHelper(program, HelperExit{3, error.reason}, result.leftOut);
     return FinishHelper(program, result.exit, result.leftOut);
 }

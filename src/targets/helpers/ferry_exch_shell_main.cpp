@@ -1,7 +1,7 @@
 // FerryExchShell: lists the mailboxes of the Office 365 tenant. Its one
 // argument names the request file, which the answer replaces
 // (targets/protocol/exch_shell_protocol.h).
-#include "platform/folders/no_follow_file.h"
+#include "platform/folders/work_file.h"
 #include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "targets/helpers/helper_io.h"
@@ -22,17 +22,20 @@ int main(int argc, char **argv)
     const HelperFilePath file = ExchShellFilePath(*fileName);
     if (!file.ok())
         return FinishHelper(program, HelperExit{2, file.error});
-    const std::optional<QByteArray> request = ferry::readFileNoFollow(file.path);
+    // A work file: a FIFO or a link under its name is refused at once.
+    ferry::WorkFileError error;
+    const std::optional<QByteArray> request = ferry::readWorkFile(file.path, &error);
     if (!request)
-        return FinishHelper(program, HelperExit{2, QStringLiteral("The request file cannot be read.")});
+        return FinishHelper(program, HelperExit{2, QStringLiteral("The request file cannot be read: %1.").arg(error.reason)});
     const auto directory = LoadDirectory(program);
     if (!directory)
         return 3;
     const ExchShellResult result = AnswerExchShell(*directory, *request);
     if (result.exit.code != 0)
         return FinishHelper(program, result.exit);
-    QString error;
-    if (!WritePrivateFile(file.path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(result.answer).bytes), &error))
-        return FinishHelper(program, HelperExit{3, error});
+    QString writeError;
+    if (!WritePrivateFile(file.path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(result.answer).bytes),
+                          &writeError))
+        return FinishHelper(program, HelperExit{3, writeError});
     return FinishHelper(program, result.exit, result.leftOut);
 }

@@ -1,7 +1,8 @@
 #include "wizard/controls/html_preview_dlg.h"
 
+#include "platform/folders/work_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
@@ -56,13 +57,17 @@ CHtmlPreviewDlg::CHtmlPreviewDlg(QWidget *parent) : QTextBrowser(parent)
 
 void CHtmlPreviewDlg::Navigate(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The page lies in a private folder that another process of the user can
+    // put anything into: it is read as a work file, so a FIFO or a link under
+    // its name is refused at once instead of holding the window.
+    ferry::WorkFileError error;
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(path, &error);
+    if (!bytes) {
         SetHtml(QString(), QString());
-        setPlainText(tr("The preview page %1 cannot be read: %2").arg(path, file.errorString()));
+        setPlainText(tr("The preview page cannot be read: %1").arg(error.reason));
         return;
     }
-    SetHtml(DecodeHtmlFile(file.readAll()), QFileInfo(path).absolutePath());
+    SetHtml(DecodeHtmlFile(*bytes), QFileInfo(path).absolutePath());
 }
 
 void CHtmlPreviewDlg::SetHtml(const QString &html, const QString &folder)
@@ -106,6 +111,10 @@ QVariant CHtmlPreviewDlg::LoadImage(const QUrl &name)
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile()
         || !canonical.startsWith(m_strFolder + u'/'))
         return QVariant();
-    const QImage image(canonical);
+    // Read as a work file, as the page is.
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(canonical);
+    if (!bytes)
+        return QVariant();
+    const QImage image = QImage::fromData(*bytes);
     return image.isNull() ? QVariant() : QVariant(image);
 }

@@ -1,6 +1,7 @@
 #include "wizard/controls/rtf_preview_dlg.h"
 
-#include <QFile>
+#include "platform/folders/work_file.h"
+
 #include <QTextDocument>
 #include <QThread>
 
@@ -48,13 +49,15 @@ RtfReading CRtfPreviewDlg::SetRtfText(const QString &text)
 RtfReading CRtfPreviewDlg::LoadRtfFile(const QString &path)
 {
     DropPendingBody();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString problem = tr("The preview file %1 cannot be read: %2").arg(path, file.errorString());
+    // The body files lie in the work folder: read as work files.
+    ferry::WorkFileError error;
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(path, &error);
+    if (!bytes) {
+        const QString problem = tr("The preview file cannot be read: %1").arg(error.reason);
         setPlainText(problem);
         return RtfReading{false, false, problem};
     }
-    return ferry::controls::ReadRtfFile(file.readAll(), document());
+    return ferry::controls::ReadRtfFile(*bytes, document());
 }
 
 void CRtfPreviewDlg::SetTextAndRtfBody(const QString &text, const QByteArray &bodyRtf)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,56 @@ TEST_F(OutlookExchange, MailboxStoresArePrivateAndStayInsideTheSite)
             EXPECT_TRUE(QFile::exists(m_site + QStringLiteral("/stores/alice.pst"))) << c.what;
         }
     }
+}
+
+// A PST file in the folder of the site's mailbox stores would be a mailbox
+// opened without a logon. However the path is spelled, it is refused: the
+// kernel takes a ".." after a symbolic link from the link's target, so the
+// check does too; a relative path counts from the current folder.
+TEST_F(OutlookExchange, NoSpellingOfTheMailboxFolderOpensAsAPstFile)
+{
+    const QString mailboxes = m_site + QStringLiteral("/exchange");
+    ASSERT_TRUE(QDir().mkpath(mailboxes));
+    const QString elsewhere = freshFolder(QStringLiteral("pst-elsewhere"));
+    ASSERT_TRUE(QFile::link(mailboxes, elsewhere + QStringLiteral("/linked")));
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/sub")));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere + QStringLiteral("/sub")));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    const QStringList spellings = {
+        mailboxes + QStringLiteral("/alice.pst"),
+        mailboxes + QStringLiteral("/./NEW.pst"),
+        elsewhere + QStringLiteral("/linked/alice.pst"),
+        elsewhere + QStringLiteral("/linked/../exchange/alice.pst"),
+        elsewhere + QStringLiteral("//linked/./../exchange/../exchange/NEW.pst"),
+        QStringLiteral("../linked/../exchange/alice.pst"),
+    };
+    makeProfile(QStringLiteral("{PST}"), QStringLiteral("MSPST MS"));
+    DispatchRef stores = logon(QStringLiteral("{PST}")).getProperty(dispid::session::Stores).toDispatch();
+    for (qsizetype i = 0; i < spellings.size(); ++i) {
+        const QString &path = spellings[i];
+        SCOPED_TRACE(path.toStdString());
+        QString message;
+        EXPECT_EQ(dispatchError([&] { stores.invokeMethod(dispid::stores::AddPSTStore, {path, 1, QStringLiteral("X")}); },
+                                &message),
+                  scode::AccessDenied);
+        EXPECT_EQ(message, QStringLiteral("The PST file \"%1\" lies in the folder \"%2\" of the site's mailboxes: a "
+                                          "mailbox is opened only through an Exchange logon, never as a PST file")
+                               .arg(path, mailboxes));
+        // A profile whose PST service names the path refuses its logon the same way.
+        const QString profile = QStringLiteral("{NAMED-%1}").arg(i);
+        makeProfile(profile, QStringLiteral("MSPST MS"), {{0x6700001F, path}});
+        EXPECT_EQ(dispatchError([&] { logon(profile); }), scode::AccessDenied);
+    }
+    EXPECT_TRUE(QDir(mailboxes).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    // A folder that only looks like the mailboxes' once ".." is taken from the text is no mailbox folder.
+    ASSERT_TRUE(QDir().mkpath(elsewhere + QStringLiteral("/exchange")));
+    const QString beside = m_site + QStringLiteral("/linked-elsewhere");
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/sub"), beside));
+    const QString allowed = beside + QStringLiteral("/../exchange/own.pst");
+    EXPECT_EQ(dispatchError([&] { stores.invokeMethod(dispid::stores::AddPSTStore, {allowed, 1, QStringLiteral("OWN")}); }), 0);
+    EXPECT_TRUE(QFile::exists(elsewhere + QStringLiteral("/exchange/own.pst")));
 }
 
 TEST_F(OutlookExchange, OtherMailboxesOpenOnlyWithAdministrativeRights)

@@ -1,10 +1,19 @@
 #include "outlook_test_support.h"
 
+#include "planted_fifo_watch.h"
 #include "platform/outlook/profile_store.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace outlook;
 using namespace outlooktest;
@@ -114,4 +123,64 @@ TEST_F(OutlookProfiles, RemoveTakesTheProfileAtItsPositionAndObjectsOfItNoticeIt
     profiles.invokeMethod(dispid::profiles::Remove, {2});
     EXPECT_EQ(profileNames(), (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
     EXPECT_EQ(dispatchError([&] { two.getProperty(dispid::profile::Name); }), scode::NotFound);
+}
+
+// The profile store lies in a private folder, where another process of the user
+// may put a FIFO (whose read would hold the logon), a hard link or a symbolic
+// link of a file elsewhere under its name. None of them is read or written
+// through: the store says which file it refused and why, and the file
+// elsewhere stays as it was. A store written anew takes the name in one step.
+TEST_F(OutlookProfiles, AFifoOrALinkUnderTheStoresNameIsRefusedAndNeverWrittenThrough)
+{
+    const QString store = ProfileStore::filePath();
+    makeProfile(QStringLiteral("{KEPT}"), QStringLiteral("MSPST MS"));
+    const QString outside = freshFolder(QStringLiteral("outside-store")) + QStringLiteral("/profiles.json");
+    ASSERT_TRUE(QFile::copy(store, outside));
+    const QByteArray outsideBytes = readFile(outside);
+    const QByteArray name = QFile::encodeName(store);
+    const QByteArray target = QFile::encodeName(outside);
+    struct Case {
+        const char *kind;
+        std::function<int()> plant;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [&] { return ::mkfifo(name.constData(), 0600); },
+         QStringLiteral("\"%1\" is a FIFO, not a regular file").arg(store)},
+        {"hard link", [&] { return ::link(target.constData(), name.constData()); },
+         QStringLiteral("\"%1\" has 2 links; a work file has only one").arg(store)},
+        {"symbolic link", [&] { return ::symlink(target.constData(), name.constData()); },
+         QStringLiteral("\"%1\" is a symbolic link, not a regular file").arg(store)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QFile::remove(store);
+        ASSERT_EQ(c.plant(), 0) << std::strerror(errno);
+        QList<ProfileRecord> profiles;
+        QString readError, updateError;
+        bool read = true, updated = true;
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {store}, [&] {
+            read = ProfileStore::read(&profiles, &readError);
+            updated = ProfileStore::update(
+                [](QList<ProfileRecord> &all) {
+                    all.append(ProfileRecord{QStringLiteral("new"), QStringLiteral("{NEW}"), {}});
+                    return true;
+                },
+                &updateError);
+        })) << "the store waited for the FIFO";
+        EXPECT_FALSE(read);
+        EXPECT_FALSE(updated);
+        EXPECT_EQ(readError, QStringLiteral("The Outlook profile store cannot be read: ") + c.reason);
+        EXPECT_EQ(updateError, readError);
+        EXPECT_EQ(readFile(outside), outsideBytes);
+    }
+    QFile::remove(store);
+
+    // Written anew: one link, private.
+    makeProfile(QStringLiteral("{NEW}"), QStringLiteral("MSPST MS"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(name.constData(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_nlink, 1u);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }

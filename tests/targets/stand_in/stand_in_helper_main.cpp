@@ -6,6 +6,8 @@
 //   copy <from> <to>   copies a file (an answer the test prepared)
 //   snapshot <path>    copies the file to "<name>.snapshot" and writes its
 //                      permission bits, in octal, to "<name>.mode"
+//   fifo <path>        puts a FIFO under the name (what stood there goes)
+//   link <from> <to>   puts a hard link of <from> under the name <to>
 //   exit <code>        ends with that code
 //   crash              ends by a signal
 //   hang               waits until it is killed
@@ -80,6 +82,14 @@ int main(int argc, char **argv)
             struct stat status {};
             if (::stat(words[1].constData(), &status) == 0)
                 writeFile(base + QStringLiteral(".mode"), QByteArray::number(status.st_mode & 07777, 8));
+        } else if (command == "fifo" && words.size() == 2) {
+            ::unlink(words[1].constData());
+            if (::mkfifo(words[1].constData(), 0600) != 0)
+                return 91;
+        } else if (command == "link" && words.size() == 3) {
+            ::unlink(words[2].constData());
+            if (::link(words[1].constData(), words[2].constData()) != 0)
+                return 92;
         } else if (command == "exit" && words.size() == 2) {
             return words[1].toInt();
         } else if (command == "crash") {

@@ -89,5 +89,6 @@ TEST(HtmlPreviewDlg, DecodesThePreviewPageAsWritten)
 
     CHtmlPreviewDlg host;
     host.Navigate(QStringLiteral("/nonexistent/ch111.html"));
-    EXPECT_TRUE(host.toPlainText().startsWith(QStringLiteral("The preview page /nonexistent/ch111.html cannot be read")));
+    EXPECT_EQ(host.toPlainText(),
+              QStringLiteral("The preview page cannot be read: \"/nonexistent/ch111.html\" does not exist"));
 }

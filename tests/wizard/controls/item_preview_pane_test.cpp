@@ -243,6 +243,34 @@ TEST_F(PreviewPaneTest, AFifoUnderAPreviewFilesNameIsNotRead)
     }
 }
 
+// The page "ch111.html" lies in the private temporary folder, where another
+// process of the user may put a FIFO (whose read would hold the window) or a
+// hard link of a file elsewhere under its name. The pane reads neither: it
+// says which page it could not read and why, and removes the name.
+TEST_F(PreviewPaneTest, APageThatIsAFifoOrAHardLinkIsNotReadAndIsNamed)
+{
+    const QString page = CItemPreviewPane::HtmlPageFile();
+    const QString outside = QFileInfo(page).absolutePath() + QStringLiteral("/../outside-page.html");
+    WriteFile(outside, "<p>outside</p>");
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "hard link");
+        pane.ShowStatus(CItemPreviewPane::StatusGenerating);
+        const QByteArray name = QFile::encodeName(page);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(name.constData(), 0600), 0) << std::strerror(errno);
+        else
+            ASSERT_EQ(::link(QFile::encodeName(outside).constData(), name.constData()), 0) << std::strerror(errno);
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(20), {page},
+                                          [&] { pane.ShowPreview(QStringLiteral("<p>menu</p>"), {}, {}, 1); }))
+            << "the preview waited for the FIFO";
+        const QString reason = fifo ? QStringLiteral("\"%1\" is a FIFO, not a regular file").arg(page)
+                                    : QStringLiteral("\"%1\" has 2 links; a work file has only one").arg(page);
+        EXPECT_EQ(pane.HtmlHost()->toPlainText(), QStringLiteral("The preview page cannot be read: ") + reason);
+        EXPECT_FALSE(QFileInfo::exists(page));
+    }
+    QFile::remove(outside);
+}
+
 TEST_F(PreviewPaneTest, AnHtmlBodyShowsItsPageAndAStatusReturnsToTheRtfHost)
 {
     pane.ShowStatus(CItemPreviewPane::StatusGenerating);
@@ -281,5 +309,6 @@ TEST(RtfPreviewDlg, IsReadOnlyAndSaysWhenAFileCannotBeRead)
     EXPECT_EQ(host.textInteractionFlags(), Qt::NoTextInteraction);
     const ferry::controls::RtfReading reading = host.LoadRtfFile(QStringLiteral("/nonexistent/ch111.rtf"));
     EXPECT_FALSE(reading.complete);
-    EXPECT_TRUE(host.toPlainText().startsWith(QStringLiteral("The preview file /nonexistent/ch111.rtf cannot be read")));
+    EXPECT_EQ(host.toPlainText(),
+              QStringLiteral("The preview file cannot be read: \"/nonexistent/ch111.rtf\" does not exist"));
 }
