@@ -169,5 +169,5 @@ void CNotesSource::NoteUnknownMimeCharsets(NOTEID noteId)
     message.open(QIODevice::WriteOnly);
     if (!CopyMimeStream(opened.m_stream, message).isEmpty())
         return;
-    m_itemLosses << gmime::UnknownCharsetReasons(gmime::ParseEntity(message.data()).get());
+    m_itemLosses << gmime::UnknownCharsetReasons(gmime::ParseEntity(message.data()).get(), gmime::BodyTexts::Every);
 }
