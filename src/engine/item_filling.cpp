@@ -172,8 +172,11 @@ bool ItemFilling::EmlWay()
     const QString eml = File(m_folder, shared::kMimeBodyFile);
     // A message that cannot be read is reported by its import.
     const std::optional<QByteArray> emlBytes = ReadWorkFile(eml, nullptr);
+    // The import takes the first text of each kind for the body and keeps the
+    // later ones as attachments.
     const QStringList unknownCharsets =
-        emlBytes ? gmime::UnknownCharsetReasons(gmime::ParseEntity(*emlBytes).get()) : QStringList();
+        emlBytes ? gmime::UnknownCharsetReasons(gmime::ParseEntity(*emlBytes).get(), gmime::BodyTexts::FirstOfEachKind)
+                 : QStringList();
     QString importError;
     const bool imported = Guarded(
         [&] {

@@ -21,6 +21,13 @@ QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &work
                             const QString &photoName)
 {
     AttachmentNamer namer(workFolder);
+    return DetachAttachmentsTo(source, namer, workFolder, stopRequested, losses, photoName);
+}
+
+QString DetachAttachmentsTo(const IAttachmentSource &source, AttachmentNamer &namer, const QString &workFolder,
+                            const std::function<bool()> &stopRequested, QStringList *losses,
+                            const QString &photoName)
+{
     QString list;
     const int count = source.AttachmentCount();
     for (int i = 0; i < count; ++i) {

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class AttachmentNamer;
+
 // The attachments of one document, in their stored order.
 class IAttachmentSource {
 public:
@@ -30,6 +32,12 @@ public:
 // that begins with "ContactPhoto": the engine makes such an attachment the
 // contact's picture.
 QString DetachAttachmentsTo(const IAttachmentSource &source, const QString &workFolder,
+                            const std::function<bool()> &stopRequested, QStringList *losses,
+                            const QString &photoName = QString());
+
+// The same with the stored names given by namer (of the same work folder), which
+// gives none twice over several sources of one item.
+QString DetachAttachmentsTo(const IAttachmentSource &source, AttachmentNamer &namer, const QString &workFolder,
                             const std::function<bool()> &stopRequested, QStringList *losses,
                             const QString &photoName = QString());
 

@@ -158,3 +158,14 @@ QString StoredNameOfListLine(const QString &line)
         name.chop(1);
     return name;
 }
+
+QString ShownNameOfListLine(const QString &line)
+{
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0)
+        return StoredNameOfListLine(line);
+    QString name = line.mid(tab + 1);
+    while (name.endsWith(u'\r') || name.endsWith(u'\n'))
+        name.chop(1);
+    return name;
+}

@@ -41,3 +41,7 @@ QString AttachmentListLine(const QString &storedName, const QString &shownName);
 // The stored name of a list line: the text before its TAB (the whole line when
 // it has none), without the line end.
 QString StoredNameOfListLine(const QString &line);
+
+// The shown name of a list line: the text after its TAB (the stored name when it
+// has none), without the line end.
+QString ShownNameOfListLine(const QString &line);

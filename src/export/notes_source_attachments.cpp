@@ -1,6 +1,9 @@
-// CNotesSource::DetachAttachments: the document's attachments into the work folder.
+// CNotesSource::DetachAttachments: the document's attachments into the work folder,
+// and the files of its MIME message when its body was read from that message.
 
 #include "export/attachment_detach.h"
+#include "export/attachment_names.h"
+#include "export/message_files.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
 
@@ -34,13 +37,23 @@ void CNotesSource::DetachAttachments(const LNDocument &document, const QString &
     const QString w = ItemWorkFolder();
     if (w.isEmpty())
         return;
+    const auto stopRequested = [this] { return StopRequested(); };
+    AttachmentNamer namer(w);
+    QString list;
     LNAttachmentArray attachments;
+    bool tableRead = true;
     try {
         ThrowIfNotesError(document.GetAttachments(&attachments));
     } catch (const LNStatusError &error) {
         m_itemLosses.append(QStringLiteral("The attachments cannot be read: %1").arg(NotesErrorText(error.GetStatus())));
-        return;
+        tableRead = false;
     }
-    m_strAttachmentList += DetachAttachmentsTo(DocumentAttachments(attachments), w,
-                                               [this] { return StopRequested(); }, &m_itemLosses, photoName);
+    if (tableRead)
+        list = DetachAttachmentsTo(DocumentAttachments(attachments), namer, w, stopRequested, &m_itemLosses, photoName);
+    // The body read from the document's MIME message holds its text only: the
+    // message's other parts that the attachment table does not hold go too.
+    if (m_mimeMessage)
+        list += DetachAttachmentsTo(PartFileAttachments(FilesNotListed(MessageFilesBesideText(*m_mimeMessage), list, w)),
+                                    namer, w, stopRequested, &m_itemLosses);
+    m_strAttachmentList += list;
 }

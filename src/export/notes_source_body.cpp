@@ -170,7 +170,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
         m_workFiles.path(shared::kMimeBodyFile);
         return 1;
     }
-    NoteUnknownMimeCharsets(noteId);
+    ReadMimeMessage(noteId);
 
     try {
         if (document.RefreshObjectFromNoteHandle() != 0)

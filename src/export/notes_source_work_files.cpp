@@ -1,5 +1,6 @@
 // CNotesSource::ItemWorkFolder and RemoveItemWorkFiles: the work folder of the
-// item files and the removal of exactly the files written for one document.
+// item files and the removal of exactly the files written for one document, with
+// the message read for it.
 
 #include "export/converter_files.h"
 #include "notes/notes_source.h"
@@ -16,6 +17,7 @@ QString CNotesSource::ItemWorkFolder()
 
 void CNotesSource::RemoveItemWorkFiles()
 {
+    m_mimeMessage.reset();
     m_workFiles.removeAll();
     if (std::exchange(m_bConverterFilesWritten, false) && !m_workFiles.folder().isEmpty())
         DeleteConverterFiles(m_workFiles.folder());

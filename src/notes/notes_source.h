@@ -98,9 +98,12 @@ public:
     // holds MIME content and the whole stream was written; else 0 and no file.
     int ExportMimeToEml(NOTEID noteId, const QString &folder);
     // For a MIME document whose body is read from its message here (not handed
-    // on whole): a loss for each body text of the message in a charset that is
-    // not known (read as UTF-8 when it is valid UTF-8, else as Windows-1252).
-    void NoteUnknownMimeCharsets(NOTEID noteId);
+    // on whole): keeps the message in m_mimeMessage for the files it holds beside
+    // its text, and adds a loss for each body text of the message in a charset
+    // that is not known (read as UTF-8 when it is valid UTF-8, else as
+    // Windows-1252). m_mimeMessage is empty for a document without a message,
+    // or one that cannot be read.
+    void ReadMimeMessage(NOTEID noteId);
 
     // ---- HTML rendering (notes_source_html.cpp) ----
 
@@ -161,7 +164,8 @@ public:
     // preview resolved last, else resolved now. "" when it cannot be used.
     QString ItemWorkFolder();
     // Removes the work files the conversion of the last document wrote
-    // (m_workFiles and the HTML converter's files), which the engine has had.
+    // (m_workFiles and the HTML converter's files), which the engine has had, and
+    // forgets the MIME message read for it.
     void RemoveItemWorkFiles();
     // Body files of one document in the work folder; see notes_source_body.cpp.
     int ConvertBody(NOTEID noteId, LNDocument document, int *flags, QString *reserved, QString *text,
@@ -277,6 +281,9 @@ protected:
     NOTEID m_noteId = 0;
     QString m_strCreatedDate;
     QString m_strAttachmentList;
+    // The MIME message of the document whose body the conversion read from it
+    // (ReadMimeMessage): its files beside the text go with the attachments.
+    std::optional<QByteArray> m_mimeMessage;
     QString m_strItemSummary;
 
     // The same database through the C interface.

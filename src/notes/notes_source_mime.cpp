@@ -151,8 +151,9 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
     return 1;
 }
 
-void CNotesSource::NoteUnknownMimeCharsets(NOTEID noteId)
+void CNotesSource::ReadMimeMessage(NOTEID noteId)
 {
+    m_mimeMessage.reset();
     if (m_hDb == 0)
         return;
     notesapi::NOTEHANDLE note = 0;
@@ -169,5 +170,6 @@ void CNotesSource::NoteUnknownMimeCharsets(NOTEID noteId)
     message.open(QIODevice::WriteOnly);
     if (!CopyMimeStream(opened.m_stream, message).isEmpty())
         return;
-    m_itemLosses << gmime::UnknownCharsetReasons(gmime::ParseEntity(message.data()).get());
+    m_itemLosses << gmime::UnknownCharsetReasons(gmime::ParseEntity(message.data()).get(), gmime::BodyTexts::Every);
+    m_mimeMessage = message.data();
 }

@@ -189,7 +189,9 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
 // UTF-8 and as Windows-1252 otherwise, never as replacement characters, and each
 // such text is a loss that names its charset; so is a text that names no charset
 // and is not UTF-8. A known charset is no loss. A zero inside a text is dropped,
-// never taken for its end.
+// never taken for its end. The import takes the first text of each kind for the
+// body: a later text part in a charset that is not known arrives as an attachment
+// of its own bytes, and its line says so.
 TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252AndLogged)
 {
     // The parameters of each part's type ("; charset=...") and its 8-bit text.
@@ -202,27 +204,40 @@ TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252An
             + "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + html + "\r\n--b--\r\n";
     };
     const QString noCharset = QStringLiteral("The %1 body names no charset and is not UTF-8: it is read as Windows-1252.");
+    const QByteArray secondPart = "From: ann@x.org\r\nSubject: Charsets\r\nMIME-Version: 1.0\r\n"
+                                  "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                                  "--b\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+                                  "Content-Transfer-Encoding: 8bit\r\n\r\ncaf\xe9\r\n"
+                                  "--b\r\nContent-Type: text/plain; charset=x-custom\r\n"
+                                  "Content-Transfer-Encoding: 8bit\r\n\r\nsecond caf\xe9 \x80 5\r\n--b--\r\n";
+    using File = std::pair<QString, QByteArray>;
     const struct {
         const char *what;
         QByteArray eml;
         QString body, html;
         QStringList losses;
+        QList<File> attached;
     } cases[] = {
         {"not known", message("; charset=x-unknown", "caf\xe9 \x80 5", "; charset=x-other", "<p>caf\xc3\xa9</p>"),
          QStringLiteral("café € 5"), QStringLiteral("<p>café</p>"),
          {QStringLiteral("The body text in the charset \"x-unknown\", which is not known, is read as Windows-1252."),
-          QStringLiteral("The body text in the charset \"x-other\", which is not known, is read as UTF-8.")}},
+          QStringLiteral("The body text in the charset \"x-other\", which is not known, is read as UTF-8.")},
+         {}},
         {"known", message("; charset=iso-8859-1", "caf\xe9", "; charset=utf-8", "<p>caf\xc3\xa9</p>"), QStringLiteral("café"),
-         QStringLiteral("<p>café</p>"), {}},
+         QStringLiteral("<p>café</p>"), {}, {}},
         {"none or empty, not UTF-8", message("", "caf\xe9", "; charset=\"\"", "<p>caf\xe9</p>"), QStringLiteral("café"),
-         QStringLiteral("<p>café</p>"), {noCharset.arg(QStringLiteral("plain-text")), noCharset.arg(QStringLiteral("HTML"))}},
+         QStringLiteral("<p>café</p>"), {noCharset.arg(QStringLiteral("plain-text")), noCharset.arg(QStringLiteral("HTML"))}, {}},
         {"none or empty, UTF-8", message("; charset=", "caf\xc3\xa9", "", "<p>caf\xc3\xa9</p>"), QStringLiteral("café"),
-         QStringLiteral("<p>café</p>"), {}},
+         QStringLiteral("<p>café</p>"), {}, {}},
         {"a zero inside", message("; charset=utf-8", QByteArray("before\0after", 12), "; charset=iso-8859-1",
                                   QByteArray("<p>caf\xe9\0after</p>", 17)),
-         QStringLiteral("beforeafter"), QStringLiteral("<p>caféafter</p>"), {}},
+         QStringLiteral("beforeafter"), QStringLiteral("<p>caféafter</p>"), {}, {}},
         {"a zero inside, no charset", message("", QByteArray("before\0after", 12), "", QByteArray("<p>caf\xe9\0after</p>", 17)),
-         QStringLiteral("beforeafter"), QStringLiteral("<p>caféafter</p>"), {noCharset.arg(QStringLiteral("HTML"))}},
+         QStringLiteral("beforeafter"), QStringLiteral("<p>caféafter</p>"), {noCharset.arg(QStringLiteral("HTML"))}, {}},
+        {"a second text part not known", secondPart, QStringLiteral("café"), QString(),
+         {QStringLiteral("The text part in the charset \"x-custom\", which is not known, is kept as the attachment "
+                         "\"attachment\" in its own bytes.")},
+         {{QStringLiteral("attachment"), "second caf\xe9 \x80 5"}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +250,10 @@ TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252An
         EXPECT_EQ(saved.getProperty(item::Body).toString().trimmed(), c.body);
         EXPECT_EQ(saved.getProperty(item::HTMLBody).toString().trimmed(), c.html);
         EXPECT_EQ(handler.m_objLogManager.ItemLosses(), c.losses);
+        QList<File> attached;
+        for (const Attached &attachment : attachmentsOf(saved))
+            attached.append({attachment.displayName, attachment.bytes});
+        EXPECT_EQ(attached, c.attached);
     }
 }
 

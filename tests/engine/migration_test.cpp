@@ -259,12 +259,14 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
     EXPECT_EQ(recipientsOf(*planning), (QStringList{"Bea Hart <Bea Hart/Sales/Acme> To", "b.two <b.two@acme.example> To",
                                                     "Cy Wu <Cy Wu/Sales/Acme> To"}));
     // Each file of the attachment table once, beside the message's own part of
-    // the same name and size but other bytes.
+    // the same name and size but other bytes, also when the wizard reads the
+    // message's body itself.
     const ExportedItem *lookAlikes = findItem(items, QStringLiteral("Inbox"), QStringLiteral("Look-alike attachments"));
     ASSERT_NE(lookAlikes, nullptr);
     const QMultiMap<QString, QByteArray> lookAlikeFiles = attachedFiles(*lookAlikes);
     EXPECT_EQ(lookAlikeFiles.count(QStringLiteral("data.bin")), 2);
-    EXPECT_EQ(lookAlikeFiles.values(QStringLiteral("minutes.txt")).contains("Minutes, version 1\r\n"), savingMode != 1);
+    EXPECT_EQ(lookAlikeFiles.count(QStringLiteral("minutes.txt")), 2);
+    EXPECT_TRUE(lookAlikeFiles.values(QStringLiteral("minutes.txt")).contains("Minutes, version 1\r\n"));
     // Both inline text parts of a MIME mail: in the body when the wizard reads
     // the message, else the second as a part of the imported message.
     const ExportedItem *twoParts = findItem(items, QStringLiteral("Inbox"), QStringLiteral("Two text parts"));
@@ -272,7 +274,7 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
     EXPECT_TRUE(twoParts->plainBody.contains("The first part."));
     if (savingMode == 1)
         EXPECT_TRUE(twoParts->plainBody.contains("The second part, café.")) << twoParts->plainBody.toStdString();
-    EXPECT_EQ(twoParts->attachments.value(QStringLiteral("dot.png")), kPng);
+    EXPECT_EQ(twoParts->attachments.values(QStringLiteral("dot.png")), QList<QByteArray>{kPng});
 
     const ExportedItem *form = findItem(items, QStringLiteral("Inbox"), QStringLiteral("HTML body item"));
     ASSERT_NE(form, nullptr);

@@ -1,6 +1,7 @@
-// A MIME note keeps every attachment of its attachment table: one that its MIME
-// stream does not carry arrives in every saving mode, byte for byte, and one that
-// both carry arrives once, as pffexport and readpst read the PST file back.
+// A MIME note keeps every attachment of its attachment table and of its MIME
+// stream: one that only one of them carries arrives in every saving mode, byte
+// for byte, and one that both carry arrives once, as pffexport and readpst read
+// the PST file back.
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "new_window_sleeper.h"
@@ -21,6 +22,7 @@ namespace {
 
 const QByteArray kTableOnly = "only in the attachment table\r\n\x01\x02\xff";
 const QByteArray kBoth = "%PDF-1.4\n% in the stream and the table\n%%EOF\n";
+const QByteArray kStreamOnly = QByteArrayLiteral("only in the MIME stream\r\n\x00\x80\xff");
 
 notesrt::DocumentSpec mimeNote(const QString &subject, const QByteArray &stream, const QList<notesrt::AttachmentSpec> &table)
 {
@@ -36,7 +38,7 @@ notesrt::DocumentSpec mimeNote(const QString &subject, const QByteArray &stream,
 
 } // namespace
 
-TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
+TEST(MimeNoteAttachments, EveryAttachmentOfTheTableAndTheStreamArrivesOnceInEverySavingMode)
 {
     if (!haveReaders())
         GTEST_SKIP() << "readpst or pffexport is not installed";
@@ -54,8 +56,17 @@ TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
             "Content-Disposition: attachment; filename=\"both.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
                 + kBoth.toBase64() + "\r\n--b--\r\n",
             {{"both.pdf", kBoth}, {"table-only.txt", kTableOnly}}));
+        const NOTEID streamOnly = builder.addDocument(mimeNote(
+            QStringLiteral("Stream only"),
+            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+            "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the file.\r\n"
+            "--b\r\nContent-Type: application/octet-stream; name=\"stream-only.bin\"\r\n"
+            "Content-Disposition: attachment; filename=\"stream-only.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+                + kStreamOnly.toBase64() + "\r\n--b--\r\n",
+            {}));
         builder.addViewFolder(QStringLiteral("($Inbox)"), true,
-                              {notesrt::EntrySpec::document(tableOnly), notesrt::EntrySpec::document(both)});
+                              {notesrt::EntrySpec::document(tableOnly), notesrt::EntrySpec::document(both),
+                               notesrt::EntrySpec::document(streamOnly)});
         builder.finish();
     }
     for (const int mode : {1, 2, 3}) {
@@ -73,7 +84,7 @@ TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
             QStringList listed;
             ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
             EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
-            EXPECT_EQ(frame.notes().m_nItemsSaved, 2);
+            EXPECT_EQ(frame.notes().m_nItemsSaved, 3);
             EXPECT_EQ(frame.notes().m_nItemsSavedWithLoss, 0);
             frame.DeleteTargetSession();
             frame.notes().CloseNotes();
@@ -89,11 +100,15 @@ TEST(MimeNoteAttachments, EveryAttachmentOfTheTableArrivesOnceInEverySavingMode)
         const ExportedItem *both = itemWithSubject(items, QStringLiteral("Stream and table"));
         ASSERT_NE(both, nullptr);
         EXPECT_EQ(both->attachments, (QMultiMap<QString, QByteArray>{{"both.pdf", kBoth}, {"table-only.txt", kTableOnly}}));
+        const ExportedItem *streamOnly = itemWithSubject(items, QStringLiteral("Stream only"));
+        ASSERT_NE(streamOnly, nullptr);
+        EXPECT_EQ(streamOnly->attachments, (QMultiMap<QString, QByteArray>{{"stream-only.bin", kStreamOnly}}));
 
         // readpst names each attachment once in its mail; none is there twice.
         const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
         EXPECT_EQ(inbox.count("filename=\"table-only.txt\""), 2) << inbox.toStdString();
         EXPECT_EQ(inbox.count("filename=\"both.pdf\""), 1) << inbox.toStdString();
+        EXPECT_EQ(inbox.count("filename=\"stream-only.bin\""), 1) << inbox.toStdString();
     }
     EXPECT_TRUE(profiles().isEmpty());
 }

@@ -93,6 +93,9 @@ TEST(AttachmentNames, HostileNamesStayPlainFilesOfTheirOwn)
     EXPECT_EQ(ShownAttachmentName(QStringLiteral("../x")), QStringLiteral("../x"));
     EXPECT_EQ(StoredNameOfListLine(AttachmentListLine(QStringLiteral("a (2).txt"), QStringLiteral("a.txt"))),
               QStringLiteral("a (2).txt"));
+    EXPECT_EQ(ShownNameOfListLine(AttachmentListLine(QStringLiteral("a (2).txt"), QStringLiteral("a.txt"))),
+              QStringLiteral("a.txt"));
+    EXPECT_EQ(ShownNameOfListLine(QStringLiteral("b.txt\r\n")), QStringLiteral("b.txt"));
 }
 
 TEST(AttachmentDetach, EveryAttachmentSurvivesAndOnlyItsFilesAreDeleted)

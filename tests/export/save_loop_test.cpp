@@ -615,6 +615,110 @@ TEST(SaveLoop, AMimeMessageThatCannotBeExportedIsSavedFromItsOtherFormatsWithALo
         EXPECT_EQ(FileOf(event, QStringLiteral("EmlFile.Eml")), "<missing>");
 }
 
+// Saving mode 1 reads a MIME note's body itself, as text: the message's other
+// parts that the attachment table does not hold arrive as attachments, named as
+// the message names them. A table file stands for a part only with its name and
+// its bytes, each for one part. The texts the body holds and the pictures of the
+// HTML text are no files; an attached message is one. In saving mode 2 the
+// message goes to the engine whole and the list holds the table alone.
+TEST(SaveLoop, InMode1TheFilesOfAMimeMessageArriveBesideItsAttachmentTable)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-files.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-files.nsf");
+    const auto part = [](const QByteArray &headers, const QByteArray &body) {
+        return "--b\r\n" + headers + "\r\n\r\n" + body + "\r\n";
+    };
+    const auto file = [&part](const QByteArray &name, const QByteArray &bytes) {
+        return part("Content-Type: application/octet-stream; name=\"" + name + "\"\r\nContent-Disposition: attachment; "
+                    "filename=\"" + name + "\"\r\nContent-Transfer-Encoding: base64", bytes.toBase64());
+    };
+    const QByteArray text = part("Content-Type: text/plain; charset=utf-8", "The text.");
+    const QByteArray first(300, '1'), second(300, '2');
+    using Files = QList<QPair<QString, QByteArray>>;
+    const struct {
+        const char *name;
+        QByteArray message;  // the parts of a multipart/mixed
+        QList<notesrt::AttachmentSpec> table;
+        Files mode1;         // shown name and bytes of each listed file, in order
+    } cases[] = {
+        {"only in the message", text + file("report.pdf", "%PDF-1.4"), {}, {{"report.pdf", "%PDF-1.4"}}},
+        {"in both", text + file("report.pdf", "%PDF-1.4"), {{"report.pdf", "%PDF-1.4"}}, {{"report.pdf", "%PDF-1.4"}}},
+        // The same name and size with other bytes, and two table files of one name
+        // and size of which the message holds the second.
+        {"look-alikes", text + file("minutes.txt", "version 1") + file("data.bin", second),
+         {{"minutes.txt", "version 2"}, {"data.bin", first}, {"data.bin", second}},
+         {{"minutes.txt", "version 2"}, {"data.bin", first}, {"data.bin", second}, {"minutes.txt", "version 1"}}},
+        // The same bytes under another name are another file.
+        {"renamed", text + file("new.txt", "same"), {{"old.txt", "same"}}, {{"old.txt", "same"}, {"new.txt", "same"}}},
+        {"parts the body holds or leaves out",
+         part("Content-Type: multipart/alternative; boundary=\"a\"",
+              "--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
+              "--a\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n"
+              "--r\r\nContent-Type: text/html\r\n\r\n<p>html <img src=\"cid:logo@x\"></p>\r\n"
+              "--r\r\nContent-Type: image/png\r\nContent-ID: <logo@x>\r\n\r\nlogo\r\n--r--\r\n--a--")
+             + part("Content-Type: image/png; name=\"dot.png\"\r\nContent-Disposition: inline", "dot")
+             + part("Content-Type: text/plain; charset=x-custom", "second text")
+             + part("Content-Type: text/plain\r\nContent-Disposition: attachment", "a text file")
+             + part("Content-Type: message/rfc822",
+                    "Subject: Re: a/b\r\nFrom: ann@x.org\r\nMIME-Version: 1.0\r\nContent-Type: text/plain\r\n\r\nnested"),
+         {},
+         {{"dot.png", "dot"}, {"attachment", "a text file"}, {"Re_ a_b.eml", "<message>"}}},
+    };
+    QList<NOTEID> ids;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        QList<notesrt::EntrySpec> entries;
+        for (const auto &c : cases) {
+            notesrt::DocumentSpec mail = Mail(QString::fromLatin1(c.name));
+            mail.mimeStream = "From: ann@x.org\r\nSubject: " + QByteArray(c.name)
+                + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n" + c.message + "--b--\r\n";
+            mail.attachments = c.table;
+            ids << builder.addDocument(mail);
+            entries << notesrt::EntrySpec::document(ids.last());
+        }
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries);
+        builder.finish();
+    }
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        QFile::remove(recordPath);
+        ClearProgramLog();
+        TestEngineControl control(recordPath);
+        SavingRun run;
+        ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+        run.source.SetSavingMode(mode);
+        EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+        run.End();
+
+        const std::vector<QJsonObject> saves = SaveCommands(recordPath);
+        ASSERT_EQ(saves.size(), std::size(cases));
+        for (std::size_t i = 0; i < saves.size(); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            const QByteArray list = FileOf(saves[i], QStringLiteral("Attchment.txt"));
+            Files listed;
+            for (const QString &line : list == "<missing>" ? QStringList()
+                                                            : ferry::fromUtf16Le(list).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+                const QByteArray bytes = FileOf(saves[i], line.section(u'\t', 0, 0));
+                // An attached message is its whole text, headers and all.
+                const bool message = bytes.startsWith("Subject: Re: a/b") && bytes.endsWith("nested");
+                listed.append({line.section(u'\t', 1), message ? QByteArray("<message>") : bytes});
+            }
+            Files expected;
+            for (const auto &[name, bytes] : cases[i].table)
+                expected.append({QString::fromUtf8(name), bytes});
+            EXPECT_EQ(listed, mode == 1 ? cases[i].mode1 : expected);
+        }
+        // The files lose nothing; the second text part is read as the body's in
+        // mode 1, and goes to the engine with its message in mode 2.
+        EXPECT_EQ(run.source.m_nItemsSavedWithLoss, mode == 1 ? 1 : 0);
+        if (mode == 1)
+            EXPECT_EQ(ProgramLogLines(),
+                      QStringList{QStringLiteral("Saving item 5 of folder \"($Inbox)\" %1: saved with a loss: The body text "
+                                                 "in the charset \"x-custom\", which is not known, is read as UTF-8.")
+                                      .arg(NoteIdText(ids[4]))});
+    }
+}
+
 TEST(SaveLoop, FoldersWithOddOrSharedNamesAreEachSavedOnce)
 {
     const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/odd-folders.jsonl");

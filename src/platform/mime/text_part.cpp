@@ -1,9 +1,12 @@
 #include "platform/mime/text_part.h"
 
 #include "platform/mime/gmime_objects.h"
+#include "platform/mime/part_file.h"
 #include "platform/text/code_page.h"
 
 #include <QStringDecoder>
+
+#include <utility>
 
 namespace gmime {
 namespace {
@@ -83,47 +86,68 @@ std::optional<PartText> ReadTextPart(GMimeTextPart *part)
 
 namespace {
 
-void CollectUnknownCharsets(GMimeObject *object, QStringList *reasons)
+struct CharsetWalk {
+    BodyTexts body;
+    bool plainSeen = false;
+    bool htmlSeen = false;
+    QStringList reasons;
+};
+
+void CollectUnknownCharsets(GMimeObject *object, CharsetWalk *walk)
 {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart *multipart = GMIME_MULTIPART(object);
         for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-            CollectUnknownCharsets(g_mime_multipart_get_part(multipart, i), reasons);
+            CollectUnknownCharsets(g_mime_multipart_get_part(multipart, i), walk);
         return;
     }
     if (!GMIME_IS_TEXT_PART(object) || g_mime_part_is_attachment(GMIME_PART(object))
         || g_mime_part_get_filename(GMIME_PART(object)))
         return;
     GMimeContentType *type = g_mime_object_get_content_type(object);
-    if (!g_mime_content_type_is_type(type, "text", "plain") && !g_mime_content_type_is_type(type, "text", "html"))
+    const bool html = g_mime_content_type_is_type(type, "text", "html");
+    if (!g_mime_content_type_is_type(type, "text", "plain") && !html)
         return;
+    // Whether the reader takes the part for body text; a known charset counts
+    // too, for the parts after it.
+    const bool bodyText = walk->body == BodyTexts::Every || !std::exchange(html ? walk->htmlSeen : walk->plainSeen, true);
     // Only a part that names no charset or one GMime does not know is read: a text
     // in any other is not converted just to be dropped.
     const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
     if (charset && IsKnownCharset(charset))
         return;
+    if (!bodyText) {
+        // Its bytes go on as they are: nothing reads them as text, and without a
+        // charset nothing is guessed either.
+        if (!charset || !*charset)
+            return;
+        walk->reasons.append(QStringLiteral("The text part in the charset \"%1\", which is not known, is kept as the "
+                                            "attachment \"%2\" in its own bytes.")
+                                 .arg(QString::fromLatin1(charset), PartFileName(object)));
+        return;
+    }
     const std::optional<PartText> text = ReadTextPart(GMIME_TEXT_PART(object));
     if (!text)
         return;
     if (!text->unknownCharset.isEmpty())
-        reasons->append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
-                            .arg(QString::fromLatin1(text->unknownCharset),
-                                 text->systemCodePage ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
+        walk->reasons.append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
+                                 .arg(QString::fromLatin1(text->unknownCharset),
+                                      text->systemCodePage ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
     else if (text->systemCodePage)
         // Without a charset a text is taken for UTF-8; one that is not is a guess.
-        reasons->append(QStringLiteral("The %1 body names no charset and is not UTF-8: it is read as Windows-1252.")
-                            .arg(g_mime_content_type_is_type(type, "text", "html") ? QStringLiteral("HTML")
-                                                                                     : QStringLiteral("plain-text")));
+        walk->reasons.append(QStringLiteral("The %1 body names no charset and is not UTF-8: it is read as Windows-1252.")
+                                 .arg(html ? QStringLiteral("HTML") : QStringLiteral("plain-text")));
 }
 
 } // namespace
 
-QStringList UnknownCharsetReasons(GMimeObject *entity)
+QStringList UnknownCharsetReasons(GMimeObject *entity, BodyTexts body)
 {
-    QStringList reasons;
+    CharsetWalk walk;
+    walk.body = body;
     if (entity)
-        CollectUnknownCharsets(entity, &reasons);
-    return reasons;
+        CollectUnknownCharsets(entity, &walk);
+    return walk.reasons;
 }
 
 } // namespace gmime

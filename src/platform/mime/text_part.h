@@ -27,12 +27,26 @@ struct PartText {
 // Nothing for a part that holds no content.
 std::optional<PartText> ReadTextPart(GMimeTextPart *part);
 
-// The body texts of a MIME entity (its text/plain and text/html parts that are no
-// attachment, outside attached messages) in a charset GMime does not know, and
-// those that name no charset and are not UTF-8, as a reader reports them: the
-// charset and how the text is read ("The body text in the charset "x-custom",
-// which is not known, is read as Windows-1252.", "The HTML body names no charset
-// and is not UTF-8: it is read as Windows-1252."). Empty for no entity.
-QStringList UnknownCharsetReasons(GMimeObject *entity);
+// Which of a message's inline text parts (its text/plain and text/html parts
+// that are no attachment and name no file, outside attached messages) a reader
+// takes for its body.
+enum class BodyTexts {
+    // Every one: the body read as rich text.
+    Every,
+    // The first text/plain and the first text/html part: the message import,
+    // which keeps each later one as an attachment of its own bytes.
+    FirstOfEachKind,
+};
+
+// The inline text parts of a MIME entity that a reader taking `body` for its body
+// reads by a guess, as it reports them: a body text in a charset GMime does not
+// know, with the charset and how it is read ("The body text in the charset
+// "x-custom", which is not known, is read as Windows-1252."), a body text naming
+// no charset that is not UTF-8 ("The HTML body names no charset and is not UTF-8:
+// it is read as Windows-1252."), a part in a charset that is not known kept as an
+// attachment, with the charset and the attachment's name ("The text part in the
+// charset "x-custom", which is not known, is kept as the attachment "attachment"
+// in its own bytes."). Empty for no entity.
+QStringList UnknownCharsetReasons(GMimeObject *entity, BodyTexts body);
 
 } // namespace gmime

@@ -5,13 +5,13 @@
 
 #include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
+#include "platform/mime/part_file.h"
 #include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
 #include "platform/pst/tags.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -91,17 +91,14 @@ void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
     const QString disposition = utf8(g_mime_object_get_disposition(part));
     const bool attachment = disposition.compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0;
     if (GMIME_IS_MESSAGE_PART(part)) {
-        GMimeMessage *nested = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
-        if (!nested)
+        std::optional<gmime::PartFile> file = gmime::AttachedMessageFile(GMIME_MESSAGE_PART(part));
+        if (!file)
             return;
-        Gfree text{g_mime_object_to_string(GMIME_OBJECT(nested), nullptr)};
         ItemAttachment a;
-        QString subject = utf8(g_mime_message_get_subject(nested)).trimmed();
-        subject.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
-        a.fileName = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
+        a.fileName = file->name;
         a.displayName = a.fileName;
         a.mimeType = QStringLiteral("message/rfc822");
-        a.data = QByteArray(text.p);
+        a.data = std::move(file->bytes);
         d.attachments.push_back(a);
         return;
     }
@@ -131,9 +128,10 @@ void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
     Gfree mime{g_mime_content_type_get_mime_type(type)};
     a.mimeType = utf8(mime.p);
     a.contentId = utf8(g_mime_object_get_content_id(part));
-    a.fileName = filename.isEmpty() ? (a.contentId.isEmpty() ? QStringLiteral("attachment") : a.contentId) : filename;
+    gmime::PartFile file = gmime::LeafPartFile(part);
+    a.fileName = file.name;
     a.displayName = a.fileName;
-    a.data = gmime::DecodedContent(part).value_or(QByteArray());
+    a.data = std::move(file.bytes);
     a.hidden = !attachment && !a.contentId.isEmpty();
     d.attachments.push_back(a);
 }

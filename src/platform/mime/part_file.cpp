@@ -1,0 +1,44 @@
+#include "platform/mime/part_file.h"
+
+#include "platform/mime/gmime_objects.h"
+
+#include <QRegularExpression>
+
+namespace gmime {
+namespace {
+
+QString Utf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+QString PartFileName(GMimeObject *part)
+{
+    QString name = GMIME_IS_PART(part) ? Utf8(g_mime_part_get_filename(GMIME_PART(part))) : QString();
+    if (name.isEmpty())
+        name = Utf8(g_mime_object_get_content_id(part));
+    return name.isEmpty() ? QStringLiteral("attachment") : name;
+}
+
+PartFile LeafPartFile(GMimeObject *part)
+{
+    return PartFile{PartFileName(part), DecodedContent(part).value_or(QByteArray())};
+}
+
+std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part)
+{
+    GMimeMessage *message = g_mime_message_part_get_message(part);
+    if (!message)
+        return std::nullopt;
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
+    QString subject = Utf8(g_mime_message_get_subject(message)).trimmed();
+    subject.replace(forbidden, QStringLiteral("_"));
+    char *text = g_mime_object_to_string(GMIME_OBJECT(message), nullptr);
+    PartFile file{(subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml"), QByteArray(text)};
+    g_free(text);
+    return file;
+}
+
+} // namespace gmime
