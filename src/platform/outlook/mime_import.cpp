@@ -76,9 +76,11 @@ std::optional<ItemRecipient> firstMailbox(InternetAddressList *list)
 }
 
 struct Walk {
-    ItemData *data;
+    ItemData *data = nullptr;
     bool haveText = false;
     bool haveHtml = false;
+    // The attached messages that could not be written out, by file name.
+    QStringList unwritten;
 };
 
 void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
@@ -94,14 +96,19 @@ void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
         GMimeMessage *nested = g_mime_message_part_get_message(GMIME_MESSAGE_PART(part));
         if (!nested)
             return;
-        Gfree text{g_mime_object_to_string(GMIME_OBJECT(nested), nullptr)};
         ItemAttachment a;
         QString subject = utf8(g_mime_message_get_subject(nested)).trimmed();
         subject.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
         a.fileName = (subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml");
         a.displayName = a.fileName;
         a.mimeType = QStringLiteral("message/rfc822");
-        a.data = QByteArray(text.p);
+        // Every byte of the message, a NUL as any other.
+        std::optional<QByteArray> bytes = gmime::WrittenObject(GMIME_OBJECT(nested));
+        if (!bytes) {
+            walk.unwritten << a.fileName;
+            return;
+        }
+        a.data = std::move(*bytes);
         d.attachments.push_back(a);
         return;
     }
@@ -200,8 +207,12 @@ void importFile(ItemObject &item, const QString &path)
     fresh.set(kTransportHeaders, pst::PropValue::string(headerText(headers.p).toStdU16String()));
     if (const char *id = g_mime_message_get_message_id(message.get()))
         fresh.set(kInternetMessageId, pst::PropValue::string((QLatin1Char('<') + utf8(id) + QLatin1Char('>')).toStdU16String()));
-    Walk walk{&fresh};
+    Walk walk;
+    walk.data = &fresh;
     g_mime_message_foreach(message.get(), takePart, &walk);
+    if (!walk.unwritten.isEmpty())
+        throw DispatchException(scode::CorruptData, QStringLiteral("The attached message \"%1\" of \"%2\" cannot be written out")
+                                                        .arg(walk.unwritten.join(QStringLiteral("\", \"")), path));
     d = fresh;
 }
 
