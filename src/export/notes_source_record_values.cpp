@@ -101,8 +101,13 @@ MailRecordValues ReadMailRecordValues(const LNDocument &document, int markUnread
     v.cc = af.m_strCc;
     v.bcc = af.m_strBcc;
     v.messageId = af.m_strMessageId;
-    v.mailDate = FirstNonEmpty(FirstNonEmpty(ReadSentDateText(document), DateText("OriginalModTime", document)),
-                               createdDate);
+    v.mailDate = FirstNonEmpty(ReadSentDateText(document), DateText("OriginalModTime", document));
+    if (v.mailDate.isEmpty() && !createdDate.isEmpty()) {
+        // The save loop read the creation date before the item's losses were
+        // collected; the loss of its time is noted here, where it dates the mail.
+        NoteCreationDateLoss(document);
+        v.mailDate = createdDate;
+    }
     return v;
 }
 

@@ -49,8 +49,9 @@ QString UsableInternetItem(const char *itemName, const LNDocument &document)
 // comes back as the later one. An instant whose local day falls after the year
 // 9999, which a date text cannot hold, goes on as its stored wall-clock time and
 // comes back as that local time. (One whose local day falls before the year 1 is
-// before 1601 too, which the engine leaves out as its loss.)
-void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
+// before 1601 too, which the engine leaves out as its loss.) The field is named
+// as a user knows it: "PostedDate" (the sent date).
+void NoteShiftedTime(const QString &field, const LNDatetime &value)
 {
     if (!value.IsDateSet() || !value.IsTimeSet())
         return;
@@ -63,7 +64,7 @@ void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
             return;
         const qint64 readBack = ferry::instantOfLocalTime(*value.date(), *value.time());
         const QDateTime utc = QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
-        ItemReadLosses::NoteDate(instant, NamedDateField(itemName),
+        ItemReadLosses::NoteDate(instant, field,
                                  QStringLiteral("The time %1 (UTC) of %2 falls after the year 9999 in the local time: it "
                                                 "is saved as %3 local time, %4 minutes earlier.")
                                      .arg(notesrt::formatNotesDateText(utc.date(), utc.time()), QStringLiteral("%1"),
@@ -73,7 +74,7 @@ void NoteShiftedTime(const QString &itemName, const LNDatetime &value)
     const qint64 readBack = ferry::instantOfLocalTime(local->date, local->time);
     if (readBack == instant)
         return;
-    ItemReadLosses::NoteDate(instant, NamedDateField(itemName),
+    ItemReadLosses::NoteDate(instant, field,
                              QStringLiteral("The time %1 of %2 occurs twice where summer time ends: it is saved as the "
                                             "later one, %3 minutes after the time stored.")
                                  .arg(ToCString(text), QStringLiteral("%1"),
@@ -135,7 +136,7 @@ QString ReadDateListItem(const QString &itemName, const LNDocument &document)
         LNDatetimes dates;
         ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
         for (LNINT i = 0; i < dates.GetCount(); ++i)
-            NoteShiftedTime(itemName, dates[i]);
+            NoteShiftedTime(NamedDateField(itemName), dates[i]);
         LNString text;
         ThrowIfNotesError(dates.GetText(&text, ToLNString(kSeparator)));
         return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf(), text.GetByteLength()));
@@ -169,13 +170,23 @@ QString ReadSentDateText(const LNDocument &document)
         LNDatetime sent;
         if (message.GetDateSent(&sent) != LNNOERROR)
             return QString();
-        NoteShiftedTime(QStringLiteral("PostedDate"), sent);
+        NoteShiftedTime(NamedDateField(QStringLiteral("PostedDate")), sent);
         LNString text;
         if (sent.GetText(&text) != LNNOERROR)
             return QString();
         return ferry::fromSystemCodePage(QByteArrayView(text.GetBuf(), text.GetByteLength()));
     } catch (const LNStatusError &) {
         return QString();
+    }
+}
+
+void NoteCreationDateLoss(const LNDocument &document)
+{
+    try {
+        LNDatetime created;
+        if (document.GetCreated(&created) == LNNOERROR)
+            NoteShiftedTime(QStringLiteral("the creation date of the document"), created);
+    } catch (const LNStatusError &) {
     }
 }
 

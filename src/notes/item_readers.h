@@ -36,6 +36,12 @@ LNDatetime ReadDatetimeItem(const QString &itemName, const LNDocument &document)
 // has none or it cannot be read.
 QString ReadSentDateText(const LNDocument &document);
 
+// Notes, in the collector of this thread (item_read_losses.h), the loss of the
+// document's creation date when its local text names another instant, as
+// ReadSentDateText notes the sent date's: for a record that is dated by it.
+// Nothing when the date cannot be read.
+void NoteCreationDateLoss(const LNDocument &document);
+
 // The attachment summary of the document, "name1 Size :1234 , name2 Size :56 ";
 // "" without attachments. names and sizes, when given, receive each attachment's
 // name and size text.

@@ -157,11 +157,25 @@ TEST_P(MigrateBenchEdgeCases, EveryWordArrivesOrItsLossIsInTheLog)
         ASSERT_NE(mime, nullptr);
         EXPECT_TRUE(holdsText(mime->htmlBody, QStringLiteral("<p>Café before and café after the NUL</p>")));
     }
+    // The attached message arrives once, every byte of it, the words after its NUL
+    // too.
+    const QByteArray minutes = QByteArrayLiteral("From: Edge Cases <edge@acme.example>\n"
+                                                 "Subject: Minutes with a NUL\n"
+                                                 "MIME-Version: 1.0\n"
+                                                 "Content-Type: text/plain; charset=utf-8\n\n"
+                                                 "Minutes before\0 and minutes after the NUL\n");
+    const ExportedItem *forwarding = itemWithSubject(items, QStringLiteral("Attached message with a NUL"));
+    ASSERT_NE(forwarding, nullptr);
+    EXPECT_EQ(forwarding->attachments.values(QStringLiteral("Minutes with a NUL.eml")), QList<QByteArray>{minutes});
+    QByteArray unwrapped = inbox;
+    unwrapped.replace("\r\n", "").replace("\n", "");
+    EXPECT_EQ(unwrapped.count(minutes.toBase64()), 1);
     // The subject cut inside its last letter keeps every letter before it.
     ASSERT_NE(itemWithSubject(items, QStringLiteral("Grüße Caf")), nullptr);
     EXPECT_TRUE(inbox.contains("Subject: =?utf-8?B?" + QStringLiteral("Grüße Caf").toUtf8().toBase64() + "?=")
                 || inbox.contains("Subject: " + QStringLiteral("Grüße Caf").toUtf8()));
-    for (const char *subject : {"The last minute of 9999", "Follow-up date and time apart", "Council of 1500"})
+    for (const char *subject :
+         {"The last minute of 9999", "Created in the last minute of 9999", "Follow-up date and time apart", "Council of 1500"})
         EXPECT_NE(itemWithSubject(items, QString::fromUtf8(subject)), nullptr) << subject;
 
     // What did not arrive whole is named, once for each date and item (in the
@@ -180,13 +194,17 @@ TEST_P(MigrateBenchEdgeCases, EveryWordArrivesOrItsLossIsInTheLog)
                                    "\"Start Date\") cannot be set to \"06/01/1500 ")),
               1);
     EXPECT_EQ(count(QStringLiteral("Failed : the end (the item line \"End Date\") cannot be set to \"06/01/1500 ")), 1);
-    // 9999-12-31 23:59 UTC is in the year 10000 in Tokyo, not in New York.
-    EXPECT_EQ(count(QStringLiteral("The time 12/31/9999 11:59:00 PM (UTC) of \"PostedDate\" (the sent date) falls after "
-                                   "the year 9999 in the local time: it is saved as 12/31/9999 11:59:00 PM local time, "
-                                   "540 minutes earlier.")),
-              QByteArray(run.zone) == "Asia/Tokyo" ? 1 : 0);
+    // 9999-12-31 23:59 UTC is in the year 10000 in Tokyo, not in New York: as the
+    // sent date, and as the creation date that dates a mail without one.
+    const bool tokyo = QByteArray(run.zone) == "Asia/Tokyo";
+    for (const char *field : {"\"PostedDate\" (the sent date)", "the creation date of the document"})
+        EXPECT_EQ(count(QStringLiteral("The time 12/31/9999 11:59:00 PM (UTC) of %1 falls after the year 9999 in the local "
+                                       "time: it is saved as 12/31/9999 11:59:00 PM local time, 540 minutes earlier.")
+                            .arg(QString::fromLatin1(field))),
+                  tokyo ? 1 : 0)
+            << field;
     // And nothing else: the mails with a NUL arrive whole.
-    EXPECT_EQ(count(QString()), QByteArray(run.zone) == "Asia/Tokyo" ? 6 : 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(count(QString()), tokyo ? 7 : 5) << lines.join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

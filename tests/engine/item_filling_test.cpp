@@ -143,6 +143,13 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
                                "Content-Transfer-Encoding: base64\r\n\r\n"
                                + QByteArray("PDF").toBase64() + "\r\n--b--\r\n";
     const QByteArray plainOnly = "From: ann@x.org\r\nSubject: Files\r\nContent-Type: text/plain\r\n\r\nsee the files\r\n";
+    // An attached message with a zero inside, as GMime writes it back.
+    const QByteArray forwarded = QByteArrayLiteral("From: Bob <bob@x.org>\nSubject: Forwarded\n\nbefore\0after\nline two");
+    const QByteArray attachedMessage = "From: ann@x.org\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
+                                       "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                                       "--b\r\nContent-Type: text/plain\r\n\r\nsee the message\r\n"
+                                       "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+                                       + forwarded + "\r\n--b--\r\n";
     using File = std::pair<QString, QByteArray>;
     struct Case {
         const char *name;
@@ -165,6 +172,9 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
          {{"p.pdf", "PDF"}, {"p.pdf", "QDF"}}, {{"p.pdf", "PDF"}, {"p.pdf", "QDF"}}},
         {"beside a table-only file", message, {{"p.pdf", "PDF"}, {"table-only.txt", "T"}},
          {{"p.pdf", "PDF"}, {"table-only.txt", "T"}}},
+        {"an attached message with a zero inside", attachedMessage, {}, {{"Forwarded.eml", forwarded}}},
+        {"an attached message with a zero inside, also in the table", attachedMessage, {{"Forwarded.eml", forwarded}},
+         {{"Forwarded.eml", forwarded}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -912,17 +912,19 @@ TEST(SaveLoop, TheEnginesLossesAndRefusedFoldersAreCountedAndLoggedWithItsReason
 // a time that the record's local text names as another instant (01:30 summer time
 // on the night New York leaves it, which the engine reads as 01:30 standard time).
 // So does a MIME body text in a charset that is not known, read as Windows-1252
-// (saving mode 1 reads the message here). The same time stored in standard time,
-// and a zero inside the rich text, which is dropped, lose nothing.
+// (saving mode 1 reads the message here). So does such a time as the creation
+// date of a mail that has no other date. The same time stored in standard time,
+// a creation date that dates nothing, and a zero inside the rich text, which is
+// dropped, lose nothing.
 TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
 {
     const ferrytest::ScopedTimeZone zone("America/New_York");
     const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/read-losses.jsonl");
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/read-losses.nsf");
-    const auto posted = [](const QString &subject, int zoneMinutes) {
+    const auto summerNight = [](int zoneMinutes) { return LNDatetime::fromParts(QDate(2021, 11, 7), QTime(1, 30), zoneMinutes); };
+    const auto posted = [&](const QString &subject, int zoneMinutes) {
         notesrt::DocumentSpec mail = Mail(subject);
-        mail.items << notesrt::ItemSpec::datetimes(QStringLiteral("PostedDate"),
-                                                   {LNDatetime::fromParts(QDate(2021, 11, 7), QTime(1, 30), zoneMinutes)});
+        mail.items << notesrt::ItemSpec::datetimes(QStringLiteral("PostedDate"), {summerNight(zoneMinutes)});
         return mail;
     };
     QList<NOTEID> ids;
@@ -931,7 +933,9 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
         ids << builder.addDocument(exporttest::Doc(
             {notesrt::ItemSpec{"Subject", LNITEMTYPE_TEXT, QByteArray("\x01\x00\x00\x00\xff\x00\x00\x00", 8) + "Dam"}}));
         ids << builder.addDocument(posted(QStringLiteral("Summer time"), -240));
-        ids << builder.addDocument(posted(QStringLiteral("Standard time"), -300));
+        notesrt::DocumentSpec standard = posted(QStringLiteral("Standard time"), -300);
+        standard.created = summerNight(-240);
+        ids << builder.addDocument(standard);
         richtext::Document zero;
         zero.blocks.append(richtext::Paragraph{
             {richtext::TextRun{QStringLiteral("before") + QChar(u'\0') + QStringLiteral("after"), {}}}, {}});
@@ -941,6 +945,9 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
         custom.mimeStream = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=x-custom\r\n"
                             "Content-Transfer-Encoding: 8bit\r\n\r\ncaf\xe9\r\n";
         ids << builder.addDocument(custom);
+        notesrt::DocumentSpec created = Mail(QStringLiteral("Created in summer time"));
+        created.created = summerNight(-240);
+        ids << builder.addDocument(created);
         QList<notesrt::EntrySpec> entries;
         for (const NOTEID id : ids)
             entries << notesrt::EntrySpec::document(id);
@@ -956,16 +963,17 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
     run.End();
 
     const std::vector<QStringList> records = SavedRecords(recordPath);
-    ASSERT_EQ(records.size(), 5u);
+    ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(records[0].value(9), QStringLiteral("Dam"));
     EXPECT_EQ(records[1].value(3), QStringLiteral("11/07/2021 01:30:00 AM"));
     EXPECT_EQ(records[2].value(3), QStringLiteral("11/07/2021 01:30:00 AM"));
+    EXPECT_EQ(records[5].value(3), QStringLiteral("11/07/2021 01:30:00 AM"));
     EXPECT_EQ(FileOf(SaveCommands(recordPath)[3], QStringLiteral("TextFile1.txt")),
               exporttest::Utf16Le(QStringLiteral("beforeafter\r\n")));
     EXPECT_EQ(FileOf(SaveCommands(recordPath)[4], QStringLiteral("TextFile1.txt")),
               exporttest::Utf16Le(QStringLiteral("café\r\n")));
-    EXPECT_EQ(run.source.m_nItemsSaved, 5);
-    EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 3);
+    EXPECT_EQ(run.source.m_nItemsSaved, 6);
+    EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 4);
     const QString prefix = QStringLiteral("Saving item %1 of folder \"Probe\" %2: saved with a loss: ");
     EXPECT_EQ(ProgramLogLines(),
               (QStringList{
@@ -975,6 +983,9 @@ TEST(SaveLoop, WhatCannotGoOnAsStoredIsSavedWithALossNamingIt)
                                        "it is saved as the later one, 60 minutes after the time stored."),
                   prefix.arg(5).arg(NoteIdText(ids[4]))
                       + QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252."),
+                  prefix.arg(6).arg(NoteIdText(ids[5]))
+                      + QStringLiteral("The time 11/07/2021 01:30:00 AM of the creation date of the document occurs twice "
+                                       "where summer time ends: it is saved as the later one, 60 minutes after the time stored."),
               }));
 }
 

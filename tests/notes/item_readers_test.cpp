@@ -1,6 +1,7 @@
 #include "notes/item_classification.h"
 #include "notes/item_read_losses.h"
 #include "notes/item_readers.h"
+#include "notes/notes_strings.h"
 #include "notes_fixture.h"
 #include "scoped_time_zone.h"
 #include "text_cases.h"
@@ -209,7 +210,8 @@ TEST_F(ItemReaders, ATextItemCutInsideACharacterKeepsItsValidLetters)
 // A date and time goes on as the local text of its instant, which the engine reads
 // back as the later of the two instants that show that time where summer time
 // ends: a stored instant that is the earlier one is noted as a loss, with how much
-// later it arrives. The later one, and every other time, is not.
+// later it arrives. The later one, and every other time, is not. The creation
+// date, which dates a mail without any other date, is noted alike.
 TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
 {
     const auto at = [](int y, int mo, int d, int h, int mi, int zone) {
@@ -220,6 +222,7 @@ TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
         LNDatetime stored;
         const char *text;
         const char *loss; // nullptr: none
+        bool created = false; // the document's creation date, not its "PostedDate"
     } cases[] = {
         {"America/New_York", at(2021, 11, 7, 1, 30, -240), "11/07/2021 01:30:00 AM",
          "The time 11/07/2021 01:30:00 AM of \"PostedDate\" (the sent date) occurs twice where summer time ends: it is saved as the later "
@@ -245,12 +248,36 @@ TEST_F(ItemReaders, ATimeThatReadsBackAsAnotherInstantIsNotedAsALoss)
         {"America/New_York", at(9999, 12, 31, 23, 59, 0), "12/31/9999 06:59:00 PM", nullptr},
         // Before the year 1 the engine leaves the date out with its own loss.
         {"America/New_York", at(1, 1, 1, 0, 30, 0), "01/01/0001 12:30:00 AM", nullptr},
+        {"Asia/Tokyo", at(9999, 12, 31, 23, 59, 0), "12/31/9999 11:59:00 PM",
+         "The time 12/31/9999 11:59:00 PM (UTC) of the creation date of the document falls after the year 9999 in the "
+         "local time: it is saved as 12/31/9999 11:59:00 PM local time, 540 minutes earlier.",
+         true},
+        {"America/New_York", at(2021, 11, 7, 1, 30, -240), "11/07/2021 01:30:00 AM",
+         "The time 11/07/2021 01:30:00 AM of the creation date of the document occurs twice where summer time ends: it "
+         "is saved as the later one, 60 minutes after the time stored.",
+         true},
+        {"America/New_York", at(9999, 12, 31, 23, 59, 0), "12/31/9999 06:59:00 PM", nullptr, true},
     };
     for (const auto &c : cases) {
         const ferrytest::ScopedTimeZone zone(c.zone);
-        const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::datetimes(QStringLiteral("PostedDate"), {c.stored})}));
         const QStringList expected = c.loss ? QStringList{QString::fromLatin1(c.loss)} : QStringList();
-        SCOPED_TRACE(std::string(c.zone) + " " + c.text + " at " + std::to_string(c.stored.GetZoneOffset()));
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text + " at " + std::to_string(c.stored.GetZoneOffset())
+                     + (c.created ? " (created)" : ""));
+        if (c.created) {
+            notesrt::DocumentSpec spec = Doc({TextItem("Subject", QStringLiteral("x"))});
+            spec.created = c.stored;
+            const LNDocument doc = OneDocument(spec);
+            LNDatetime created;
+            ASSERT_EQ(doc.GetCreated(&created), LNNOERROR);
+            LNString text;
+            ASSERT_EQ(created.GetText(&text), LNNOERROR);
+            EXPECT_EQ(ToCString(text), QString::fromLatin1(c.text));
+            ItemReadLosses losses;
+            NoteCreationDateLoss(doc);
+            EXPECT_EQ(losses.Reasons(), expected);
+            continue;
+        }
+        const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::datetimes(QStringLiteral("PostedDate"), {c.stored})}));
         {
             ItemReadLosses losses;
             EXPECT_EQ(ReadSentDateText(doc), QString::fromLatin1(c.text));

@@ -20,6 +20,26 @@ Object<GMimeObject> ParseEntity(const QByteArray &bytes)
     return Object<GMimeObject>(g_mime_parser_construct_part(parser.get(), nullptr));
 }
 
+namespace {
+
+QByteArray BytesOf(GMimeStream *memory)
+{
+    const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
+    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+}
+
+} // namespace
+
+std::optional<QByteArray> WrittenObject(GMimeObject *object)
+{
+    if (!object)
+        return std::nullopt;
+    Object<GMimeStream> memory(g_mime_stream_mem_new());
+    if (g_mime_object_write_to_stream(object, nullptr, memory.get()) < 0)
+        return std::nullopt;
+    return BytesOf(memory.get());
+}
+
 std::optional<QByteArray> DecodedContent(GMimeObject *part)
 {
     if (!part || !GMIME_IS_PART(part))
@@ -30,8 +50,7 @@ std::optional<QByteArray> DecodedContent(GMimeObject *part)
     Object<GMimeStream> memory(g_mime_stream_mem_new());
     if (g_mime_data_wrapper_write_to_stream(content, memory.get()) < 0)
         return std::nullopt;
-    const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+    return BytesOf(memory.get());
 }
 
 std::optional<QByteArray> TextAsUtf8(GMimeObject *part)

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the programs share of GMime: its start, owned references to its objects,
-// parsing a MIME entity from a file and taking the decoded body of a part.
+// parsing a MIME entity from a file, writing an object back and taking the
+// decoded body of a part.
 
 #include <QByteArray>
 #include <QString>
@@ -46,6 +47,10 @@ private:
 
 // The MIME entity (headers and body) of the bytes; empty when they hold none.
 Object<GMimeObject> ParseEntity(const QByteArray &bytes);
+
+// The object, headers and body, as GMime writes it: every byte, a NUL as any
+// other; nothing when it cannot be written.
+std::optional<QByteArray> WrittenObject(GMimeObject *object);
 
 // The body of a leaf part with its transfer encoding undone; nothing for a part
 // that holds no content.

@@ -35,10 +35,11 @@ std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part)
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
     QString subject = Utf8(g_mime_message_get_subject(message)).trimmed();
     subject.replace(forbidden, QStringLiteral("_"));
-    char *text = g_mime_object_to_string(GMIME_OBJECT(message), nullptr);
-    PartFile file{(subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml"), QByteArray(text)};
-    g_free(text);
-    return file;
+    // Every byte of the message, a NUL as any other.
+    std::optional<QByteArray> bytes = WrittenObject(GMIME_OBJECT(message));
+    if (!bytes)
+        return std::nullopt;
+    return PartFile{(subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml"), std::move(*bytes)};
 }
 
 } // namespace gmime

@@ -27,8 +27,8 @@ QString PartFileName(GMimeObject *part);
 PartFile LeafPartFile(GMimeObject *part);
 
 // An attached message: its subject with the characters no Windows file name may
-// hold as "_" (else "message"), and ".eml"; the message's text. Nothing when the
-// part holds no message.
+// hold as "_" (else "message"), and ".eml"; the message's bytes. Nothing when the
+// part holds no message or GMime cannot write it out.
 std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part);
 
 } // namespace gmime

@@ -76,9 +76,11 @@ std::optional<ItemRecipient> firstMailbox(InternetAddressList *list)
 }
 
 struct Walk {
-    ItemData *data;
+    ItemData *data = nullptr;
     bool haveText = false;
     bool haveHtml = false;
+    // The attached messages that could not be written out, by subject.
+    QStringList unwritten;
 };
 
 void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
@@ -91,9 +93,13 @@ void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
     const QString disposition = utf8(g_mime_object_get_disposition(part));
     const bool attachment = disposition.compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0;
     if (GMIME_IS_MESSAGE_PART(part)) {
-        std::optional<gmime::PartFile> file = gmime::AttachedMessageFile(GMIME_MESSAGE_PART(part));
-        if (!file)
+        GMimeMessagePart *messagePart = GMIME_MESSAGE_PART(part);
+        std::optional<gmime::PartFile> file = gmime::AttachedMessageFile(messagePart);
+        if (!file) {
+            if (GMimeMessage *nested = g_mime_message_part_get_message(messagePart))
+                walk.unwritten << utf8(g_mime_message_get_subject(nested));
             return;
+        }
         ItemAttachment a;
         a.fileName = file->name;
         a.displayName = a.fileName;
@@ -198,8 +204,12 @@ void importFile(ItemObject &item, const QString &path)
     fresh.set(kTransportHeaders, pst::PropValue::string(headerText(headers.p).toStdU16String()));
     if (const char *id = g_mime_message_get_message_id(message.get()))
         fresh.set(kInternetMessageId, pst::PropValue::string((QLatin1Char('<') + utf8(id) + QLatin1Char('>')).toStdU16String()));
-    Walk walk{&fresh};
+    Walk walk;
+    walk.data = &fresh;
     g_mime_message_foreach(message.get(), takePart, &walk);
+    if (!walk.unwritten.isEmpty())
+        throw DispatchException(scode::CorruptData, QStringLiteral("The attached message \"%1\" of \"%2\" cannot be written out")
+                                                        .arg(walk.unwritten.join(QStringLiteral("\", \"")), path));
     d = fresh;
 }
 

@@ -336,10 +336,11 @@ struct Writer {
     }
 
     // Texts and dates at the edges, each of which a migration keeps whole or names
-    // as a loss: a NUL inside the text of a text-list, an HTML and a MIME body, a
-    // subject whose stored length ends inside a character, a MIME text that names
-    // no charset and is not UTF-8, the last minute of the year 9999, a follow-up
-    // date and time that are no one date, and a meeting before 1601.
+    // as a loss: a NUL inside the text of a text-list, an HTML and a MIME body and
+    // an attached message, a subject whose stored length ends inside a character,
+    // a MIME text that names no charset and is not UTF-8, the last minute of the
+    // year 9999 as a sent date and as the creation date of a mail without one, a
+    // follow-up date and time that are no one date, and a meeting before 1601.
     void edgeCases()
     {
         const QChar nul(u'\0');
@@ -375,6 +376,27 @@ struct Writer {
                           "--alt--\r\n";
         add(mime, {&inbox});
 
+        // A message attached whole, which the note lists among its attachments too.
+        const QByteArray minutes = QByteArrayLiteral("From: Edge Cases <edge@acme.example>\n"
+                                                     "Subject: Minutes with a NUL\n"
+                                                     "MIME-Version: 1.0\n"
+                                                     "Content-Type: text/plain; charset=utf-8\n\n"
+                                                     "Minutes before\0 and minutes after the NUL\n");
+        DocumentSpec attached;
+        attached.items = edgeMail(QStringLiteral("Attached message with a NUL"), at(2021, 3, 11, 9, 12));
+        attached.mimeStream = "From: Edge Cases <edge@acme.example>\r\n"
+                              "To: " + options.ownerAddress.toUtf8() + "\r\n"
+                              "Subject: Attached message with a NUL\r\n"
+                              "Date: Thu, 11 Mar 2021 09:12:00 +0000\r\n"
+                              "MIME-Version: 1.0\r\n"
+                              "Content-Type: multipart/mixed; boundary=\"mixed\"\r\n\r\n"
+                              "--mixed\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe minutes are attached.\r\n"
+                              "--mixed\r\nContent-Type: message/rfc822\r\n"
+                              "Content-Disposition: attachment; filename=\"Minutes with a NUL.eml\"\r\n\r\n"
+            + minutes + "\r\n--mixed--\r\n";
+        attached.attachments = {{"Minutes with a NUL.eml", minutes}};
+        add(attached, {&inbox});
+
         DocumentSpec noCharset;
         noCharset.items = edgeMail(QStringLiteral("MIME text without a charset"), at(2021, 3, 11, 9, 15));
         noCharset.mimeStream = "From: Edge Cases <edge@acme.example>\r\n"
@@ -399,6 +421,13 @@ struct Writer {
         lastMinute.items = edgeMail(QStringLiteral("The last minute of 9999"), at(9999, 12, 31, 23, 59));
         lastMinute.items << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Sent at the end of time.")}));
         add(lastMinute, {&inbox});
+
+        DocumentSpec createdLast;
+        createdLast.items = edgeMail(QStringLiteral("Created in the last minute of 9999"), at(9999, 12, 31, 23, 59));
+        createdLast.items.removeIf([](const ItemSpec &item) { return item.name == "PostedDate" || item.name == "DeliveredDate"; });
+        createdLast.items << ItemSpec::richText(QStringLiteral("Body"), plainBody({QStringLiteral("Never sent.")}));
+        createdLast.created = at(9999, 12, 31, 23, 59);
+        add(createdLast, {&inbox});
 
         DocumentSpec flagged;
         flagged.items = edgeMail(QStringLiteral("Follow-up date and time apart"), at(2021, 3, 11, 9, 25));
