@@ -28,10 +28,6 @@ QString programProblem(const QString &program)
     return QString();
 }
 
-} // namespace
-
-namespace {
-
 StartResult startDetached(QProcess &process, const QString &program, const QStringList &arguments)
 {
     StartResult result;
