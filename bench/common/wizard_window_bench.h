@@ -6,6 +6,7 @@
 // database.
 
 #include "platform/msgbox/headless_message_box.h"
+#include "platform/screen/offscreen_settings.h"
 #include "wizard/folder_page.h"
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
@@ -111,6 +112,7 @@ inline void PrepareWizardProcess(const QString &root)
     UsePrivateFolders(root);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    ferry::leaveDesktopSettingsOffscreen();
 }
 
 // The wizard window, 1200 x 760 with headless message boxes, moved on to the

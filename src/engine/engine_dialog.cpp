@@ -80,14 +80,37 @@ CCFenraOutlookEngneDlg::InitResult CCFenraOutlookEngneDlg::OnInitDialog(const QS
         report(QStringLiteral("the credentials handed to the engine cannot be read: %1").arg(credentialError));
     m_bCredentialsInherited = outlook::networkCredentials().has_value();
 
+    // Taken before the window, so that an engine that cannot open it ends
+    // with the link closed and its starter learns so at once.
+    QString linkError;
+    m_starterLink = ferry::StartedLink::adopt(&linkError);
+    if (!linkError.isEmpty())
+        report(linkError);
+
     m_window = ferry::window::WindowEndpoint::open(*this, m_strTitle, error);
-    return m_window ? InitResult::Opened : InitResult::Failed;
+    if (!m_window)
+        return InitResult::Failed;
+    if (m_starterLink) {
+        m_starterLink->sayReady();
+        m_starterLink->watchStarter([this] { OnStarterGone(); });
+    }
+    return InitResult::Opened;
+}
+
+void CCFenraOutlookEngneDlg::OnStarterGone()
+{
+    // Once the job has come, its sender is watched instead.
+    if (m_bJobTaken)
+        return;
+    report(QStringLiteral("the program that started the engine has gone before it sent a job; the engine ends."));
+    onClose();
 }
 
 void CCFenraOutlookEngneDlg::OnDestroy()
 {
     m_flushTimer.stop();
     m_senderWatch.reset();
+    m_starterLink.reset();
     m_window.reset();
     onClose();
     outlook::clearNetworkCredentials();

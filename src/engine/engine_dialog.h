@@ -18,8 +18,10 @@
 // engine sends reply 1132 with each reason.
 //
 // The engine ends after reply 1130, on WM_CLOSE, when the program that sent
-// the job has ended and on a termination signal; every way out releases the
-// session and deletes the profile the engine made (OnDestroy).
+// the job has ended, when the program that started it has gone before a job
+// came (it let go of the link it started the engine with, or ended) and on a
+// termination signal; every way out releases the session and deletes the
+// profile the engine made (OnDestroy).
 //
 // Between commands the engine keeps its target store open. Within a second
 // after a command it flushes the store (between two commands; a flush writes
@@ -32,6 +34,7 @@
 // engine_logon.cpp, the PST split in pst_split.cpp.
 
 #include "engine/outlook_handler.h"
+#include "platform/process/starter_link.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_handler.h"
 #include "platform/window/window_owner_watch.h"
@@ -59,7 +62,8 @@ public:
     };
     // Opens the window under the text of the command line (the arguments joined
     // by blanks) from the first "<GUID>" on, and takes network credentials that
-    // a launcher handed over.
+    // a launcher handed over. When the starter handed over a link, the engine
+    // tells it over the link that its window is open, and watches it.
     InitResult OnInitDialog(const QStringList &arguments, QString *error);
 
     // After the event loop has ended, on every way out: releases the session,
@@ -99,6 +103,8 @@ private:
     bool LogOnExchangeJob(QString &errorText);
     // Watches the program that sent the job and ends the engine when it ends.
     void WatchJobSender(const ferry::window::WindowRef &sender);
+    // The starter has gone: without a job none will come, and the engine ends.
+    void OnStarterGone();
     // Ends the event loop once the current command has been answered.
     void EndDialog();
     void WriteItemFailure(const QString &reason);
@@ -110,6 +116,7 @@ private:
     bool m_bJobTaken = false;
     bool m_bCredentialsInherited = false;
     std::unique_ptr<ferry::window::WindowOwnerWatch> m_senderWatch;
+    std::unique_ptr<ferry::StartedLink> m_starterLink;
     bool m_bLogFolderReported = false;
     QTimer m_flushTimer; // started by a command when it is not running
 

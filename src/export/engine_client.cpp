@@ -5,6 +5,7 @@
 #include "platform/folders/user_folders.h"
 #include "platform/guid/guid.h"
 #include "platform/process/start_program.h"
+#include "platform/process/starter_link.h"
 #include "platform/window/window_endpoint.h"
 #include "shared/engine_messages.h"
 #include "shared/engine_records.h"
@@ -19,9 +20,10 @@ using ferry::window::WindowConnection;
 
 namespace {
 
-// The engine opens its window shortly after it starts; the first look comes
-// after this pause, the look-up's own retries after it.
-constexpr std::chrono::milliseconds kStartPause { 500 };
+// The engine tells over its link when its window is open, however long a busy
+// machine takes to start it; the limit only ends the wait for an engine that
+// hangs before it.
+constexpr std::chrono::milliseconds kEngineReadyLimit { 60000 };
 
 // The fields 1124 and 1128 share. Only a new mailbox job carries the password:
 // a PST job logs on without one and 1128 carries the saving mode in its place.
@@ -158,12 +160,18 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
     const QString enginePath = GetEnginePath();
     if (!QFileInfo(enginePath).isFile())
         return Fail(kEngineMissingText);
-    if (!ferry::startProgram(enginePath, { m_strTitle }).ok)
+    // The link goes when this function returns: an engine that has not taken
+    // the job by then (its window came too late, the job did not reach it)
+    // ends by itself, and so does one whose wizard ends before the job.
+    QString linkError;
+    const std::unique_ptr<ferry::StarterLink> link = ferry::StarterLink::create(&linkError);
+    if (!link || !ferry::startProgram(enginePath, { m_strTitle }, *link).ok)
         return Fail(kEngineMissingText);
 
-    m_pSleeper->sleep(kStartPause);
-    if (!FindEngineWindow(m_strTitle))
-        return Fail(kEngineUnreachableText);  // the started engine is left alone
+    // Ready, the engine's window is open: one look finds it.
+    if (link->waitUntilReady(kEngineReadyLimit) != ferry::StarterLink::Readiness::Ready
+        || !FindEngineWindow(m_strTitle, 0))
+        return Fail(kEngineUnreachableText);
 
     return SendEngineMessage(m_strTitle, shared::EngineMsgOpenTarget, record, m_strErrorText) ? 1 : 0;
 }

@@ -6,13 +6,19 @@
 // engine that is already running, sends it the command records and finally
 // closes it. Each target session embeds one client.
 //
+// The engine is started with a link to the client (platform/process/
+// starter_link.h): the client waits until the engine tells over it that its
+// window is open, or learns at once that it ended before, however long a busy
+// machine takes; and an engine whose client lets go of the link before it has
+// sent the job (or ends) ends by itself. The link is let go once the job has
+// been sent.
+//
 // The client keeps one connection to the engine window of its title and sends
 // every command over it; the window is looked up by its title only to connect:
 // for the first command, after the title changed, and when the engine had
 // closed the kept connection (the command, which did not reach it, then goes
-// over the new connection). A look-up (FindEngineWindow) makes one try and, while the window is
-// missing, up to three more one second apart, so that a freshly started engine
-// has time to open its window.
+// over the new connection). A look-up (FindEngineWindow) makes one try and,
+// while the window is missing, up to three more one second apart.
 //
 // Failures are kept as the last error text and the operation returns 0; nothing
 // is shown or logged here. A text that does not fit its slot of the command
@@ -101,7 +107,7 @@ public:
     // The folder that holds the engine program; by default the program's own.
     void SetProgramFolder(const QString &folder) { m_strProgramFolder = folder; }
     QString GetEnginePath() const;
-    // The pauses of the start and of the look-ups; by default real sleeps.
+    // The pauses of the look-ups; by default real sleeps.
     void SetSleeper(ferry::window::Sleeper &sleeper) { m_pSleeper = &sleeper; }
 
 private:

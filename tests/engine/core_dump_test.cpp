@@ -27,11 +27,30 @@ namespace {
 // The limits only stop a broken run.
 constexpr int kLimitMs = 20000;
 
-// True once the process waits in a read of its standard input.
+// The state letter of the process's main thread ('R' running, 'S' sleeping,
+// 'D' waiting for the disk ...), which every user may read; 0 when unknown.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) S ...": the name may hold blanks and parentheses.
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && nameEnd + 2 < line.size() ? line[nameEnd + 2] : 0;
+}
+
+// True once the process waits in a read of its standard input. Its current
+// system call tells that exactly, but once the program keeps itself out of core
+// dumps only root may read it; for any other user the program is then past
+// that call, and its first sleep is the wait for its input.
 bool readingStandardInput(qint64 pid)
 {
     QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
-    return syscall.open(QIODevice::ReadOnly) && syscall.readAll().startsWith("0 0x0 ");
+    const QByteArray call = syscall.open(QIODevice::ReadOnly) ? syscall.readAll() : QByteArray();
+    if (!call.isEmpty())
+        return call.startsWith("0 0x0 ");
+    return processState(pid) == 'S';
 }
 
 // Runs the program in a fresh folder with core files allowed, waits until it

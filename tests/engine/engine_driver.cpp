@@ -1,5 +1,7 @@
 #include "engine_driver.h"
 
+#include "folder_change_wait.h"
+#include "platform/folders/user_folders.h"
 #include "platform/guid/guid.h"
 #include "platform/text/utf16_file.h"
 #include "platform/window/window_messages.h"
@@ -12,6 +14,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 namespace enginetest {
 
@@ -69,7 +73,7 @@ shared::SaveItemRecord saveItemCommand(const QString &workFolder)
     return record;
 }
 
-EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
+EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher, StarterLinkUse link)
     : m_title(shared::kEngineTitlePrefix.toString() + ferry::newGuidString())
 {
     QString error;
@@ -77,6 +81,19 @@ EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
     if (!m_wizardWindow) {
         ADD_FAILURE() << error.toStdString();
         return;
+    }
+    if (link == StarterLinkUse::Handed) {
+        m_link = ferry::StarterLink::create(&error);
+        if (!m_link) {
+            ADD_FAILURE() << error.toStdString();
+            return;
+        }
+        // The started program (the launcher passes it on to the engine) inherits its end.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ferry::kStarterLinkVariable), QString::number(m_link->startedEnd()));
+        m_process.setProcessEnvironment(environment);
+        const int end = m_link->startedEnd();
+        m_process.setChildProcessModifier([end] { ::fcntl(end, F_SETFD, 0); });
     }
     if (launcher) {
         m_process.setProgram(QFileInfo(enginePath()).path() + QStringLiteral("/Ferryrun"));
@@ -87,7 +104,10 @@ EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
     }
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
     m_process.start();
-    if (!m_process.waitForStarted()) {
+    const bool running = m_process.waitForStarted();
+    if (m_link)
+        m_link->handedOver();
+    if (!running) {
         ADD_FAILURE() << "the engine did not start: " << m_process.errorString().toStdString();
         return;
     }
@@ -103,6 +123,10 @@ EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
             ADD_FAILURE() << "the engine window did not open";
             return;
         }
+    }
+    if (m_link && m_link->waitUntilReady(std::chrono::milliseconds(kStartLimitMs)) != ferry::StarterLink::Readiness::Ready) {
+        ADD_FAILURE() << "the engine did not say over its link that it is ready";
+        return;
     }
     m_started = true;
 }
@@ -190,6 +214,12 @@ bool EngineRun::waitForEnd()
     if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(kEndLimitMs))
         return false;
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
+}
+
+bool EngineRun::waitForWindowClosed()
+{
+    FolderChangeWait changes(ferry::runtimeFolder().path);
+    return changes.until([this] { return !ferry::window::findWindow(m_title); }, std::chrono::milliseconds(kEndLimitMs));
 }
 
 qint64 EngineRun::onCopyData(const ferry::window::WindowRef &, quint64 dwData, const QByteArray &data)

@@ -4,6 +4,7 @@
 // starts Ferrypost with a new title, sends command records from a window of its
 // own (which receives the replies) and closes it.
 
+#include "platform/process/starter_link.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_handler.h"
 #include "shared/engine_records.h"
@@ -50,18 +51,26 @@ struct LauncherAccount
     QString password;
 };
 
+// Whether the engine is handed a link to its starter, as the wizard hands it
+// (platform/process/starter_link.h).
+enum class StarterLinkUse { None, Handed };
+
 class EngineRun : public ferry::window::WindowHandler
 {
 public:
     // Starts the engine, directly or through the run-as launcher Ferryrun (which
     // reads the password from its standard input), and waits until its window
-    // is open. process() is the program started.
-    explicit EngineRun(const std::optional<LauncherAccount> &launcher = std::nullopt);
+    // is open; with a link, also until the engine said over it that it is
+    // ready. process() is the program started.
+    explicit EngineRun(const std::optional<LauncherAccount> &launcher = std::nullopt,
+                       StarterLinkUse link = StarterLinkUse::None);
     ~EngineRun() override;
 
     bool started() const { return m_started; }
     const QString &title() const { return m_title; }
     QProcess &process() { return m_process; }
+    // Lets go of the link, as a wizard that gives up or ends does.
+    void dropStarterLink() { m_link.reset(); }
 
     // Sends a command with the wizard's window as the sender; the engine's answer.
     template <typename Record>
@@ -93,6 +102,9 @@ public:
     bool close();
     // Waits until the program ends by itself (after a failed logon, say).
     bool waitForEnd();
+    // Waits until the engine's window has closed, also of an engine that the
+    // launcher started; false when it is still open at the limit.
+    bool waitForWindowClosed();
 
     // The window's calls (the replies).
     qint64 onCopyData(const ferry::window::WindowRef &sender, quint64 dwData, const QByteArray &data) override;
@@ -101,6 +113,7 @@ private:
     QString m_title;
     QProcess m_process;
     std::unique_ptr<ferry::window::WindowEndpoint> m_wizardWindow;
+    std::unique_ptr<ferry::StarterLink> m_link;
     std::vector<Reply> m_replies;
     bool m_started = false;
 };

@@ -1,8 +1,13 @@
 #include "engine_driver.h"
 #include "engine_test_support.h"
 
+#include "folder_change_wait.h"
 #include "platform/folders/user_folders.h"
+#include "platform/guid/guid.h"
 #include "platform/outlook/profile_store.h"
+#include "platform/window/window_messages.h"
+#include "shared/engine_messages.h"
+#include "shared/work_files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -49,4 +54,53 @@ TEST(EngineEnd, AnEngineWhoseWizardIsGoneOrThatIsTerminatedEndsAndLeavesNoProfil
         wizard.kill();
         wizard.waitForFinished();
     }
+}
+
+TEST(EngineEnd, AnEngineWhoseStarterIsGoneBeforeTheJobEndsAndOneWithItsJobServesOn)
+{
+    // The launcher passes the link on to the engine it starts.
+    for (const bool launched : { false, true })
+        for (const bool jobFirst : { false, true }) {
+            SCOPED_TRACE(std::string(launched ? "launched" : "direct") + (jobFirst ? ", job first" : ", no job"));
+            const std::optional<LauncherAccount> account =
+                launched ? std::optional(LauncherAccount { QStringLiteral("jdoe"), QStringLiteral("pw") }) : std::nullopt;
+            EngineRun engine(account, StarterLinkUse::Handed);
+            ASSERT_TRUE(engine.started());
+            if (jobFirst) {
+                ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget,
+                                      pstJob(freshFolder(QStringLiteral("starter-gone")), QStringLiteral("Linked.pst"))),
+                          1);
+            }
+            engine.dropStarterLink();
+            if (jobFirst) {
+                // The job's sender is what the engine watches now.
+                EXPECT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Inbox\\"))), 1);
+                EXPECT_TRUE(engine.close());
+            } else {
+                EXPECT_TRUE(engine.waitForWindowClosed());
+                if (!launched) {
+                    EXPECT_TRUE(engine.waitForEnd());
+                }
+            }
+        }
+}
+
+TEST(EngineEnd, AnEngineWhoseStarterIsKilledBeforeTheJobEnds)
+{
+    const QString title = shared::kEngineTitlePrefix.toString() + ferry::newGuidString();
+    QProcess wizard;
+    wizard.setProgram(QStringLiteral(WIZARD_STAND_IN));
+    wizard.setArguments({ QStringLiteral("--start"), enginePath(), title });
+    wizard.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wizard.start();
+    ASSERT_TRUE(wizard.waitForStarted());
+    while (!wizard.canReadLine())
+        ASSERT_TRUE(wizard.waitForReadyRead(20000));
+    ASSERT_EQ(wizard.readLine().trimmed(), QByteArray("ready"));
+    ASSERT_TRUE(ferry::window::findWindow(title));
+
+    wizard.kill();
+    wizard.waitForFinished();
+    FolderChangeWait changes(ferry::runtimeFolder().path);
+    EXPECT_TRUE(changes.until([&] { return !ferry::window::findWindow(title); }, std::chrono::seconds(20)));
 }

@@ -5,7 +5,6 @@
 // small body counts as too large.
 #include "engine_driver.h"
 #include "engine_test_support.h"
-#include "new_window_sleeper.h"
 #include "pst_job_frame.h"
 #include "pst_readback.h"
 
@@ -53,10 +52,9 @@ TEST(LargeRichText, TheConvertersPageArrivesWithItsImageAndTheDocumentsAttachmen
 
     auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
     ferry::MessageBoxService::setInstance(boxes);
-    NewWindowSleeper sleeper;
     {
         FrameProbe frame;
-        ASSERT_TRUE(frame.PreparePstJob(sleeper, dbPath, work, QStringLiteral("LARGE"), 3));
+        ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("LARGE"), 3));
         frame.SetSaveMails(1);
         // Every RTF export counts as 60 MiB.
         frame.notes().m_fileSizeOf = [](const QString &) { return qint64(60) << 20; };

@@ -6,7 +6,6 @@
 // images, recurrence, photo and members.
 #include "engine_driver.h"
 #include "engine_test_support.h"
-#include "new_window_sleeper.h"
 #include "pst_job_frame.h"
 #include "pst_readback.h"
 #include "source_documents.h"
@@ -75,12 +74,10 @@ RunCounts migrate(const Source &source, int savingMode, const std::function<int(
 {
     auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
     ferry::MessageBoxService::setInstance(boxes);
-    NewWindowSleeper sleeper;
     RunCounts counts;
     {
         FrameProbe frame;
         frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
-        frame.SetEngineSleeper(&sleeper);
         EXPECT_EQ(frame.notes().InitNotes(), 1);
         frame.SetSourcePath(source.path);
         frame.SetSavingMode(savingMode);

@@ -4,7 +4,6 @@
 // the PST file back.
 #include "engine_driver.h"
 #include "engine_test_support.h"
-#include "new_window_sleeper.h"
 #include "pst_job_frame.h"
 #include "pst_readback.h"
 
@@ -75,10 +74,9 @@ TEST(MimeNoteAttachments, EveryAttachmentOfTheTableAndTheStreamArrivesOnceInEver
         QFile::remove(outlook::ProfileStore::filePath());
         auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
         ferry::MessageBoxService::setInstance(boxes);
-        NewWindowSleeper sleeper;
         {
             FrameProbe frame;
-            ASSERT_TRUE(frame.PreparePstJob(sleeper, dbPath, work, QStringLiteral("MIME"), mode));
+            ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("MIME"), mode));
             frame.SetSaveMails(1);
             ASSERT_EQ(frame.CreatePstTarget(), 1);
             QStringList listed;

@@ -5,7 +5,6 @@
 // which writes no attendees, for the mail).
 #include "engine_driver.h"
 #include "engine_test_support.h"
-#include "new_window_sleeper.h"
 #include "pst_job_frame.h"
 #include "pst_readback.h"
 
@@ -90,10 +89,9 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
 
     auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
     ferry::MessageBoxService::setInstance(boxes);
-    NewWindowSleeper sleeper;
     {
         FrameProbe frame;
-        ASSERT_TRUE(frame.PreparePstJob(sleeper, dbPath, work, QStringLiteral("RECIPIENTS"), 1));
+        ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("RECIPIENTS"), 1));
         frame.SetSaveMails(1);
         frame.SetSaveCalendars(1);
         ASSERT_EQ(frame.CreatePstTarget(), 1);

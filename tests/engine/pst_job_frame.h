@@ -4,7 +4,6 @@
 // that migrate a small database through the real engine into a PST file.
 
 #include "engine_driver.h"
-#include "new_window_sleeper.h"
 
 #include "wizard/main_frame_core.h"
 
@@ -17,14 +16,12 @@ class FrameProbe : public CMainFrameCore
 public:
     CNotesSource &notes() { return m_notesSource; }
 
-    // Starts the real engine through the sleeper and sets up a PST job: the
-    // Notes source started on the database, the PST file NAME in the folder,
-    // the saving mode. False when the Notes source does not start.
-    bool PreparePstJob(NewWindowSleeper &sleeper, const QString &dbPath, const QString &pstFolder,
-                       const QString &name, int savingMode)
+    // Sets up a PST job of the real engine: the Notes source started on the
+    // database, the PST file NAME in the folder, the saving mode. False when
+    // the Notes source does not start.
+    bool PreparePstJob(const QString &dbPath, const QString &pstFolder, const QString &name, int savingMode)
     {
         SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
-        SetEngineSleeper(&sleeper);
         if (notes().InitNotes() != 1)
             return false;
         SetSourcePath(dbPath);

@@ -3,7 +3,6 @@
 // pffexport with the folder tree the wizard mapped.
 #include "engine_driver.h"
 #include "engine_test_support.h"
-#include "new_window_sleeper.h"
 #include "pst_job_frame.h"
 
 #include "platform/folders/user_folders.h"
@@ -75,11 +74,9 @@ TEST(WholeRun, ASourceFileSavedTwiceIntoTheRealEngineGivesOnePstWithTheMappedFol
 
     auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
     ferry::MessageBoxService::setInstance(boxes);
-    NewWindowSleeper sleeper;
     {
         FrameProbe frame;
         frame.SetProgramFolder(QFileInfo(enginePath()).path() + u'/');
-        frame.SetEngineSleeper(&sleeper);
         ASSERT_NO_FATAL_FAILURE(ferrytest::SaveWholeRunTwice(frame, frame.notes(), dbPath, pstFolder, QStringLiteral("WHOLE")));
         EXPECT_TRUE(frame.GetEngineLogPath().startsWith(ferry::logFolder().path + QStringLiteral("WHOLE_")));
     }

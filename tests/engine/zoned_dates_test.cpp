@@ -5,7 +5,6 @@
 // zone is the test process's, which the engine it starts inherits.
 #include "engine_driver.h"
 #include "engine_test_support.h"
-#include "new_window_sleeper.h"
 #include "pst_job_frame.h"
 #include "pst_readback.h"
 
@@ -124,11 +123,10 @@ int migrate(const QString &dbPath, const QString &pstFolder)
 {
     auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
     ferry::MessageBoxService::setInstance(boxes);
-    NewWindowSleeper sleeper;
     int saved = 0;
     {
         FrameProbe frame;
-        EXPECT_TRUE(frame.PreparePstJob(sleeper, dbPath, pstFolder, QStringLiteral("ZONED"), 1));
+        EXPECT_TRUE(frame.PreparePstJob(dbPath, pstFolder, QStringLiteral("ZONED"), 1));
         frame.SetMarkUnread(0);
         frame.SetSaveMails(1);
         frame.SetSaveContacts(1);

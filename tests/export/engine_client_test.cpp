@@ -2,6 +2,7 @@
 
 #include "engine_recording.h"
 #include "engine_test_frame.h"
+#include "folder_change_wait.h"
 #include "platform/folders/user_folders.h"
 #include "platform/window/window_names.h"
 #include "test_env.h"
@@ -10,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace ferrytest::engine;
 using namespace std::chrono_literals;
@@ -40,7 +44,7 @@ class EngineClientTest : public ::testing::Test
 protected:
     const QString recordPath = sandboxPath(QStringLiteral("engine-record.jsonl"));
     TestFrame frame;
-    EngineStartSleeper sleeper { recordPath };
+    NotingSleeper sleeper;
 
     void useTestEngine(CEngineClient &client)
     {
@@ -71,7 +75,8 @@ TEST_F(EngineClientTest, PstJobStartsEngineRepliesComeBeforeResultAndCommandsArr
     EXPECT_EQ(frame.events(), (std::vector<QString> { "1131", "1129", "result" }));
     EXPECT_TRUE(client.GetTitle().startsWith(QStringLiteral("<GUID>{")));
     EXPECT_EQ(client.GetTitle().size(), 6 + 38);
-    EXPECT_EQ(sleeper.requested.front(), 500ms);
+    // The start waits for the engine's word that its window is open, on no clock.
+    EXPECT_TRUE(sleeper.requested.empty());
     EXPECT_FALSE(QFileInfo::exists(workFolder() + QStringLiteral("stale.txt")));
 
     writeFile(workFolder() + QStringLiteral("11comtextjj.txt"), QByteArray("E\0M\0", 4));
@@ -86,6 +91,7 @@ TEST_F(EngineClientTest, PstJobStartsEngineRepliesComeBeforeResultAndCommandsArr
     ASSERT_EQ(events.size(), 6u);
     EXPECT_EQ(events[0].value("event").toString(), "start");
     EXPECT_EQ(events[0].value("title").toString(), title);
+    EXPECT_TRUE(events[0].value("link").toBool());
 
     const QJsonObject open = events[1];
     EXPECT_EQ(open.value("command").toInt(), 1124);
@@ -236,7 +242,7 @@ TEST_F(EngineClientTest, MissingEngineFileFailsAfterTheWorkFolderWasEmptied)
     EXPECT_TRUE(noting.requested.empty());
 }
 
-TEST_F(EngineClientTest, EngineWindowThatNeverAppearsFailsAfterTheLookUpSchedule)
+TEST_F(EngineClientTest, AnEngineThatEndsWithoutOpeningItsWindowFailsTheStartAtOnce)
 {
     TestEngineControl control(recordPath, QString(), true);
     NotingSleeper noting;
@@ -246,7 +252,35 @@ TEST_F(EngineClientTest, EngineWindowThatNeverAppearsFailsAfterTheLookUpSchedule
     EXPECT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
                                  QStringLiteral("p"), QString(), 0, 0), 0);
     EXPECT_EQ(client.GetErrorText(), "Can not comunicate with service");
-    EXPECT_EQ(noting.requested, (std::vector<std::chrono::milliseconds> { 500ms, 1000ms, 1000ms, 1000ms }));
+    EXPECT_TRUE(noting.requested.empty());
+}
+
+TEST_F(EngineClientTest, AnEngineSlowToOpenItsWindowIsWaitedForWhateverTheClockSays)
+{
+    // The engine opens its window only once the gate file exists, which comes
+    // after its start was recorded: on a loaded machine an engine takes that
+    // long. The client's pauses pass at once, as seconds pass for a slow engine.
+    TestEngineControl control(recordPath);
+    const QString gate = sandboxPath(QStringLiteral("window-gate"));
+    QFile::remove(gate);
+    qputenv("FERRY_TEST_ENGINE_WINDOW_GATE", QFile::encodeName(gate));
+    const auto ungate = qScopeGuard([] { qunsetenv("FERRY_TEST_ENGINE_WINDOW_GATE"); });
+    std::thread opener([&] {
+        FolderChangeWait changes(ferrytest::sandboxFolder());
+        changes.until([&] { return QFileInfo::exists(recordPath); }, 60s);
+        writeFile(gate, "open");
+    });
+    NotingSleeper noting;
+    CEngineClient client(frame);
+    client.SetProgramFolder(testEngineFolder());
+    client.SetSleeper(noting);
+    const int started = client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                           QStringLiteral("p"), QString(), 0, 0);
+    opener.join();
+    EXPECT_EQ(started, 1) << client.GetErrorText().toStdString();
+    EXPECT_TRUE(noting.requested.empty());
+    client.CloseEngine();
+    EXPECT_EQ(commands(recorded()).size(), 1u);
 }
 
 TEST_F(EngineClientTest, CommandsWithoutAReachableEngineAreNotSent)

@@ -144,7 +144,7 @@ TEST(FolderSaver, CreatesTheMappedFolderAndSavesItsItemsOnlyWhenTheEngineCreated
     }
     TestEngineControl control(recordPath, QStringLiteral("1125:2"));
     TestFrame frame;
-    EngineStartSleeper sleeper(recordPath);
+    NotingSleeper sleeper;
     CTargetSession session(frame);
     session.GetEngineClient().SetProgramFolder(testEngineFolder());
     session.GetEngineClient().SetSleeper(sleeper);

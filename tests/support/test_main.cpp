@@ -1,7 +1,10 @@
 // Test programs start here: a private sandbox folder for every data, config and
 // temporary location, the time zone UTC (a test that needs another zone sets it
 // for its own scope, ScopedTimeZone), then a QApplication (offscreen when no
-// display is set).
+// display is set; offscreen, the desktop's theme and scale settings are left
+// out, so that every window is drawn the same on every machine).
+#include "platform/screen/offscreen_settings.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -32,6 +35,7 @@ int main(int argc, char **argv)
     tzset();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ferry::leaveDesktopSettingsOffscreen();
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

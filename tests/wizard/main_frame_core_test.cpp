@@ -65,7 +65,7 @@ protected:
 
     const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/frame-record.jsonl");
     std::shared_ptr<ferry::ScriptedMessageBoxService> boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-    EngineStartSleeper sleeper { recordPath };
+    NotingSleeper sleeper;
     FrameProbe frame;
 };
 

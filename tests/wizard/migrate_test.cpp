@@ -159,7 +159,7 @@ protected:
     std::shared_ptr<wizardtest::RecordingOpener> opener = std::make_shared<wizardtest::RecordingOpener>();
     std::shared_ptr<FolderAnswers> chooser = std::make_shared<FolderAnswers>();
     wizardtest::DialogScript dialogs;
-    EngineStartSleeper sleeper{recordPath};
+    NotingSleeper sleeper;
     CMainFrame frame;
     QString savedCaption;
 };
@@ -367,8 +367,6 @@ TEST_F(MigrateTest, TheRealEngineSavesTheListAndEachStatusSaysWhatItsLogSays)
     for (const QString &log : QDir(logs).entryList(QDir::Files))
         QFile::remove(logs + log);
     frame.SetProgramFolder(bin);
-    // The engine client's own pause after the start: the real engine writes no recording.
-    frame.SetEngineSleeper(nullptr);
     AddSources();
     ExpectPstDialogsAndEnd();
     MigrateAndWait([&] { SourcePage().OnNext(); });

@@ -133,7 +133,7 @@ protected:
     std::shared_ptr<AnsweringBoxes> boxes = std::make_shared<AnsweringBoxes>();
     std::shared_ptr<wizardtest::RecordingOpener> opener = std::make_shared<wizardtest::RecordingOpener>();
     wizardtest::DialogScript dialogs;
-    EngineStartSleeper sleeper{recordPath};
+    NotingSleeper sleeper;
     CMainFrame frame;
     QString savedCaption, savedLocation;
 };

@@ -137,7 +137,7 @@ protected:
     const QString nsfFolder = wizardtest::FreshFolder(QStringLiteral("run-nsf"));
     const QString pstFolder = wizardtest::FreshFolder(QStringLiteral("run-pst"));
     std::shared_ptr<ferry::ScriptedMessageBoxService> boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-    EngineStartSleeper sleeper{recordPath};
+    NotingSleeper sleeper;
     CMainFrame frame;
     RecordingView view;
     std::atomic<bool> *stop = nullptr;
@@ -427,7 +427,6 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
 
     const QString dn = "/o=Ferry/ou=Exchange Administrative Group (FYDIBOHF23SPDLT)/cn=Recipients/cn=";
     frame.SetProgramFolder(bin);
-    frame.SetEngineSleeper(nullptr);
     frame.SetSavingMode(3);
     frame.SetSourceMode(2);
     frame.SetAdvancedMode(0);

@@ -1,8 +1,14 @@
 #include "platform/process/start_program.h"
 
+#include "platform/process/starter_link.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 
 namespace ferry {
 
@@ -22,20 +28,45 @@ QString programProblem(const QString &program)
     return QString();
 }
 
-} // namespace
-
-StartResult startProgram(const QString &program, const QStringList &arguments)
+StartResult startDetached(QProcess &process, const QString &program, const QStringList &arguments)
 {
     StartResult result;
     result.error = programProblem(program);
     if (!result.error.isEmpty())
         return result;
-    QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     result.ok = process.startDetached(&result.pid);
     if (!result.ok)
         result.error = QStringLiteral("Cannot start \"%1\": %2").arg(program, process.errorString());
+    return result;
+}
+
+} // namespace
+
+StartResult startProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    return startDetached(process, program, arguments);
+}
+
+StartResult startProgram(const QString &program, const QStringList &arguments, StarterLink &link)
+{
+    StartResult result;
+    const int end = link.startedEnd();
+    // Inheritable for the start only.
+    if (end < 0 || ::fcntl(end, F_SETFD, 0) != 0) {
+        result.error = QStringLiteral("Cannot start \"%1\": its link cannot be handed over: %2")
+                           .arg(program, QString::fromLocal8Bit(std::strerror(end < 0 ? EBADF : errno)));
+        link.handedOver();
+        return result;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kStarterLinkVariable), QString::number(end));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    result = startDetached(process, program, arguments);
+    link.handedOver();
     return result;
 }
 

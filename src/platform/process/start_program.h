@@ -15,6 +15,8 @@
 
 namespace ferry {
 
+class StarterLink;
+
 struct StartResult {
     bool ok = false;
     qint64 pid = 0; // process id of the started program
@@ -24,6 +26,9 @@ struct StartResult {
 // Starts the program and returns at once; the program runs on by itself (it is
 // not a child that this process must wait for).
 StartResult startProgram(const QString &program, const QStringList &arguments);
+// The same, handing the program the other end of the link (starter_link.h),
+// which this process then holds no more.
+StartResult startProgram(const QString &program, const QStringList &arguments, StarterLink &link);
 
 struct RunResult {
     bool started = false; // false: see error; the program did not run

@@ -9,6 +9,7 @@
 
 #include "platform/folders/program_folder.h"
 #include "platform/outlook/directory.h"
+#include "platform/screen/offscreen_settings.h"
 #include "walk/wizard_walk.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
     }
     screen.close();
     qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screen.fileName()));
+    ferry::leaveDesktopSettingsOffscreen();
     qInstallMessageHandler(DropOffscreenNotes);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ferrymail"));

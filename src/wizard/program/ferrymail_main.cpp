@@ -1,6 +1,7 @@
 // Ferrymail, the wizard program.
 
 #include "platform/process/core_dumps.h"
+#include "platform/screen/offscreen_settings.h"
 #include "wizard/ferrymail_app.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     QString dumpError;
     if (!ferry::keepOutOfCoreDumps(&dumpError))
         std::fprintf(stderr, "Ferrymail: %s\n", qPrintable(dumpError));
+    ferry::leaveDesktopSettingsOffscreen();
     QApplication application(argc, argv);
     CFerrymailApp ferrymail;
     if (!ferrymail.InitInstance())

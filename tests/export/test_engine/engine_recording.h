@@ -6,7 +6,8 @@
 // Program: FERRY_TEST_ENGINE_FOLDER "Ferrypost" (testEngineFolder() below; hand
 // the folder to CEngineClient::SetProgramFolder). Started with the window title
 // as its argument, it opens its window under the text from the first "<GUID>" on
-// (without "<GUID>" it ends at once, as the engine does) and serves commands on
+// (without "<GUID>" it ends at once, as the engine does), tells a starter that
+// handed it a link that it is ready, as the engine does, and serves commands on
 // its event loop until WM_CLOSE:
 //   1124  writes a session log in the log folder (one UTF-16LE line), replies 1131 with its path and then 1129 and
 //         answers 1; when told to answer 0 it replies 1130 instead, with the
@@ -27,14 +28,16 @@
 //   FERRY_TEST_ENGINE_LOSS       the 1126 commands to answer 2, the same way
 //   FERRY_TEST_ENGINE_TARGET_REFUSED  "1": a 1124 answered 0 refuses the target mailbox
 //   FERRY_TEST_ENGINE_NO_WINDOW  "1": record the start and end without a window
+//   FERRY_TEST_ENGINE_WINDOW_GATE  a file: the window opens only once it exists
 //
 // Recording: JSON lines, one object per event, appended as they happen (several
 // engines may share one file); every event carries the engine's "title":
-//   {"event":"start","title":"<GUID>{...}","pid":123}
+//   {"event":"start","title":"<GUID>{...}","pid":123,"link":true}
 //   {"event":"command","command":1126,"size":1801,"sender":true,"result":1,
 //    "fields":{...},"files":[...],"replies":[...]}
 //   {"event":"close"}
-// "sender": the command named a window to reply to. "fields" holds the decoded
+// "link": the engine was handed a link by its starter. "sender": the command
+// named a window to reply to. "fields" holds the decoded
 // record: 1124/1128 pstFolder, pstFileName, pstSplitSize (decimal text),
 // userName, password, serverName, targetAddress, targetMailbox, existingProfile,
 // folderFlag, exchange2013, manualProfile, reservedZero (bytes 7051-7054 are 0),
@@ -44,8 +47,6 @@
 // work folder when the command came, by name, as [{"name":..,"base64":..}].
 // A command that sent replies has "replies": [{"reply":1131,"result":..},...].
 
-#include "folder_change_wait.h"
-#include "platform/folders/user_folders.h"
 #include "platform/window/window_messages.h"
 
 #include <QByteArray>
@@ -127,47 +128,6 @@ public:
     }
     TestEngineControl(const TestEngineControl &) = delete;
     TestEngineControl &operator=(const TestEngineControl &) = delete;
-};
-
-// The pauses of the engine client in tests. A pause does not wait for its time:
-// it returns as soon as the window of an engine that started since the last
-// pause (by the recording) is open, or after `limit` when none opens. Pauses
-// that were asked for are noted.
-class EngineStartSleeper : public ferry::window::Sleeper
-{
-public:
-    explicit EngineStartSleeper(QString recordPath, std::chrono::milliseconds limit = std::chrono::seconds(10))
-        : m_recordPath(std::move(recordPath)), m_limit(limit)
-    {
-    }
-
-    void sleep(std::chrono::milliseconds duration) override
-    {
-        requested.push_back(duration);
-        // The test engine records its start before it opens its window, so the
-        // window's arrival in the runtime folder is the change to wait for.
-        FolderChangeWait changes(ferry::runtimeFolder().path);
-        changes.until(
-            [this] {
-                for (const QJsonObject &event : readRecording(m_recordPath)) {
-                    const QString title = event.value("title").toString();
-                    if (event.value("event").toString() == QLatin1String("start") && !m_seen.contains(title)
-                        && ferry::window::findWindow(title)) {
-                        m_seen.append(title);
-                        return true;
-                    }
-                }
-                return false;
-            },
-            m_limit);
-    }
-
-    std::vector<std::chrono::milliseconds> requested;
-
-private:
-    QString m_recordPath;
-    std::chrono::milliseconds m_limit;
-    QStringList m_seen;
 };
 
 // Pauses that return at once and are only noted.

@@ -2,7 +2,9 @@
 // Built as "Ferrypost" in a folder of its own, so that the engine client can start
 // it as the engine. Its interface and the file it writes are described in
 // engine_recording.h.
+#include "folder_change_wait.h"
 #include "platform/folders/user_folders.h"
+#include "platform/process/starter_link.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_messages.h"
 #include "shared/engine_messages.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -259,17 +262,25 @@ int main(int argc, char **argv)
         return 0;
     const QString title = commandLine.mid(marker);
     g_title = title;
-    record(QJsonObject { { "event", "start" }, { "pid", app.applicationPid() } });
+    QString error;
+    const std::unique_ptr<ferry::StartedLink> link = ferry::StartedLink::adopt(&error);
+    record(QJsonObject { { "event", "start" }, { "pid", app.applicationPid() }, { "link", bool(link) } });
     if (qEnvironmentVariable("FERRY_TEST_ENGINE_NO_WINDOW") == QLatin1String("1"))
         return 0;
+    const QString gate = qEnvironmentVariable("FERRY_TEST_ENGINE_WINDOW_GATE");
+    if (!gate.isEmpty()) {
+        FolderChangeWait changes(QFileInfo(gate).path());
+        changes.until([&gate] { return QFileInfo::exists(gate); }, std::chrono::minutes(1));
+    }
 
     EngineHandler handler;
-    QString error;
     const std::unique_ptr<WindowEndpoint> window = WindowEndpoint::open(handler, title, &error);
     if (!window) {
         record(QJsonObject { { "event", "error" }, { "text", error } });
         return 1;
     }
     handler.window = window.get();
+    if (link)
+        link->sayReady();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 //
 //   preview_screenshots <output folder>
 
+#include "platform/screen/offscreen_settings.h"
 #include "preview_samples.h"
 #include "wizard/controls/bitmaps.h"
 #include "wizard/controls/folder_tree_ctrl.h"
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ferry::leaveDesktopSettingsOffscreen();
     QApplication app(argc, argv);
     const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
 
