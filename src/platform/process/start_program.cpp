@@ -44,9 +44,16 @@ StartResult startDetached(QProcess &process, const QString &program, const QStri
 
 } // namespace
 
+std::unique_lock<std::mutex> holdProgramStarts()
+{
+    static std::mutex starts;
+    return std::unique_lock<std::mutex>(starts);
+}
+
 StartResult startProgram(const QString &program, const QStringList &arguments)
 {
     QProcess process;
+    const std::unique_lock<std::mutex> held = holdProgramStarts();
     return startDetached(process, program, arguments);
 }
 
@@ -54,7 +61,8 @@ StartResult startProgram(const QString &program, const QStringList &arguments, S
 {
     StartResult result;
     const int end = link.startedEnd();
-    // Inheritable for the start only.
+    // Inheritable for this start only: no other start of this process runs meanwhile.
+    const std::unique_lock<std::mutex> held = holdProgramStarts();
     if (end < 0 || ::fcntl(end, F_SETFD, 0) != 0) {
         result.error = QStringLiteral("Cannot start \"%1\": its link cannot be handed over: %2")
                            .arg(program, QString::fromLocal8Bit(std::strerror(end < 0 ? EBADF : errno)));
@@ -79,10 +87,13 @@ RunResult runProgram(const QString &program, const QStringList &arguments)
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.start(program, arguments);
-    if (!process.waitForStarted(-1)) {
-        result.error = QStringLiteral("Cannot start \"%1\": %2").arg(program, process.errorString());
-        return result;
+    {
+        const std::unique_lock<std::mutex> held = holdProgramStarts();
+        process.start(program, arguments);
+        if (!process.waitForStarted(-1)) {
+            result.error = QStringLiteral("Cannot start \"%1\": %2").arg(program, process.errorString());
+            return result;
+        }
     }
     result.started = true;
     process.waitForFinished(-1);

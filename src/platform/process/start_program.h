@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
+
 namespace ferry {
 
 class StarterLink;
@@ -36,6 +38,13 @@ struct RunResult {
     int exitCode = -1;
     QString error;
 };
+
+// Keeps every other start of a program by this process apart from the start of
+// a program that is handed a link: that link's end is inheritable while it is
+// started, and no other program may inherit it. Every start of this layer holds
+// it; code that starts a program through QProcess itself holds it around the
+// start (not while the program runs).
+std::unique_lock<std::mutex> holdProgramStarts();
 
 // Starts the program and waits, without time limit, until it has ended.
 // Blocks the calling thread; call it from a worker.

@@ -13,9 +13,8 @@
 // wait for commands that will never come.
 //
 // The started program's end can be inherited only from just before its start
-// until just after it. A program that another thread of the starter starts in
-// that moment inherits it as well; the starter then learns that the started
-// program ended unready only when that other program has ended too.
+// until just after it, and no other program of the starter is started in that
+// moment (holdProgramStarts of start_program.h), so no other program holds it.
 
 #include <QObject>
 #include <QString>
