@@ -101,7 +101,8 @@ bool CMainFrame::OnCreate()
     SetWaitDialog(m_pWaitDialog);
 
     m_imlTreeIcons = ferry::controls::MakeTreeImageList();
-    m_pPreviewSizeQuestion = new CPreviewSizeQuestion(this);
+    // The preview's question is withdrawn when the preview has been stopped.
+    m_pPreviewSizeQuestion = new CPreviewSizeQuestion(this, [this] { return m_notesSource.Stop().IsStopRequested(); });
     SetPreviewSizeQuestion(m_pPreviewSizeQuestion);
     m_notesSource.m_bShowViewsDefault =
         ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 0) != 0;
@@ -358,6 +359,10 @@ bool CMainFrame::OnClose()
                               MessageIcon::Question, MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return false;
+    // A preview still being built would write its files into the work folder
+    // after it has gone.
+    if (m_pMainView)
+        m_pMainView->StopWorkers();
     const ferry::FolderResult work = ferry::workFolder();
     if (work.ok())
         CFolderTool().DeleteFolderTree(work.path);

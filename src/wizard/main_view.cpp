@@ -29,6 +29,11 @@ CFerrymailView::CFerrymailView(CMainFrame &frame, QWidget *parent)
 CFerrymailView::~CFerrymailView()
 {
     // The saving run and the folder page's workers end before any page goes.
+    StopWorkers();
+}
+
+void CFerrymailView::StopWorkers()
+{
     m_pSavingPage->StopAndWait();
     m_pFolderPage->StopAndWait();
 }
