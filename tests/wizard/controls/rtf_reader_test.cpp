@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 using namespace ferry::controls;
 
 namespace {
@@ -292,4 +295,38 @@ TEST(RtfReader, AReadingChangesTheDocumentAsOftenWhateverItsLength)
         return changes;
     };
     EXPECT_EQ(changesOfReading(200), changesOfReading(10));
+}
+
+TEST(RtfReader, AReadingEndsOnceItsStopIsSet)
+{
+    QString plain;
+    richtext::Document body;
+    for (int i = 0; i < 20000; ++i) {
+        const QString line = QStringLiteral("Paragraph %1 of the body").arg(i);
+        plain += line + QStringLiteral("\r\n");
+        body.blocks.append(richtext::Paragraph{{Styled(line)}, richtext::Alignment::Left});
+    }
+    const QByteArray rtf = richtext::toRtf(body);
+    const struct {
+        const char *name;
+        std::function<RtfReading(QTextDocument *, const std::atomic<bool> *)> read;
+    } readings[] = {
+        {"plain text", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtf(plain, d, stop); }},
+        {"plain file", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtfFile(plain.toUtf8(), d, {}, stop); }},
+        {"RTF file", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtfFile(rtf, d, {}, stop); }},
+    };
+    for (const auto &reading : readings) {
+        SCOPED_TRACE(reading.name);
+        std::atomic<bool> stop{false};
+        QTextDocument whole;
+        EXPECT_TRUE(reading.read(&whole, &stop).complete);
+        EXPECT_EQ(BlockOf(whole, QStringLiteral("Paragraph 19999 ")).text(), QStringLiteral("Paragraph 19999 of the body"));
+        // Set before or while it reads (another thread may set it any time).
+        stop = true;
+        QTextDocument stopped;
+        const RtfReading result = reading.read(&stopped, &stop);
+        EXPECT_FALSE(result.complete);
+        EXPECT_EQ(result.problem, QStringLiteral("The reading was stopped."));
+        EXPECT_FALSE(stopped.toPlainText().contains(QStringLiteral("Paragraph 19999 ")));
+    }
 }
