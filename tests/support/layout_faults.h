@@ -40,8 +40,9 @@ private:
 };
 
 // What is wrong with the shown widgets inside the container, one sentence each:
-// a text that does not fit its label, button, check box, edit, box title or
-// list header; a widget that leaves its parent or overlaps a shown sibling.
+// a text that does not fit its label, button, check box, edit, box title, list
+// header, column caption or list cell (a cell whose tooltip holds its whole text
+// may cut it); a widget that leaves its parent or overlaps a shown sibling.
 // Plain containers (widgets, frames, group boxes, button boxes) are looked into;
 // lists, text views and other compound controls are checked as one.
 QStringList LayoutFaults(const QWidget *container);
