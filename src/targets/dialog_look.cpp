@@ -71,6 +71,16 @@ void FitColumnsToContents(QTreeView *list, std::initializer_list<int> least)
     }
 }
 
+void FitColumnsToContents(QTableView *list, std::initializer_list<int> least)
+{
+    int column = 0;
+    for (const int width : least) {
+        if (!list->isColumnHidden(column))
+            list->setColumnWidth(column, std::max(width, ColumnNeed(list, list->horizontalHeader(), column)));
+        ++column;
+    }
+}
+
 int StretchedColumnsWidth(const QTableView *list)
 {
     const QHeaderView *header = list->horizontalHeader();

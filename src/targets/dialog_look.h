@@ -35,6 +35,7 @@ void SetEnabled(std::initializer_list<QWidget *> widgets, bool enabled);
 // list's font, never narrower than its first design in `least` (pixels, one
 // width per column from the first).
 void FitColumnsToContents(QTreeView *list, std::initializer_list<int> least);
+void FitColumnsToContents(QTableView *list, std::initializer_list<int> least);
 
 // The width a list whose columns share it equally (QHeaderView::Stretch) needs
 // to show every column's caption and cells whole, also beside its vertical

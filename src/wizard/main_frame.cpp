@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -31,6 +32,8 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +70,7 @@ bool IsModifierKey(int key)
 CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Ferrymail"));
-    setMinimumSize(950, 500);
+    setMinimumSize(kMinimumSize);
     // The toolbar offers no context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
@@ -111,6 +114,7 @@ bool CMainFrame::OnCreate()
     auto *view = new CFerrymailView(*this);
     setCentralWidget(view);
     RestoreWindowState();
+    FitMinimumSize();
     qApp->installEventFilter(this);
     m_bCreated = true;
     return true;
@@ -384,6 +388,22 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     } else {
         event->ignore();
     }
+}
+
+void CMainFrame::FitMinimumSize()
+{
+    // What the bars take of the window's height is left to the pages.
+    layout()->activate();
+    const int bars = height() - centralWidget()->height();
+    setMinimumSize(kMinimumSize.width(),
+                   std::max(kMinimumSize.height(), bars + centralWidget()->minimumSizeHint().height()));
+}
+
+void CMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_pMainView)
+        FitMinimumSize();
 }
 
 void CMainFrame::SaveWindowState()

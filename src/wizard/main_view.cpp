@@ -47,6 +47,16 @@ void CFerrymailView::SelectPage(int index)
     ActivePage()->OnPageActivated();
 }
 
+QSize CFerrymailView::minimumSizeHint() const
+{
+    const int width = CMainFrame::kMinimumSize.width();
+    int height = 0;
+    for (const CFenraCommonBaseView *page :
+         std::initializer_list<const CFenraCommonBaseView *>{m_pSourcePage, m_pFolderPage, m_pSavingPage})
+        height = std::max(height, page->MinimumPageHeight(width));
+    return QSize(0, height);
+}
+
 CFenraCommonBaseView *CFerrymailView::ActivePage() const
 {
     return static_cast<CFenraCommonBaseView *>(currentWidget());

@@ -75,9 +75,13 @@ QString ListFault(const QAbstractItemView *view)
     if (!header)
         return QString();
     QStringList faults;
+    const QAbstractItemModel *model = view->model();
     if (header->isVisible() && header->height() < header->sizeHint().height())
         faults << QStringLiteral("header needs %1 px of height, has %2").arg(header->sizeHint().height()).arg(header->height());
-    const QAbstractItemModel *model = view->model();
+    // Below its header a list shows at least one row.
+    const int row = model && model->rowCount() > 0 ? view->sizeHintForRow(0) : view->fontMetrics().height();
+    if (header->isVisible() && view->height() < header->height() + row + 2 * view->frameWidth())
+        faults << QStringLiteral("shows no row below its header: %1 px high").arg(view->height());
     for (int column = 0; model && column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
@@ -204,7 +208,8 @@ void CollectFaults(const QWidget *container, QStringList *faults)
 
 QList<TestFont> TestFonts()
 {
-    // The font the application starts with, and the same family 3 points larger.
+    // The font the application starts with, the same family 3 points larger and
+    // at 15 points.
     const QFont normal = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     QFont larger = normal;
     if (normal.pointSizeF() > 0)
@@ -215,7 +220,9 @@ QList<TestFont> TestFonts()
         const QFontInfo shown(font);
         return QStringLiteral("%1, %2 px").arg(shown.family()).arg(shown.pixelSize());
     };
-    return {{name(normal), normal}, {name(larger), larger}};
+    QFont desktop = normal;
+    desktop.setPointSizeF(15);
+    return {{name(normal), normal}, {name(larger), larger}, {name(desktop), desktop}};
 }
 
 ScopedApplicationFont::ScopedApplicationFont(const QFont &font) : m_previous(QApplication::font())
