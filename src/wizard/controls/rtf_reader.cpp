@@ -983,10 +983,23 @@ qsizetype RtfStart(QStringView text)
     return text.mid(at).startsWith(QLatin1String("{\\rtf")) ? at : -1;
 }
 
-// Plain text with its line ends as paragraph breaks.
-QString PlainLines(QString text)
+// Plain text with its line ends (CR LF, CR, LF) as paragraph breaks, in one
+// pass over the text (a replacement of "\r\n" takes seconds for tens of
+// megabytes).
+QString PlainLines(const QString &text)
 {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    QString lines(text.size(), Qt::Uninitialized);
+    QChar *out = lines.data();
+    const QChar *in = text.constData();
+    const QChar *const end = in + text.size();
+    for (; in != end; ++in) {
+        if (*in != u'\r')
+            *out++ = *in;
+        else if (in + 1 == end || in[1] != u'\n')
+            *out++ = u'\n';
+    }
+    lines.truncate(out - lines.constData());
+    return lines;
 }
 
 // The document's content replaced by plain text, as QTextDocument::setPlainText

@@ -209,6 +209,9 @@ TEST(RtfReader, TextThatIsNotRtfIsShownAsItIs)
     const RtfReading reading = ReadRtf(QStringLiteral("Email Item \r\nSubject:Hi {\\b}\r\n"), &document);
     EXPECT_FALSE(reading.isRtf);
     EXPECT_EQ(document.toPlainText(), QStringLiteral("Email Item \nSubject:Hi {\\b}\n"));
+    // Every line end breaks the paragraph: CR LF, CR alone and LF.
+    ReadRtf(QStringLiteral("one\rtwo\r\nthree\nfour\r"), &document);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("one\ntwo\nthree\nfour\n"));
     EXPECT_TRUE(LooksLikeRtf(u"  {\\rtf1 x}"));
     EXPECT_FALSE(LooksLikeRtf(u"{\\rt"));
 }
