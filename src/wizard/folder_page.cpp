@@ -287,8 +287,8 @@ void C2FenraFolderTreeView::StartPreview(const PreviewRequest &request)
 void C2FenraFolderTreeView::PreviewThreadProc(CMainFrame *frame, PreviewBuild *build)
 {
     const NotesThreadScope notesThread;
-    build->text = frame->ShowItemPreview(build->request.noteId, &build->kind, &build->isHtml, &build->names, &build->sizes,
-                                         QString());
+    build->text = frame->ShowItemPreview(build->request.noteId, &build->kind, &build->isHtml, &build->names,
+                                         &build->sizes, QString());
 }
 
 void C2FenraFolderTreeView::FinishPreview()

@@ -77,7 +77,9 @@ QString ListFault(const QAbstractItemView *view)
     QStringList faults;
     const QAbstractItemModel *model = view->model();
     if (header->isVisible() && header->height() < header->sizeHint().height())
-        faults << QStringLiteral("header needs %1 px of height, has %2").arg(header->sizeHint().height()).arg(header->height());
+        faults << QStringLiteral("header needs %1 px of height, has %2")
+                      .arg(header->sizeHint().height())
+                      .arg(header->height());
     // Below its header a list shows at least one row.
     const int row = model && model->rowCount() > 0 ? view->sizeHintForRow(0) : view->fontMetrics().height();
     if (header->isVisible() && view->height() < header->height() + row + 2 * view->frameWidth())

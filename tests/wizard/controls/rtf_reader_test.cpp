@@ -315,7 +315,8 @@ TEST(RtfReader, AReadingEndsOnceItsStopIsSet)
         std::function<RtfReading(QTextDocument *, const std::atomic<bool> *)> read;
     } readings[] = {
         {"plain text", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtf(plain, d, stop); }},
-        {"plain file", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtfFile(plain.toUtf8(), d, {}, stop); }},
+        {"plain file",
+         [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtfFile(plain.toUtf8(), d, {}, stop); }},
         {"RTF file", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtfFile(rtf, d, {}, stop); }},
     };
     for (const auto &reading : readings) {
@@ -323,7 +324,8 @@ TEST(RtfReader, AReadingEndsOnceItsStopIsSet)
         std::atomic<bool> stop{false};
         QTextDocument whole;
         EXPECT_TRUE(reading.read(&whole, &stop).complete);
-        EXPECT_EQ(BlockOf(whole, QStringLiteral("Paragraph 19999 ")).text(), QStringLiteral("Paragraph 19999 of the body"));
+        EXPECT_EQ(BlockOf(whole, QStringLiteral("Paragraph 19999 ")).text(),
+                  QStringLiteral("Paragraph 19999 of the body"));
         // Set before or while it reads (another thread may set it any time).
         stop = true;
         QTextDocument stopped;
