@@ -1,20 +1,36 @@
 // Benchmark of the preview of a large rich-text body: the real wizard window,
-// offscreen, on a database. The folder page lists the file's folders and the
-// documents of "($All)"; then, timed, a click previews the document whose rich-text
-// body is the largest, the size question answered with OK, until the pane shows
-// the body, and on while the body is laid out. A timer of 1 ms on the
+// offscreen, on a database.
+//
+// First the preview itself: the folder page lists the file's folders and the
+// documents of "($All)"; then, timed, a click previews the document whose
+// rich-text body is the largest, the size question answered with OK, until the
+// pane shows the body, and on while the body is laid out. A timer of 1 ms on the
 // user-interface thread measures the longest time the window did not answer
-// meanwhile.
-//   preview [FILE]
-// Prints "preview N s" and "longest stall N ms" (goals: under 5 s, no stall of
-// 1,000 ms), with the time until the body was laid out to its end and the most
-// processor time the window's thread used within one stall. FILE is generated
-// with nsfgen when it does not exist: four mails of 8,000,000 characters each
-// besides the sample set of every kind (default "preview-8000000.nsf"). The
-// wizard's profile and user folders go to a temporary folder of their own.
+// meanwhile. Prints "preview N s" and "longest stall N ms" (goals: under 5 s
+// for 8,000,000 characters, no stall of 1,000 ms), with the time until the body
+// was laid out to its end and the most processor time the window's thread used
+// within one stall.
+//
+// Then the user leaves that preview, in a fresh window each time: by a sort of
+// the list by subject, a folder click ("($Inbox)"), Back and Exit, each once
+// while the preview's worker converts the body (just after the question) and
+// once while the body is read apart for the pane. One line each: whether the
+// header is right (the clicked document's after the sort, none after the folder
+// click, the page left after Back, the window gone after Exit), the questions
+// asked after the size question (goal 0), the preview files left in the work
+// and system temporary folders (goal none) and the longest stall from the click
+// on (goal under 1,000 ms; for Exit the time the closing took).
+//
+//   preview [--characters N] [FILE]
+// FILE is generated with nsfgen when it does not exist: besides the sample set
+// of every kind, four mails of N characters each, or one above 8,000,000
+// (default N 8,000,000, FILE "preview-N.nsf"). The wizard's profile and user
+// folders go to a temporary folder of their own.
 
 #include "common/bench_figures.h"
 #include "common/wizard_window_bench.h"
+#include "platform/folders/user_folders.h"
+#include "platform/msgbox/scripted_message_box.h"
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/controls/preview_size_warning_dlg.h"
@@ -24,6 +40,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -36,19 +53,23 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
 
-constexpr int kBodyCharacters = 8000000;
+constexpr int kDefaultCharacters = 8000000;
 const QString kFolder = QStringLiteral("($All)\\");
+const QString kOtherFolder = QStringLiteral("($Inbox)\\");
 
-bool Generate(const QString &path)
+bool Generate(const QString &path, int characters)
 {
-    std::printf("generating %s (4 mails of %d characters) ...\n", qPrintable(path), kBodyCharacters);
+    const int documents = characters > kDefaultCharacters ? 1 : 4;
+    std::printf("generating %s (%d mail(s) of %d characters) ...\n", qPrintable(path), documents, characters);
     return QProcess::execute(QStringLiteral(FERRY_NSFGEN),
-                             {QStringLiteral("mailbox"), path, QStringLiteral("--documents"), QStringLiteral("4"),
-                              QStringLiteral("--body-bytes"), QString::number(kBodyCharacters), QStringLiteral("--seed"),
+                             {QStringLiteral("mailbox"), path, QStringLiteral("--documents"), QString::number(documents),
+                              QStringLiteral("--body-bytes"), QString::number(characters), QStringLiteral("--seed"),
                               QStringLiteral("3")})
         == 0;
 }
@@ -92,59 +113,60 @@ int Fail(const char *what)
     return 1;
 }
 
-} // namespace
+// The wizard window on the folder page of the database, the documents of
+// "($All)" listed; the grid row (from 0) of the document.
+struct PreviewWindow {
+    std::unique_ptr<CMainFrame> frame = std::make_unique<CMainFrame>();
+    C2FenraFolderTreeView *page = nullptr;
+    int row = -1;
 
-int main(int argc, char **argv)
+    const char *Open(const QString &database, quint32 noteId)
+    {
+        const char *failure = nullptr;
+        page = bench::OpenFolderPage(*frame, database, &failure);
+        if (!page)
+            return failure;
+        page->OnFolderClicked(kFolder);
+        if (page->IsBusy() && !bench::WaitFor(page, &C2FenraFolderTreeView::listingFinished))
+            return "the documents were not listed";
+        CMailItemList &list = *page->ItemList();
+        for (int r = 1; r <= list.GetDataRowCount(); ++r)
+            if (list.GetRowData(r) == noteId)
+                row = r - 1;
+        if (row < 0)
+            return "the document is not listed in ($All)";
+        bench::Settle(200);
+        return nullptr;
+    }
+    void ClickRow() const
+    {
+        QTableView *grid = page->ItemList()->Grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+    }
+};
+
+int TimePreview(const QString &database, quint32 noteId, int characters)
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("preview-%1.nsf").arg(kBodyCharacters);
-    if (!QFileInfo::exists(file) && !Generate(file))
-        return Fail("nsfgen failed");
-    const QString database = QFileInfo(file).absoluteFilePath();
-    const std::optional<quint32> noteId = LargestRichTextBody(database);
-    if (!noteId)
-        return Fail("the file holds no document with a rich-text body");
-
-    QTemporaryDir privateFolders;
-    if (!privateFolders.isValid())
-        return Fail("no temporary folder");
-    bench::PrepareWizardProcess(privateFolders.path());
-    QApplication app(argc, argv);
-
-    CMainFrame frame;
-    const char *failure = nullptr;
-    C2FenraFolderTreeView *const page = bench::OpenFolderPage(frame, database, &failure);
-    if (!page)
+    PreviewWindow window;
+    if (const char *failure = window.Open(database, noteId))
         return Fail(failure);
-    page->OnFolderClicked(kFolder);
-    if (page->IsBusy() && !bench::WaitFor(page, &C2FenraFolderTreeView::listingFinished))
-        return Fail("the documents were not listed");
-    CMailItemList &list = *page->ItemList();
-    int row = 1;
-    while (row <= list.GetDataRowCount() && list.GetRowData(row) != *noteId)
-        ++row;
-    if (row > list.GetDataRowCount())
-        return Fail("the document is not listed in ($All)");
-    bench::Settle(200);
-
     QTimer answering;
     int answered = 0;
     AnswerSizeQuestionsWithOk(answering, &answered);
-    CItemPreviewPane &pane = *page->Preview();
+    CItemPreviewPane &pane = *window.page->Preview();
     bool shown = false;
     QObject::connect(&pane, &CItemPreviewPane::previewShown, [&shown] { shown = true; });
-    QTableView *grid = list.Grid();
 
     const bench::StallProbe probe;
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row - 1, 1)).center());
+    window.ClickRow();
     if (!shown && !bench::WaitFor(&pane, &CItemPreviewPane::previewShown))
         return Fail("the preview was not shown");
     const double previewSeconds = timer.nsecsElapsed() / 1e9;
     const QTextDocument *document = pane.RtfHost()->document();
     std::printf("size questions answered %d, characters shown %d\n", answered, document->characterCount());
-    if (document->characterCount() < kBodyCharacters / 100)
+    if (document->characterCount() < characters / 100)
         return Fail("the body was not shown");
 
     // The body is laid out after it is shown, a part at a time, and the scroll
@@ -162,6 +184,182 @@ int main(int argc, char **argv)
     std::printf("preview %.2f s\n", previewSeconds);
     std::printf("longest stall %.0f ms\n", probe.LongestMs());
     std::printf("processor time within a stall at most %.0f ms\n", probe.BusiestMs());
+    return 0;
+}
+
+// ---- Leaving the preview ----
+
+enum class Way { Sort, FolderClick, Back, Exit };
+enum class Phase { Converting, Reading };
+
+const char *WayName(Way way)
+{
+    switch (way) {
+    case Way::Sort: return "sort";
+    case Way::FolderClick: return "folder click";
+    case Way::Back: return "Back";
+    case Way::Exit: return "Exit";
+    }
+    return "";
+}
+
+// The preview's files found in the work folder and the system temporary folder.
+QStringList FilesLeft(const QString &workFolder, const QString &tempFolder)
+{
+    QStringList left;
+    for (const QString &path : {tempFolder + QStringLiteral("ch111.html"), workFolder + QStringLiteral("ch111.rtf"),
+                                workFolder + QStringLiteral("ch2111.rtf"), workFolder + QStringLiteral("TextFile1.txt")})
+        if (QFileInfo::exists(path))
+            left << QFileInfo(path).fileName();
+    return left;
+}
+
+int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
+{
+    // Asked for once here: asking for a folder makes it.
+    const QString workFolder = ferry::workFolder().path;
+    const QString tempFolder = ferry::systemTempFolder().path;
+    PreviewWindow window;
+    if (const char *failure = window.Open(database, noteId))
+        return Fail(failure);
+    C2FenraFolderTreeView &page = *window.page;
+    CItemPreviewPane &pane = *page.Preview();
+    CMailItemList &list = *page.ItemList();
+    const QString subject = list.GetCellText(window.row + 1, CMailItemList::ColumnSubject);
+    QTimer answering;
+    int answered = 0;
+    AnswerSizeQuestionsWithOk(answering, &answered);
+
+    // The way is taken as soon as the phase is reached.
+    bool taken = false;
+    int questionsBefore = 0;
+    double closingMs = 0, goneMs = 0;
+    bool closed = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool reached = phase == Phase::Converting
+            ? answered > 0 && page.IsPreviewing()
+            : !page.IsPreviewing() && pane.RtfHost()->IsReadingBody();
+        if (taken || !reached)
+            return;
+        taken = true;
+        questionsBefore = answered;
+        switch (way) {
+        case Way::Sort: {
+            QHeaderView *header = list.Grid()->horizontalHeader();
+            const QPoint subjectCaption(header->sectionViewportPosition(CMailItemList::ColumnSubject) + 10,
+                                        header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, subjectCaption);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, subjectCaption);
+            break;
+        }
+        case Way::FolderClick:
+            page.OnFolderClicked(kOtherFolder);
+            break;
+        case Way::Back:
+            page.OnBack();
+            break;
+        case Way::Exit: {
+            // The window closes, and the program ends: the window goes.
+            auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+            boxes->setDefaultAnswer(ferry::MessageAnswer::Yes);
+            ferry::MessageBoxService::setInstance(boxes);
+            QElapsedTimer closing;
+            closing.start();
+            window.frame->close();
+            closingMs = closing.nsecsElapsed() / 1e6;
+            closed = !window.frame->isVisible();
+            closing.restart();
+            window.frame.reset();
+            goneMs = closing.nsecsElapsed() / 1e6;
+            ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
+            break;
+        }
+        }
+    });
+
+    bool shown = false;
+    QObject::connect(&pane, &CItemPreviewPane::previewShown, [&shown] { shown = true; });
+    const bench::StallProbe probe;
+    watch.start();
+    window.ClickRow();
+    if (!QTest::qWaitFor([&] { return taken; }, bench::kWaitMs))
+        return Fail("the phase was not reached");
+    // What follows the way: the preview shown after the sort, the listing, and
+    // time for a body that would still show.
+    if (way == Way::Sort && !shown && !bench::WaitFor(&pane, &CItemPreviewPane::previewShown))
+        return Fail("the preview was not shown after the sort");
+    if (way != Way::Exit)
+        QTest::qWaitFor([&] { return !page.IsBusy() && !pane.RtfHost()->IsReadingBody(); }, bench::kWaitMs);
+    bench::Settle(1000);
+    watch.stop();
+
+    bool right = closed;
+    switch (way) {
+    case Way::Sort:
+        right = pane.Subject() == subject && pane.RtfHost()->document()->characterCount() > 1000;
+        break;
+    case Way::FolderClick:
+        right = pane.Subject().isEmpty() && pane.RtfHost()->document()->characterCount() < 1000
+            && list.GetDataRowCount() > 0;
+        break;
+    case Way::Back:
+        right = window.frame->MainView()->currentIndex() == 0 && !page.IsBusy();
+        break;
+    case Way::Exit:
+        break;
+    }
+    const QStringList left = FilesLeft(workFolder, tempFolder);
+    std::printf("%s while the body is %s: header %s, questions after the first %d, files left %s, "
+                "longest stall %.0f ms",
+                WayName(way), phase == Phase::Converting ? "converted" : "read apart", right ? "right" : "WRONG",
+                answered - questionsBefore, left.isEmpty() ? "none" : qPrintable(left.join(u' ')), probe.LongestMs());
+    if (way == Way::Exit)
+        std::printf(", closing %.0f ms, window gone after %.0f ms more", closingMs, goneMs);
+    std::printf("\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int characters = kDefaultCharacters;
+    QString file;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QLatin1String("--characters") && i + 1 < argc)
+            characters = QString::fromLocal8Bit(argv[++i]).toInt();
+        else
+            file = argument;
+    }
+    if (characters <= 0)
+        return Fail("--characters wants a number above 0");
+    if (file.isEmpty())
+        file = QStringLiteral("preview-%1.nsf").arg(characters);
+    if (!QFileInfo::exists(file) && !Generate(file, characters))
+        return Fail("nsfgen failed");
+    const QString database = QFileInfo(file).absoluteFilePath();
+    const std::optional<quint32> noteId = LargestRichTextBody(database);
+    if (!noteId)
+        return Fail("the file holds no document with a rich-text body");
+
+    QTemporaryDir privateFolders;
+    if (!privateFolders.isValid())
+        return Fail("no temporary folder");
+    bench::PrepareWizardProcess(privateFolders.path());
+    QApplication app(argc, argv);
+    // Exit closes a window after another; the benchmark goes on.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    if (const int failed = TimePreview(database, *noteId, characters))
+        return failed;
+    for (const Phase phase : {Phase::Converting, Phase::Reading})
+        for (const Way way : {Way::Sort, Way::FolderClick, Way::Back, Way::Exit})
+            if (const int failed = LeavePreview(database, *noteId, way, phase))
+                return failed;
     std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
     return 0;
 }

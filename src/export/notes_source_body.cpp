@@ -238,13 +238,19 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     if (richTextItem.isEmpty())
         return 1;
 
+    // A forced conversion is the preview's: a stop ends it between its long
+    // steps (the preview then removes what it wrote). A saving run's conversion
+    // always runs through; its loop stops between documents.
+    const auto previewStopped = [this, force] { return force && StopRequested(); };
     const QString bodyText = RichTextPlainText(document, richTextItem, richText);
     if (text)
         *text = bodyText;
-    if (!writeBodyFile(shared::kTextBodyFile, bodyText))
+    if (previewStopped() || !writeBodyFile(shared::kTextBodyFile, bodyText))
         return 0;
 
     if (m_nSavingMode == 2 || m_nSavingMode == 3 || force) {
+        if (previewStopped())
+            return 0;
         LNRTCursor start, end;
         try {
             if (richText.GetCursor(&start) != 0 || richText.GetEndCursor(&end) != 0)
@@ -258,6 +264,8 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             exported = richText.Export(ToLNString(exportPath), "nxrtf2.dll", start, end, "RTF") == 0;
         } catch (const LNStatusError &) {
         }
+        if (previewStopped())
+            return 0;
         // An export that cannot be opened and measured counts as failed; the
         // opened export is also the source of its copy.
         QFile exportFile;

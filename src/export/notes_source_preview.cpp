@@ -69,6 +69,17 @@ void WriteHtmlPreviewFile(const QString &path, const QString &html)
 
 } // namespace
 
+QString CNotesSource::LeaveStoppedPreview(LNDocument &document)
+{
+    // What the conversion wrote so far is nobody's.
+    RemoveItemWorkFiles();
+    try {
+        document.Close();
+    } catch (const LNStatusError &) {
+    }
+    return QString();
+}
+
 QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
                                        QStringList *attachmentSizes, const QString & /*reserved*/)
 {
@@ -134,10 +145,17 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
             if (type == LNITEMTYPE_RICHTEXT && readRichText(body, &richText)) {
                 readWholeText(richText);
                 // A large body takes long to convert: the user is asked first,
-                // unless the question was turned off.
+                // unless the question was turned off. A preview the user has
+                // left (a stop) asks nothing, and its question, when it was
+                // withdrawn unanswered, changes no answer.
                 if (richText.GetValueSize() > kLargePreviewSize && m_bAskLargePreview && m_pPreviewSizeQuestion) {
+                    if (StopRequested())
+                        return LeaveStoppedPreview(document);
                     bool dontShowAgain = false;
-                    m_bShowLargePreview = m_pPreviewSizeQuestion->Ask(&dontShowAgain) ? 1 : 0;
+                    const bool ok = m_pPreviewSizeQuestion->Ask(&dontShowAgain);
+                    if (StopRequested())
+                        return LeaveStoppedPreview(document);
+                    m_bShowLargePreview = ok ? 1 : 0;
                     m_bAskLargePreview = dontShowAgain ? 0 : 1;
                 }
                 const bool convert = richText.GetValueSize() <= kLargePreviewSize || m_bShowLargePreview;
@@ -150,6 +168,8 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
                     // The preview saves nothing: what the conversion lost is shown, not kept.
                     m_itemLosses.clear();
                     convertedText = text;
+                    if (StopRequested())
+                        return LeaveStoppedPreview(document);
                 }
             } else if (type == LNITEMTYPE_HTML) {
                 html = 1;

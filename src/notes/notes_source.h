@@ -234,6 +234,9 @@ public:
     // 1 calendar, 2 task, 3 contact, 4 journal, 5 group or other); *isHtml 1 for
     // an HTML body. The kind's field reader appends the attachments' names and
     // sizes. "" when stopped or when the document cannot be opened.
+    // A stop is seen before the large-body question, after it and during the
+    // body conversion: a stopped preview asks nothing more and leaves none of
+    // the files its conversion wrote.
     QString BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
                              QStringList *attachmentSizes, const QString &reserved);
     // The question asked before a large rich-text body is converted for the
@@ -242,6 +245,11 @@ public:
 
 protected:
     IPreviewSizeQuestion *m_pPreviewSizeQuestion = nullptr;
+
+private:
+    // The end of a stopped preview: the conversion's files go, the document is
+    // closed; "".
+    QString LeaveStoppedPreview(LNDocument &document);
 
 public:
     // ==== End of conversion and saving ====

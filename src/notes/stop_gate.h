@@ -31,6 +31,9 @@ public:
     // The poll of a worker: waits while the gate is held, then tells whether a stop
     // was requested.
     bool Poll();
+    // Whether a stop was requested, without waiting at a hold: for the thread
+    // that holds the gate.
+    bool IsStopRequested() const { return m_stop.load(); }
 
 private:
     std::atomic<bool> m_stop{false};

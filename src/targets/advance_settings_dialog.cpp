@@ -99,6 +99,9 @@ CDlgAdvanceSettings::CDlgAdvanceSettings(CJobSettings *frame, QWidget *parent) :
         { QStringLiteral("Lotus Notes Folders"), QStringLiteral("Outlook Folders") });
     m_folderNames->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                                    | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // The lists are as wide as their captions need in the dialog's font.
+    for (QTableWidget *list : {m_defaultFolders, m_folderNames})
+        list->setMinimumWidth(StretchedColumnsWidth(list));
     m_folderNames->setContextMenuPolicy(Qt::CustomContextMenu);
 
     const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Accept);

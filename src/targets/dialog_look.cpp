@@ -2,9 +2,25 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+// What a column needs: its caption's width and its widest cell's.
+int ColumnNeed(const QAbstractItemView *list, const QHeaderView *header, int column)
+{
+    return std::max(header->isHidden() ? 0 : header->sectionSizeHint(column), list->sizeHintForColumn(column));
+}
+
+} // namespace
 
 void PaintDialogWhite(QWidget *dialog)
 {
@@ -43,4 +59,37 @@ void SetEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
 {
     for (QWidget *widget : widgets)
         widget->setEnabled(enabled);
+}
+
+void FitColumnsToContents(QTreeView *list, std::initializer_list<int> least)
+{
+    int column = 0;
+    for (const int width : least) {
+        if (!list->isColumnHidden(column))
+            list->setColumnWidth(column, std::max(width, ColumnNeed(list, list->header(), column)));
+        ++column;
+    }
+}
+
+void FitColumnsToContents(QTableView *list, std::initializer_list<int> least)
+{
+    int column = 0;
+    for (const int width : least) {
+        if (!list->isColumnHidden(column))
+            list->setColumnWidth(column, std::max(width, ColumnNeed(list, list->horizontalHeader(), column)));
+        ++column;
+    }
+}
+
+int StretchedColumnsWidth(const QTableView *list)
+{
+    const QHeaderView *header = list->horizontalHeader();
+    int widest = 0;
+    for (int column = 0; column < header->count(); ++column)
+        widest = std::max(widest, ColumnNeed(list, header, column));
+    // The vertical scroll bar, which a list too short for its rows shows, takes its share.
+    const int scrollBar = list->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+        ? 0
+        : list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    return widest * header->count() + 2 * list->frameWidth() + scrollBar;
 }

@@ -26,6 +26,10 @@ using ferry::showMessageBox;
 
 namespace {
 
+// The date range list's columns at their smallest; as wide as their captions
+// and dates need in a larger font.
+constexpr int kDateColumnWidth = 100;
+
 const QString kAllFolderHelp = QStringLiteral(
     "What is \"All\" folder? Here All folder is a folder which is viewed as \"All Documents\" folder in Lotus "
     "Notes. \"All Documents\" folder contains all of your mail, drafts, calendar, to-do entries, etc ");
@@ -82,6 +86,7 @@ CItemFilterDialog::CItemFilterDialog(bool dateSwitch, const QString &skipAllText
     m_dateList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_dateList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dateList->setShowGrid(true);
+    FitColumnsToContents(m_dateList, {kDateColumnWidth, kDateColumnWidth});
     m_remove = new QPushButton(QStringLiteral("Remove"), m_dateGroup);
     m_removeAll = new QPushButton(QStringLiteral("Remove All"), m_dateGroup);
     auto *dates = new QGridLayout(m_dateGroup);
@@ -164,6 +169,7 @@ void CItemFilterDialog::InsertDateRange()
     m_dateList->insertRow(0);
     m_dateList->setItem(0, 0, dateItem(start));
     m_dateList->setItem(0, 1, dateItem(end));
+    FitColumnsToContents(m_dateList, {kDateColumnWidth, kDateColumnWidth});
 }
 
 void CItemFilterDialog::RemoveSelectedRanges()

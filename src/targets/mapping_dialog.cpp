@@ -186,9 +186,6 @@ void CMappingDlg::Initialise()
         m_list->setHeaderLabels({QStringLiteral("File Path"), QStringLiteral("Source Mailbox"),
                                  QStringLiteral("Target Mailbox"), QStringLiteral("Target Email"),
                                  QStringLiteral("LegacyDN"), QStringLiteral("File Server")});
-        const int widths[] = {200, 130, 130, 160, 160, 130};
-        for (int column = 0; column < 6; ++column)
-            m_list->setColumnWidth(column, widths[column]);
         m_mapAutomatically->setText(QStringLiteral("Map automatically"));
         m_mapping->show();
         m_getTargetList->show();
@@ -205,9 +202,8 @@ void CMappingDlg::Initialise()
     } else {
         m_list->setHeaderLabels(
             {QStringLiteral("Source NSF File"), QStringLiteral("Target PST File"), QStringLiteral("File Server")});
-        for (int column = 0; column < 3; ++column)
-            m_list->setColumnWidth(column, 280);
     }
+    FitColumns();
 
     for (qsizetype i = 0; i < m_arrSources.size(); ++i) {
         const QString &source = m_arrSources[i];
@@ -244,11 +240,21 @@ QString CMappingDlg::Cell(int row, int column) const
 void CMappingDlg::SetCell(int row, int column, const QString &text)
 {
     m_list->topLevelItem(row)->setText(column, text);
+    FitColumns();
 }
 
 void CMappingDlg::AppendRow(const QStringList &cells)
 {
     new QTreeWidgetItem(m_list, cells);
+    FitColumns();
+}
+
+void CMappingDlg::FitColumns()
+{
+    if (IsMailboxMode())
+        FitColumnsToContents(m_list, {200, 130, 130, 160, 160, 130});
+    else
+        FitColumnsToContents(m_list, {280, 280, 280});
 }
 
 void CMappingDlg::BrowseFolder()

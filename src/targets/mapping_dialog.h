@@ -102,6 +102,9 @@ private:
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString &text);
     void AppendRow(const QStringList &cells);
+    // The columns as wide as their captions and cells need (at least their
+    // first design widths).
+    void FitColumns();
 
     CJobSettings &m_frame;
     HelperSetup m_helpers;

@@ -92,8 +92,6 @@ CTargetMailboxDlg::CTargetMailboxDlg(QWidget *parent) : QDialog(parent)
         QStringLiteral("Target Legacy DN") });
     m_list->setColumnHidden(0, true);
     m_list->setColumnHidden(3, true);
-    m_list->setColumnWidth(1, 140);
-    m_list->setColumnWidth(2, 170);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto *searchRow = new QTreeWidgetItem(m_list);
@@ -104,6 +102,7 @@ CTargetMailboxDlg::CTargetMailboxDlg(QWidget *parent) : QDialog(parent)
         filter->SetPromptText(kSearchPrompt);
         connect(filter, &QLineEdit::textChanged, this, &CTargetMailboxDlg::ApplyFilter);
     }
+    FitColumns();
 
     const DialogButtons buttons = NewDialogButtons(this, QStringLiteral("OK"), DefaultButton::Cancel);
     m_ok = buttons.accept;
@@ -166,6 +165,17 @@ void CTargetMailboxDlg::ApplyFilter()
             continue;
         new QTreeWidgetItem(m_list, {QString(), row.GetText(kNameSlot), row.GetText(kEmailSlot),
                                      row.GetText(kLegacyDnSlot)});
+    }
+    FitColumns();
+}
+
+void CTargetMailboxDlg::FitColumns()
+{
+    FitColumnsToContents(m_list, {0, 140, 170});
+    // The search boxes stay over their cells.
+    if (m_nameFilter->parentWidget() == m_list->viewport()) {
+        m_nameFilter->setGeometry(m_list->visualRect(m_list->model()->index(0, 1)));
+        m_emailFilter->setGeometry(m_list->visualRect(m_list->model()->index(0, 2)));
     }
 }
 

@@ -53,6 +53,9 @@ protected:
 private:
     void Fill();
     void ApplyFilter();
+    // The name and address columns as wide as their captions and rows need
+    // (at least 140 and 170 pixels).
+    void FitColumns();
 
     int m_nMode = 2;
     const CShellObjectList *m_pRecords = nullptr;

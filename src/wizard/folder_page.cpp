@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -256,22 +257,27 @@ void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
 {
     if (IsListing())
         return;
+    // The header is taken now: the list may be sorted while the preview is built.
+    PreviewRequest request;
+    request.noteId = noteId;
+    request.subject = m_itemList->GetCellText(row, CMailItemList::ColumnSubject);
+    request.sender = m_itemList->GetCellText(row, CMailItemList::ColumnFrom);
+    request.date = m_itemList->GetCellText(row, CMailItemList::ColumnDate);
     if (m_pPreviewThread) {
-        m_nextPreview = std::make_pair(noteId, row);
+        m_nextPreview = request;
         return;
     }
-    StartPreview(noteId, row);
+    StartPreview(request);
 }
 
-void C2FenraFolderTreeView::StartPreview(quint32 noteId, int row)
+void C2FenraFolderTreeView::StartPreview(const PreviewRequest &request)
 {
     // No listing runs, so a stop still in place was meant for one that is over.
     Frame().ClearStop();
     ClearPreviewTexts();
     m_preview->ShowStatus(CItemPreviewPane::StatusGenerating);
     m_previewBuild = PreviewBuild();
-    m_previewBuild.noteId = noteId;
-    m_previewBuild.row = row;
+    m_previewBuild.request = request;
     m_pPreviewThread = QThread::create(&C2FenraFolderTreeView::PreviewThreadProc, &Frame(), &m_previewBuild);
     m_pPreviewThread->setObjectName(QStringLiteral("preview"));
     connect(m_pPreviewThread, &QThread::finished, this, &C2FenraFolderTreeView::OnPreviewEnded, Qt::QueuedConnection);
@@ -281,8 +287,8 @@ void C2FenraFolderTreeView::StartPreview(quint32 noteId, int row)
 void C2FenraFolderTreeView::PreviewThreadProc(CMainFrame *frame, PreviewBuild *build)
 {
     const NotesThreadScope notesThread;
-    build->text = frame->ShowItemPreview(build->noteId, &build->kind, &build->isHtml, &build->names, &build->sizes,
-                                         QString());
+    build->text = frame->ShowItemPreview(build->request.noteId, &build->kind, &build->isHtml, &build->names,
+                                         &build->sizes, QString());
 }
 
 void C2FenraFolderTreeView::FinishPreview()
@@ -302,8 +308,9 @@ void C2FenraFolderTreeView::OnPreviewEnded()
     FinishPreview();
     if (m_nextPreview) {
         // A document clicked meanwhile: its preview replaces this one.
-        const auto [noteId, row] = *std::exchange(m_nextPreview, std::nullopt);
-        StartPreview(noteId, row);
+        RemovePreviewFiles();
+        const PreviewRequest next = *std::exchange(m_nextPreview, std::nullopt);
+        StartPreview(next);
         return;
     }
     const PreviewBuild &built = m_previewBuild;
@@ -311,10 +318,12 @@ void C2FenraFolderTreeView::OnPreviewEnded()
     m_preview->SetKind(built.kind);
     const bool header = built.kind == CItemPreviewPane::KindMail || built.kind == CItemPreviewPane::KindJournal;
     m_preview->SetPreviewText(built.text);
-    m_preview->SetSubject(header ? m_itemList->GetCellText(built.row, 1) : QString());
-    m_preview->SetSender(header ? m_itemList->GetCellText(built.row, 0) : QString());
-    m_preview->SetDate(header ? m_itemList->GetCellText(built.row, 2) : QString());
+    m_preview->SetSubject(header ? built.request.subject : QString());
+    m_preview->SetSender(header ? built.request.sender : QString());
+    m_preview->SetDate(header ? built.request.date : QString());
     m_preview->ShowPreview(built.text, built.names, built.sizes, built.isHtml);
+    // The pane has what it shows.
+    RemovePreviewFiles();
 }
 
 // ---- Stop, Migrate, Back ----
@@ -348,10 +357,18 @@ void C2FenraFolderTreeView::StopPreview()
     Frame().RequestStop();
     FinishPreview();
     m_nextPreview.reset();
+    // A preview that ended before it saw the stop is not shown either.
+    RemovePreviewFiles();
     ClearPreviewTexts();
     m_preview->ShowStatus(CItemPreviewPane::StatusNoBody);
     // The stop has been seen; left in place it would refuse the next preview.
     Frame().ClearStop();
+}
+
+void C2FenraFolderTreeView::RemovePreviewFiles()
+{
+    CItemPreviewPane::RemovePreviewFiles();
+    Frame().RemovePreviewWorkFiles();
 }
 
 void C2FenraFolderTreeView::Finish(QThread *&thread)
@@ -389,6 +406,8 @@ void C2FenraFolderTreeView::OnExport()
 
 void C2FenraFolderTreeView::OnBack()
 {
+    // The source page may use the Notes source at once (the Domino server search).
+    StopPreview();
     Frame().GoToPreviousPage(1);
 }
 

@@ -12,14 +12,20 @@
 // The workers (FolderEnumThreadProc, ItemListThreadProc, PreviewThreadProc)
 // share the frame's Notes source, so only one runs at a time: while a listing
 // runs, the tree, the list and the buttons that would start another are
-// disabled; while any runs, Migrate is refused, and the saving page waits for
-// them (StopAndWait) before its run starts. A document clicked while a preview
-// is built is previewed next, instead of the one being built. Stop (the
-// wait dialog's button or T) asks first and holds the workers at their next test
-// of the stop flag while the question is open; a listing clears the stop when it
-// ends, so the next preview is built. The workers never touch a widget: what
-// they change goes through the controls' thread-safe calls, and the rest is done
-// on the user-interface thread when they have ended, which also gives the focus
+// disabled, and Migrate is refused; the saving page waits for them
+// (StopAndWait) before its run starts. A document clicked while a preview is
+// built is previewed next, instead of the one being built; the preview shows
+// the subject, sender and date its row had when it was clicked, whatever the
+// list's order is by then. What leaves a preview being built (a folder click,
+// the view switch, Migrate, Back, closing the window) stops it: the worker sees
+// the stop before the large-preview question and between the long steps of the
+// conversion, a question not yet shown is withdrawn, the page waits for the
+// worker and removes the files the preview wrote. Stop (the wait dialog's
+// button or T) asks first and holds the workers at their next test of the stop
+// flag while the question is open; a listing clears the stop when it ends, so
+// the next preview is built. The workers never touch a widget: what they
+// change goes through the controls' thread-safe calls, and the rest is done on
+// the user-interface thread when they have ended, which also gives the focus
 // back to the control that had it when the listing started.
 
 #include "wizard/wizard_page.h"
@@ -28,7 +34,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <utility>
 
 class CFolderTreeCtrl;
 class CItemPreviewPane;
@@ -55,8 +60,9 @@ public:
     // Asks the page's workers to stop and waits until they have ended.
     void StopAndWait();
     // A listing or preview worker runs.
-    bool IsBusy() const { return IsListing() || m_pPreviewThread; }
+    bool IsBusy() const { return IsListing() || IsPreviewing(); }
     bool IsListing() const { return m_pFolderThread || m_pItemThread; }
+    bool IsPreviewing() const { return m_pPreviewThread; }
 
     // ---- What the user does ----
     void OnFolderClicked(const QString &path);
@@ -82,10 +88,14 @@ private:
     // *listingError) and the item listing of one folder.
     static void FolderEnumThreadProc(CMainFrame *frame, QString *listingError);
     static void ItemListThreadProc(CMainFrame *frame, CMailItemList *list, QString folder);
+    // A document clicked for a preview, with the header texts of its row then.
+    struct PreviewRequest {
+        quint32 noteId = 0;
+        QString subject, sender, date;
+    };
     // A document's preview as the Notes source builds it.
     struct PreviewBuild {
-        quint32 noteId = 0;
-        int row = 0;
+        PreviewRequest request;
         int kind = 5;
         int isHtml = 0;
         QStringList names, sizes;
@@ -96,14 +106,18 @@ private:
     void StartFolderListing();
     void OnFolderListingEnded();
     void OnItemListingEnded();
-    void StartPreview(quint32 noteId, int row);
+    void StartPreview(const PreviewRequest &request);
     void OnPreviewEnded();
     // Waits for the preview's worker, which may be waiting for the large-preview
-    // question: that is asked meanwhile.
+    // question: that is answered meanwhile (withdrawn when the preview was
+    // stopped, so nothing shows).
     void FinishPreview();
     // Stops a preview being built, if any, and waits for its worker; the pane
     // then says that the preview was stopped.
     void StopPreview();
+    // Removes what a preview wrote: the files the pane reads and the rest of
+    // the body conversion's files.
+    void RemovePreviewFiles();
     // The page back to idle once a listing's worker has ended.
     void EndFolderListing(bool tellError);
     void EndItemListing();
@@ -127,7 +141,7 @@ private:
     QThread *m_pItemThread = nullptr;
     QThread *m_pPreviewThread = nullptr;
     PreviewBuild m_previewBuild;   // written by the preview worker before it ends
-    std::optional<std::pair<quint32, int>> m_nextPreview; // note id and row clicked meanwhile
+    std::optional<PreviewRequest> m_nextPreview; // clicked while a preview was built
 
     QString m_strSelectedFolder;
     QString m_strListingError;  // written by the folder worker before it ends

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -31,6 +32,8 @@
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,7 +70,7 @@ bool IsModifierKey(int key)
 CMainFrame::CMainFrame(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Ferrymail"));
-    setMinimumSize(950, 500);
+    setMinimumSize(kMinimumSize);
     // The toolbar offers no context menu.
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
@@ -101,7 +104,8 @@ bool CMainFrame::OnCreate()
     SetWaitDialog(m_pWaitDialog);
 
     m_imlTreeIcons = ferry::controls::MakeTreeImageList();
-    m_pPreviewSizeQuestion = new CPreviewSizeQuestion(this);
+    // The preview's question is withdrawn when the preview has been stopped.
+    m_pPreviewSizeQuestion = new CPreviewSizeQuestion(this, [this] { return m_notesSource.Stop().IsStopRequested(); });
     SetPreviewSizeQuestion(m_pPreviewSizeQuestion);
     m_notesSource.m_bShowViewsDefault =
         ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 0) != 0;
@@ -110,6 +114,7 @@ bool CMainFrame::OnCreate()
     auto *view = new CFerrymailView(*this);
     setCentralWidget(view);
     RestoreWindowState();
+    FitMinimumSize();
     qApp->installEventFilter(this);
     m_bCreated = true;
     return true;
@@ -358,6 +363,10 @@ bool CMainFrame::OnClose()
                               MessageIcon::Question, MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return false;
+    // A preview still being built would write its files into the work folder
+    // after it has gone.
+    if (m_pMainView)
+        m_pMainView->StopWorkers();
     const ferry::FolderResult work = ferry::workFolder();
     if (work.ok())
         CFolderTool().DeleteFolderTree(work.path);
@@ -379,6 +388,22 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     } else {
         event->ignore();
     }
+}
+
+void CMainFrame::FitMinimumSize()
+{
+    // What the bars take of the window's height is left to the pages.
+    layout()->activate();
+    const int bars = height() - centralWidget()->height();
+    setMinimumSize(kMinimumSize.width(),
+                   std::max(kMinimumSize.height(), bars + centralWidget()->minimumSizeHint().height()));
+}
+
+void CMainFrame::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_pMainView)
+        FitMinimumSize();
 }
 
 void CMainFrame::SaveWindowState()

@@ -40,6 +40,9 @@ class CMainFrame : public QMainWindow, public CMainFrameCore
 {
     Q_OBJECT
 public:
+    // The window at its smallest, with a font that needs no more.
+    static constexpr QSize kMinimumSize{950, 500};
+
     explicit CMainFrame(QWidget *parent = nullptr);
     // Stops the pages' workers and waits for them before the Notes source and the
     // target session go.
@@ -115,9 +118,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The smallest size: kMinimumSize, taller where the pages' texts in the
+    // window's font need more.
+    void FitMinimumSize();
     void CreateCommandBars();
     void SaveWindowState();
     void RestoreWindowState();

@@ -60,6 +60,11 @@ QString CMainFrameCore::ShowItemPreview(NOTEID noteId, int *previewCode, int *is
     return m_notesSource.BuildItemPreview(noteId, previewCode, isHtml, attachmentNames, attachmentSizes, reserved);
 }
 
+void CMainFrameCore::RemovePreviewWorkFiles()
+{
+    m_notesSource.RemoveItemWorkFiles();
+}
+
 // ---- Target and saving ----
 
 CTargetSession *CMainFrameCore::GetTargetSession() const

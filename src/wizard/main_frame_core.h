@@ -67,6 +67,9 @@ public:
     // CNotesSource::BuildItemPreview. Works before any saving run.
     QString ShowItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
                             QStringList *attachmentSizes, const QString &reserved);
+    // Removes the files the last preview's body conversion wrote into the work
+    // folder; only while no worker uses the Notes source.
+    void RemovePreviewWorkFiles();
 
     // ---- Target and saving ----
 

@@ -29,6 +29,11 @@ CFerrymailView::CFerrymailView(CMainFrame &frame, QWidget *parent)
 CFerrymailView::~CFerrymailView()
 {
     // The saving run and the folder page's workers end before any page goes.
+    StopWorkers();
+}
+
+void CFerrymailView::StopWorkers()
+{
     m_pSavingPage->StopAndWait();
     m_pFolderPage->StopAndWait();
 }
@@ -40,6 +45,16 @@ void CFerrymailView::SelectPage(int index)
         return;
     setCurrentIndex(page);
     ActivePage()->OnPageActivated();
+}
+
+QSize CFerrymailView::minimumSizeHint() const
+{
+    const int width = CMainFrame::kMinimumSize.width();
+    int height = 0;
+    for (const CFenraCommonBaseView *page :
+         std::initializer_list<const CFenraCommonBaseView *>{m_pSourcePage, m_pFolderPage, m_pSavingPage})
+        height = std::max(height, page->MinimumPageHeight(width));
+    return QSize(0, height);
 }
 
 CFenraCommonBaseView *CFerrymailView::ActivePage() const

@@ -23,9 +23,14 @@ public:
     explicit CFerrymailView(CMainFrame &frame, QWidget *parent = nullptr);
     ~CFerrymailView() override;
 
+    // Stops the pages' workers (the saving run, the folder page's listings and
+    // preview) and waits for them.
+    void StopWorkers();
     // Shows page `index` (0, 1, 2; clamped into that range) and activates it.
     void SelectPage(int index);
     CFenraCommonBaseView *ActivePage() const;
+    // As tall as the tallest page needs at the frame's smallest width.
+    QSize minimumSizeHint() const override;
 
     C1FenraWelcomeView *SourcePage() const { return m_pSourcePage; }
     C2FenraFolderTreeView *FolderPage() const { return m_pFolderPage; }

@@ -82,6 +82,8 @@ C3FenraSaveNsfToPst::C3FenraSaveNsfToPst(CMainFrame &frame, QWidget *parent)
     m_lstFiles->setColumnWidth(ServerColumn, kServerWidth);
     m_lstFiles->header()->setStretchLastSection(false);
     m_lstFiles->setWordWrap(true);
+    // A long path keeps its file name in sight; the tooltip holds it whole.
+    m_lstFiles->setTextElideMode(Qt::ElideMiddle);
     m_lstFiles->viewport()->installEventFilter(this);
 
     m_lnkViewLogs->setObjectName(QStringLiteral("viewLogs"));
@@ -368,6 +370,7 @@ void C3FenraSaveNsfToPst::ShowFileRows(const QStringList &paths, const QStringLi
         for (int i = 0; i < paths.size(); ++i) {
             auto *row = new QTreeWidgetItem(m_lstFiles, {paths[i], QString(), servers.value(i)});
             row->setIcon(NameColumn, FileIcon(icons, paths[i]));
+            row->setToolTip(NameColumn, paths[i]);
             ShowStatus(row, QStringLiteral("Pending"));
         }
         m_lstFiles->show();

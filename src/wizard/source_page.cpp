@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,11 +157,12 @@ void C1FenraWelcomeView::resizeEvent(QResizeEvent *event)
         PlaceControls();
 }
 
-void C1FenraWelcomeView::PlaceControls()
+std::vector<std::pair<QWidget *, QRect>> C1FenraWelcomeView::StandardPlaces(QSize page) const
 {
-    const int cx = width(), cy = height();
-    const auto place = [](QWidget *widget, int left, int top, int right, int bottom) {
-        widget->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    const int cx = page.width(), cy = page.height();
+    std::vector<std::pair<QWidget *, QRect>> places;
+    const auto place = [&places](QWidget *widget, int left, int top, int right, int bottom) {
+        places.emplace_back(widget, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     };
 
     // The file buttons share the row left of Preview: at their own widths from
@@ -172,7 +174,7 @@ void C1FenraWelcomeView::PlaceControls()
         int width;
         int gapAfter;
     } row[] = {{m_btnAddFiles, 180, 7}, {m_btnAddDomino, 225, 7}, {m_btnSmartCloud, 167, 11}, {m_btnRemove, 123, 0}};
-    QRect preview = PreviewButton()->geometry();
+    QRect preview = PreviewButtonPlace(page);
     const int rowRight = preview.left() - 5, rowLeft = std::max(cx - 880, kContentLeft);
     int gaps = 0, widths = 0;
     for (const auto &b : row) {
@@ -192,13 +194,13 @@ void C1FenraWelcomeView::PlaceControls()
     for (size_t i = 0; i < std::size(row); ++i)
         place(row[i].button, lefts[i], 10, rights[i], 10 + rowHeight);
     preview.setHeight(std::max(preview.height(), rowHeight + 1));
-    PreviewButton()->setGeometry(preview);
+    places.emplace_back(PreviewButton(), preview);
 
     // The texts below the list, stacked from the bottom up. Beside the Migrate
     // button they end left of it, above it at the list's right edge; a row is as
     // tall as its texts need at their widths, and the list takes what is left
     // above them.
-    const QRect next = NextButton()->geometry();
+    const QRect next = NextButtonPlace(page);
     const int headings = std::max({m_lblSource->sizeHint().width(), m_lblTarget->sizeHint().width(),
                                    m_lblMapping->sizeHint().width()});
     const int text = std::max(296, 230 + headings + 8);
@@ -216,6 +218,31 @@ void C1FenraWelcomeView::PlaceControls()
     const int targetTop = placeRow(m_lblTarget, m_lblTargetText, mappingTop - 3);
     const int sourceTop = placeRow(m_lblSource, m_lblSourceText, targetTop - 3);
     place(m_lstSources, kContentLeft, preview.bottom() + 7, cx - 35, sourceTop - 11);
+    return places;
+}
+
+int C1FenraWelcomeView::MinimumPageHeight(int width) const
+{
+    // Everything but the list has its height at a width; the list takes what
+    // the page's height leaves, and shows at least its header and two rows.
+    constexpr int kProbeHeight = 2000;
+    int listHeight = 0;
+    for (const auto &[widget, place] : StandardPlaces(QSize(width, kProbeHeight)))
+        if (widget == m_lstSources)
+            listHeight = place.height();
+    const int row = std::max(m_lstSources->fontMetrics().height(), m_lstSources->iconSize().height()) + 4;
+    const int leastList = m_lstSources->header()->sizeHint().height() + 2 * row + 2 * m_lstSources->frameWidth();
+    return std::max(CFenraCommonBaseView::MinimumPageHeight(width), kProbeHeight - listHeight + leastList);
+}
+
+void C1FenraWelcomeView::PlaceControls()
+{
+    const int cx = width(), cy = height();
+    const auto place = [](QWidget *widget, int left, int top, int right, int bottom) {
+        widget->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    };
+    for (const auto &[widget, rect] : StandardPlaces(size()))
+        widget->setGeometry(rect);
 
     // The Advanced Mode's controls: the mode choice and the CSV row above the job list.
     const int h = cy - cy / 2;

@@ -18,7 +18,11 @@
 
 #include "wizard/wizard_page.h"
 
+#include <QRect>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 class CHoverBitmapButton;
 class CShellIcons;
@@ -66,11 +70,17 @@ public:
     CToolButton *AddDominoButton() const { return m_btnAddDomino; }
     CToolButton *RemoveButton() const { return m_btnRemove; }
 
+    // The step panel's height, or the height at which the file list still shows
+    // its header and two rows below the buttons and above the texts.
+    int MinimumPageHeight(int width) const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void CreateAdvancedControls();
+    // Where the Standard Mode's controls go on a page of that size.
+    std::vector<std::pair<QWidget *, QRect>> StandardPlaces(QSize page) const;
     void PlaceControls();
     // The list the shared commands act on: the job list in Advanced Mode.
     QTreeWidget *ListInUse() const;

@@ -73,6 +73,7 @@ constexpr int kStepTitleTop = 20;
 constexpr int kStepTitleHeight = 20;
 constexpr int kStepDescriptionHeight = 65;
 constexpr int kStepPitch = 85;
+constexpr int kStepPanelMargin = 10;
 
 // The navigation buttons at their smallest, and the gap between two of them.
 constexpr QSize kNavButtonSize(111, 51);
@@ -202,20 +203,30 @@ void CFenraCommonBaseView::resizeEvent(QResizeEvent *event)
     PlaceButtons();
 }
 
-void CFenraCommonBaseView::PlaceButtons()
+QRect CFenraCommonBaseView::NextButtonPlace(QSize page) const
 {
-    const int cx = width(), cy = height();
     QSize nav = kNavButtonSize;
     for (const CToolButton *button : {m_btnNext, m_btnBack, m_btnExit, m_btnStop})
         nav = ButtonSize(button, nav);
-    const QRect next(QPoint(cx - 31 - nav.width(), cy - 2 - nav.height()), nav);
+    return QRect(QPoint(page.width() - 31 - nav.width(), page.height() - 2 - nav.height()), nav);
+}
+
+QRect CFenraCommonBaseView::PreviewButtonPlace(QSize page) const
+{
+    const QSize preview = ButtonSize(m_btnPreview, kPreviewButtonSize);
+    return QRect(QPoint(page.width() - 34 - preview.width(), 10), preview);
+}
+
+void CFenraCommonBaseView::PlaceButtons()
+{
+    const QRect next = NextButtonPlace(size());
+    const QSize nav = next.size();
     const QRect back = next.translated(-nav.width() - kNavButtonGap, 0);
     m_btnNext->setGeometry(next);
     m_btnStop->setGeometry(next);
     m_btnBack->setGeometry(back);
     m_btnExit->setGeometry(back.translated(-nav.width() - kNavButtonGap, 0));
-    const QSize preview = ButtonSize(m_btnPreview, kPreviewButtonSize);
-    m_btnPreview->setGeometry(QRect(QPoint(cx - 34 - preview.width(), 10), preview));
+    m_btnPreview->setGeometry(PreviewButtonPlace(size()));
 }
 
 QList<CFenraCommonBaseView::StepPlace> CFenraCommonBaseView::StepPlaces() const
@@ -233,6 +244,13 @@ QList<CFenraCommonBaseView::StepPlace> CFenraCommonBaseView::StepPlaces() const
         top = std::max(top + kStepPitch, description.bottom() + 1 - kStepTitleTop);
     }
     return places;
+}
+
+int CFenraCommonBaseView::MinimumPageHeight(int) const
+{
+    // The step texts, and a margin below the last one.
+    const QList<StepPlace> places = StepPlaces();
+    return places.isEmpty() ? 0 : places.last().description.bottom() + 1 + kStepPanelMargin;
 }
 
 QRect CFenraCommonBaseView::StepPictureRect() const

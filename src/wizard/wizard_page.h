@@ -84,6 +84,10 @@ public:
     QList<StepPlace> StepPlaces() const;
     QRect StepPictureRect() const;
 
+    // The smallest height at which the page shows all it holds at that width:
+    // its step panel's texts, and what a page adds.
+    virtual int MinimumPageHeight(int width) const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -93,6 +97,9 @@ protected:
     // The top of the white band along the bottom of the framed painting, above
     // the navigation buttons.
     int BottomBandTop() const;
+    // Where the Next button and the Preview button go on a page of that size.
+    QRect NextButtonPlace(QSize page) const;
+    QRect PreviewButtonPlace(QSize page) const;
 
 private:
     void DrawFramedBackground(QPainter &painter);

@@ -8,6 +8,9 @@
 #include "test_env.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 #include <atomic>
 #include <thread>
@@ -50,12 +53,15 @@ class ScriptedQuestion : public IPreviewSizeQuestion
 public:
     bool Ask(bool *dontShowAgain) override
     {
+        if (whileAsked)
+            whileAsked();
         const auto [ok, dontShow] = answers.at(asked++);
         *dontShowAgain = dontShow;
         return ok;
     }
     std::vector<std::pair<bool, bool>> answers;
     std::size_t asked = 0;
+    std::function<void()> whileAsked;
 };
 
 } // namespace
@@ -234,4 +240,48 @@ TEST_F(ItemPreview, ALargeBodyIsConvertedOnlyAfterTheUserAgrees)
     Preview(ids[1]);
     EXPECT_EQ(question.asked, 3u);
     EXPECT_TRUE(QFile::exists(workFolder + QStringLiteral("TextFile1.txt")));
+}
+
+TEST_F(ItemPreview, APreviewStoppedAtItsQuestionOrInItsConversionGivesNothingAndLeavesNoFile)
+{
+    const QString large(70000, u'y');
+    const QList<NOTEID> ids = OpenDatabase(
+        {Doc({TextItem("Subject", QStringLiteral("Big")), TextItem("SendTo", QStringLiteral("b@x.org")), RichBody(large)})});
+    source.SetMainFrame(&frame);
+    ScriptedQuestion question;
+    source.SetPreviewSizeQuestion(&question);
+
+    // The user leaves the preview while its question is open: the answer that
+    // comes back changes nothing, and nothing is converted.
+    question.answers = {{true, true}};
+    question.whileAsked = [this] { source.RequestStop(); };
+    PreviewResult result = Preview(ids[0]);
+    EXPECT_EQ(question.asked, 1u);
+    EXPECT_EQ(result.text, QString());
+    EXPECT_EQ(source.m_bAskLargePreview, 1);
+    EXPECT_EQ(source.m_bShowLargePreview, 1);
+    EXPECT_EQ(WorkFiles(), QStringList());
+    source.ClearStop();
+
+    // The stop comes while the body is converted (after the RTF export): what
+    // the conversion wrote goes.
+    question.answers = {{true, false}};
+    question.asked = 0;
+    question.whileAsked = nullptr;
+    source.m_fileSizeOf = [this](const QString &path) {
+        source.RequestStop();
+        return QFileInfo(path).size();
+    };
+    result = Preview(ids[0]);
+    EXPECT_EQ(result.text, QString());
+    EXPECT_EQ(WorkFiles(), QStringList());
+    source.ClearStop();
+
+    // Not stopped, the same preview shows the body and leaves its files for the pane.
+    source.m_fileSizeOf = nullptr;
+    question.answers = {{true, false}};
+    question.asked = 0;
+    result = Preview(ids[0]);
+    EXPECT_TRUE(result.text.endsWith(large + QStringLiteral("\r\n")));
+    EXPECT_TRUE(WorkFiles().contains(QStringLiteral("ch111.rtf"))) << WorkFiles().join(u' ').toStdString();
 }

@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace layouttest {
 namespace {
 
@@ -58,6 +60,68 @@ QRect CaptionRect(const QAbstractButton *button)
     option.initFrom(button);
     option.text = button->text();
     return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+// What of a list with columns is cut off: its header's height, a column's
+// caption, a cell's text (unless the cell's tooltip holds it whole).
+QString ListFault(const QAbstractItemView *view)
+{
+    const QHeaderView *header = nullptr;
+    const auto *tree = qobject_cast<const QTreeView *>(view);
+    if (tree)
+        header = tree->header();
+    else if (const auto *table = qobject_cast<const QTableView *>(view))
+        header = table->horizontalHeader();
+    if (!header)
+        return QString();
+    QStringList faults;
+    const QAbstractItemModel *model = view->model();
+    if (header->isVisible() && header->height() < header->sizeHint().height())
+        faults << QStringLiteral("header needs %1 px of height, has %2")
+                      .arg(header->sizeHint().height())
+                      .arg(header->height());
+    // Below its header a list shows at least one row.
+    const int row = model && model->rowCount() > 0 ? view->sizeHintForRow(0) : view->fontMetrics().height();
+    if (header->isVisible() && view->height() < header->height() + row + 2 * view->frameWidth())
+        faults << QStringLiteral("shows no row below its header: %1 px high").arg(view->height());
+    for (int column = 0; model && column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int width = header->sectionSize(column);
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        if (header->isVisible() && !caption.isEmpty() && header->sectionSizeHint(column) > width)
+            faults << QStringLiteral("column \"%1\" needs %2 px for its caption, has %3")
+                          .arg(caption).arg(header->sectionSizeHint(column)).arg(width);
+        // The rows shown, at most a few hundred of them.
+        for (int row = 0; row < std::min(model->rowCount(), 300); ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data().toString();
+            if (text.isEmpty() || view->indexWidget(index))
+                continue;
+            const QSize hint = view->sizeHintForIndex(index);
+            int needed = hint.width();
+            if (tree && column == header->logicalIndex(0) && tree->rootIsDecorated())
+                needed += tree->indentation();
+            // A list that wraps its cells' words may show the text on more lines,
+            // when its row is tall enough for them.
+            const bool wraps = tree ? tree->wordWrap() : static_cast<const QTableView *>(view)->wordWrap();
+            if (needed > width && wraps) {
+                const QFontMetrics metrics(index.data(Qt::FontRole).isValid() ? index.data(Qt::FontRole).value<QFont>()
+                                                                             : view->font());
+                const int textRoom = std::max(1, width - (needed - metrics.horizontalAdvance(text)));
+                const QRect wrapped = metrics.boundingRect(QRect(0, 0, textRoom, 1 << 20), Qt::TextWordWrap, text);
+                if (wrapped.width() <= textRoom
+                    && wrapped.height() + (hint.height() - metrics.height()) <= view->visualRect(index).height())
+                    needed = width;
+            }
+            if (needed > width && index.data(Qt::ToolTipRole).toString() != text) {
+                faults << QStringLiteral("column \"%1\" cuts \"%2\" (needs %3 px, has %4) and no tooltip holds it")
+                              .arg(caption, text.left(60)).arg(needed).arg(width);
+                break;
+            }
+        }
+    }
+    return faults.join(QStringLiteral("; "));
 }
 
 QString TextFault(const QWidget *widget)
@@ -116,13 +180,8 @@ QString TextFault(const QWidget *widget)
         return needed > size.height() ? QStringLiteral("needs %1 px of height, has %2").arg(needed).arg(size.height())
                                       : QString();
     }
-    const QHeaderView *header = nullptr;
-    if (const auto *tree = qobject_cast<const QTreeView *>(widget))
-        header = tree->header();
-    else if (const auto *table = qobject_cast<const QTableView *>(widget))
-        header = table->horizontalHeader();
-    if (header && header->isVisible() && header->height() < header->sizeHint().height())
-        return QStringLiteral("header needs %1 px of height, has %2").arg(header->sizeHint().height()).arg(header->height());
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
+        return ListFault(view);
     return QString();
 }
 
@@ -151,7 +210,8 @@ void CollectFaults(const QWidget *container, QStringList *faults)
 
 QList<TestFont> TestFonts()
 {
-    // The font the application starts with, and the same family 3 points larger.
+    // The font the application starts with, the same family 3 points larger and
+    // at 15 points.
     const QFont normal = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     QFont larger = normal;
     if (normal.pointSizeF() > 0)
@@ -162,7 +222,9 @@ QList<TestFont> TestFonts()
         const QFontInfo shown(font);
         return QStringLiteral("%1, %2 px").arg(shown.family()).arg(shown.pixelSize());
     };
-    return {{name(normal), normal}, {name(larger), larger}};
+    QFont desktop = normal;
+    desktop.setPointSizeF(15);
+    return {{name(normal), normal}, {name(larger), larger}, {name(desktop), desktop}};
 }
 
 ScopedApplicationFont::ScopedApplicationFont(const QFont &font) : m_previous(QApplication::font())

@@ -4,9 +4,9 @@
 // with, and what of a window's texts is cut off or overlaps.
 //
 // The fonts are set by the test, never taken from what the machine happens to
-// have: the application's own font and the same family three points larger (a
-// font of other metrics), so that a place sized in fixed pixels is too small
-// for one of them on any machine. A window takes the font when it is made, so a
+// have: the application's own font, the same family three points larger (a
+// font of other metrics) and at 15 points (a desktop's large font), so that a
+// place sized in fixed pixels is too small for one of them on any machine. A window takes the font when it is made, so a
 // test makes its windows after setting it.
 
 #include <QFont>
@@ -24,7 +24,7 @@ struct TestFont {
     QFont font;
 };
 QList<TestFont> TestFonts();
-inline constexpr int kTestFontCount = 2;
+inline constexpr int kTestFontCount = 3;
 
 // Sets the application font for its life, then puts the one before back.
 class ScopedApplicationFont
@@ -40,8 +40,10 @@ private:
 };
 
 // What is wrong with the shown widgets inside the container, one sentence each:
-// a text that does not fit its label, button, check box, edit, box title or
-// list header; a widget that leaves its parent or overlaps a shown sibling.
+// a text that does not fit its label, button, check box, edit, box title, list
+// header, column caption or list cell (a cell whose tooltip holds its whole text
+// may cut it); a list that shows no row below its header; a widget that leaves
+// its parent or overlaps a shown sibling.
 // Plain containers (widgets, frames, group boxes, button boxes) are looked into;
 // lists, text views and other compound controls are checked as one.
 QStringList LayoutFaults(const QWidget *container);

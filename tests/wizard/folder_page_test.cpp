@@ -3,8 +3,11 @@
 
 #include "platform/settings/profile_settings.h"
 #include "wizard/controls/folder_tree_ctrl.h"
+#include "platform/folders/user_folders.h"
+#include "platform/richtext/document.h"
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
+#include "wizard/controls/preview_size_warning_dlg.h"
 #include "wizard/controls/rtf_preview_dlg.h"
 #include "wizard/folder_page.h"
 #include "wizard/main_frame.h"
@@ -17,6 +20,11 @@
 #include "wizard_test_util.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QHeaderView>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -27,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 using wizardtest::AnsweringBoxes;
 
@@ -34,12 +43,83 @@ namespace {
 
 const QString kStopQuestion = QStringLiteral("Are you sure, you want to stop current process ?");
 
-// The frame with the stop that the Notes loops poll in reach.
+// The frame with the stop that the Notes loops poll in reach, and a hook run on
+// the preview's worker once its body conversion has exported the RTF.
 class NotesFrame : public CMainFrame
 {
 public:
     StopGate &NotesStop() { return m_notesSource.Stop(); }
+    void WhenBodyExported(std::function<void()> hook)
+    {
+        m_notesSource.m_fileSizeOf = [hook = std::move(hook)](const QString &path) {
+            if (hook)
+                hook();
+            return QFileInfo(path).size();
+        };
+    }
 };
+
+// The large-preview question as the Notes source asks it, on the preview's
+// worker: it tells the test that the worker has come to the question, then asks
+// it as the window does.
+class QuestionReached : public IPreviewSizeQuestion
+{
+public:
+    void AskThrough(IPreviewSizeQuestion *asked) { m_asked = asked; }
+    bool Ask(bool *dontShowAgain) override
+    {
+        reached.release();
+        return m_asked->Ask(dontShowAgain);
+    }
+    QSemaphore reached;
+
+private:
+    IPreviewSizeQuestion *m_asked = nullptr;
+};
+
+// Answers each large-preview question the window shows, and counts them.
+class QuestionAnswerer
+{
+public:
+    QuestionAnswerer()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *question = qobject_cast<CPreviewSizeWarningDlg *>(QApplication::activeModalWidget())) {
+                ++shown;
+                question->done(ok ? QDialog::Accepted : QDialog::Rejected);
+            }
+        });
+        m_timer.start();
+    }
+    int shown = 0;
+    bool ok = true;
+
+private:
+    QTimer m_timer;
+};
+
+// ($Inbox) with "Mail 1", whose rich-text body is large enough for the question
+// before its preview, and "Mail 2" with a small one; "Projects" with one mail.
+void WriteLargeBodyDatabase(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    notesrt::DatabaseBuilder builder(path);
+    const auto mail = [&builder](int number, const QString &body) {
+        richtext::Document document;
+        document.blocks.append(richtext::Paragraph{{richtext::TextRun{body, {}}}, richtext::Alignment::Left});
+        return notesrt::EntrySpec::document(builder.addDocument(ferrytest::Doc(
+            {ferrytest::TextItem("Subject", QStringLiteral("Mail %1").arg(number)),
+             ferrytest::TextItem("From", QStringLiteral("CN=Sender %1/O=Acme").arg(number)),
+             notesrt::ItemSpec::richText(QStringLiteral("Body"), document)})));
+    };
+    builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                          {mail(1, QString(70000, u'y')), mail(2, QStringLiteral("Body of mail 2"))});
+    builder.addViewFolder(QStringLiteral("Projects"), true, {mail(3, QStringLiteral("Body of mail 3"))});
+    builder.finish();
+}
+
 
 // Stands in for the wait dialog where the Notes source reports its progress:
 // once armed, it holds the listing at its next test of the stop flag after the
@@ -79,6 +159,8 @@ protected:
     {
         ferry::WriteProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 0);
         ASSERT_TRUE(frame.OnCreate());
+        questionReached.AskThrough(frame.PreviewSizeQuestion());
+        frame.SetPreviewSizeQuestion(&questionReached);
         frame.resize(1200, 760);
         frame.show();
         ASSERT_TRUE(wizardtest::Activate(&frame));
@@ -102,6 +184,53 @@ protected:
             ASSERT_TRUE(finished.wait(30000));
         }
     }
+    // Lists the folder and waits for the listing.
+    void ListFolder(const QString &folder)
+    {
+        QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+        Page().OnFolderClicked(folder);
+        ASSERT_TRUE(finished.wait(30000));
+    }
+    void ClickRow(int row)
+    {
+        QTableView *grid = Page().ItemList()->Grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+    // Where a large preview's worker is when the user leaves it: coming to its
+    // question, or converting the body (the question answered with OK).
+    enum class PreviewPoint { AtTheQuestion, InTheConversion };
+    // Clicks the large mail of ($Inbox) and returns while its worker waits at
+    // the point: for the question to be shown, or, after the RTF export, for a
+    // stop (at most 30 s).
+    void StartLargePreview(PreviewPoint point)
+    {
+        QSemaphore converting;
+        if (point == PreviewPoint::InTheConversion) {
+            frame.WhenBodyExported([this, &converting] {
+                converting.release();
+                for (QDeadlineTimer deadline(30000); !frame.NotesStop().IsStopRequested() && !deadline.hasExpired();)
+                    QThread::yieldCurrentThread();
+            });
+        }
+        ClickRow(0);
+        if (point == PreviewPoint::AtTheQuestion) {
+            ASSERT_TRUE(questionReached.reached.tryAcquire(1, 30000));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return converting.tryAcquire(); }, 30000));
+        }
+        EXPECT_TRUE(Page().IsBusy());
+    }
+    // The files a preview writes and reads that are found now.
+    QStringList PreviewFilesLeft() const
+    {
+        QStringList left;
+        for (const QString &path : {tempFolder + QStringLiteral("ch111.html"), workFolder + QStringLiteral("ch111.rtf"),
+                                    workFolder + QStringLiteral("TextFile1.txt"), workFolder + QStringLiteral("ch2111.rtf")})
+            if (QFileInfo::exists(path))
+                left << QFileInfo(path).fileName();
+        return left;
+    }
     QStringList Folders() const
     {
         QStringList names;
@@ -118,6 +247,10 @@ protected:
     const QString nsf = wizardtest::FreshFolder(QStringLiteral("folder-page")) + QStringLiteral("mail.nsf");
     std::shared_ptr<AnsweringBoxes> boxes = std::make_shared<AnsweringBoxes>();
     wizardtest::DialogScript dialogs;
+    // Taken once: asking for a folder makes it.
+    const QString workFolder = ferry::workFolder().path;
+    const QString tempFolder = ferry::systemTempFolder().path;
+    QuestionReached questionReached;
     NotesFrame frame;
 };
 
@@ -342,6 +475,117 @@ TEST_F(FolderPageTest, APreviewIsBuiltOnAWorkerAndARowClickedMeanwhileIsPreviewe
     ASSERT_TRUE(finished.wait(30000));
     EXPECT_EQ(Page().ItemList()->GetDataRowCount(), 1);
     EXPECT_EQ(shown.count(), 1);
+}
+
+TEST_F(FolderPageTest, APreviewShowsTheHeaderOfTheRowClickedAlsoWhenTheListIsSortedMeanwhile)
+{
+    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
+    WriteLargeBodyDatabase(large);
+    Preview(large);
+    ListFolder(QStringLiteral("($Inbox)\\"));
+    QuestionAnswerer answerer;
+    // The preview of "Mail 1" is held at its start while the list is sorted by
+    // subject, last first: its row now shows "Mail 2".
+    frame.HoldWorkers();
+    QSignalSpy shown(Page().Preview(), &CItemPreviewPane::previewShown);
+    ClickRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.HeldWorkerCount() == 1; }, 30000));
+    QHeaderView *header = Page().ItemList()->Grid()->horizontalHeader();
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(CMailItemList::ColumnSubject) + 10, header->height() / 2));
+    ASSERT_EQ(Page().ItemList()->GetCellText(1, CMailItemList::ColumnSubject), QStringLiteral("Mail 2"));
+    frame.ReleaseWorkers();
+    ASSERT_TRUE(shown.wait(30000));
+    EXPECT_EQ(Page().Preview()->Subject(), QStringLiteral("Mail 1"));
+    EXPECT_EQ(Page().Preview()->Sender(), Page().ItemList()->GetCellText(2, CMailItemList::ColumnFrom));
+    EXPECT_EQ(Page().Preview()->Date(), Page().ItemList()->GetCellText(2, CMailItemList::ColumnDate));
+    EXPECT_TRUE(Page().Preview()->RtfHost()->toPlainText().contains(QStringLiteral("Subject:Mail 1")));
+    EXPECT_EQ(answerer.shown, 1);
+    // What the pane shows, it has read: no file of the preview stays behind.
+    EXPECT_EQ(PreviewFilesLeft(), QStringList());
+}
+
+TEST_F(FolderPageTest, LeavingALargePreviewStopsItAsksNothingAndLeavesNoFile)
+{
+    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
+    WriteLargeBodyDatabase(large);
+    QuestionAnswerer answerer;
+    boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
+    const struct {
+        const char *name;
+        std::function<void()> leave;
+        std::function<bool()> left;
+    } ways[] = {
+        {"a folder click", [&] { Page().OnFolderClicked(QStringLiteral("Projects\\")); },
+         [&] {
+             return QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000)
+                 && Page().ItemList()->GetDataRowCount() == 1;
+         }},
+        {"the view switch", [&] { Page().ShowViewsBox()->click(); },
+         [&] { return QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000) && Page().Tree()->isEnabled(); }},
+        {"Migrate", [&] { Page().OnNext(); },
+         [&] { return boxes->Texts().contains(QStringLiteral("Please select folder(s) from the left pane to migrate.")); }},
+        {"Back", [&] { Page().OnBack(); }, [&] { return frame.MainView()->currentIndex() == 0; }},
+    };
+    for (const PreviewPoint point : {PreviewPoint::AtTheQuestion, PreviewPoint::InTheConversion}) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(way.name);
+            SCOPED_TRACE(point == PreviewPoint::AtTheQuestion ? "at the question" : "in the conversion");
+            if (frame.MainView()->currentIndex() != 1)
+                Preview(large);
+            ListFolder(QStringLiteral("($Inbox)\\"));
+            boxes->Clear();
+            StartLargePreview(point);
+            const int questions = answerer.shown;
+            way.leave();
+            // The page waited for the worker, which asked nothing more and took
+            // its files with it.
+            EXPECT_FALSE(Page().IsPreviewing());
+            EXPECT_TRUE(way.left());
+            EXPECT_EQ(answerer.shown, questions);
+            EXPECT_EQ(PreviewFilesLeft(), QStringList());
+            frame.WhenBodyExported(nullptr);
+            if (Page().ShowViewsBox()->isChecked())
+                Page().ShowViewsBox()->click();
+            QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000);
+        }
+    }
+}
+
+TEST_F(FolderPageTest, ExitDuringALargePreviewStopsItBeforeTheWorkFolderGoes)
+{
+    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
+    WriteLargeBodyDatabase(large);
+    QuestionAnswerer answerer;
+    Preview(large);
+    ListFolder(QStringLiteral("($Inbox)\\"));
+    // The body is being converted when the user closes the window.
+    StartLargePreview(PreviewPoint::InTheConversion);
+    const int questions = answerer.shown;
+    boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
+    frame.close();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_FALSE(Page().IsPreviewing());
+    EXPECT_EQ(answerer.shown, questions);
+    EXPECT_EQ(PreviewFilesLeft(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(workFolder)) << QDir(workFolder).entryList().join(u' ').toStdString();
+}
+
+TEST_F(FolderPageTest, ExitBeforeALargePreviewAsksItsQuestionAsksNothing)
+{
+    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
+    WriteLargeBodyDatabase(large);
+    QuestionAnswerer answerer;
+    Preview(large);
+    ListFolder(QStringLiteral("($Inbox)\\"));
+    StartLargePreview(PreviewPoint::AtTheQuestion);
+    boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
+    frame.close();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_FALSE(Page().IsPreviewing());
+    EXPECT_EQ(answerer.shown, 0);
+    EXPECT_FALSE(QFileInfo::exists(workFolder)) << QDir(workFolder).entryList().join(u' ').toStdString();
 }
 
 TEST_F(FolderPageTest, AfterAListingTheFocusIsBackWhereItWas)

@@ -293,7 +293,7 @@ TEST_F(SavingPageTest, KeysMoveAlongTheButtonsAndPressThem)
     EXPECT_EQ(frame.MainView()->currentIndex(), 0);
 }
 
-TEST_F(SavingPageTest, EachFilesWholeStatusShowsInItsCellAndItsTooltip)
+TEST_F(SavingPageTest, EachFilesWholeStatusShowsInItsCellAndItsWholeNameAndStatusInTheirTooltips)
 {
     // The first file's items: one not saved, one saved with a loss, one saved.
     TestEngineControl control(recordPath, QStringLiteral("1126:1"), false, QStringLiteral("1126:2"));
@@ -308,6 +308,11 @@ TEST_F(SavingPageTest, EachFilesWholeStatusShowsInItsCellAndItsTooltip)
         SCOPED_TRACE(size.width());
         Resize(size);
         for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            // A long path is cut in its middle, so that the file names show; the
+            // tooltip holds it whole.
+            const QModelIndex name = list->model()->index(row, 0);
+            EXPECT_EQ(name.data(Qt::ToolTipRole).toString(), name.data().toString());
+            EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
             const QModelIndex cell = list->model()->index(row, 1);
             const QString status = cell.data().toString();
             EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), status);

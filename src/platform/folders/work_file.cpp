@@ -4,6 +4,8 @@
 
 #include <QScopeGuard>
 
+#include <utility>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -131,17 +133,15 @@ bool openWorkFile(QFile &file, const QString &path, WorkFileMode mode, WorkFileE
 // The reading and writing of whole files go to the system directly: a file is
 // opened, read or written, and closed, with no further calls.
 
-std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error)
+namespace {
+
+// The bytes of an open work file, to the limit.
+std::optional<QByteArray> readOpened(int fd, const QString &path, qint64 size, WorkFileError *error)
 {
-    struct stat info {};
-    const int fd = openDescriptor(path, WorkFileMode::Read, &info, error);
-    if (fd < 0)
-        return std::nullopt;
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
     // A file that grows is read on up to one byte past the limit, which refuses it.
     constexpr qsizetype kBound = qsizetype(kWorkFileSizeLimit) + 1;
     int code = 0;
-    std::optional<QByteArray> bytes = readToEnd(fd, qsizetype(info.st_size), kBound, &code);
+    std::optional<QByteArray> bytes = readToEnd(fd, qsizetype(size), kBound, &code);
     if (!bytes) {
         fail(error, QStringLiteral("\"%1\" cannot be read: %2").arg(path, systemReason(code)));
         return std::nullopt;
@@ -150,6 +150,43 @@ std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error
         fail(error, tooLarge(path, kBound));
         return std::nullopt;
     }
+    return bytes;
+}
+
+} // namespace
+
+std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error)
+{
+    struct stat info {};
+    const int fd = openDescriptor(path, WorkFileMode::Read, &info, error);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    return readOpened(fd, path, info.st_size, error);
+}
+
+OpenedWorkFile::OpenedWorkFile(const QString &path, WorkFileError *error) : m_path(path)
+{
+    struct stat info {};
+    m_fd = openDescriptor(path, WorkFileMode::Read, &info, error);
+    if (m_fd >= 0)
+        m_size = info.st_size;
+}
+
+OpenedWorkFile::~OpenedWorkFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<QByteArray> OpenedWorkFile::readAll(WorkFileError *error)
+{
+    if (m_fd < 0) {
+        fail(error, QStringLiteral("\"%1\" is not open").arg(m_path));
+        return std::nullopt;
+    }
+    std::optional<QByteArray> bytes = readOpened(m_fd, m_path, m_size, error);
+    ::close(std::exchange(m_fd, -1));
     return bytes;
 }
 

@@ -59,4 +59,30 @@ std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error
 // Writes bytes as the whole file (Replace) or after its end (Append).
 bool writeWorkFile(const QString &path, QByteArrayView bytes, WorkFileMode mode, WorkFileError *error = nullptr);
 
+// A work file opened for reading now and read later, on any thread: its name
+// may go meanwhile (what was opened is read), and it is read up to
+// kWorkFileSizeLimit as readWorkFile reads.
+class OpenedWorkFile
+{
+public:
+    // Opens the work file; not open when the name is missing or refused
+    // (*error says why).
+    explicit OpenedWorkFile(const QString &path, WorkFileError *error = nullptr);
+    ~OpenedWorkFile();
+    OpenedWorkFile(const OpenedWorkFile &) = delete;
+    OpenedWorkFile &operator=(const OpenedWorkFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // Its size when it was opened; 0 when not open.
+    qint64 size() const { return m_size; }
+    // The whole file, once; nothing when it is not open, cannot be read or has
+    // grown past the limit (*error says why).
+    std::optional<QByteArray> readAll(WorkFileError *error = nullptr);
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+};
+
 } // namespace ferry

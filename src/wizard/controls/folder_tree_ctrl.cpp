@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <functional>
 
 using ferry::controls::RunOnOwnerThread;
@@ -30,10 +31,14 @@ public:
 
     std::function<void(const QModelIndex &)> onCheckToggledByMouse;
 
+    // From the text's left edge to the row's right end, in every style (some
+    // styles end the text's place at the text).
     QRect LabelRect(QStyleOptionViewItem option, const QModelIndex &index, const QWidget *widget) const
     {
         initStyleOption(&option, index);
-        return widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+        QRect label = widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+        label.setRight(std::max(label.right(), option.rect.right()));
+        return label;
     }
 
 protected:
@@ -318,19 +323,29 @@ void CFolderTreeCtrl::OnCheckToggledByMouse(const QModelIndex &index)
 void CFolderTreeCtrl::mousePressEvent(QMouseEvent *event)
 {
     setFocus(Qt::MouseFocusReason);
-    QTreeWidget::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
     QTreeWidgetItem *item = itemFromIndex(index);
-    if (!item)
+    bool onLabel = false;
+    if (item) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        const auto *delegate = static_cast<const FolderTreeDelegate *>(itemDelegate());
+        onLabel = delegate->LabelRect(option, index, this).contains(at);
+    }
+    if (item && !onLabel) {
+        // Elsewhere on a row (its check box, its icon) a press selects nothing:
+        // the selected folder is always the one a label press listed.
+        const QPersistentModelIndex current = selectionModel()->currentIndex();
+        const QItemSelection selected = selectionModel()->selection();
+        QTreeWidget::mousePressEvent(event);
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        selectionModel()->select(selected, QItemSelectionModel::ClearAndSelect);
         return;
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    option.rect = visualRect(index);
-    const auto *delegate = static_cast<const FolderTreeDelegate *>(itemDelegate());
-    if (!delegate->LabelRect(option, index, this).contains(at))
+    }
+    QTreeWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || !item)
         return;
     setCurrentItem(item);
     const QString path = GetItemPath(item);

@@ -12,8 +12,11 @@
 // - A folder holding documents (item data above 0) is drawn bold.
 // - Ticking or unticking a box with the mouse does the same to the whole branch
 //   below it.
-// - A press on an item's label emits folderClicked with the item's path, even when
-//   the item is already selected; the root's path is empty and emits nothing.
+// - A press on an item's label (from its text to the row's right end) selects
+//   it and emits folderClicked with the item's path, even when the item is
+//   already selected; the root's path is empty and emits nothing. A press
+//   elsewhere on a row (its check box, its icon) selects nothing, so the
+//   selected folder is the one listed.
 //
 // Paths are relative to the file with a backslash after every level:
 // "($Inbox)\", or for a folder B inside A: "A\B\".

@@ -2,7 +2,7 @@
 
 #include "platform/folders/user_folders.h"
 #include "platform/folders/work_file.h"
-#include "platform/text/utf16_work_file.h"
+#include "platform/text/utf16_file.h"
 #include "shared/work_files.h"
 #include "wizard/controls/bitmaps.h"
 #include "wizard/controls/html_preview_dlg.h"
@@ -17,6 +17,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 using ferry::controls::RunOnOwnerThread;
@@ -57,6 +58,22 @@ const StatusMessage *FindStatus(int status)
         if (message.status == status)
             return &message;
     return nullptr;
+}
+
+// The preview text, or its field lines followed by the formatted body when the
+// text ends with the body's plain text.
+void ReadBody(const QString &text, ferry::OpenedWorkFile *plainFile, ferry::OpenedWorkFile *rtfFile,
+              QTextDocument *document, const std::atomic<bool> *stop)
+{
+    const std::optional<QByteArray> plainBytes = plainFile ? plainFile->readAll() : std::nullopt;
+    const QString plainBody = plainBytes ? ferry::fromUtf16Le(*plainBytes) : QString();
+    if (!plainBody.isEmpty() && text.endsWith(plainBody)) {
+        if (const std::optional<QByteArray> rtf = rtfFile ? rtfFile->readAll() : std::nullopt) {
+            ferry::controls::ReadRtfFile(*rtf, document, text.chopped(plainBody.size()), stop);
+            return;
+        }
+    }
+    ferry::controls::ReadRtf(text, document, stop);
 }
 
 const QColor kSenderColour(226, 98, 0);
@@ -227,7 +244,9 @@ void CItemPreviewPane::ApplyPreview(const QString &text, const QStringList &name
 }
 
 // The body of a preview that is not HTML: the preview text, or its field lines
-// and the formatted body the preview's conversion left.
+// and the formatted body the preview's conversion left. The body files are
+// opened here, before their names go, and read with the text, apart from the
+// window when they are large (so is a large text alone).
 void CItemPreviewPane::ShowBody(const QString &text)
 {
     if (text.isEmpty()) {
@@ -237,17 +256,17 @@ void CItemPreviewPane::ShowBody(const QString &text)
     m_bHtml = false;
     m_pHtml->hide();
     m_pRtf->show();
-    const QString rtfPath = RtfBodyFile();
-    const QString textPath = TextBodyFile();
     // Both are work files: what is no regular file of the work folder is not read.
-    const std::optional<QString> plainBody = textPath.isEmpty() ? std::nullopt : ferry::readUtf16WorkFile(textPath);
-    if (plainBody && !plainBody->isEmpty() && text.endsWith(*plainBody)) {
-        if (const std::optional<QByteArray> rtf = ferry::readWorkFile(rtfPath)) {
-            m_pRtf->SetTextAndRtfBody(text.chopped(plainBody->size()), *rtf);
-            return;
-        }
-    }
-    m_pRtf->SetRtfText(text);
+    const auto open = [](const QString &path) {
+        return path.isEmpty() ? nullptr : std::make_shared<ferry::OpenedWorkFile>(path);
+    };
+    const std::shared_ptr<ferry::OpenedWorkFile> plainFile = open(TextBodyFile());
+    const std::shared_ptr<ferry::OpenedWorkFile> rtfFile = open(RtfBodyFile());
+    const qsizetype bytes = text.size() * qsizetype(sizeof(QChar)) + (plainFile ? plainFile->size() : 0)
+        + (rtfFile ? rtfFile->size() : 0);
+    m_pRtf->ShowRead(bytes, [text, plainFile, rtfFile](QTextDocument *document, const std::atomic<bool> *stop) {
+        ReadBody(text, plainFile.get(), rtfFile.get(), document, stop);
+    });
 }
 
 void CItemPreviewPane::RemovePreviewFiles()

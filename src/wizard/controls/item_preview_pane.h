@@ -89,6 +89,8 @@ public:
     static QString HtmlPageFile();
     static QString RtfBodyFile();
     static QString TextBodyFile();
+    // Removes them.
+    static void RemovePreviewFiles();
 
 Q_SIGNALS:
     void previewShown();
@@ -103,7 +105,6 @@ private:
     void ShowBody(const QString &text);
     void FillAttachments(const QStringList &names, const QStringList &sizes);
     void LayOut();
-    static void RemovePreviewFiles();
 
     QString m_strSender, m_strSubject, m_strDate;
     int m_nKind = KindNone;

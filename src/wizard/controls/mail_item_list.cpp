@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
@@ -13,7 +14,11 @@
 
 namespace {
 
+// Each column's width at its smallest; with a larger font a column is as wide
+// as its caption needs, and the dates' column as a date and time needs.
 constexpr int kColumnWidth = 130;
+// The widest texts of the dates the list shows ("MM/DD/YYYY hh:mm:ss AM").
+const QString kWidestDates[] = {QStringLiteral("00/00/0000 00:00:00 AM"), QStringLiteral("00/00/0000 00:00:00 PM")};
 // The header at its smallest; it is as tall as its captions need.
 constexpr int kHeaderHeight = 20;
 constexpr int kTallRowHeight = 50;
@@ -70,10 +75,22 @@ CMailItemList::~CMailItemList()
     }
 }
 
+int CMailItemList::ColumnWidth(int column) const
+{
+    int width = std::max(kColumnWidth, m_grid->horizontalHeader()->sectionSizeHint(column));
+    if (column == ColumnDate) {
+        // The margins a cell leaves around its text.
+        const int margins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
+        for (const QString &date : kWidestDates)
+            width = std::max(width, m_grid->fontMetrics().horizontalAdvance(date) + margins);
+    }
+    return width;
+}
+
 void CMailItemList::SetUpGrid()
 {
     for (int column = 0; column < ColumnCount; ++column)
-        m_grid->setColumnWidth(column, kColumnWidth);
+        m_grid->setColumnWidth(column, ColumnWidth(column));
     m_nSortColumn = -1;
     m_nSortOrder = Qt::AscendingOrder;
     m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);

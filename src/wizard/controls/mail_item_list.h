@@ -7,6 +7,9 @@
 // first cell and the attachment icon beside a non-empty attachment text, and is
 // coloured (and made taller) by its kind.
 //
+// The columns are 130 pixels wide, or as wide as their captions need in a larger
+// font, the dates' column as wide as a date and time need.
+//
 // A click on a header sorts by that column (ascending first, reversed by a second
 // click on the same column): dates as dates and sizes as numbers. A click on a
 // document row, or releasing Up or Down on one, emits previewRequested with the
@@ -90,6 +93,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A column's width as the grid is set up.
+    int ColumnWidth(int column) const;
     void SetUpGrid();
     void SortByColumn(int column);
     // Sorts by the current sort column, at once or on the sort thread.

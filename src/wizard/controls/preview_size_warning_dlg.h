@@ -7,12 +7,16 @@
 //
 // CPreviewSizeQuestion is the Notes source's IPreviewSizeQuestion over it: each
 // question is a new dialog; from a worker thread the question is carried to the
-// user-interface thread and the worker waits for the answer.
+// user-interface thread and the worker waits for the answer. A question that
+// has been withdrawn by the time it would show (the preview asking it was
+// stopped) shows nothing and is answered with Cancel.
 
 #include "notes/wizard_controls.h"
 
 #include <QDialog>
 #include <QObject>
+
+#include <functional>
 
 class QCheckBox;
 
@@ -39,11 +43,14 @@ class CPreviewSizeQuestion : public QObject, public IPreviewSizeQuestion
 {
     Q_OBJECT
 public:
-    // parent: the window the dialogs belong to (may be null).
-    explicit CPreviewSizeQuestion(QWidget *parent = nullptr);
+    // parent: the window the dialogs belong to (may be null). withdrawn, when
+    // given, tells on the user-interface thread whether the question is still
+    // wanted.
+    explicit CPreviewSizeQuestion(QWidget *parent = nullptr, std::function<bool()> withdrawn = {});
 
     bool Ask(bool *dontShowAgain) override;
 
 private:
     QWidget *m_pParent;
+    std::function<bool()> m_withdrawn;
 };

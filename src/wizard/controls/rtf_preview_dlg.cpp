@@ -6,15 +6,16 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 using ferry::controls::RtfReading;
 
 // One body read on a worker thread into a document of its own, which the worker
 // hands to the host's thread when it is done.
 struct CRtfPreviewDlg::BodyReading {
-    QString text;
-    QByteArray body;
+    BodyRead read;
     std::unique_ptr<QTextDocument> document;
+    std::atomic<bool> stop{false};
     QThread *thread = nullptr;
 
     ~BodyReading()
@@ -37,7 +38,15 @@ CRtfPreviewDlg::CRtfPreviewDlg(QWidget *parent) : QTextEdit(parent)
 CRtfPreviewDlg::~CRtfPreviewDlg()
 {
     m_pPending = nullptr;
+    for (const std::unique_ptr<BodyReading> &reading : m_readings)
+        reading->stop = true;
     m_readings.clear();
+}
+
+void CRtfPreviewDlg::DropPendingBody()
+{
+    if (BodyReading *dropped = std::exchange(m_pPending, nullptr))
+        dropped->stop = true;
 }
 
 RtfReading CRtfPreviewDlg::SetRtfText(const QString &text)
@@ -60,23 +69,22 @@ RtfReading CRtfPreviewDlg::LoadRtfFile(const QString &path)
     return ferry::controls::ReadRtfFile(*bytes, document());
 }
 
-void CRtfPreviewDlg::SetTextAndRtfBody(const QString &text, const QByteArray &bodyRtf)
+void CRtfPreviewDlg::ShowRead(qsizetype bytes, BodyRead read)
 {
     DropPendingBody();
-    if (bodyRtf.size() <= kReadApartBytes) {
+    if (bytes <= kReadApartBytes) {
         std::unique_ptr<QTextDocument> built = NewDocument();
-        ferry::controls::ReadRtfFile(bodyRtf, built.get(), text);
+        read(built.get(), nullptr);
         ShowDocument(std::move(built));
         Q_EMIT bodyShown();
         return;
     }
     auto reading = std::make_unique<BodyReading>();
     BodyReading *raw = reading.get();
-    raw->text = text;
-    raw->body = bodyRtf;
+    raw->read = std::move(read);
     raw->document = NewDocument();
     raw->thread = QThread::create([raw, host = thread()] {
-        ferry::controls::ReadRtfFile(raw->body, raw->document.get(), raw->text);
+        raw->read(raw->document.get(), &raw->stop);
         raw->document->moveToThread(host);
     });
     raw->thread->setObjectName(QStringLiteral("preview body"));

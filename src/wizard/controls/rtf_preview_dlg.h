@@ -9,13 +9,16 @@
 // whole, so that the host does not lay its text out again after every piece read.
 // A large body (over kReadApartBytes) is read on a worker thread: meanwhile the
 // host goes on showing what it showed and the window answers; the body is shown
-// when it has been read (bodyShown), unless another text was shown since. The
-// worker touches no widget: it fills the document, which the host then takes.
+// when it has been read (bodyShown), unless another text was shown since, which
+// also stops the reading. The worker touches no widget: it fills the document,
+// which the host then takes.
 
 #include "wizard/controls/rtf_reader.h"
 
 #include <QTextEdit>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,21 +30,25 @@ public:
     static constexpr qsizetype kReadApartBytes = 256 * 1024;
 
     explicit CRtfPreviewDlg(QWidget *parent = nullptr);
-    // Waits for the readings still running; what they read is not shown.
+    // Stops the readings still running and waits for them; what they read is
+    // not shown.
     ~CRtfPreviewDlg() override;
 
     // Shows an RTF text (or a plain one).
     ferry::controls::RtfReading SetRtfText(const QString &text);
     // Shows an RTF file; a file that cannot be read shows why.
     ferry::controls::RtfReading LoadRtfFile(const QString &path);
-    // Shows plain lines followed by an RTF body (the fields of an item and its
-    // formatted body); bodyShown tells when they are shown, at once for a body
-    // that is not read apart.
-    void SetTextAndRtfBody(const QString &text, const QByteArray &bodyRtf);
+    // Shows the document that `read` fills (a new one with the look of the
+    // host's): read at once when `bytes`, what it reads, is at most
+    // kReadApartBytes, else apart on a worker thread, where `read` touches no
+    // widget and ends early once its stop flag is set (the body is not wanted
+    // any more). bodyShown tells when it is shown.
+    using BodyRead = std::function<void(QTextDocument *document, const std::atomic<bool> *stop)>;
+    void ShowRead(qsizetype bytes, BodyRead read);
     // Whether a body is being read to be shown.
     bool IsReadingBody() const { return m_pPending != nullptr; }
-    // Forgets the body being read, if any: it is not shown.
-    void DropPendingBody() { m_pPending = nullptr; }
+    // Forgets the body being read, if any: its reading stops and it is not shown.
+    void DropPendingBody();
 
 Q_SIGNALS:
     void bodyShown();

@@ -129,8 +129,8 @@ QString DecodeCodePage(const QByteArray &bytes, int codePage)
 class Reader
 {
 public:
-    Reader(QStringView input, bool bytesInput, QTextDocument *document)
-        : m_in(input), m_bytesInput(bytesInput), m_document(document), m_cursor(document)
+    Reader(QStringView input, bool bytesInput, QTextDocument *document, const std::atomic<bool> *stop)
+        : m_in(input), m_bytesInput(bytesInput), m_document(document), m_cursor(document), m_stop(stop)
     {
     }
 
@@ -148,8 +148,13 @@ public:
             m_cursor.insertText(leadingText);
             m_cursor.insertBlock();
         }
-        while (m_at < m_in.size() && !m_ended)
+        for (qsizetype steps = 1; m_at < m_in.size() && !m_ended; ++steps) {
             Step();
+            if (m_stop && steps % kStepsBetweenStopTests == 0 && m_stop->load()) {
+                Note(QStringLiteral("The reading was stopped."));
+                break;
+            }
+        }
         FlushText();
         if (!m_stack.isEmpty()) {
             Note(QStringLiteral("The RTF text ends before all its groups are closed; what was read is shown."));
@@ -928,11 +933,15 @@ private:
             m_reading.problem = problem;
     }
 
+    // How often a stop is looked at: a step reads one character or control word.
+    static constexpr qsizetype kStepsBetweenStopTests = 4096;
+
     QStringView m_in;
     qsizetype m_at = 0;
     const bool m_bytesInput;
     QTextDocument *m_document;
     QTextCursor m_cursor;
+    const std::atomic<bool> *m_stop;
     RtfReading m_reading;
 
     QList<GroupState> m_stack;
@@ -974,10 +983,52 @@ qsizetype RtfStart(QStringView text)
     return text.mid(at).startsWith(QLatin1String("{\\rtf")) ? at : -1;
 }
 
-// Plain text with its line ends as paragraph breaks.
-QString PlainLines(QString text)
+// Plain text with its line ends (CR LF, CR, LF) as paragraph breaks, in one
+// pass over the text (a replacement of "\r\n" takes seconds for tens of
+// megabytes).
+QString PlainLines(const QString &text)
 {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    QString lines(text.size(), Qt::Uninitialized);
+    QChar *out = lines.data();
+    const QChar *in = text.constData();
+    const QChar *const end = in + text.size();
+    for (; in != end; ++in) {
+        if (*in != u'\r')
+            *out++ = *in;
+        else if (in + 1 == end || in[1] != u'\n')
+            *out++ = u'\n';
+    }
+    lines.truncate(out - lines.constData());
+    return lines;
+}
+
+// The document's content replaced by plain text, as QTextDocument::setPlainText
+// does, inserted a piece at a time so that a stop is seen between the pieces.
+RtfReading ShowPlainText(QTextDocument *document, const QString &text, const std::atomic<bool> *stop)
+{
+    constexpr qsizetype kPiece = 64 * 1024;
+    RtfReading reading{false, true, QString()};
+    document->clear();
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (qsizetype at = 0; at < text.size();) {
+        if (stop && stop->load()) {
+            reading.complete = false;
+            reading.problem = QStringLiteral("The reading was stopped.");
+            break;
+        }
+        qsizetype length = std::min(kPiece, text.size() - at);
+        // A character of two units is not cut in two.
+        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
+            --length;
+        cursor.insertText(text.sliced(at, length));
+        at += length;
+    }
+    cursor.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+    return reading;
 }
 
 } // namespace
@@ -987,17 +1038,16 @@ bool LooksLikeRtf(QStringView text)
     return RtfStart(text) >= 0;
 }
 
-RtfReading ReadRtf(const QString &rtf, QTextDocument *document)
+RtfReading ReadRtf(const QString &rtf, QTextDocument *document, const std::atomic<bool> *stop)
 {
     const qsizetype start = RtfStart(rtf);
-    if (start < 0) {
-        document->setPlainText(PlainLines(rtf));
-        return RtfReading{false, true, QString()};
-    }
-    return Reader(QStringView(rtf).mid(start), false, document).Run(QString());
+    if (start < 0)
+        return ShowPlainText(document, PlainLines(rtf), stop);
+    return Reader(QStringView(rtf).mid(start), false, document, stop).Run(QString());
 }
 
-RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document, const QString &leadingText)
+RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document, const QString &leadingText,
+                       const std::atomic<bool> *stop)
 {
     const QString asLatin1 = QString::fromLatin1(bytes);
     const qsizetype start = RtfStart(asLatin1);
@@ -1006,13 +1056,12 @@ RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document, const Q
         QString text = utf8.decode(bytes);
         if (utf8.hasError())
             text = ferry::fromSystemCodePage(bytes);
-        document->setPlainText(PlainLines(leadingText + text));
-        return RtfReading{false, true, QString()};
+        return ShowPlainText(document, PlainLines(leadingText + text), stop);
     }
     QString lines = PlainLines(leadingText);
     if (lines.endsWith(u'\n'))
         lines.chop(1);
-    return Reader(QStringView(asLatin1).mid(start), true, document).Run(lines);
+    return Reader(QStringView(asLatin1).mid(start), true, document, stop).Run(lines);
 }
 
 } // namespace ferry::controls

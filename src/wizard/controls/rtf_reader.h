@@ -20,6 +20,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+
 class QTextDocument;
 
 namespace ferry::controls {
@@ -35,13 +37,17 @@ inline constexpr int kMaxColumns = 64;
 inline constexpr qsizetype kMaxPictureBytes = 32 * 1024 * 1024;
 
 // Replaces the document's content with the RTF's. A text that does not start with
-// "{\rtf" (blanks before it allowed) is shown as plain text.
-RtfReading ReadRtf(const QString &rtf, QTextDocument *document);
+// "{\rtf" (blanks before it allowed) is shown as plain text. stop, when given, is
+// tested as the reading goes (from another thread it may be set at any time):
+// once it is set the reading ends, the document holding what was read so far,
+// and the reading is not complete.
+RtfReading ReadRtf(const QString &rtf, QTextDocument *document, const std::atomic<bool> *stop = nullptr);
 // The same for the bytes of an RTF file: 8-bit characters in the text are read in
 // the document's code page; a file that is not RTF is shown as UTF-8 text, or
 // Windows-1252 when it is not valid UTF-8. leadingText, when given, comes first as
 // plain lines (an item's fields before its formatted body).
-RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document, const QString &leadingText = QString());
+RtfReading ReadRtfFile(const QByteArray &bytes, QTextDocument *document, const QString &leadingText = QString(),
+                       const std::atomic<bool> *stop = nullptr);
 
 // Whether the text starts as RTF does.
 bool LooksLikeRtf(QStringView text);

@@ -28,8 +28,11 @@ void RunOnOwnerThread(QObject *owner, Call &&call)
 }
 
 // The same for a call whose result the caller needs: from another thread the
-// caller waits until the owner's thread has run it. Only for callers that the
-// owner's thread never waits for.
+// caller waits until the owner's thread has run it. When the owner's thread
+// waits for such a caller, that wait must run the calls posted to the owner
+// meanwhile (QCoreApplication::sendPostedEvents with QEvent::MetaCall), or
+// each thread waits for the other: the folder page's wait for its preview
+// worker does so for the large-preview question.
 template <typename Call>
 auto CallOnOwnerThread(QObject *owner, Call &&call) -> decltype(call())
 {

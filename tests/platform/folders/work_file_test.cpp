@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -89,6 +91,32 @@ TEST(WorkFile, CreatesFilesPrivateWhateverTheUmask)
     }
 }
 
+// A work file opened now is read later, also on another thread, whole and
+// once, however its name has changed meanwhile.
+TEST(WorkFile, AnOpenedWorkFileIsReadLaterEvenWhenItsNameHasGone)
+{
+    const QString path = fresh(QStringLiteral("opened.txt"));
+    const QByteArray large(3 * 1024 * 1024 + 7, 'z');
+    ASSERT_TRUE(ferry::writeWorkFile(path, large, WorkFileMode::Replace));
+    ferry::OpenedWorkFile opened(path);
+    ASSERT_TRUE(opened.isOpen());
+    EXPECT_EQ(opened.size(), large.size());
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(ferry::writeWorkFile(path, "the next file", WorkFileMode::Replace));
+    std::optional<QByteArray> read;
+    std::thread reader([&] { read = opened.readAll(); });
+    reader.join();
+    EXPECT_EQ(read, large);
+    WorkFileError error;
+    EXPECT_FALSE(opened.readAll(&error));
+    EXPECT_TRUE(error.reason.contains(QStringLiteral("is not open"))) << error.reason.toStdString();
+
+    ferry::OpenedWorkFile missing(fresh(QStringLiteral("missing.txt")), &error);
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_TRUE(error.missing);
+    EXPECT_EQ(missing.size(), 0);
+}
+
 // Whatever else a process of the same user puts under a work file's name is
 // refused at once, for reading and for writing, and nothing it leads to is
 // read or changed.
@@ -124,6 +152,10 @@ TEST(WorkFile, RefusesEverythingButAPlainFileOfOneLinkWithinTheLimit)
         WorkFileError error;
         EXPECT_FALSE(ferry::readWorkFile(path, &error));
         EXPECT_FALSE(error.missing);
+        EXPECT_EQ(error.reason, QStringLiteral("\"%1\" %2").arg(path, QLatin1String(c.reason)));
+        error = WorkFileError();
+        const ferry::OpenedWorkFile opened(path, &error);
+        EXPECT_FALSE(opened.isOpen());
         EXPECT_EQ(error.reason, QStringLiteral("\"%1\" %2").arg(path, QLatin1String(c.reason)));
         for (const WorkFileMode mode : {WorkFileMode::Replace, WorkFileMode::Append}) {
             QFile file;

@@ -8,10 +8,13 @@
 
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace controlstest;
 
@@ -185,6 +188,52 @@ TEST(FolderTreeCtrl, ALabelPressTellsThePathEveryTimeButTheRootTellsNothing)
     // A press on the check box is no label press.
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, CheckBoxPoint(*tree, sent));
     EXPECT_EQ(clicked.count(), 2);
+}
+
+// In every style the selected folder is the one a press listed: a press right
+// of a name lists its folder, one on the check box or the icon selects nothing.
+TEST(FolderTreeCtrl, ThePressThatSelectsAFolderListsIt)
+{
+    for (const char *styleName : {"Windows", "Fusion"}) {
+        SCOPED_TRACE(styleName);
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(QString::fromLatin1(styleName)));
+        ASSERT_TRUE(style);
+        const CImageList images = ferry::controls::MakeTreeImageList();
+        QWidget window;
+        auto *tree = new CFolderTreeCtrl(&window);
+        tree->setStyle(style.get());
+        tree->SetImageList(&images);
+        tree->resize(400, 300);
+        List(*tree, QStringLiteral("($Sent)\\"), 10, 3);
+        List(*tree, QStringLiteral("Projects\\"), 10, 3);
+        ASSERT_TRUE(ShowActive(window));
+        QTreeWidgetItem *sent = tree->FindItem(QStringLiteral("($Sent)\\"));
+        QTreeWidgetItem *projects = tree->FindItem(QStringLiteral("Projects\\"));
+        QSignalSpy clicked(tree, &CFolderTreeCtrl::folderClicked);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, LabelPoint(*tree, sent));
+        ASSERT_EQ(clicked.count(), 1);
+
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(projects);
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay
+            | QStyleOptionViewItem::HasDecoration;
+        option.text = projects->text(0);
+        option.icon = projects->icon(0);
+        option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+        const QPoint icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, tree).center();
+        for (const QPoint &elsewhere : {CheckBoxPoint(*tree, projects), icon}) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, elsewhere);
+            EXPECT_EQ(clicked.count(), 1);
+            EXPECT_EQ(tree->currentItem(), sent);
+            EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{sent});
+        }
+        // Right of the name, where the Windows style ends the text's place.
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, LabelPoint(*tree, projects));
+        ASSERT_EQ(clicked.count(), 2);
+        EXPECT_EQ(clicked.at(1).at(0).toString(), QStringLiteral("Projects\\"));
+        EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{projects});
+    }
 }
 
 TEST(FolderTreeCtrl, AWorkerFillsTheTreeThroughItsThread)

@@ -10,14 +10,18 @@
 #include "wizard/controls/html_preview_dlg.h"
 #include "wizard/controls/rtf_preview_dlg.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -199,6 +203,28 @@ TEST_F(PreviewPaneTest, ALargeFormattedBodyIsReadApartAndShownWhenRead)
     EXPECT_EQ(pane.RtfHost()->document()->defaultFont(), pane.RtfHost()->font());
 }
 
+// A body whose RTF export was too large to copy (the HTML way) leaves only its
+// plain text: a large one is read apart as well, from the files opened when
+// the preview was shown, though their names go at once.
+TEST_F(PreviewPaneTest, ALargePlainBodyIsReadApartToo)
+{
+    QString plain;
+    for (int line = 0; plain.size() * 2 <= CRtfPreviewDlg::kReadApartBytes; ++line)
+        plain += QStringLiteral("Line %1 of the plain body\r\n").arg(line);
+    const QString fields = QStringLiteral("Email Item \r\nSubject:Big\r\n");
+    QSignalSpy shown(&pane, &CItemPreviewPane::previewShown);
+    pane.ShowStatus(CItemPreviewPane::StatusGenerating);
+    ASSERT_TRUE(ferry::writeUtf16File(CItemPreviewPane::TextBodyFile(), plain));
+    pane.ShowPreview(fields + plain, {}, {}, 0);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_TRUE(Shown(pane).contains(QStringLiteral("Please wait while generating preview")));
+    EXPECT_FALSE(QFile::exists(CItemPreviewPane::TextBodyFile()));
+    ASSERT_TRUE(shown.wait(60000));
+    const QString text = Shown(pane);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Email Item \nSubject:Big\nLine 0 of the plain body\n")));
+    EXPECT_EQ(text.size(), (fields + plain).size() - (fields + plain).count(u'\r'));
+}
+
 TEST_F(PreviewPaneTest, FilesOfAnEarlierPreviewAreNeverShown)
 {
     struct Case {
@@ -311,4 +337,31 @@ TEST(RtfPreviewDlg, IsReadOnlyAndSaysWhenAFileCannotBeRead)
     EXPECT_FALSE(reading.complete);
     EXPECT_EQ(host.toPlainText(),
               QStringLiteral("The preview file cannot be read: \"/nonexistent/ch111.rtf\" does not exist"));
+}
+
+// A body read apart that is not wanted any more (another text shown, the host
+// going) stops being read: nothing waits for the rest of it.
+TEST(RtfPreviewDlg, ABodyNoLongerWantedStopsBeingRead)
+{
+    std::atomic<int> stopped{0};
+    const auto readUntilStopped = [&stopped](QTextDocument *, const std::atomic<bool> *stop) {
+        for (QDeadlineTimer deadline(30000); !stop->load() && !deadline.hasExpired();)
+            QThread::yieldCurrentThread();
+        if (stop->load())
+            ++stopped;
+    };
+    {
+        CRtfPreviewDlg host;
+        QSignalSpy shown(&host, &CRtfPreviewDlg::bodyShown);
+        host.ShowRead(CRtfPreviewDlg::kReadApartBytes + 1, readUntilStopped);
+        EXPECT_TRUE(host.IsReadingBody());
+        host.SetRtfText(QStringLiteral("Another text"));
+        EXPECT_FALSE(host.IsReadingBody());
+        EXPECT_TRUE(WaitFor([&stopped] { return stopped == 1; }));
+        host.ShowRead(CRtfPreviewDlg::kReadApartBytes + 1, readUntilStopped);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown.count(), 0);
+        EXPECT_EQ(host.toPlainText(), QStringLiteral("Another text"));
+    }
+    EXPECT_EQ(stopped, 2);
 }

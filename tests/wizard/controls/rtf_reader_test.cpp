@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 using namespace ferry::controls;
 
 namespace {
@@ -206,6 +209,9 @@ TEST(RtfReader, TextThatIsNotRtfIsShownAsItIs)
     const RtfReading reading = ReadRtf(QStringLiteral("Email Item \r\nSubject:Hi {\\b}\r\n"), &document);
     EXPECT_FALSE(reading.isRtf);
     EXPECT_EQ(document.toPlainText(), QStringLiteral("Email Item \nSubject:Hi {\\b}\n"));
+    // Every line end breaks the paragraph: CR LF, CR alone and LF.
+    ReadRtf(QStringLiteral("one\rtwo\r\nthree\nfour\r"), &document);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("one\ntwo\nthree\nfour\n"));
     EXPECT_TRUE(LooksLikeRtf(u"  {\\rtf1 x}"));
     EXPECT_FALSE(LooksLikeRtf(u"{\\rt"));
 }
@@ -292,4 +298,40 @@ TEST(RtfReader, AReadingChangesTheDocumentAsOftenWhateverItsLength)
         return changes;
     };
     EXPECT_EQ(changesOfReading(200), changesOfReading(10));
+}
+
+TEST(RtfReader, AReadingEndsOnceItsStopIsSet)
+{
+    QString plain;
+    richtext::Document body;
+    for (int i = 0; i < 20000; ++i) {
+        const QString line = QStringLiteral("Paragraph %1 of the body").arg(i);
+        plain += line + QStringLiteral("\r\n");
+        body.blocks.append(richtext::Paragraph{{Styled(line)}, richtext::Alignment::Left});
+    }
+    const QByteArray rtf = richtext::toRtf(body);
+    const struct {
+        const char *name;
+        std::function<RtfReading(QTextDocument *, const std::atomic<bool> *)> read;
+    } readings[] = {
+        {"plain text", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtf(plain, d, stop); }},
+        {"plain file",
+         [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtfFile(plain.toUtf8(), d, {}, stop); }},
+        {"RTF file", [&](QTextDocument *d, const std::atomic<bool> *stop) { return ReadRtfFile(rtf, d, {}, stop); }},
+    };
+    for (const auto &reading : readings) {
+        SCOPED_TRACE(reading.name);
+        std::atomic<bool> stop{false};
+        QTextDocument whole;
+        EXPECT_TRUE(reading.read(&whole, &stop).complete);
+        EXPECT_EQ(BlockOf(whole, QStringLiteral("Paragraph 19999 ")).text(),
+                  QStringLiteral("Paragraph 19999 of the body"));
+        // Set before or while it reads (another thread may set it any time).
+        stop = true;
+        QTextDocument stopped;
+        const RtfReading result = reading.read(&stopped, &stop);
+        EXPECT_FALSE(result.complete);
+        EXPECT_EQ(result.problem, QStringLiteral("The reading was stopped."));
+        EXPECT_FALSE(stopped.toPlainText().contains(QStringLiteral("Paragraph 19999 ")));
+    }
 }
