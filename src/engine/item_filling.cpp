@@ -178,11 +178,13 @@ bool ItemFilling::EmlWay()
         emlBytes ? gmime::UnknownCharsetReasons(gmime::ParseEntity(*emlBytes).get(), gmime::BodyTexts::FirstOfEachKind)
                  : QStringList();
     QString importError;
+    // The parts the import could not read and left out, one a line.
+    QString unreadParts;
     const bool imported = Guarded(
         [&] {
             // The file is this item's only: it is gone once imported, whatever the import gave.
             const auto removeEml = qScopeGuard([&] { QFile::remove(eml); });
-            m_item.invokeMethod(item::Import, {eml, kRfc822});
+            unreadParts = m_item.invokeMethod(item::Import, {eml, kRfc822}).toString();
             Step(kMarker + QStringLiteral("Import_After"));
         },
         &importError);
@@ -195,6 +197,9 @@ bool ItemFilling::EmlWay()
                                 .arg(importError));
         return false;
     }
+    for (const QString &part : unreadParts.split(u'\n', Qt::SkipEmptyParts))
+        m_log.WriteItemLoss(QStringLiteral("Failed : %1 of the MIME message cannot be read; the item is saved without it")
+                                .arg(part));
     for (const QString &reason : unknownCharsets)
         m_log.WriteItemLoss(reason);
     Guard("Inside_catch_3", [&] {

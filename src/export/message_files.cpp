@@ -10,12 +10,12 @@
 
 namespace {
 
-void CollectFiles(GMimeObject *object, QList<gmime::PartFile> *files)
+void CollectFiles(GMimeObject *object, QList<gmime::PartFile> *files, QStringList *losses)
 {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart *multipart = GMIME_MULTIPART(object);
         for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-            CollectFiles(g_mime_multipart_get_part(multipart, i), files);
+            CollectFiles(g_mime_multipart_get_part(multipart, i), files, losses);
         return;
     }
     if (GMIME_IS_MESSAGE_PART(object)) {
@@ -33,7 +33,11 @@ void CollectFiles(GMimeObject *object, QList<gmime::PartFile> *files)
         if (g_mime_object_get_content_id(object))
             return;
     }
-    files->append(gmime::LeafPartFile(object));
+    if (std::optional<gmime::PartFile> file = gmime::LeafPartFile(object))
+        files->append(std::move(*file));
+    else
+        losses->append(QStringLiteral("The part \"%1\" of the MIME message cannot be read: it is left out.")
+                           .arg(gmime::PartFileName(object)));
 }
 
 struct ListLine {
@@ -51,11 +55,11 @@ QList<ListLine> LinesOf(const QString &listText)
 
 } // namespace
 
-QList<gmime::PartFile> MessageFilesBesideText(const QByteArray &message)
+QList<gmime::PartFile> MessageFilesBesideText(const QByteArray &message, QStringList *losses)
 {
     QList<gmime::PartFile> files;
     if (const gmime::Object<GMimeObject> entity = gmime::ParseEntity(message))
-        CollectFiles(entity.get(), &files);
+        CollectFiles(entity.get(), &files, losses);
     return files;
 }
 

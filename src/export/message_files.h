@@ -17,7 +17,8 @@
 // text (parts that are no attachment and carry a content ID: a plain-text body
 // leaves them out as it leaves out the pictures of rich text), and every
 // attached message as an ".eml" file. None when the bytes hold no MIME entity.
-QList<gmime::PartFile> MessageFilesBesideText(const QByteArray &message);
+// A part whose content cannot be read is left out with a line in *losses.
+QList<gmime::PartFile> MessageFilesBesideText(const QByteArray &message, QStringList *losses);
 
 // The files that the attachment list listText, whose files lie in workFolder
 // (ending in "/"), does not hold: a listed file of the same shown name and the

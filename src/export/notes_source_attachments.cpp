@@ -52,8 +52,9 @@ void CNotesSource::DetachAttachments(const LNDocument &document, const QString &
         list = DetachAttachmentsTo(DocumentAttachments(attachments), namer, w, stopRequested, &m_itemLosses, photoName);
     // The body read from the document's MIME message holds its text only: the
     // message's other parts that the attachment table does not hold go too.
-    if (m_mimeMessage)
-        list += DetachAttachmentsTo(PartFileAttachments(FilesNotListed(MessageFilesBesideText(*m_mimeMessage), list, w)),
-                                    namer, w, stopRequested, &m_itemLosses);
+    if (m_mimeMessage) {
+        QList<gmime::PartFile> files = FilesNotListed(MessageFilesBesideText(*m_mimeMessage, &m_itemLosses), list, w);
+        list += DetachAttachmentsTo(PartFileAttachments(std::move(files)), namer, w, stopRequested, &m_itemLosses);
+    }
     m_strAttachmentList += list;
 }

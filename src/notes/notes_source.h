@@ -91,19 +91,25 @@ public:
     // ---- C interface: raw MIME (notes_source_mime.cpp) ----
 
     // Opens the database through the C interface (the same one as the class
-    // library: server "" for a local file). 1 when open; sets m_bDbHandleOpen.
+    // library: server "" for a local file). 1 when open; sets m_bDbHandleOpen,
+    // and m_strDbHandleError to why it did not open.
     int OpenNsfDbHandle(const QString &path, const QString &server);
     void CloseNsfDbHandle();
     // Writes the note's MIME content as folder + "EmlFile.Eml". 1 when the note
-    // holds MIME content and the whole stream was written; else 0 and no file.
-    int ExportMimeToEml(NOTEID noteId, const QString &folder);
+    // holds MIME content and the whole stream was written; else 0 and no file,
+    // and *failure (when given) says why the content of a note the C interface
+    // shows as MIME could not be written ("" for any other 0).
+    int ExportMimeToEml(NOTEID noteId, const QString &folder, QString *failure = nullptr);
     // For a MIME document whose body is read from its message here (not handed
     // on whole): keeps the message in m_mimeMessage for the files it holds beside
     // its text, and adds a loss for each body text of the message in a charset
     // that is not known (read as UTF-8 when it is valid UTF-8, else as
     // Windows-1252). m_mimeMessage is empty for a document without a message,
-    // or one that cannot be read.
-    void ReadMimeMessage(NOTEID noteId);
+    // or one that cannot be read. Returns why the message of a MIME document
+    // cannot be read; "" when it was read or the document holds none. A note the
+    // C interface cannot open (or no open handle) is a MIME document when the
+    // class library shows its "Body" as MIME.
+    QString ReadMimeMessage(NOTEID noteId);
 
     // ---- HTML rendering (notes_source_html.cpp) ----
 
@@ -294,9 +300,10 @@ protected:
     std::optional<QByteArray> m_mimeMessage;
     QString m_strItemSummary;
 
-    // The same database through the C interface.
+    // The same database through the C interface, and why it did not open.
     notesapi::DBHANDLE m_hDb = 0;
     int m_bDbHandleOpen = 0;
+    QString m_strDbHandleError;
 
     // The main frame and its job settings (not owned). Null, 0 and empty until the
     // first saving run sets them: a preview can come earlier and must cope.

@@ -1,4 +1,6 @@
+#include "notes/closed_on_exit.h"
 #include "notes/notes_source.h"
+#include "notes/notes_strings.h"
 
 #include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
@@ -70,22 +72,44 @@ QString CopyMimeStream(notesapi::MIMEHANDLE stream, QIODevice &file)
     }
 }
 
+// Whether the class library shows the note's "Body" as a MIME message, the
+// document of the database opened afresh with its MIME content raw (the
+// document being saved stays as it was opened). Nothing when it cannot be
+// opened so, with *error the Notes error.
+std::optional<bool> ClassLibraryShowsMime(const LNDatabase &database, NOTEID noteId, QString *error)
+{
+    try {
+        LNDocument document;
+        ThrowIfNotesError(database.GetDocument(noteId, &document));
+        ThrowIfNotesError(document.Open(LNNOTEOPENFLAGS_RAW_MIME));
+        ClosedOnExit<LNDocument> opened(document);
+        return document.GetItemType(LNString("Body")) == LNITEMTYPE_MIME_PART;
+    } catch (const LNStatusError &failure) {
+        *error = NotesErrorText(failure.GetStatus());
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int CNotesSource::OpenNsfDbHandle(const QString &path, const QString &server)
 {
     CloseNsfDbHandle();
+    m_strDbHandleError.clear();
     const QByteArray apiPath = CApiDatabasePath(path, server);
     char *arguments[] = {const_cast<char *>(apiPath.constData()), nullptr};
-    if (notesapi::InitProcess(1, arguments) != notesapi::NOERROR) {
+    if (const notesapi::STATUS status = notesapi::InitProcess(1, arguments); status != notesapi::NOERROR) {
         std::fputs("\n Unable to initialize Notes.\n", stdout);
+        m_strDbHandleError = CApiErrorText(status);
         m_bDbHandleOpen = 0;
         return 0;
     }
     notesapi::DBHANDLE handle = 0;
-    if (notesapi::OpenDatabase(apiPath.constData(), &handle) != notesapi::NOERROR || handle == 0) {
+    const notesapi::STATUS status = notesapi::OpenDatabase(apiPath.constData(), &handle);
+    if (status != notesapi::NOERROR || handle == 0) {
         // Every failed open leaves no handle; the process start is undone with it.
         notesapi::TermProcess();
+        m_strDbHandleError = status != notesapi::NOERROR ? CApiErrorText(status) : QStringLiteral("no handle came back");
         m_hDb = 0;
         m_bDbHandleOpen = 0;
         return 0;
@@ -104,8 +128,10 @@ void CNotesSource::CloseNsfDbHandle()
     m_hDb = 0;
 }
 
-int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
+int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder, QString *failure)
 {
+    if (failure)
+        failure->clear();
     // An empty folder (a work folder that could not be made) would put the file in
     // whatever the current folder is.
     if (m_hDb == 0 || folder.isEmpty())
@@ -125,9 +151,9 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
     // From here on the document is a MIME message: a failure loses its MIME form
     // (the body conversion falls back to the other formats), which the save loop
     // reports as a loss.
-    const auto lost = [this](const QString &reason) {
-        m_itemLosses.append(QStringLiteral("The MIME message cannot be exported (%1): its body is saved from its "
-                                           "other formats.").arg(reason));
+    const auto lost = [failure](const QString &reason) {
+        if (failure)
+            *failure = reason;
         return 0;
     };
     const notesapi::STATUS openStatus = notesapi::OpenMimeStream(note, nullptr, 260, kMessageStreamFlags, &opened.m_stream);
@@ -139,37 +165,56 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder)
     ferry::WorkFileError error;
     if (!ferry::openWorkFile(file, emlPath, ferry::WorkFileMode::Replace, &error))
         return lost(error.reason);
-    QString failure = CopyMimeStream(opened.m_stream, file);
+    QString copyFailure = CopyMimeStream(opened.m_stream, file);
     file.close();
-    if (failure.isEmpty() && file.error() != QFileDevice::NoError)
-        failure = file.errorString();
-    if (!failure.isEmpty()) {
+    if (copyFailure.isEmpty() && file.error() != QFileDevice::NoError)
+        copyFailure = file.errorString();
+    if (!copyFailure.isEmpty()) {
         // A message cut short is no message.
         QFile::remove(emlPath);
-        return lost(failure);
+        return lost(copyFailure);
     }
     return 1;
 }
 
-void CNotesSource::ReadMimeMessage(NOTEID noteId)
+QString CNotesSource::ReadMimeMessage(NOTEID noteId)
 {
     m_mimeMessage.reset();
+    const auto lost = [](const QString &reason) {
+        return QStringLiteral("The MIME message cannot be read (%1): its body is saved from its other formats, without "
+                              "the files that only the message holds.")
+            .arg(reason);
+    };
+    // A note the C interface cannot reach is asked of the class library.
+    const auto unreachable = [&](const QString &reason) {
+        QString error;
+        const std::optional<bool> mime = ClassLibraryShowsMime(m_database, noteId, &error);
+        if (!mime)
+            return QStringLiteral("The document cannot be checked for a MIME message (%1; %2): a message it holds is "
+                                  "saved from its other formats, without the files that only the message holds.")
+                .arg(reason, error);
+        return *mime ? lost(reason) : QString();
+    };
     if (m_hDb == 0)
-        return;
+        return unreachable(QStringLiteral("the database cannot be opened through the Notes C interface: %1")
+                               .arg(m_strDbHandleError));
     notesapi::NOTEHANDLE note = 0;
-    if (notesapi::OpenNote(m_hDb, noteId, notesapi::OPEN_RAW_MIME, &note) != notesapi::NOERROR || note == 0)
-        return;
+    if (const notesapi::STATUS status = notesapi::OpenNote(m_hDb, noteId, notesapi::OPEN_RAW_MIME, &note);
+        status != notesapi::NOERROR || note == 0)
+        return unreachable(QStringLiteral("the note cannot be opened through the Notes C interface: %1")
+                               .arg(CApiErrorText(status)));
     OpenedNote opened(note);
     if (!notesapi::NoteHasMime(note) && !notesapi::NoteHasMimePart(note))
-        return;
+        return QString();
     // A message that cannot be read here is no message the body is read from either.
-    if (notesapi::OpenMimeStream(note, nullptr, 260, kMessageStreamFlags, &opened.m_stream) != notesapi::NOERROR
-        || opened.m_stream == 0)
-        return;
+    if (const notesapi::STATUS status = notesapi::OpenMimeStream(note, nullptr, 260, kMessageStreamFlags, &opened.m_stream);
+        status != notesapi::NOERROR || opened.m_stream == 0)
+        return lost(CApiErrorText(status));
     QBuffer message;
     message.open(QIODevice::WriteOnly);
-    if (!CopyMimeStream(opened.m_stream, message).isEmpty())
-        return;
+    if (const QString failure = CopyMimeStream(opened.m_stream, message); !failure.isEmpty())
+        return lost(failure);
     m_itemLosses << gmime::UnknownCharsetReasons(gmime::ParseEntity(message.data()).get(), gmime::BodyTexts::Every);
     m_mimeMessage = message.data();
+    return QString();
 }

@@ -267,6 +267,42 @@ TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252An
     }
 }
 
+// An item as the engine fills it, whose import answers that it left parts out,
+// as the import does for a part whose content it cannot read.
+class ItemLeavingPartsOut : public outlook::DispatchObject
+{
+public:
+    ItemLeavingPartsOut(DispatchRef item, QString leftOut) : m_item(std::move(item)), m_leftOut(std::move(leftOut)) {}
+    outlook::Variant invoke(outlook::DispId id, outlook::CallKind kind, const std::vector<outlook::Variant> &args) override
+    {
+        const outlook::Variant result = m_item.invoke(id, kind, args);
+        return id == item::Import && kind == outlook::CallKind::Method ? outlook::Variant(m_leftOut) : result;
+    }
+
+private:
+    DispatchRef m_item;
+    QString m_leftOut;
+};
+
+// Each part the import could not read is a loss naming it; the rest of the
+// message arrives.
+TEST_F(ItemFilling, EveryPartTheImportCannotReadIsALossNamingIt)
+{
+    writeFile(QStringLiteral("EmlFile.Eml"), kMime);
+    handler.m_objLogManager.ClearItemLosses();
+    const DispatchRef item(std::make_shared<ItemLeavingPartsOut>(
+        newItem(QStringLiteral("IPM.Note")), QStringLiteral("the plain-text body\nthe attachment \"p.pdf\"")));
+    ItemRecordFields fields;
+    handler.SetToFromBodyCreationDateProrityReadSubject(work(), item, fields, QString());
+
+    EXPECT_EQ(item.getProperty(item::HTMLBody).toString(), QStringLiteral("<p>café</p>"));
+    EXPECT_EQ(handler.m_objLogManager.ItemLosses(),
+              (QStringList{QStringLiteral("Failed : the plain-text body of the MIME message cannot be read; the item is "
+                                          "saved without it"),
+                           QStringLiteral("Failed : the attachment \"p.pdf\" of the MIME message cannot be read; the "
+                                          "item is saved without it")}));
+}
+
 TEST_F(ItemFilling, AMimeMessageThatIsNoRfc822MessageLeavesTheItemToItsOtherFormatsAsALoss)
 {
     QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),

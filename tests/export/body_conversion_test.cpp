@@ -206,6 +206,16 @@ TEST_F(BodyConversion, AMimeTextReadByAGuessIsALoss)
          {QStringLiteral("The HTML body names no charset and is not UTF-8: it is read as Windows-1252.")}},
         {"a charset that is not known", Mime("text/plain; charset=x-custom", "caf\xc3\xa9"),
          {QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as UTF-8.")}},
+        // The body reads one alternative: the other one's charset is no loss.
+        {"an alternative the body does not read",
+         Mime("multipart/alternative; boundary=\"a\"",
+              "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\ncaf\xc3\xa9\r\n"
+              "--a\r\nContent-Type: text/html; charset=x-custom\r\n\r\n<p>caf\xe9</p>\r\n--a--"),
+         {}},
+        // An inline text that names a file is body text all the same.
+        {"an inline text naming a file",
+         Mime("text/plain; charset=x-custom\r\nContent-Disposition: inline; filename=\"note.txt\"", "caf\xe9"),
+         {QStringLiteral("The body text in the charset \"x-custom\", which is not known, is read as Windows-1252.")}},
     };
     QList<notesrt::DocumentSpec> documents;
     for (const auto &c : cases)

@@ -9,6 +9,7 @@
 #include "export_test_util.h"
 #include "notes_test_frame.h"
 #include "notes/notes_source.h"
+#include "notes/notes_strings.h"
 #include "nsf_sql.h"
 #include "planted_fifo_watch.h"
 #include "platform/folders/user_folders.h"
@@ -613,6 +614,82 @@ TEST(SaveLoop, AMimeMessageThatCannotBeExportedIsSavedFromItsOtherFormatsWithALo
                               .arg(NoteIdText(cut))});
     for (const QJsonObject &event : readRecording(recordPath))
         EXPECT_EQ(FileOf(event, QStringLiteral("EmlFile.Eml")), "<missing>");
+}
+
+// A MIME message the C interface cannot read (its database handle did not open,
+// its note does not open there, its stream breaks off) loses its MIME form and
+// the files only it holds in every saving mode: the body is saved from the
+// document's other formats with one line that says so. Without the handle the
+// class library tells which documents hold a message; the others lose nothing.
+TEST(SaveLoop, AMimeMessageTheCInterfaceCannotReadIsALossInEverySavingMode)
+{
+    const QString recordPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-unread.jsonl");
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-unread.nsf");
+    NOTEID mime = 0, plain = 0;
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        notesrt::DocumentSpec message = Mail(QStringLiteral("MIME"));
+        message.mimeStream = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                             "--b\r\nContent-Type: text/plain\r\n\r\nHello MIME\r\n"
+                             "--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; "
+                             "filename=\"only.pdf\"\r\n\r\n%PDF\r\n--b--\r\n";
+        mime = builder.addDocument(message);
+        plain = builder.addDocument(Mail(QStringLiteral("Plain")));
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(mime), notesrt::EntrySpec::document(plain)});
+        builder.finish();
+    }
+    const QString lost = QStringLiteral("saved with a loss: The MIME message cannot be read (%1): its body is saved "
+                                        "from its other formats, without the files that only the message holds.");
+    const QString noHandle = QStringLiteral("the database cannot be opened through the Notes C interface: Database "
+                                            "cannot be opened: the file is missing, locked, damaged or not a Notes "
+                                            "database, or the server path is not valid");
+    const struct {
+        const char *name;
+        QList<std::pair<const char *, LNSTATUS>> faults; // for the MIME note, "OpenDatabase" for all
+        QList<int> modes;
+        QString line;
+    } cases[] = {
+        {"no database handle", {{"OpenDatabase", notesapi::ERR_DATABASE_OPEN}}, {1, 2, 3}, lost.arg(noHandle)},
+        {"the note does not open", {{"OpenNote", notesapi::ERR_NOTE_READ}}, {1, 2, 3},
+         lost.arg(QStringLiteral("the note cannot be opened through the Notes C interface: Note cannot be read: the "
+                                 "database is damaged or locked"))},
+        // In saving modes 2 and 3 the failed export says so.
+        {"the stream breaks off", {{"ReadMimeStream", notesapi::ERR_MIME_READ}}, {1},
+         lost.arg(QStringLiteral("MIME content of the note cannot be read"))},
+        {"nothing tells whether the document holds a message",
+         {{"OpenDatabase", notesapi::ERR_DATABASE_OPEN}, {"LNDatabase::GetDocument", LNERR_DATABASE_DAMAGED}}, {1},
+         QStringLiteral("saved with a loss: The document cannot be checked for a MIME message (%1; %2): a message it "
+                        "holds is saved from its other formats, without the files that only the message holds.")
+             .arg(noHandle, NotesErrorText(LNERR_DATABASE_DAMAGED))},
+    };
+    for (const auto &c : cases) {
+        for (const int mode : c.modes) {
+            SCOPED_TRACE(QStringLiteral("%1, mode %2").arg(QLatin1String(c.name)).arg(mode).toStdString());
+            for (const auto &[call, status] : c.faults)
+                notesrt::faults::inject(QLatin1String(call), status, QString(),
+                                        QLatin1String(call) == QLatin1String("OpenDatabase") ? 0 : mime);
+            QFile::remove(recordPath);
+            ClearProgramLog();
+            TestEngineControl control(recordPath);
+            SavingRun run;
+            ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
+            run.source.SetSavingMode(mode);
+            EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+            run.End();
+            notesrt::faults::clear();
+
+            EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("MIME"), QStringLiteral("Plain")}));
+            EXPECT_EQ(run.source.m_nItemsSavedWithLoss, 1);
+            EXPECT_EQ(ProgramLogLines(),
+                      QStringList{QStringLiteral("Saving item 1 of folder \"($Inbox)\" %1: ").arg(NoteIdText(mime)) + c.line});
+            const std::vector<QJsonObject> saves = SaveCommands(recordPath);
+            ASSERT_EQ(saves.size(), 2u);
+            // The words arrive from the document's text; the message goes nowhere.
+            EXPECT_EQ(FileOf(saves[0], QStringLiteral("TextFile1.txt")), exporttest::Utf16Le(QStringLiteral("Hello MIME\r\n")));
+            EXPECT_EQ(FileOf(saves[0], QStringLiteral("EmlFile.Eml")), "<missing>");
+        }
+    }
 }
 
 // Saving mode 1 reads a MIME note's body itself, as text: the message's other

@@ -53,7 +53,7 @@ Object<GMimeObject> ParseEntity(const QByteArray &bytes);
 std::optional<QByteArray> WrittenObject(GMimeObject *object);
 
 // The body of a leaf part with its transfer encoding undone; nothing for a part
-// that holds no content.
+// that holds no content or whose content cannot be read.
 std::optional<QByteArray> DecodedContent(GMimeObject *part);
 
 // The body of a text part in UTF-8 (text_part.h); the decoded content of any

@@ -22,9 +22,12 @@ QString PartFileName(GMimeObject *part)
     return name.isEmpty() ? QStringLiteral("attachment") : name;
 }
 
-PartFile LeafPartFile(GMimeObject *part)
+std::optional<PartFile> LeafPartFile(GMimeObject *part)
 {
-    return PartFile{PartFileName(part), DecodedContent(part).value_or(QByteArray())};
+    std::optional<QByteArray> bytes = DecodedContent(part);
+    if (!bytes)
+        return std::nullopt;
+    return PartFile{PartFileName(part), std::move(*bytes)};
 }
 
 std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part)

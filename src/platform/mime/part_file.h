@@ -22,9 +22,9 @@ struct PartFile {
 // "attachment".
 QString PartFileName(GMimeObject *part);
 
-// A leaf part: its name as a file and its body with the transfer encoding undone
-// (empty when it holds none).
-PartFile LeafPartFile(GMimeObject *part);
+// A leaf part: its name as a file and its body with the transfer encoding undone.
+// Nothing when its body cannot be read.
+std::optional<PartFile> LeafPartFile(GMimeObject *part);
 
 // An attached message: its subject with the characters no Windows file name may
 // hold as "_" (else "message"), and ".eml"; the message's bytes. Nothing when the

@@ -1,5 +1,6 @@
 #include "platform/mime/text_part.h"
 
+#include "platform/mime/body_parts.h"
 #include "platform/mime/gmime_objects.h"
 #include "platform/mime/part_file.h"
 #include "platform/text/code_page.h"
@@ -86,67 +87,85 @@ std::optional<PartText> ReadTextPart(GMimeTextPart *part)
 
 namespace {
 
-struct CharsetWalk {
-    BodyTexts body;
+bool IsHtml(GMimeObject *part)
+{
+    return g_mime_content_type_is_type(g_mime_object_get_content_type(part), "text", "html");
+}
+
+// The reason a body text is read by a guess, if it is: in a charset GMime does
+// not know, or naming none while it is not UTF-8.
+void AddBodyTextGuess(GMimeTextPart *part, QStringList *reasons)
+{
+    // Only a part that names no charset or one GMime does not know is read: a text
+    // in any other is not converted just to be checked.
+    const char *charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
+    if (charset && IsKnownCharset(charset))
+        return;
+    const std::optional<PartText> text = ReadTextPart(part);
+    if (!text)
+        return;
+    if (!text->unknownCharset.isEmpty())
+        reasons->append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
+                            .arg(QString::fromLatin1(text->unknownCharset),
+                                 text->systemCodePage ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
+    else if (text->systemCodePage)
+        // Without a charset a text is taken for UTF-8; one that is not is a guess.
+        reasons->append(QStringLiteral("The %1 body names no charset and is not UTF-8: it is read as Windows-1252.")
+                            .arg(IsHtml(GMIME_OBJECT(part)) ? QStringLiteral("HTML") : QStringLiteral("plain-text")));
+}
+
+struct ImportWalk {
     bool plainSeen = false;
     bool htmlSeen = false;
     QStringList reasons;
 };
 
-void CollectUnknownCharsets(GMimeObject *object, CharsetWalk *walk)
+// The inline text parts as the message import takes them: the first text/plain
+// and the first text/html part that are no attachment and name no file are the
+// body, each later one an attachment of its own bytes.
+void CollectImportGuesses(GMimeObject *object, ImportWalk *walk)
 {
     if (GMIME_IS_MULTIPART(object)) {
         GMimeMultipart *multipart = GMIME_MULTIPART(object);
         for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i)
-            CollectUnknownCharsets(g_mime_multipart_get_part(multipart, i), walk);
+            CollectImportGuesses(g_mime_multipart_get_part(multipart, i), walk);
         return;
     }
     if (!GMIME_IS_TEXT_PART(object) || g_mime_part_is_attachment(GMIME_PART(object))
         || g_mime_part_get_filename(GMIME_PART(object)))
         return;
-    GMimeContentType *type = g_mime_object_get_content_type(object);
-    const bool html = g_mime_content_type_is_type(type, "text", "html");
-    if (!g_mime_content_type_is_type(type, "text", "plain") && !html)
+    const bool html = IsHtml(object);
+    if (!g_mime_content_type_is_type(g_mime_object_get_content_type(object), "text", "plain") && !html)
         return;
-    // Whether the reader takes the part for body text; a known charset counts
-    // too, for the parts after it.
-    const bool bodyText = walk->body == BodyTexts::Every || !std::exchange(html ? walk->htmlSeen : walk->plainSeen, true);
-    // Only a part that names no charset or one GMime does not know is read: a text
-    // in any other is not converted just to be dropped.
-    const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
-    if (charset && IsKnownCharset(charset))
-        return;
-    if (!bodyText) {
-        // Its bytes go on as they are: nothing reads them as text, and without a
-        // charset nothing is guessed either.
-        if (!charset || !*charset)
-            return;
-        walk->reasons.append(QStringLiteral("The text part in the charset \"%1\", which is not known, is kept as the "
-                                            "attachment \"%2\" in its own bytes.")
-                                 .arg(QString::fromLatin1(charset), PartFileName(object)));
+    // A known charset counts too, for the parts after it.
+    if (!std::exchange(html ? walk->htmlSeen : walk->plainSeen, true)) {
+        AddBodyTextGuess(GMIME_TEXT_PART(object), &walk->reasons);
         return;
     }
-    const std::optional<PartText> text = ReadTextPart(GMIME_TEXT_PART(object));
-    if (!text)
+    // Its bytes go on as they are: nothing reads them as text, and without a
+    // charset nothing is guessed either.
+    const char *charset = g_mime_object_get_content_type_parameter(object, "charset");
+    if (!charset || !*charset || IsKnownCharset(charset))
         return;
-    if (!text->unknownCharset.isEmpty())
-        walk->reasons.append(QStringLiteral("The body text in the charset \"%1\", which is not known, is read as %2.")
-                                 .arg(QString::fromLatin1(text->unknownCharset),
-                                      text->systemCodePage ? QStringLiteral("Windows-1252") : QStringLiteral("UTF-8")));
-    else if (text->systemCodePage)
-        // Without a charset a text is taken for UTF-8; one that is not is a guess.
-        walk->reasons.append(QStringLiteral("The %1 body names no charset and is not UTF-8: it is read as Windows-1252.")
-                                 .arg(html ? QStringLiteral("HTML") : QStringLiteral("plain-text")));
+    walk->reasons.append(QStringLiteral("The text part in the charset \"%1\", which is not known, is kept as the "
+                                        "attachment \"%2\" in its own bytes.")
+                             .arg(QString::fromLatin1(charset), PartFileName(object)));
 }
 
 } // namespace
 
 QStringList UnknownCharsetReasons(GMimeObject *entity, BodyTexts body)
 {
-    CharsetWalk walk;
-    walk.body = body;
-    if (entity)
-        CollectUnknownCharsets(entity, &walk);
+    if (!entity)
+        return {};
+    if (body == BodyTexts::Every) {
+        QStringList reasons;
+        for (GMimeTextPart *part : RichTextBodyParts(entity))
+            AddBodyTextGuess(part, &reasons);
+        return reasons;
+    }
+    ImportWalk walk;
+    CollectImportGuesses(entity, &walk);
     return walk.reasons;
 }
 

@@ -27,14 +27,15 @@ struct PartText {
 // Nothing for a part that holds no content.
 std::optional<PartText> ReadTextPart(GMimeTextPart *part);
 
-// Which of a message's inline text parts (its text/plain and text/html parts
-// that are no attachment and name no file, outside attached messages) a reader
-// takes for its body.
+// Which of a message's inline text parts a reader takes for its body.
 enum class BodyTexts {
-    // Every one: the body read as rich text.
+    // The ones Notes shows when it reads the message as rich text
+    // (body_parts.h): every text/plain and text/html part that is no attachment,
+    // one alternative of each multipart/alternative.
     Every,
-    // The first text/plain and the first text/html part: the message import,
-    // which keeps each later one as an attachment of its own bytes.
+    // The message import: of the text/plain and text/html parts that are no
+    // attachment and name no file, outside attached messages, the first of each
+    // kind; it keeps each later one as an attachment of its own bytes.
     FirstOfEachKind,
 };
 

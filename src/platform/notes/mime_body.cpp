@@ -1,5 +1,6 @@
 #include "platform/notes/mime_body.h"
 
+#include "platform/mime/body_parts.h"
 #include "platform/mime/gmime_objects.h"
 #include "platform/mime/text_part.h"
 
@@ -43,53 +44,6 @@ QString partText(GMimeTextPart *part)
 {
     const std::optional<gmime::PartText> text = gmime::ReadTextPart(part);
     return text ? QString::fromUtf8(text->utf8) : QString();
-}
-
-// The body texts of an entity in their order, each as plain text (an HTML text
-// with its markup taken out), and whether one of them is a text/plain part.
-struct BodyTexts {
-    QStringList texts;
-    bool plain = false;
-};
-
-BodyTexts bodyTexts(GMimeObject *object)
-{
-    BodyTexts found;
-    if (GMIME_IS_MESSAGE_PART(object))
-        return found;  // an attached message keeps its own text
-    if (GMIME_IS_MULTIPART(object)) {
-        GMimeMultipart *multipart = GMIME_MULTIPART(object);
-        const int count = g_mime_multipart_get_count(multipart);
-        if (g_mime_content_type_is_type(g_mime_object_get_content_type(object), "multipart", "alternative")) {
-            // One text in several forms: the first that holds plain text, else
-            // the first that holds any.
-            for (int i = 0; i < count; ++i) {
-                BodyTexts alternative = bodyTexts(g_mime_multipart_get_part(multipart, i));
-                if (alternative.plain)
-                    return alternative;
-                if (found.texts.isEmpty())
-                    found = std::move(alternative);
-            }
-            return found;
-        }
-        // The parts of a message one after the other: each inline text is body.
-        for (int i = 0; i < count; ++i) {
-            BodyTexts part = bodyTexts(g_mime_multipart_get_part(multipart, i));
-            found.texts << part.texts;
-            found.plain = found.plain || part.plain;
-        }
-        return found;
-    }
-    if (!GMIME_IS_TEXT_PART(object) || g_mime_part_is_attachment(GMIME_PART(object)))
-        return found;
-    GMimeContentType *type = g_mime_object_get_content_type(object);
-    if (g_mime_content_type_is_type(type, "text", "plain")) {
-        found.texts << partText(GMIME_TEXT_PART(object));
-        found.plain = true;
-    } else if (g_mime_content_type_is_type(type, "text", "html")) {
-        found.texts << htmlToPlainText(partText(GMIME_TEXT_PART(object)));
-    }
-    return found;
 }
 
 } // namespace
@@ -329,8 +283,12 @@ std::optional<richtext::Document> mimeToRichText(const QByteArray &stream)
     if (!message)
         return std::nullopt;
     richtext::Document document;
-    for (const QString &text : bodyTexts(g_mime_message_get_mime_part(message.get())).texts)
-        document.blocks.append(textToRichText(text).blocks);
+    for (GMimeTextPart *part : gmime::RichTextBodyParts(g_mime_message_get_mime_part(message.get()))) {
+        // An HTML text with its markup taken out.
+        const bool html = g_mime_content_type_is_type(g_mime_object_get_content_type(GMIME_OBJECT(part)), "text", "html");
+        const QString text = partText(part);
+        document.blocks.append(textToRichText(html ? htmlToPlainText(text) : text).blocks);
+    }
     return document;
 }
 

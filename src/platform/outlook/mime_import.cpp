@@ -5,10 +5,9 @@
 
 #include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
-#include "platform/mime/part_file.h"
-#include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
+#include "platform/outlook/mime_parts.h"
 #include "platform/pst/tags.h"
 
 #include <QFile>
@@ -26,7 +25,6 @@ namespace {
 constexpr int32_t kRfc822 = 1024;
 constexpr pst::PropTag kTransportHeaders = 0x007D001F;
 constexpr pst::PropTag kInternetMessageId = 0x1035001F;
-constexpr pst::PropTag kInternetCodepage = 0x3FDE0003;
 constexpr gint64 kFirstFileTimeUnix = -11644473600LL; // 1 January 1601
 namespace tag = pst::tag;
 
@@ -75,74 +73,8 @@ std::optional<ItemRecipient> firstMailbox(InternetAddressList *list)
     return all.empty() ? std::nullopt : std::optional<ItemRecipient>(all.front());
 }
 
-struct Walk {
-    ItemData *data = nullptr;
-    bool haveText = false;
-    bool haveHtml = false;
-    // The attached messages that could not be written out, by subject.
-    QStringList unwritten;
-};
-
-void takePart(GMimeObject *parent, GMimeObject *part, gpointer userData)
-{
-    Q_UNUSED(parent);
-    Walk &walk = *static_cast<Walk *>(userData);
-    ItemData &d = *walk.data;
-    if (GMIME_IS_MULTIPART(part))
-        return;
-    const QString disposition = utf8(g_mime_object_get_disposition(part));
-    const bool attachment = disposition.compare(QLatin1String("attachment"), Qt::CaseInsensitive) == 0;
-    if (GMIME_IS_MESSAGE_PART(part)) {
-        GMimeMessagePart *messagePart = GMIME_MESSAGE_PART(part);
-        std::optional<gmime::PartFile> file = gmime::AttachedMessageFile(messagePart);
-        if (!file) {
-            if (GMimeMessage *nested = g_mime_message_part_get_message(messagePart))
-                walk.unwritten << utf8(g_mime_message_get_subject(nested));
-            return;
-        }
-        ItemAttachment a;
-        a.fileName = file->name;
-        a.displayName = a.fileName;
-        a.mimeType = QStringLiteral("message/rfc822");
-        a.data = std::move(file->bytes);
-        d.attachments.push_back(a);
-        return;
-    }
-    if (!GMIME_IS_PART(part))
-        return;
-    GMimeContentType *type = g_mime_object_get_content_type(part);
-    const QString filename = utf8(g_mime_part_get_filename(GMIME_PART(part)));
-    if (!attachment && filename.isEmpty() && GMIME_IS_TEXT_PART(part)) {
-        const bool plain = g_mime_content_type_is_type(type, "text", "plain");
-        const bool html = g_mime_content_type_is_type(type, "text", "html");
-        if ((plain && !walk.haveText) || (html && !walk.haveHtml)) {
-            const std::optional<gmime::PartText> text = gmime::ReadTextPart(GMIME_TEXT_PART(part));
-            const QString body = text ? QString::fromUtf8(text->utf8) : QString();
-            if (plain) {
-                d.set(tag::Body, pst::PropValue::string(body.toStdU16String()));
-                walk.haveText = true;
-            } else {
-                const QByteArray bytes = body.toUtf8();
-                d.set(tag::Html, pst::PropValue::binary(pst::Bytes(bytes.begin(), bytes.end())));
-                d.set(kInternetCodepage, pst::PropValue::int32(65001));
-                walk.haveHtml = true;
-            }
-            return;
-        }
-    }
-    ItemAttachment a;
-    Gfree mime{g_mime_content_type_get_mime_type(type)};
-    a.mimeType = utf8(mime.p);
-    a.contentId = utf8(g_mime_object_get_content_id(part));
-    gmime::PartFile file = gmime::LeafPartFile(part);
-    a.fileName = file.name;
-    a.displayName = a.fileName;
-    a.data = std::move(file.bytes);
-    a.hidden = !attachment && !a.contentId.isEmpty();
-    d.attachments.push_back(a);
-}
-
-void importFile(ItemObject &item, const QString &path)
+// The parts whose content cannot be read, which the item goes without.
+QStringList importFile(ItemObject &item, const QString &path)
 {
     gmime::Initialise();
     // The file is opened as a work file: a link, a FIFO, a device or a file
@@ -204,13 +136,12 @@ void importFile(ItemObject &item, const QString &path)
     fresh.set(kTransportHeaders, pst::PropValue::string(headerText(headers.p).toStdU16String()));
     if (const char *id = g_mime_message_get_message_id(message.get()))
         fresh.set(kInternetMessageId, pst::PropValue::string((QLatin1Char('<') + utf8(id) + QLatin1Char('>')).toStdU16String()));
-    Walk walk;
-    walk.data = &fresh;
-    g_mime_message_foreach(message.get(), takePart, &walk);
-    if (!walk.unwritten.isEmpty())
+    const LeftOutParts leftOut = takeMessageParts(message.get(), fresh);
+    if (!leftOut.unwritten.isEmpty())
         throw DispatchException(scode::CorruptData, QStringLiteral("The attached message \"%1\" of \"%2\" cannot be written out")
-                                                        .arg(walk.unwritten.join(QStringLiteral("\", \"")), path));
+                                                        .arg(leftOut.unwritten.join(QStringLiteral("\", \"")), path));
     d = fresh;
+    return leftOut.unreadable;
 }
 
 } // namespace
@@ -223,8 +154,7 @@ void addImportMember(MemberTable<ItemObject> &t)
         if (format != kRfc822)
             throw DispatchException(scode::NoSupport,
                                     QStringLiteral("Only RFC 822 message files (format 1024) can be imported, not format %1").arg(format));
-        importFile(self, path);
-        return Variant();
+        return Variant(importFile(self, path).join(u'\n'));
     });
 }
 

@@ -333,6 +333,29 @@ struct Writer {
                                     "Content-Transfer-Encoding: 8bit\r\n\r\n"
                                     "The second part, caf\xe9 \x80 5.\r\n--two--\r\n";
         add(unknownCharset, {&inbox});
+
+        // Texts in a charset that is not known where only some readers take them:
+        // an HTML alternative, which the text saving leaves for the plain one and
+        // the import reads, and an inline text that names a file, which the text
+        // saving reads and the import keeps as a file of its own bytes.
+        DocumentSpec someReaders;
+        someReaders.items = mailHead(QStringLiteral("Alternatives and a named text"), QStringLiteral("News Desk"),
+                                     QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress},
+                                     at(2021, 3, 16, 8, 0));
+        someReaders.mimeStream = "From: News Desk <news@example.org>\r\n"
+                                 "To: " + options.ownerAddress.toUtf8() + "\r\n"
+                                 "Subject: Alternatives and a named text\r\n"
+                                 "Date: Tue, 16 Mar 2021 08:00:00 +0000\r\n"
+                                 "MIME-Version: 1.0\r\n"
+                                 "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
+                                 "--mix\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+                                 "--alt\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe agenda, caf\xc3\xa9.\r\n"
+                                 "--alt\r\nContent-Type: text/html; charset=x-custom\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                                 "<p>The agenda, caf\xe9.</p>\r\n--alt--\r\n"
+                                 "--mix\r\nContent-Type: text/plain; charset=x-custom\r\n"
+                                 "Content-Disposition: inline; filename=\"notes.txt\"\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+                                 "Notes on the agenda, cr\xe8me.\r\n--mix--\r\n";
+        add(someReaders, {&inbox});
     }
 
     // Texts and dates at the edges, each of which a migration keeps whole or names
