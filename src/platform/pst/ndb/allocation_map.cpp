@@ -99,6 +99,15 @@ uint64_t UsedSpace::nextUnit(uint64_t ib, bool marked) const
     return m_fileEof;
 }
 
+uint64_t UsedSpace::unmarkedBytes() const
+{
+    // Every unit past the end of the file is marked.
+    uint64_t marked = 0;
+    for (uint8_t b : m_bits)
+        marked += uint64_t(std::popcount(b));
+    return (m_bits.size() * 8 - marked) * 64;
+}
+
 // ----------------------------------------------------------- checking, rebuilding
 
 std::string AllocationMap::check(FileIo& file, const UsedSpace& used)
