@@ -105,8 +105,9 @@ QString OpenStore::recoveryNote() const
                                 "the disk (a power failure or system crash), and items they saved are not in the file")
                      .arg(m_path);
     if (const uint64_t far = m_store.farLeftovers())
-        notes << QStringLiteral("\"%1\" holds, in space it does not use, %2 blocks or pages whose ids lie far past any "
-                                "its writers handed out (bytes of an item that look like them); they were left alone")
+        notes << QStringLiteral("\"%1\" holds, in space it does not use, bytes that look like blocks or pages of a lost "
+                                "commit (%2) but carry ids far past any its writers handed out (an item's bytes); they "
+                                "were left alone")
                      .arg(m_path)
                      .arg(far);
     return notes.join(QStringLiteral("; "));
