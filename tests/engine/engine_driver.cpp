@@ -69,7 +69,7 @@ shared::SaveItemRecord saveItemCommand(const QString &workFolder)
     return record;
 }
 
-EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
+EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher, const QProcessEnvironment &settings)
     : m_title(shared::kEngineTitlePrefix.toString() + ferry::newGuidString())
 {
     QString error;
@@ -86,6 +86,11 @@ EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher)
         m_process.setArguments({ m_title });
     }
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!settings.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(settings);
+        m_process.setProcessEnvironment(environment);
+    }
     m_process.start();
     if (!m_process.waitForStarted()) {
         ADD_FAILURE() << "the engine did not start: " << m_process.errorString().toStdString();

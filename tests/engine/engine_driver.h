@@ -54,9 +54,11 @@ class EngineRun : public ferry::window::WindowHandler
 {
 public:
     // Starts the engine, directly or through the run-as launcher Ferryrun (which
-    // reads the password from its standard input), and waits until its window
-    // is open. process() is the program started.
-    explicit EngineRun(const std::optional<LauncherAccount> &launcher = std::nullopt);
+    // reads the password from its standard input), with these variables added
+    // to its environment, and waits until its window is open. process() is the
+    // program started.
+    explicit EngineRun(const std::optional<LauncherAccount> &launcher = std::nullopt,
+                       const QProcessEnvironment &settings = {});
     ~EngineRun() override;
 
     bool started() const { return m_started; }
