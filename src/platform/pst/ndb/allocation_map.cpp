@@ -101,10 +101,14 @@ uint64_t UsedSpace::nextUnit(uint64_t ib, bool marked) const
 
 uint64_t UsedSpace::unmarkedBytes() const
 {
-    // Every unit past the end of the file is marked.
+    // Every unit past the end of the file is marked; a region's bits are 62
+    // words of 8 bytes.
     uint64_t marked = 0;
-    for (uint8_t b : m_bits)
-        marked += uint64_t(std::popcount(b));
+    for (size_t i = 0; i < m_bits.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, m_bits.data() + i, 8);
+        marked += uint64_t(std::popcount(word));
+    }
     return (m_bits.size() * 8 - marked) * 64;
 }
 

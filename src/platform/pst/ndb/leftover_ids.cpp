@@ -16,12 +16,12 @@ namespace {
 
 constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
 // The most one read takes, and the most referenced bytes it reads over to take
-// the next stretch of unreferenced space along rather than reading it apart:
-// a file holds as many gaps between its blocks as it has pages that were
-// copied on write or table blocks that were rewritten, each a few hundred
-// bytes long and a few kilobytes apart.
-constexpr uint64_t kChunk = uint64_t(4) << 20;
-constexpr uint64_t kGap = uint64_t(64) << 10;
+// the next stretch of unreferenced space along rather than reading it apart
+// (about what a read of its own costs): a file holds as many gaps between its
+// blocks as it has pages that were copied on write or table blocks that were
+// rewritten, each a few hundred bytes long and a few kilobytes apart.
+constexpr uint64_t kChunk = uint64_t(1) << 20;
+constexpr uint64_t kGap = 4096;
 // Ids the writers since the adopted header can have used and given back in
 // the same space: a table block rewritten at every save, B-tree pages copied
 // on write. The commits between two flushes use a few ten thousand at most.
@@ -88,33 +88,33 @@ private:
 
     const uint8_t* at(uint64_t ib) const { return m_buffer.data() + (ib - m_from); }
 
+    // An id below the counter was handed out before the adopted header and
+    // will not be again (most of what unreferenced space holds: blocks and
+    // pages that commits replaced), so its bytes need no checksum.
     void check(const Span& s)
     {
         for (uint64_t e = s.from + 64; e <= s.to; e += 64) {
             const uint8_t* t = at(e - kBlockTrailerSize);
             const uint16_t cb = get16(t);
-            if (cb <= kMaxBlockData && e - blockDiskSize(cb) >= s.floor) {
+            const uint64_t bid = get64(t + 8) & ~uint64_t(3);
+            if (cb <= kMaxBlockData && bid >= m_firstBid && e - blockDiskSize(cb) >= s.floor) {
                 const uint64_t ib = e - blockDiskSize(cb);
-                const uint64_t bid = get64(t + 8);
-                if (get16(t + 2) == blockSignature(ib, bid) && crc32(at(ib), cb) == get32(t + 4))
-                    take(bid & ~uint64_t(3), 4, m_firstBid, m_bidLimit, m_found.nextBid, m_found.farBlocks);
+                if (get16(t + 2) == blockSignature(ib, get64(t + 8)) && crc32(at(ib), cb) == get32(t + 4))
+                    take(bid, 4, m_bidLimit, m_found.nextBid, m_found.farBlocks);
             }
             if (e % kPageSize != 0 || e - kPageSize < s.floor)
                 continue;
             const uint8_t* page = at(e - kPageSize);
             const uint64_t pageBid = get64(page + 504);
-            if ((page[496] == PageBbt || page[496] == PageNbt) && page[497] == page[496]
+            if ((page[496] == PageBbt || page[496] == PageNbt) && page[497] == page[496] && pageBid >= m_firstPageBid
                 && get16(page + 498) == blockSignature(e - kPageSize, pageBid) && crc32(page, 496) == get32(page + 500))
-                take(pageBid, 1, m_firstPageBid, m_pageLimit, m_found.nextPageBid, m_found.farPages);
+                take(pageBid, 1, m_pageLimit, m_found.nextPageBid, m_found.farPages);
         }
     }
 
-    // An id below the counter was handed out before the adopted header and
-    // will not be again; one beyond the limit is no writer's.
-    static void take(uint64_t id, uint64_t step, uint64_t first, uint64_t limit, uint64_t& next, uint64_t& far)
+    // An id beyond the limit is no writer's.
+    static void take(uint64_t id, uint64_t step, uint64_t limit, uint64_t& next, uint64_t& far)
     {
-        if (id < first)
-            return;
         if (id >= limit)
             ++far;
         else
