@@ -155,3 +155,35 @@ TEST(PstLeftoverIds, BlocksAcrossHolesAndOnlyIdsWithinReachAreTaken)
         EXPECT_EQ(found.farPages, c.expected.farPages);
     }
 }
+
+TEST(PstLeftoverIds, TheScanOfALargeFileInPartsMissesNothing)
+{
+    // 400 allocation regions (about 97 MiB) of holes but for their maps, read
+    // in parts at once: blocks and pages anywhere, the largest ids in the
+    // middle, one far id, and a block past the end of file the header gives.
+    const uint64_t eof = regionStart(400);
+    const uint64_t nextBid = 0x10000, nextPageBid = 0x2000;
+    const std::vector<std::pair<uint64_t, Bytes>> leftovers = {
+        {regionStart(3) + 0x1000, blockAt(regionStart(3) + 0x1000, 0x10100, zerosBetween(8000, 10, 10))},
+        {regionStart(120) + 0x2000, pageAt(regionStart(120) + 0x2000, 0x2400)},
+        {regionStart(199) + 0x3000, blockAt(regionStart(199) + 0x3000, 0x18000, zerosBetween(500, 500, 0))},
+        {regionStart(201) + 0x3000, pageAt(regionStart(201) + 0x3000, 0x2200)},
+        {regionStart(300) + 0x4000, blockAt(regionStart(300) + 0x4000, kTopBid, {})},
+        {regionStart(399) + 0x5000, blockAt(regionStart(399) + 0x5000, 0x10200, zerosBetween(100, 100, 0))},
+        {eof + 0x1000, blockAt(eof + 0x1000, 0x10300, zerosBetween(100, 100, 0))},
+    };
+    const std::string path = psttest::tempPath("leftovers-large.pst");
+    {
+        FileIo file(path, FileIo::Mode::CreateNew);
+        file.resize(eof + 0x4000);
+        for (const auto& [ib, bytes] : leftovers)
+            writeSparse(file, ib, bytes);
+    }
+    UsedSpace used(eof);
+    FileIo file(path, FileIo::Mode::Read);
+    const LeftoverIds found = findLeftoverIds(file, used, nextBid, nextPageBid);
+    EXPECT_EQ(found.nextBid, 0x18004u);
+    EXPECT_EQ(found.nextPageBid, 0x2401u);
+    EXPECT_EQ(found.farBlocks, 1u);
+    EXPECT_EQ(found.farPages, 0u);
+}

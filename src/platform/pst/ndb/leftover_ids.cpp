@@ -7,7 +7,10 @@
 #include "platform/pst/ndb/format.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace pst {
@@ -26,6 +29,9 @@ constexpr uint64_t kGap = 4096;
 // the same space: a table block rewritten at every save, B-tree pages copied
 // on write. The commits between two flushes use a few ten thousand at most.
 constexpr uint64_t kReuseMargin = uint64_t(1) << 20;
+// A file with more unreferenced space than this is scanned in parts at once.
+constexpr uint64_t kBytesPerPart = uint64_t(16) << 20;
+constexpr uint64_t kMaxParts = 4;
 
 uint64_t plus(uint64_t a, uint64_t b) { return a > kNone - b ? kNone : a + b; }
 
@@ -130,25 +136,19 @@ private:
     Bytes m_buffer;
 };
 
-} // namespace
-
-LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid)
+// The runs of unreferenced space that start in [partFrom, partTo), their
+// trailers in the data parts of the file.
+LeftoverIds scanPart(FileIo& file, const UsedSpace& used, uint64_t end, uint64_t partFrom, uint64_t partTo,
+                     TrailerScan scan)
 {
-    const uint64_t end = file.size() / 64 * 64;
     const uint64_t eof = used.fileEof();
-    // One block for every 64 bytes scanned and a page for every 512, past
-    // the adopted counters, and the ids given back in the same space.
-    const uint64_t scanned = used.unmarkedBytes() + (end > eof ? end - eof : 0);
-    TrailerScan scan(file, nextBid, nextPageBid, plus(nextBid, plus(scanned / 64, kReuseMargin) * 4),
-                     plus(nextPageBid, scanned / kPageSize + kReuseMargin));
-
     // The data part of the file last found, [dataFrom, dataTo), 64-byte aligned.
     uint64_t dataFrom = 0, dataTo = 0;
-    for (uint64_t at = kFirstAMapOffset; at < end;) {
+    for (uint64_t at = partFrom; at < partTo;) {
         // The next run of space nothing references; past the end of the file
         // the header gives, all of it.
         const uint64_t from = at < eof ? used.nextUnmarked(at) : at;
-        if (from >= end)
+        if (from >= std::min(end, partTo))
             break;
         uint64_t to = from < eof ? used.nextMarked(from) : end;
         if (to >= eof)
@@ -175,6 +175,46 @@ LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBi
         at = to;
     }
     return scan.finish();
+}
+
+} // namespace
+
+LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid)
+{
+    const uint64_t end = file.size() / 64 * 64;
+    const uint64_t eof = used.fileEof();
+    // One block for every 64 bytes scanned and a page for every 512, past
+    // the adopted counters, and the ids given back in the same space.
+    const uint64_t scanned = used.unmarkedBytes() + (end > eof ? end - eof : 0);
+    const TrailerScan scan(file, nextBid, nextPageBid, plus(nextBid, plus(scanned / 64, kReuseMargin) * 4),
+                           plus(nextPageBid, scanned / kPageSize + kReuseMargin));
+
+    // Reading the unreferenced space of a large file costs about as much as
+    // the rest of the open: parts of it, split where a run of it ends (a
+    // referenced unit), are read at once, each by a thread of its own.
+    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const uint64_t parts = std::clamp<uint64_t>(scanned / kBytesPerPart, 1, std::min(kMaxParts, cores));
+    std::vector<uint64_t> bounds{kFirstAMapOffset};
+    for (uint64_t k = 1; k < parts; ++k) {
+        const uint64_t at = used.nextMarked(kFirstAMapOffset + (eof - kFirstAMapOffset) / parts * k / 64 * 64);
+        if (at > bounds.back() && at < eof)
+            bounds.push_back(at);
+    }
+    bounds.push_back(kNone);
+    file.flush(); // the threads only read
+    std::vector<std::future<LeftoverIds>> others;
+    for (size_t k = 1; k + 1 < bounds.size(); ++k)
+        others.push_back(std::async(std::launch::async, scanPart, std::ref(file), std::cref(used), end, bounds[k],
+                                    bounds[k + 1], scan));
+    LeftoverIds found = scanPart(file, used, end, bounds[0], bounds[1], scan);
+    for (std::future<LeftoverIds>& other : others) {
+        const LeftoverIds part = other.get();
+        found.nextBid = std::max(found.nextBid, part.nextBid);
+        found.nextPageBid = std::max(found.nextPageBid, part.nextPageBid);
+        found.farBlocks += part.farBlocks;
+        found.farPages += part.farPages;
+    }
+    return found;
 }
 
 } // namespace pst
