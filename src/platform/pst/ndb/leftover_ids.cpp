@@ -29,7 +29,8 @@ constexpr uint64_t kGap = 4096;
 // the same space: a table block rewritten at every save, B-tree pages copied
 // on write. The commits between two flushes use a few ten thousand at most.
 constexpr uint64_t kReuseMargin = uint64_t(1) << 20;
-// A file with more unreferenced space than this is scanned in parts at once.
+// Unreferenced space is scanned in a part for every 16 MiB of it, up to four
+// parts at once.
 constexpr uint64_t kBytesPerPart = uint64_t(16) << 20;
 constexpr uint64_t kMaxParts = 4;
 

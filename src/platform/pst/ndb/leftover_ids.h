@@ -38,8 +38,9 @@ struct LeftoverIds {
 // signature fits its offset and id and whose checksum fits the bytes before
 // it. Holes read as zeros, so a block may span data and holes (a page of
 // zeros that never reached the disk, or that a copy left out); only the holes
-// no trailer lies in are skipped. nextBid and nextPageBid are the adopted
-// header's counters, the start of the reach.
+// no trailer lies in are skipped. A large file's space is read in parts on
+// threads of their own. nextBid and nextPageBid are the adopted header's
+// counters, the start of the reach.
 LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid);
 
 } // namespace pst
