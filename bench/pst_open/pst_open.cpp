@@ -106,11 +106,11 @@ double timedOpen(const std::string& path, bool unclean, bool cold)
             Store store = Store::open(path);
             if (!unclean)
                 store.close();
+            std::_Exit(0); // before the store's destructor would close it
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             std::_Exit(1);
         }
-        std::_Exit(0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
