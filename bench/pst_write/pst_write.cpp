@@ -18,7 +18,10 @@
 //  * reading back (our reader and pffexport), and opening a 2 GiB file to
 //    append one message.
 //
-//   pst_write [folder for the files] [messages of the mail mix]
+//   pst_write [folder for the files] [messages of the mail mix] [group]
+//
+// With "group", only the 200,000 messages under the default policy, so that
+// two builds can be timed against each other on that run alone.
 #include "common/bench_figures.h"
 #include "platform/pst/store.h"
 
@@ -253,6 +256,21 @@ int main(int argc, char** argv)
     const std::string path = dir + "/pst_write_bench.pst";
     const std::string scratch = dir + "/pst_write_bench_scratch.pst";
 
+    const int many = 200000;
+    const auto printGroupRun = [&](const MixRun& big) {
+        std::printf("  %d, durability group: %.0f messages per second, file %.0f MiB, peak memory %.1f MiB\n", many, big.rate,
+                    mib(big.fileBytes), statusKb("VmHWM:") / 1024.0);
+        std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
+                    big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
+        std::printf("  processor time per 1,000:   first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
+                    big.firstTenthCpu, big.lastTenthCpu, big.lastTenthCpu / big.firstTenthCpu);
+    };
+    if (argc > 3 && std::string(argv[3]) == "group") {
+        printGroupRun(mailMix(scratch, many, Durability::Group));
+        std::remove(scratch.c_str());
+        return 0;
+    }
+
     // 1. The mail mix: one large file, then the same short run under each policy.
     {
         resetPeakMemory();
@@ -261,14 +279,8 @@ int main(int argc, char** argv)
         std::printf("  one file, durability off:  %.0f messages per second, file %.0f MiB, peak memory %.1f MiB\n", one.rate,
                     mib(one.fileBytes), statusKb("VmHWM:") / 1024.0);
         resetPeakMemory();
-        const int many = 200000;
         const MixRun big = mailMix(scratch, many, Durability::Group);
-        std::printf("  %d, durability group: %.0f messages per second, file %.0f MiB, peak memory %.1f MiB\n", many, big.rate,
-                    mib(big.fileBytes), statusKb("VmHWM:") / 1024.0);
-        std::printf("  per 1,000 messages:         first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
-                    big.firstTenth, big.lastTenth, big.lastTenth / big.firstTenth);
-        std::printf("  processor time per 1,000:   first tenth %.3f s, last tenth %.3f s (last at %.2f of first)\n",
-                    big.firstTenthCpu, big.lastTenthCpu, big.lastTenthCpu / big.firstTenthCpu);
+        printGroupRun(big);
         const auto [newTenth, grownTenth] = tenthsInTurns(scratch, many, 50);
         std::printf("  in turns of %d, per 1,000:  a first tenth into a new file %.3f s, one more tenth into this one "
                     "%.3f s (%.2f of the first)\n",

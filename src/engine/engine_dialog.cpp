@@ -137,7 +137,11 @@ void CCFenraOutlookEngneDlg::onClose()
 
 void CCFenraOutlookEngneDlg::OnFlushTimer()
 {
-    m_handler.FlushStores();
+    // A store whose flush failed still holds commits that are not on the
+    // disk: its flush is tried again a second later, whether or not another
+    // command comes.
+    if (!m_handler.FlushStores())
+        m_flushTimer.start();
     m_handler.m_objLogManager.Flush();
 }
 

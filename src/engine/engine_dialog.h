@@ -28,7 +28,8 @@
 // nothing when nothing was committed since the last): every item saved is
 // then in the file's header, so other programs reading the file (Outlook,
 // readpst, pffexport) see the whole of it while the engine still runs, during
-// a run, at its end, after a stop, and whatever the wizard does next.
+// a run, at its end, after a stop, and whatever the wizard does next. A flush
+// that fails is tried again every second until one succeeds.
 //
 // Command handling is in engine_dialog.cpp, the job and the logon in
 // engine_logon.cpp, the PST split in pst_split.cpp.
@@ -108,7 +109,8 @@ private:
     // Ends the event loop once the current command has been answered.
     void EndDialog();
     void WriteItemFailure(const QString &reason);
-    // A second after a command: the stores are flushed.
+    // A second after a command: the stores are flushed; a flush that failed
+    // is tried again a second later.
     void OnFlushTimer();
 
     std::unique_ptr<ferry::window::WindowEndpoint> m_window;
@@ -118,7 +120,7 @@ private:
     std::unique_ptr<ferry::window::WindowOwnerWatch> m_senderWatch;
     std::unique_ptr<ferry::StartedLink> m_starterLink;
     bool m_bLogFolderReported = false;
-    QTimer m_flushTimer; // started by a command when it is not running
+    QTimer m_flushTimer; // started by a command when it is not running, and after a failed flush
 
     // The job and its state between commands.
     shared::OpenTargetRecord m_openTargetRecord;

@@ -52,10 +52,21 @@ bool CFenraOutlookHandler::FlushStores()
 
 bool CFenraOutlookHandler::FlushStore(const DispatchRef &store, const QString &name)
 {
-    QString errorText;
-    if (!store || Guarded([&] { store.invokeMethod(dispid::store::Flush); }, &errorText))
+    if (!store) {
+        m_flushFailures.remove(name);
         return true;
-    m_objLogManager.WriteSessionLog(QStringLiteral("Failed : %1.Flush with error : %2").arg(name, errorText));
+    }
+    QString errorText;
+    if (Guarded([&] { store.invokeMethod(dispid::store::Flush); }, &errorText)) {
+        if (m_flushFailures.remove(name) > 0)
+            m_objLogManager.WriteSessionLog(QStringLiteral("%1.Flush succeeded after it had failed").arg(name));
+        return true;
+    }
+    // A flush tried again that fails as the last one did says nothing new.
+    const auto last = m_flushFailures.constFind(name);
+    if (last == m_flushFailures.constEnd() || *last != errorText)
+        m_objLogManager.WriteSessionLog(QStringLiteral("Failed : %1.Flush with error : %2").arg(name, errorText));
+    m_flushFailures.insert(name, errorText);
     return false;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/refused_dates.h"
 #include "platform/outlook/dispatch.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -47,7 +48,8 @@ public:
     // Method 6 of the stores items go into (the PST store, the target mailbox
     // store): every commit reaches the disk and the file's header, so other
     // programs reading the file see every item saved. A failure goes to the
-    // session log; false when there was one.
+    // session log; false when there was one (the store still holds commits
+    // that are not on the disk).
     bool FlushStores();
 
     // The work folder of the job: resolved and checked at its first use and kept
@@ -174,8 +176,10 @@ public:
     std::uint8_t m_bNoDuplicateItems = 1; // of the last save-item command; kept only
 
 private:
+    QMap<QString, QString> m_flushFailures; // by store name: the error of its last flush, when it failed
     // Method 6 of one store, if any; its failure goes to the session log under
-    // the store's name.
+    // the store's name, unless the store's last flush failed alike, and a
+    // flush that succeeds after a failure says so.
     bool FlushStore(const outlook::DispatchRef &store, const QString &name);
     // The session log learns when opening the store's file passed over commits
     // that did not all reach the disk (the store's recovery note).

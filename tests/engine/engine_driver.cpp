@@ -73,7 +73,8 @@ shared::SaveItemRecord saveItemCommand(const QString &workFolder)
     return record;
 }
 
-EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher, StarterLinkUse link)
+EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher, StarterLinkUse link,
+                     const QProcessEnvironment &settings)
     : m_title(shared::kEngineTitlePrefix.toString() + ferry::newGuidString())
 {
     QString error;
@@ -88,10 +89,6 @@ EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher, StarterLink
             ADD_FAILURE() << error.toStdString();
             return;
         }
-        // The started program (the launcher passes it on to the engine) inherits its end.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(ferry::kStarterLinkVariable), QString::number(m_link->startedEnd()));
-        m_process.setProcessEnvironment(environment);
         const int end = m_link->startedEnd();
         m_process.setChildProcessModifier([end] { ::fcntl(end, F_SETFD, 0); });
     }
@@ -103,6 +100,12 @@ EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher, StarterLink
         m_process.setArguments({ m_title });
     }
     m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(settings);
+    // The started program (the launcher passes it on to the engine) inherits the link's end.
+    if (m_link)
+        environment.insert(QString::fromLatin1(ferry::kStarterLinkVariable), QString::number(m_link->startedEnd()));
+    m_process.setProcessEnvironment(environment);
     m_process.start();
     const bool running = m_process.waitForStarted();
     if (m_link)

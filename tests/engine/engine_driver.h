@@ -59,11 +59,12 @@ class EngineRun : public ferry::window::WindowHandler
 {
 public:
     // Starts the engine, directly or through the run-as launcher Ferryrun (which
-    // reads the password from its standard input), and waits until its window
-    // is open; with a link, also until the engine said over it that it is
-    // ready. process() is the program started.
+    // reads the password from its standard input), with these variables added
+    // to its environment, and waits until its window is open; with a link, also
+    // until the engine said over it that it is ready. process() is the program
+    // started.
     explicit EngineRun(const std::optional<LauncherAccount> &launcher = std::nullopt,
-                       StarterLinkUse link = StarterLinkUse::None);
+                       StarterLinkUse link = StarterLinkUse::None, const QProcessEnvironment &settings = {});
     ~EngineRun() override;
 
     bool started() const { return m_started; }

@@ -1,7 +1,8 @@
 // Other programs read the engine's PST file while the engine keeps it open:
 // after the wizard has stopped sending (a run that ended or was stopped), and
 // while it sends commands that save nothing, the file holds every item saved
-// within moments, for readpst and pffexport alike.
+// within moments, for readpst and pffexport alike; also when the disk failed
+// the flushes after the last command for a while.
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "import_test_support.h"
@@ -13,6 +14,8 @@
 #include "shared/engine_messages.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -98,4 +101,61 @@ TEST(EngineStoreFlush, EveryItemSavedIsReadByOtherProgramsWhileTheEngineKeepsThe
         EXPECT_THROW(pst::Store::open(pst.toStdString()), pst::Error);
         EXPECT_TRUE(engine.close());
     }
+}
+
+TEST(EngineStoreFlush, AFlushThatFailsAfterTheLastCommandIsTriedAgain)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QString folder = freshFolder(QStringLiteral("flush-fails"));
+    const QString pst = folder + QStringLiteral("/FAILS.pst");
+    // Every flush that makes a new file header of the file lasting adds a
+    // line to `syncs`: "made", or "failed" while `failing` exists (a disk
+    // that fails its writes for a while).
+    const QString syncs = folder + QStringLiteral("/header-syncs");
+    const QString failing = folder + QStringLiteral("/header-syncs-fail");
+    QProcessEnvironment settings;
+    settings.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(PST_WRITE_JOURNAL_SHIM));
+    settings.insert(QStringLiteral("PST_JOURNAL_FILE"), pst);
+    settings.insert(QStringLiteral("PST_JOURNAL_HEADER_SYNCS"), syncs);
+    settings.insert(QStringLiteral("PST_JOURNAL_HEADER_SYNCS_FAIL_WHILE"), failing);
+    const auto lines = [&] { return QString::fromLatin1(fileBytes(syncs)).split(u'\n', Qt::SkipEmptyParts); };
+    EngineRun engine(std::nullopt, StarterLinkUse::None, settings);
+    ASSERT_TRUE(engine.started());
+    ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("FAILS.pst"))), 1);
+    ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+
+    // Items saved while the flushes fail (a save whose own commit flushes is
+    // answered as failed, but its commit stands); no command follows.
+    {
+        QFile marker(failing);
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    const QString work = GetEngineWorkFolder();
+    for (int n = 1; n <= 3; ++n) {
+        writeEngineItem(QStringLiteral("Inbox %1").arg(n), { { QStringLiteral("TextFile1.txt"), ferry::toUtf16Le(u"body") } });
+        engine.send(shared::EngineMsgSaveItem, saveItemCommand(work));
+    }
+    // The flush after the last command fails; then the disk takes writes again.
+    const qsizetype before = lines().size();
+    for (const QDeadlineTimer deadline(20000); lines().size() == before;)
+        ASSERT_FALSE(deadline.hasExpired()) << "the engine should flush after the last command";
+    EXPECT_EQ(lines().constLast(), QStringLiteral("failed"));
+    ASSERT_TRUE(QFile::remove(failing));
+
+    // The engine tries again on its own, and the header that holds every item
+    // is made lasting while it waits.
+    const qsizetype failed = lines().size();
+    for (const QDeadlineTimer deadline(10000); lines().size() == failed || lines().constLast() != QStringLiteral("made");)
+        ASSERT_FALSE(deadline.hasExpired()) << "the engine should try the failed flush again: " << lines().join(u' ').toStdString();
+    const QString readers = freshFolder(QStringLiteral("flush-fails-readers"));
+    const QStringList expected = { QStringLiteral("Inbox: 3"), QStringLiteral("Sent: 0") };
+    const ReaderCounts counts = readerCounts(pst, readers);
+    EXPECT_EQ(counts.pffexport, expected);
+    EXPECT_EQ(counts.readpst, expected);
+    EXPECT_TRUE(engine.close());
+    // One line for the failures alike, one when a flush succeeded again.
+    const QString log = logText(engine.sessionLogPath());
+    EXPECT_EQ(log.count(QStringLiteral("Failed : m_objIRDOPstStore.Flush with error : ")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("m_objIRDOPstStore.Flush succeeded after it had failed")), 1) << log.toStdString();
 }

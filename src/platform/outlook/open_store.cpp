@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QStringList>
 
 namespace outlook {
 namespace {
@@ -98,11 +99,18 @@ std::optional<pst::NamedProperty> OpenStore::namedProperty(uint16_t id) const
 
 QString OpenStore::recoveryNote() const
 {
-    if (!m_store.passedOverCommits())
-        return {};
-    return QStringLiteral("\"%1\" was opened as an earlier commit left it: the commits after it did not all reach the "
-                          "disk (a power failure or system crash), and items they saved are not in the file")
-        .arg(m_path);
+    QStringList notes;
+    if (m_store.passedOverCommits())
+        notes << QStringLiteral("\"%1\" was opened as an earlier commit left it: the commits after it did not all reach "
+                                "the disk (a power failure or system crash), and items they saved are not in the file")
+                     .arg(m_path);
+    if (const uint64_t far = m_store.farLeftovers())
+        notes << QStringLiteral("\"%1\" holds, in space it does not use, bytes that look like blocks or pages of a lost "
+                                "commit (%2) but carry ids far past any its writers handed out (an item's bytes); they "
+                                "were left alone")
+                     .arg(m_path)
+                     .arg(far);
+    return notes.join(QStringLiteral("; "));
 }
 
 void OpenStore::flush()

@@ -39,7 +39,9 @@ public:
     void flush();
     // "" when the file opened as its last writer left it; else a text that
     // names the file and says that its last commits did not all reach the
-    // disk, so that the file opened as an earlier commit left it.
+    // disk, so that the file opened as an earlier commit left it, or that
+    // unused space held bytes that look like blocks or pages of a lost commit
+    // with ids no writer handed out, which were left alone.
     QString recoveryNote() const;
 
 private:

@@ -32,7 +32,7 @@ WriterRun runWriter(const QStringList& args, const std::string& watched, const Q
     return run;
 }
 
-std::set<int> messagesIn(const std::string& path, const std::set<int>& otherBytes)
+std::set<int> messagesIn(const std::string& path, const Variants& variants)
 {
     Store store = Store::open(path, false);
     std::set<int> found;
@@ -45,7 +45,8 @@ std::set<int> messagesIn(const std::string& path, const std::set<int>& otherByte
                 continue;
             }
             const int n = std::stoi(subject.substr(6));
-            const bool other = otherBytes.count(n) > 0;
+            const auto variant = variants.find(n);
+            const int other = variant == variants.end() ? 0 : variant->second;
             EXPECT_TRUE(found.insert(n).second) << "message " << n << " twice in " << path;
             EXPECT_EQ(m.body(), bodyOf(n, other)) << "message " << n << " in " << path;
             EXPECT_EQ(m.recipients().size(), 1u) << "message " << n << " in " << path;

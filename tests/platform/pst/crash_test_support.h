@@ -2,6 +2,8 @@
 
 // Runs the crash writer with the write journal shim loaded, and reads back
 // what it wrote.
+#include "crash_writer_mail.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -23,8 +25,8 @@ WriterRun runWriter(const QStringList& args, const std::string& watched, const Q
 
 // The numbers of the crash writer's messages in the store, each checked
 // against what the writer saved (a wrong one fails the current test): the
-// other bytes for the numbers in otherBytes. Throws pst::Error when the store
-// cannot be opened or read.
-std::set<int> messagesIn(const std::string& path, const std::set<int>& otherBytes = {});
+// bytes of the variant `variants` gives a number, else the first. Throws
+// pst::Error when the store cannot be opened or read.
+std::set<int> messagesIn(const std::string& path, const Variants& variants = {});
 
 } // namespace crashtest

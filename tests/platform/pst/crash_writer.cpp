@@ -4,9 +4,12 @@
 //   pst_crash_writer journal PATH COUNT   two sessions (create, then append)
 //       of COUNT/2 messages each, marking in the journal when each save and
 //       each close has returned;
-//   pst_crash_writer append PATH FIRST COUNT OTHER   opens the file and
-//       saves COUNT messages numbered from FIRST on (with the other bytes
-//       when OTHER is 1), marking each save, then closes it;
+//   pst_crash_writer append PATH FIRST COUNT VARIANT   opens the file and
+//       saves COUNT messages numbered from FIRST on (with the bytes of that
+//       variant), marking each save, then closes it;
+//   pst_crash_writer attach PATH N FILE   opens the file and saves message N
+//       with the bytes of FILE as one more attachment, marking the save,
+//       then closes it;
 //   pst_crash_writer fill PATH            saves messages until a save fails,
 //       printing the number of each saved one, then closes the store and
 //       prints "closed" or why close failed.
@@ -18,6 +21,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -47,14 +52,31 @@ int journal(const std::string& path, int count)
     return 0;
 }
 
-int append(const std::string& path, int first, int count, bool otherBytes)
+int append(const std::string& path, int first, int count, int variant)
 {
     pst::Store store = pst::Store::open(path);
     for (int n = first; n < first + count; ++n) {
         pst::Folder folder = store.ipmSubtree().findOrCreatePath({crashtest::folderOf(n)});
-        crashtest::mail(folder, n, otherBytes).save();
+        crashtest::mail(folder, n, variant).save();
         mark('M', uint64_t(n));
     }
+    store.close();
+    mark('C', 0);
+    return 0;
+}
+
+int attach(const std::string& path, int n, const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    pst::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && !in.good())
+        return 2;
+    pst::Store store = pst::Store::open(path);
+    pst::Folder folder = store.ipmSubtree().findOrCreatePath({crashtest::folderOf(n)});
+    pst::Message m = crashtest::mail(folder, n);
+    m.addAttachment(pst::Attachment::make(u"crafted.bin", std::move(bytes)));
+    m.save();
+    mark('M', uint64_t(n));
     store.close();
     mark('C', 0);
     return 0;
@@ -93,7 +115,9 @@ int main(int argc, char** argv)
         if (mode == "journal" && argc > 3)
             return journal(argv[2], std::atoi(argv[3]));
         if (mode == "append" && argc > 5)
-            return append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]) == 1);
+            return append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        if (mode == "attach" && argc > 4)
+            return attach(argv[2], std::atoi(argv[3]), argv[4]);
         if (mode == "fill")
             return fill(argv[2]);
     } catch (const std::exception& e) {

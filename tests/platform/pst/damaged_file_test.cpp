@@ -8,6 +8,7 @@
 #include "pst_file_surgery.h"
 #include "pst_test_support.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -129,16 +130,57 @@ TEST(PstDamagedFile, UntrustworthyMapsAreRebuiltAndNothingIsLost)
     }
 }
 
-TEST(PstDamagedFile, FileShorterThanItsHeaderIsNotWritten)
+TEST(PstDamagedFile, HeaderClaimingMoreThanTheFileHoldsIsNotWritten)
 {
-    const std::string path = writeBase("short.pst", 6);
-    psttest::patchHeader(path, [](Header& h) { h.fileEof += 2 * kAMapCoverage; h.amapLast += 2 * kAMapCoverage; });
-    const QByteArray before = psttest::readFile(QString::fromStdString(path));
-    const std::string error = errorOf([&] { Store::open(path); });
-    EXPECT_NE(error.find("cannot be opened for writing"), std::string::npos) << error;
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_EQ(psttest::readFile(QString::fromStdString(path)), before);
-    EXPECT_EQ(checkedMessages(path), 7); // still readable
+    // A header whose end of file lies past the end of the file, or past its
+    // data with the file grown to it as a hole (a rebuild would write a map
+    // page for every region of the hole), is refused for writing at once; the
+    // regions a power failure lost past the data are not.
+    struct Case {
+        const char* name;
+        uint64_t claimed; // bytes past the file's end of file
+        bool grown;       // the file grown to the claimed end as a hole
+        bool refused;
+    };
+    const uint64_t gib = uint64_t(1) << 30;
+    for (const Case& c : {Case{"past the end of the file", 2 * kAMapCoverage, false, true},
+                          Case{"16 GiB past its data", 16 * gib, true, true},
+                          Case{"128 GiB past its data", 128 * gib, true, true},
+                          Case{"two regions past its data, lost in a power failure", 2 * kAMapCoverage, true, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = writeBase("claim.pst", 6);
+        const QByteArray before = psttest::readFile(QString::fromStdString(path));
+        uint64_t fileEof = 0;
+        psttest::patchHeader(path, [&](Header& h) {
+            const uint64_t regions = (c.claimed + kAMapCoverage - 1) / kAMapCoverage;
+            h.fileEof += regions * kAMapCoverage;
+            h.amapLast += regions * kAMapCoverage;
+            fileEof = h.fileEof;
+        });
+        if (c.grown)
+            FileIo(path, FileIo::Mode::ReadWrite).resize(fileEof);
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray patched = file.read(before.size());
+        file.close();
+        const std::string error = errorOf([&] {
+            Store s = Store::open(path);
+            Folder more = s.ipmSubtree().createChild(u"More");
+            psttest::addMail(more, u"More", 20000);
+            s.close();
+        });
+        if (!c.refused) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(checkedMessages(path), 7 + 1);
+            continue;
+        }
+        EXPECT_NE(error.find("cannot be opened for writing"), std::string::npos) << error;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(uint64_t(file.size()), c.grown ? fileEof : uint64_t(before.size()));
+        EXPECT_EQ(file.read(before.size()), patched) << "the file is left as it was";
+        EXPECT_EQ(checkedMessages(path), 7); // still readable
+    }
 }
 
 TEST(PstDamagedFile, SecondWriterIsRefused)

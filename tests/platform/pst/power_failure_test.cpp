@@ -12,18 +12,28 @@
 // image appends and closes with maps that match what the file references.
 //
 // The same goes for the images of a writer that takes over a file whose last
-// writer was killed in the middle of a save: the blocks and pages that save
-// left on the disk never show in place of what the new writer saved.
+// writer was killed in the middle of a save, or lost a save to a power failure,
+// and of the writer after it: the blocks and pages a lost save left on the disk
+// never show in place of what a later writer saved. Every image is written as
+// a copy that leaves out pages of zeros would be (holes, as pages a power
+// failure kept from the disk are): a block may span data and holes.
 #include "crash_test_support.h"
 #include "crash_writer_mail.h"
 
+#include "platform/pst/bytes.h"
+#include "platform/pst/ndb/crc.h"
+#include "platform/pst/ndb/file_io.h"
 #include "platform/pst/ndb/format.h"
+#include "platform/pst/ndb/header.h"
 #include "platform/pst/store.h"
 
 #include "pst_file_surgery.h"
 #include "pst_test_support.h"
 
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -111,11 +121,26 @@ std::vector<size_t> prefixes(size_t n)
     return out;
 }
 
+// Writes the image as a file whose 4 KiB pages of zeros are holes.
+void writeImage(const std::string& path, const Bytes& image)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    for (size_t at = 0; at < image.size(); at += 4096) {
+        const size_t n = std::min<size_t>(4096, image.size() - at);
+        if (std::any_of(image.begin() + long(at), image.begin() + long(at + n), [](uint8_t c) { return c != 0; })) {
+            EXPECT_EQ(::pwrite(fd, image.data() + at, n, off_t(at)), ssize_t(n)) << path;
+        }
+    }
+    EXPECT_EQ(::ftruncate(fd, off_t(image.size())), 0) << path;
+    ::close(fd);
+}
+
 class ImageChecker {
 public:
-    // otherBytes: the messages that must read back with the other bytes.
-    explicit ImageChecker(std::string scratch, std::set<int> otherBytes = {})
-        : m_scratch(std::move(scratch)), m_otherBytes(std::move(otherBytes))
+    // variants: the bytes the messages must read back with.
+    explicit ImageChecker(std::string scratch, crashtest::Variants variants = {})
+        : m_scratch(std::move(scratch)), m_variants(std::move(variants))
     {
     }
 
@@ -130,10 +155,10 @@ public:
             return;
         m_seen[key] = expected.size();
         ++m_opened;
-        write(m_scratch, image);
+        writeImage(m_scratch, image);
         std::set<int> found;
         try {
-            found = crashtest::messagesIn(m_scratch, m_otherBytes);
+            found = crashtest::messagesIn(m_scratch, m_variants);
         } catch (const Error& e) {
             ADD_FAILURE() << how << ": " << e.what();
             return;
@@ -151,25 +176,19 @@ public:
     int opened() const { return m_opened; }
 
 private:
-    static void write(const std::string& path, const Bytes& image)
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    }
-
     // A writer takes the image over, appends a message and closes it with maps
     // that account for every byte.
     void checkWritable(const Bytes& image, std::set<int> found, const std::string& how)
     {
         const std::string path = m_scratch + "-w";
-        write(path, image);
+        writeImage(path, image);
         try {
             Store store = Store::open(path, true, Durability::Off); // a scratch file: no flushes needed
             Folder folder = store.ipmSubtree().findOrCreatePath({u"Taken over"});
             crashtest::mail(folder, 1000).save();
             store.close();
             found.insert(1000);
-            EXPECT_EQ(crashtest::messagesIn(path, m_otherBytes), found) << how << ", taken over";
+            EXPECT_EQ(crashtest::messagesIn(path, m_variants), found) << how << ", taken over";
             const psttest::MapAccount account = psttest::mapAccount(path);
             EXPECT_EQ(account.unreferencedUsed, 0u) << how << ", taken over";
             EXPECT_EQ(account.referencedFree, 0u) << how << ", taken over";
@@ -179,7 +198,7 @@ private:
     }
 
     std::string m_scratch;
-    std::set<int> m_otherBytes;
+    crashtest::Variants m_variants;
     std::map<size_t, size_t> m_seen;
     int m_opened = 0;
 };
@@ -305,6 +324,80 @@ Bytes fileBytes(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The writes between two flushes of a journal, and the file as the flush
+// before them left it, holding the messages whose saves had returned by then.
+struct Interval {
+    Bytes disk;
+    std::vector<Event> pending;
+    std::set<int> flushed;
+    int saves = 0; // saves that returned among the writes
+};
+
+std::vector<Interval> intervalsOf(const std::vector<Event>& events, Bytes disk, const std::set<int>& flushed)
+{
+    std::vector<Interval> out;
+    Interval current{std::move(disk), {}, flushed, 0};
+    std::set<int> saved = flushed;
+    for (const Event& e : events) {
+        if (e.kind == 'W' || e.kind == 'T') {
+            current.pending.push_back(e);
+        } else if (e.kind == 'M') {
+            saved.insert(int(e.a));
+            ++current.saves;
+        } else if (e.kind == 'S') {
+            Bytes next = current.disk;
+            for (const Event& w : current.pending)
+                applyWrite(next, w);
+            out.push_back(std::move(current));
+            current = Interval{std::move(next), {}, saved, 0};
+        }
+    }
+    out.push_back(std::move(current));
+    return out;
+}
+
+// The part of a write that lies inside [from, to), or outside it.
+void applyPart(Bytes& image, const Event& e, uint64_t from, uint64_t to, bool inside)
+{
+    if (e.kind != 'W') {
+        if (!inside)
+            applyWrite(image, e);
+        return;
+    }
+    for (uint64_t at = e.a; at < e.a + e.size; ++at) {
+        if ((at >= from && at < to) != inside)
+            continue;
+        if (image.size() <= at)
+            image.resize(at + 1);
+        image[at] = e.data[at - e.a];
+    }
+}
+
+constexpr uint64_t kNowhere = ~uint64_t(0);
+
+// Where the writes put these bytes first; kNowhere when they do not.
+uint64_t offsetOf(const std::vector<Event>& writes, const Bytes& bytes)
+{
+    for (const Event& e : writes) {
+        if (e.kind != 'W')
+            continue;
+        const auto* end = e.data + e.size;
+        const auto* at = std::search(e.data, end, bytes.begin(), bytes.end());
+        if (at != end)
+            return e.a + uint64_t(at - e.data);
+    }
+    return kNowhere;
+}
+
+bool isHeaderArea(const Event& e) { return e.kind == 'W' && e.a < kFirstAMapOffset; }
+
+// A closed file of `count` messages in three folders; the messages.
+std::set<int> writeBase(const std::string& path, int count)
+{
+    EXPECT_EQ(crashtest::runWriter({"journal", QString::fromStdString(path), QString::number(count)}, path, {}).exitCode, 0);
+    return crashtest::messagesIn(path);
+}
+
 } // namespace
 
 TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
@@ -326,52 +419,304 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
 
 TEST(PstPowerFailure, NoCrashImageOfARecoveryShowsBytesALostCommitLeftBehind)
 {
-    // A closed file of twenty messages in three folders.
     const std::string base = psttest::tempPath("lost-base.pst");
-    ASSERT_EQ(crashtest::runWriter({"journal", QString::fromStdString(base), "20"}, base, {}).exitCode, 0);
-    const std::set<int> before = crashtest::messagesIn(base);
+    const std::set<int> before = writeBase(base, 20);
     ASSERT_EQ(before.size(), 20u);
 
     // A session opens it and saves a message of two data trees (a 15 KB body,
-    // a 9 KB attachment); it is killed after the save's blocks, pages and
-    // maps were written, before its commit slot was: they stay on the disk.
+    // a 9 KB attachment whose first data block is zeros but for its last 16
+    // bytes).
     const std::string lost = psttest::tempPath("lost.pst");
     std::filesystem::copy_file(base, lost);
     QByteArray lostJournal;
     const std::vector<Event> lostEvents = journalOf({"append", QString::fromStdString(lost), "28", "1", "0"}, lost,
                                                     psttest::tempPath("lost.journal"), "1", lostJournal);
+    // The bytes that end the attachment's first data block.
+    const auto marker = [](int variant) {
+        const Bytes a = crashtest::attachmentOf(28, variant);
+        return Bytes(a.begin() + long(crashtest::kZeroRun), a.begin() + long(kMaxBlockData));
+    };
+    std::vector<Interval> lostIntervals = intervalsOf(lostEvents, fileBytes(base), before);
+    const auto save = std::find_if(lostIntervals.begin(), lostIntervals.end(),
+                                   [&](const Interval& i) { return offsetOf(i.pending, marker(0)) != kNowhere; });
+    ASSERT_NE(save, lostIntervals.end());
+    const uint64_t block = offsetOf(save->pending, marker(0)) - crashtest::kZeroRun; // the attachment's first data block
+
+    // The save leaves what it wrote before its commit slot: killed after its
+    // blocks, pages and maps were written, or the power failed when only the
+    // attachment's first block had reached the disk, its page of zeros a hole.
+    Bytes killed = save->disk, firstBlockOnly = save->disk;
+    bool dataWritten = false;
+    for (const Event& e : save->pending) {
+        if (isHeaderArea(e) && dataWritten)
+            break;
+        dataWritten = dataWritten || (e.kind == 'W' && !isHeaderArea(e));
+        applyWrite(killed, e);
+        applyPart(firstBlockOnly, e, block, block + kMaxBlockSize, true);
+    }
+    ASSERT_TRUE(dataWritten);
+    const std::vector<std::pair<const char*, const Bytes*>> lostSaves = {
+        {"killed before its slot", &killed}, {"only the attachment's first block on the disk", &firstBlockOnly}};
+    int n = 0;
+    for (const auto& [how, image] : lostSaves) {
+        SCOPED_TRACE(how);
+        // The next session saves the same message and eleven more, each of the
+        // same subject and sizes with other bytes, flushing every few commits.
+        const std::string recovery = psttest::tempPath(QString("recovery-%1.pst").arg(n));
+        writeImage(recovery, *image);
+        QByteArray journal;
+        const std::vector<Event> events = journalOf({"append", QString::fromStdString(recovery), "28", "12", "1"}, recovery,
+                                                    psttest::tempPath(QString("recovery-%1.journal").arg(n)), "170", journal);
+        crashtest::Variants recovered;
+        for (int m = 28; m < 40; ++m)
+            recovered[m] = 1;
+
+        // Whatever part of its writes reached the disk, the commit that opening
+        // adopts shows each message with the bytes the recovery saved.
+        ImageChecker checker(psttest::tempPath(QString("recovery-image-%1.pst").arg(n++)), recovered);
+        const JournalRun run = checkJournalImages(events, *image, before, false, checker);
+        // Also when all of it but its own first block of the attachment did,
+        // where the lost save had put one of the same size.
+        bool sameBlock = false;
+        for (const Interval& i : intervalsOf(events, *image, before)) {
+            if (offsetOf(i.pending, marker(1)) != block + crashtest::kZeroRun)
+                continue;
+            sameBlock = true;
+            Bytes withoutIt = i.disk;
+            for (const Event& e : i.pending)
+                applyPart(withoutIt, e, block, block + kMaxBlockSize, false);
+            checker.check(withoutIt, i.flushed, "every write of the recovery but its attachment's first block");
+        }
+        EXPECT_TRUE(sameBlock) << "the recovery should put the attachment where the lost save had";
+        std::set<int> all = before;
+        for (const auto& [m, variant] : recovered)
+            all.insert(m);
+        EXPECT_EQ(run.saved, all);
+        EXPECT_GT(run.flushes, 3);
+        EXPECT_EQ(crashtest::messagesIn(recovery, recovered), all);
+    }
+}
+
+TEST(PstPowerFailure, TwoAndThreePowerFailuresInARowAdoptNothingStale)
+{
+    const std::string base = psttest::tempPath("chain-base.pst");
+    const std::set<int> before = writeBase(base, 20);
+    ASSERT_EQ(before.size(), 20u);
+    constexpr int kFirst = 20, kEnd = 36; // the messages the sessions save
+    std::mt19937 random(77);
+
+    // A file as a power failure left it, the messages it holds and their bytes.
+    struct Crash {
+        std::string how;
+        Bytes image;
+        std::set<int> held;
+        crashtest::Variants variants;
+    };
+    // Per interval of a journal in which commits wrote their slots: every
+    // write but the header area's (none of those commits reached the disk
+    // whole), and a random part of its sectors; of the first and the last
+    // such interval.
+    const auto crashesOf = [&](const std::vector<Event>& events, const Crash& from, int lastSaved, int limit) {
+        std::vector<Interval> intervals = intervalsOf(events, from.image, from.held);
+        std::vector<Crash> out;
+        std::vector<const Interval*> chosen;
+        for (const Interval& i : intervals) {
+            const auto slot = [](const Event& e) { return isHeaderArea(e) && e.a >= 0x1000; };
+            const auto data = [](const Event& e) { return e.kind == 'W' && !isHeaderArea(e); };
+            if (std::any_of(i.pending.begin(), i.pending.end(), slot) && std::any_of(i.pending.begin(), i.pending.end(), data))
+                chosen.push_back(&i);
+        }
+        if (chosen.size() > 2)
+            chosen.erase(chosen.begin() + 1, chosen.end() - 1);
+        for (const Interval* i : chosen) {
+            Bytes dataOnly = i->disk, sectors = i->disk;
+            for (const Event& e : i->pending) {
+                if (!isHeaderArea(e))
+                    applyWrite(dataOnly, e);
+                applySomeSectors(sectors, e, random);
+            }
+            for (Bytes* image : {&dataOnly, &sectors}) {
+                if (int(out.size()) == limit)
+                    break;
+                const std::string scratch = psttest::tempPath("chain-crash.pst");
+                writeImage(scratch, *image);
+                Crash c{from.how + ", then " + (image == &dataOnly ? "its data but no slot" : "some sectors"), *image, {},
+                        from.variants};
+                c.held = crashtest::messagesIn(scratch, c.variants);
+                if (image == &dataOnly) {
+                    EXPECT_EQ(c.held.count(lastSaved), 0u) << c.how << ": the crash should lose the last commits";
+                }
+                out.push_back(std::move(c));
+            }
+        }
+        return out;
+    };
+    // A writer takes the crashed file over and saves again, with bytes of its
+    // own, every message it lost and those after them; each crash image of its
+    // journal adopts nothing stale. Returns its journal for the next crash.
+    int runs = 0;
+    const auto recover = [&](const Crash& crash, int variant, QByteArray& journal, Crash& next) {
+        SCOPED_TRACE(crash.how);
+        int firstLost = kFirst;
+        while (crash.held.count(firstLost))
+            ++firstLost;
+        next = Crash{crash.how, crash.image, crash.held, {}};
+        for (const auto& [m, v] : crash.variants)
+            if (m < firstLost)
+                next.variants[m] = v;
+        for (int m = firstLost; m < kEnd; ++m)
+            next.variants[m] = variant;
+        const std::string path = psttest::tempPath(QString("chain-%1.pst").arg(runs));
+        writeImage(path, crash.image);
+        const std::vector<Event> events =
+            journalOf({"append", QString::fromStdString(path), QString::number(firstLost), QString::number(kEnd - firstLost),
+                       QString::number(variant)},
+                      path, psttest::tempPath(QString("chain-%1.journal").arg(runs)), "170", journal);
+        ImageChecker checker(psttest::tempPath(QString("chain-image-%1.pst").arg(runs++)), next.variants);
+        const JournalRun run = checkJournalImages(events, crash.image, crash.held, false, checker);
+        std::set<int> all = crash.held;
+        for (int m = firstLost; m < kEnd; ++m)
+            all.insert(m);
+        EXPECT_EQ(run.saved, all);
+        EXPECT_EQ(crashtest::messagesIn(path, next.variants), all);
+        return events;
+    };
+
+    // The first session's journal: the first power failure.
+    const std::string first = psttest::tempPath("chain-first.pst");
+    std::filesystem::copy_file(base, first);
+    QByteArray firstJournal;
+    const std::vector<Event> firstEvents =
+        journalOf({"append", QString::fromStdString(first), QString::number(kFirst), QString::number(12), "0"}, first,
+                  psttest::tempPath("chain-first.journal"), "170", firstJournal);
+    const Crash start{"the first session", fileBytes(base), before, {}};
+    int thirds = 0;
+    for (const Crash& once : crashesOf(firstEvents, start, kFirst + 11, 4)) {
+        QByteArray journal;
+        Crash second;
+        const std::vector<Event> events = recover(once, 1, journal, second); // the second power failure
+        for (const Crash& twice : crashesOf(events, second, kEnd - 1, 1)) {
+            QByteArray thirdJournal;
+            Crash third;
+            recover(twice, 2, thirdJournal, third); // the third
+            ++thirds;
+        }
+    }
+    EXPECT_EQ(runs, 4 + thirds);
+    EXPECT_GE(thirds, 3);
+}
+
+TEST(PstPowerFailure, AFileTakesNewItemsAfterAKilledSaveOfAnyContent)
+{
+    const std::string base = psttest::tempPath("crafted-base.pst");
+    const std::set<int> before = writeBase(base, 8);
+    const int n = 29; // a message of its own without an attachment: the crafted one is added
+    const size_t size = 3 * kMaxBlockData;
+
+    // Where the save puts the attachment's data blocks: a save of one with a
+    // mark at the start of each block.
+    const auto mark = [](size_t block) {
+        const std::string text = "crafted block " + std::to_string(block) + "...";
+        return Bytes(text.begin(), text.end());
+    };
+    Bytes probe(size, 0x33);
+    for (size_t k = 0; k < size / kMaxBlockData; ++k) {
+        const Bytes m = mark(k);
+        std::copy(m.begin(), m.end(), probe.begin() + long(k * kMaxBlockData));
+    }
+    const auto writeFile = [](const std::string& path, const Bytes& bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    const std::string probeFile = psttest::tempPath("crafted-probe.bin");
+    writeFile(probeFile, probe);
+    const std::string probed = psttest::tempPath("crafted-probed.pst");
+    std::filesystem::copy_file(base, probed);
+    ASSERT_EQ(crashtest::runWriter({"attach", QString::fromStdString(probed), QString::number(n),
+                                    QString::fromStdString(probeFile)},
+                                   probed, {})
+                  .exitCode,
+              0);
+    const Bytes probedBytes = fileBytes(probed);
+    std::vector<uint64_t> blocks;
+    for (size_t k = 0; k < size / kMaxBlockData; ++k) {
+        const Bytes m = mark(k);
+        const auto at = std::search(probedBytes.begin(), probedBytes.end(), m.begin(), m.end());
+        ASSERT_NE(at, probedBytes.end());
+        blocks.push_back(uint64_t(at - probedBytes.begin()));
+        ASSERT_EQ(blocks.back() % 64, 0u);
+    }
+
+    // The attachment: in each of its data blocks, as the file lays it out, an
+    // empty block with the top block id ending at every 64 bytes, and a
+    // B-tree page with the top page id ending at every 512, each whole where
+    // it lands (16 bytes each that any mail can carry).
+    const uint64_t topBid = ~uint64_t(3), topPageBid = ~uint64_t(1);
+    Bytes crafted(size, 0);
+    int fakes = 0;
+    for (size_t k = 0; k < blocks.size(); ++k) {
+        const uint64_t ib = blocks[k];
+        uint8_t* data = crafted.data() + k * kMaxBlockData;
+        for (uint64_t e = ib + 64; e <= ib + kMaxBlockData; e += 64, ++fakes) {
+            uint8_t* t = data + (e - kBlockTrailerSize - ib);
+            put16(t, 0);
+            put16(t + 2, blockSignature(e - 64, topBid));
+            put32(t + 4, 0); // the checksum of no bytes
+            put64(t + 8, topBid);
+        }
+        for (uint64_t p = alignUp(ib, kPageSize); p + kPageSize <= ib + kMaxBlockData; p += kPageSize) {
+            uint8_t* page = data + (p - ib);
+            page[496] = PageBbt;
+            page[497] = PageBbt;
+            put16(page + 498, blockSignature(p, topPageBid));
+            put32(page + 500, crc32(page, 496));
+            put64(page + 504, topPageBid);
+        }
+    }
+    const std::string craftedFile = psttest::tempPath("crafted.bin");
+    writeFile(craftedFile, crafted);
+
+    // A session saves a message with it and is killed after the save's
+    // blocks, pages and maps were written, before its commit slot was.
+    const std::string lost = psttest::tempPath("crafted-lost.pst");
+    std::filesystem::copy_file(base, lost);
+    QByteArray journal;
+    const std::vector<Event> events =
+        journalOf({"attach", QString::fromStdString(lost), QString::number(n), QString::fromStdString(craftedFile)}, lost,
+                  psttest::tempPath("crafted.journal"), "1", journal);
     Bytes killed = fileBytes(base);
     bool dataWritten = false;
-    for (const Event& e : lostEvents) {
-        const bool headerArea = e.kind == 'W' && e.a < kFirstAMapOffset;
-        if (headerArea && dataWritten)
+    int syncs = 0;
+    for (const Event& e : events) {
+        syncs += e.kind == 'S';
+        if (syncs >= 2 && isHeaderArea(e) && dataWritten) // past the open's header
             break;
-        dataWritten = dataWritten || (e.kind == 'W' && !headerArea);
+        dataWritten = dataWritten || (syncs >= 2 && e.kind == 'W' && !isHeaderArea(e));
         applyWrite(killed, e);
     }
     ASSERT_TRUE(dataWritten);
+    ASSERT_TRUE(std::equal(crafted.begin(), crafted.begin() + long(kMaxBlockData), killed.begin() + long(blocks[0])))
+        << "the save should lay the attachment out as it did before";
+    const std::string path = psttest::tempPath("crafted-killed.pst");
+    writeImage(path, killed);
 
-    // The next session saves the same message and eleven more, each of the
-    // same subject and sizes with other bytes, flushing every few commits.
-    const std::string recovery = psttest::tempPath("recovery.pst");
-    {
-        std::ofstream out(recovery, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(killed.data()), std::streamsize(killed.size()));
+    // The file takes new items, in this session and the next, and its
+    // counters stay where its writers' ids are. Each fake is taken for a
+    // block or a page (a page's trailer replaces a block's).
+    std::set<int> expected = before;
+    for (int session = 0; session < 2; ++session) {
+        Store store = Store::open(path);
+        EXPECT_EQ(store.farLeftovers(), session == 0 ? uint64_t(fakes) : 0u) << "session " << session;
+        for (int m = 40 + session * 5; m < 45 + session * 5; ++m) {
+            Folder folder = store.ipmSubtree().findOrCreatePath({crashtest::folderOf(m)});
+            EXPECT_NO_THROW(crashtest::mail(folder, m).save()) << "message " << m;
+            expected.insert(m);
+        }
+        store.close();
     }
-    QByteArray journal;
-    const std::vector<Event> events = journalOf({"append", QString::fromStdString(recovery), "28", "12", "1"}, recovery,
-                                                psttest::tempPath("recovery.journal"), "170", journal);
-    std::set<int> recovered;
-    for (int n = 28; n < 40; ++n)
-        recovered.insert(n);
-
-    // Whatever part of its writes reached the disk, the commit that opening
-    // adopts shows each message with the bytes the recovery saved.
-    ImageChecker checker(psttest::tempPath("recovery-image.pst"), recovered);
-    const JournalRun run = checkJournalImages(events, killed, before, false, checker);
-    std::set<int> all = before;
-    all.insert(recovered.begin(), recovered.end());
-    EXPECT_EQ(run.saved, all);
-    EXPECT_GT(run.flushes, 3);
-    EXPECT_EQ(crashtest::messagesIn(recovery, recovered), all);
+    EXPECT_EQ(crashtest::messagesIn(path), expected);
+    FileIo file(path, FileIo::Mode::Read);
+    const Header header = Header::read(file);
+    EXPECT_LT(header.nextBid, uint64_t(1) << 32);
+    EXPECT_LT(header.nextPageBid, uint64_t(1) << 32);
 }

@@ -10,7 +10,12 @@
 //    second flushes every few commits;
 //  * PST_JOURNAL_DISK_PAGES: the disk has room for that many 4 KB pages of
 //    the file; a write that needs another page fails with ENOSPC, as on a
-//    full disk (writes over pages the file already has succeed).
+//    full disk (writes over pages the file already has succeed);
+//  * PST_JOURNAL_HEADER_SYNCS: a flush of the watched file after a write of
+//    its first sector (a new file header being made lasting) appends "made"
+//    to this file, or "failed" when it fails: it fails with EIO while the
+//    file PST_JOURNAL_HEADER_SYNCS_FAIL_WHILE exists (the flushes of a disk
+//    that fails its writes for a while).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +36,9 @@ struct Shim {
     int journal = -1;
     long clockStepMs = 0;
     long diskPages = -1;
+    const char* headerSyncs = std::getenv("PST_JOURNAL_HEADER_SYNCS");
+    const char* headerSyncsFailWhile = std::getenv("PST_JOURNAL_HEADER_SYNCS_FAIL_WHILE");
+    bool headerWritten = false; // since the last flush
     dev_t dev = 0;
     ino_t ino = 0;
     bool known = false;
@@ -133,6 +141,7 @@ ssize_t watchedWrite(ssize_t (*next)(int, const void*, size_t, off_t), int fd, c
     if (written > 0) {
         s.markPages(from, from + uint64_t(written));
         s.record('W', from, uint64_t(written), buf);
+        s.headerWritten = s.headerWritten || from < 512;
     }
     return written;
 }
@@ -159,6 +168,19 @@ int watchedSync(int (*next)(int), int fd)
     Shim& s = shim();
     if (!s.watched(fd))
         return next(fd);
+    if (s.headerWritten && s.headerSyncs) {
+        const bool fails = s.headerSyncsFailWhile && ::access(s.headerSyncsFailWhile, F_OK) == 0;
+        const int log = ::open(s.headerSyncs, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (log >= 0) {
+            (void)!::write(log, fails ? "failed\n" : "made\n", fails ? 7 : 5);
+            ::close(log);
+        }
+        if (fails) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    s.headerWritten = false;
     s.record('S', 0, 0);
     return 0;
 }

@@ -89,6 +89,7 @@ uint64_t Store::fileSize() const { return m_impl->db->fileSize(); }
 Durability Store::durability() const { return m_impl->db->durability(); }
 void Store::setDurability(Durability durability) { m_impl->db->setDurability(durability); }
 bool Store::passedOverCommits() const { return m_impl->db->passedOverCommits(); }
+uint64_t Store::farLeftovers() const { return m_impl->db->farLeftovers(); }
 
 std::optional<uint16_t> Store::namedPropertyId(const NamedProperty& name) const { return m_impl->names->find(name); }
 std::optional<NamedProperty> Store::propertyName(uint16_t propId) const { return m_impl->names->nameOf(propId); }

@@ -47,6 +47,11 @@ public:
     // or system crash): the file is as an earlier commit left it, and what
     // the later commits saved is not in it.
     bool passedOverCommits() const;
+    // How many blocks and B-tree pages the writable open of a file whose last
+    // writer did not close it found in unused space with ids far past any its
+    // writers could have handed out (bytes of an item that look like them),
+    // and did not take for what a lost commit left.
+    uint64_t farLeftovers() const;
     // Name-to-id map lookup (for readers).
     std::optional<uint16_t> namedPropertyId(const NamedProperty& name) const;
     std::optional<NamedProperty> propertyName(uint16_t propId) const;

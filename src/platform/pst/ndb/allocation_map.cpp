@@ -17,13 +17,22 @@ constexpr uint64_t kUnitsPerRegion = 496 * 8;
 
 uint64_t regionOf(uint64_t ib) { return (ib - kFirstAMapOffset) / kAMapCoverage; }
 
-// The free units of a region's map.
+// Eight bytes of a map as one word, its first unit the highest bit.
+uint64_t mapWord(const uint8_t* bytes)
+{
+    uint64_t w = 0;
+    for (int i = 0; i < 8; ++i)
+        w = w << 8 | bytes[i];
+    return w;
+}
+
+// The free units of a region's map (62 words).
 uint64_t freeUnits(const uint8_t* bits)
 {
-    uint64_t free = 0;
-    for (size_t i = 0; i < 496; ++i)
-        free += uint64_t(8 - std::popcount(bits[i]));
-    return free;
+    uint64_t used = 0;
+    for (size_t i = 0; i < 496; i += 8)
+        used += uint64_t(std::popcount(mapWord(bits + i)));
+    return 496 * 8 - used;
 }
 
 } // namespace
@@ -77,26 +86,42 @@ bool UsedSpace::mark(uint64_t ib, uint64_t size)
 {
     if (ib < kFirstAMapOffset || ib % 64 != 0 || size == 0 || ib + size > m_fileEof || ib + size < ib)
         return false;
-    for (uint64_t unit = (ib - kFirstAMapOffset) / 64, end = unit + alignUp(size, 64) / 64; unit < end; ++unit)
+    uint64_t unit = (ib - kFirstAMapOffset) / 64;
+    const uint64_t end = unit + alignUp(size, 64) / 64;
+    for (; unit < end && unit % 8 != 0; ++unit)
+        m_bits[unit / 8] |= uint8_t(0x80 >> (unit % 8));
+    const uint64_t wholeBytes = (end - unit) / 8;
+    std::memset(m_bits.data() + unit / 8, 0xFF, wholeBytes);
+    for (unit += wholeBytes * 8; unit < end; ++unit)
         m_bits[unit / 8] |= uint8_t(0x80 >> (unit % 8));
     return true;
 }
 
 uint64_t UsedSpace::nextUnit(uint64_t ib, bool marked) const
 {
+    // A word at a time; the units past the end of the file are marked.
     const uint64_t units = (m_fileEof - kFirstAMapOffset) / 64;
-    const uint8_t skipped = marked ? 0x00 : 0xFF; // a byte of eight units none of which is sought
-    uint64_t unit = (std::max(ib, kFirstAMapOffset) - kFirstAMapOffset) / 64;
-    while (unit < units) {
-        if (unit % 8 == 0 && m_bits[unit / 8] == skipped) {
-            unit += 8;
-            continue;
+    for (uint64_t unit = (std::max(ib, kFirstAMapOffset) - kFirstAMapOffset) / 64; unit < units;
+         unit = (unit / 64 + 1) * 64) {
+        uint64_t word = mapWord(m_bits.data() + unit / 64 * 8);
+        if (!marked)
+            word = ~word;
+        word &= ~uint64_t(0) >> (unit % 64); // the units from `unit` on
+        if (word != 0) {
+            const uint64_t found = unit / 64 * 64 + uint64_t(std::countl_zero(word));
+            return found < units ? kFirstAMapOffset + found * 64 : m_fileEof;
         }
-        if (bool(m_bits[unit / 8] & (0x80 >> (unit % 8))) == marked)
-            return kFirstAMapOffset + unit * 64;
-        ++unit;
     }
     return m_fileEof;
+}
+
+uint64_t UsedSpace::unmarkedBytes() const
+{
+    // Every unit past the end of the file is marked.
+    uint64_t marked = 0;
+    for (size_t i = 0; i < m_bits.size(); i += 8)
+        marked += uint64_t(std::popcount(mapWord(m_bits.data() + i)));
+    return (m_bits.size() * 8 - marked) * 64;
 }
 
 // ----------------------------------------------------------- checking, rebuilding

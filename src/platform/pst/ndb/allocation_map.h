@@ -27,6 +27,8 @@ public:
     // (nextUnmarked); fileEof when there is none before it.
     uint64_t nextMarked(uint64_t ib) const { return nextUnit(ib, true); }
     uint64_t nextUnmarked(uint64_t ib) const { return nextUnit(ib, false); }
+    // The bytes up to the end of the file that are not marked.
+    uint64_t unmarkedBytes() const;
     // The 496 map bytes of region n as the B-trees see it.
     const uint8_t* regionBits(uint64_t n) const { return m_bits.data() + n * 496; }
 

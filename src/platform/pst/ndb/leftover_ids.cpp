@@ -7,78 +7,213 @@
 #include "platform/pst/ndb/format.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace pst {
 
 namespace {
 
+constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+// The most one read takes, and the most referenced bytes it reads over to take
+// the next stretch of unreferenced space along rather than reading it apart
+// (about what a read of its own costs): a file holds as many gaps between its
+// blocks as it has pages that were copied on write or table blocks that were
+// rewritten, each a few hundred bytes long and a few kilobytes apart.
 constexpr uint64_t kChunk = uint64_t(1) << 20;
+constexpr uint64_t kGap = 4096;
+// Ids the writers since the adopted header can have used and given back in
+// the same space: a table block rewritten at every save, B-tree pages copied
+// on write. The commits between two flushes use a few ten thousand at most.
+constexpr uint64_t kReuseMargin = uint64_t(1) << 20;
+// Unreferenced space is scanned in a part for every 16 MiB of it, up to four
+// parts at once.
+constexpr uint64_t kBytesPerPart = uint64_t(16) << 20;
+constexpr uint64_t kMaxParts = 4;
 
-// The id after bid, or the last id when none is left (a writer then refuses
-// to hand one out).
-uint64_t after(uint64_t bid, uint64_t step)
-{
-    return bid > std::numeric_limits<uint64_t>::max() - step ? std::numeric_limits<uint64_t>::max() : bid + step;
-}
+uint64_t plus(uint64_t a, uint64_t b) { return a > kNone - b ? kNone : a + b; }
 
-// The blocks and B-tree pages that lie wholly in [from, to) (64-byte aligned).
-void scan(FileIo& file, uint64_t from, uint64_t to, LeftoverIds& found)
-{
-    Bytes buffer;
-    for (uint64_t done = from; done < to;) {
-        const uint64_t end = std::min(to, done + kChunk);
-        // A block that ends past `done` starts at most a block's size before it.
-        const uint64_t base = std::max(from, done - std::min(done, kMaxBlockSize));
-        buffer.resize(end - base);
-        file.read(base, buffer.data(), buffer.size());
-        const auto at = [&](uint64_t ib) { return buffer.data() + (ib - base); };
-        for (uint64_t e = done + 64; e <= end; e += 64) {
+// Trailers ending in (from, to], at 64-byte steps, of blocks and pages that
+// start at `floor` or later (the start of the unreferenced space they lie in).
+struct Span {
+    uint64_t floor = 0;
+    uint64_t from = 0;
+    uint64_t to = 0;
+};
+
+// Checks the trailers of spans that come in file order, reading the bytes of
+// neighbouring spans (and what lies between them) at once.
+class TrailerScan {
+public:
+    TrailerScan(FileIo& file, uint64_t nextBid, uint64_t nextPageBid, uint64_t bidLimit, uint64_t pageLimit)
+        : m_file(file)
+        , m_firstBid(nextBid)
+        , m_firstPageBid(nextPageBid)
+        , m_bidLimit(bidLimit)
+        , m_pageLimit(pageLimit)
+    {
+    }
+
+    void add(Span span)
+    {
+        for (uint64_t from = span.from; from < span.to;) {
+            const uint64_t to = std::min(span.to, from + kChunk);
+            // A block that ends past `from` starts at most a block's size before it.
+            const uint64_t need = std::max(span.floor, from - std::min(from, kMaxBlockSize));
+            if (!m_spans.empty() && (need > m_to + kGap || to - m_from > kChunk))
+                run();
+            if (m_spans.empty())
+                m_from = need;
+            m_to = std::max(m_to, to);
+            m_spans.push_back(Span{span.floor, from, to});
+            from = to;
+        }
+    }
+
+    LeftoverIds finish()
+    {
+        run();
+        return m_found;
+    }
+
+private:
+    void run()
+    {
+        if (m_spans.empty())
+            return;
+        // Holes read as zeros.
+        m_buffer.resize(m_to - m_from);
+        m_file.read(m_from, m_buffer.data(), m_buffer.size());
+        for (const Span& s : m_spans)
+            check(s);
+        m_spans.clear();
+        m_to = 0;
+    }
+
+    const uint8_t* at(uint64_t ib) const { return m_buffer.data() + (ib - m_from); }
+
+    // An id below the counter was handed out before the adopted header and
+    // will not be again (most of what unreferenced space holds: blocks and
+    // pages that commits replaced), so its bytes need no checksum.
+    void check(const Span& s)
+    {
+        for (uint64_t e = s.from + 64; e <= s.to; e += 64) {
             const uint8_t* t = at(e - kBlockTrailerSize);
             const uint16_t cb = get16(t);
-            const uint64_t bid = get64(t + 8);
-            if (cb <= kMaxBlockData && e - blockDiskSize(cb) >= from) {
+            const uint64_t bid = get64(t + 8) & ~uint64_t(3);
+            if (cb <= kMaxBlockData && bid >= m_firstBid && e - blockDiskSize(cb) >= s.floor) {
                 const uint64_t ib = e - blockDiskSize(cb);
-                if (get16(t + 2) == blockSignature(ib, bid) && crc32(at(ib), cb) == get32(t + 4))
-                    found.nextBid = std::max(found.nextBid, after(bid & ~uint64_t(3), 4));
+                if (get16(t + 2) == blockSignature(ib, get64(t + 8)) && crc32(at(ib), cb) == get32(t + 4))
+                    take(bid, 4, m_bidLimit, m_found.nextBid, m_found.farBlocks);
             }
-            if (e % kPageSize != 0 || e - kPageSize < from)
+            if (e % kPageSize != 0 || e - kPageSize < s.floor)
                 continue;
             const uint8_t* page = at(e - kPageSize);
             const uint64_t pageBid = get64(page + 504);
-            if ((page[496] == PageBbt || page[496] == PageNbt) && page[497] == page[496]
+            if ((page[496] == PageBbt || page[496] == PageNbt) && page[497] == page[496] && pageBid >= m_firstPageBid
                 && get16(page + 498) == blockSignature(e - kPageSize, pageBid) && crc32(page, 496) == get32(page + 500))
-                found.nextPageBid = std::max(found.nextPageBid, after(pageBid, 1));
+                take(pageBid, 1, m_pageLimit, m_found.nextPageBid, m_found.farPages);
         }
-        done = end;
     }
+
+    // An id beyond the limit is no writer's.
+    static void take(uint64_t id, uint64_t step, uint64_t limit, uint64_t& next, uint64_t& far)
+    {
+        if (id >= limit)
+            ++far;
+        else
+            next = std::max(next, id + step);
+    }
+
+    FileIo& m_file;
+    const uint64_t m_firstBid, m_firstPageBid, m_bidLimit, m_pageLimit;
+    LeftoverIds m_found;
+    std::vector<Span> m_spans; // read together: their bytes lie in [m_from, m_to)
+    uint64_t m_from = 0;
+    uint64_t m_to = 0;
+    Bytes m_buffer;
+};
+
+// The runs of unreferenced space that start in [partFrom, partTo), their
+// trailers in the data parts of the file.
+LeftoverIds scanPart(FileIo& file, const UsedSpace& used, uint64_t end, uint64_t partFrom, uint64_t partTo,
+                     TrailerScan scan)
+{
+    const uint64_t eof = used.fileEof();
+    // The data part of the file last found, [dataFrom, dataTo), 64-byte aligned.
+    uint64_t dataFrom = 0, dataTo = 0;
+    for (uint64_t at = partFrom; at < partTo;) {
+        // The next run of space nothing references; past the end of the file
+        // the header gives, all of it.
+        const uint64_t from = at < eof ? used.nextUnmarked(at) : at;
+        if (from >= std::min(end, partTo))
+            break;
+        uint64_t to = from < eof ? used.nextMarked(from) : end;
+        if (to >= eof)
+            to = end;
+        to = std::min(to, end);
+        // The trailers in the data parts of the run: one in a hole is zeros,
+        // but the block it ends may start in a hole before it.
+        for (uint64_t p = from; p < to;) {
+            if (dataTo <= p) {
+                const uint64_t data = file.nextData(p);
+                if (data >= end) {
+                    dataFrom = dataTo = kNone; // only holes follow
+                } else {
+                    dataFrom = data / 64 * 64;
+                    dataTo = std::min(end, alignUp(file.nextHole(data), 64));
+                }
+            }
+            if (dataFrom >= to)
+                break;
+            const uint64_t spanTo = std::min(to, dataTo);
+            scan.add(Span{from, std::max(p, dataFrom), spanTo});
+            p = spanTo;
+        }
+        at = to;
+    }
+    return scan.finish();
 }
 
 } // namespace
 
-LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used)
+LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid)
 {
-    LeftoverIds found;
     const uint64_t end = file.size() / 64 * 64;
-    for (uint64_t at = kFirstAMapOffset; at < end;) {
-        // The next run of space nothing references; past the end of the file
-        // the header gives, all of it.
-        const uint64_t from = at < used.fileEof() ? used.nextUnmarked(at) : at;
-        if (from >= end)
-            break;
-        uint64_t to = from < used.fileEof() ? used.nextMarked(from) : end;
-        if (to >= used.fileEof())
-            to = end;
-        to = std::min(to, end);
-        // Only the parts of the run that hold data.
-        for (uint64_t data = file.nextData(from); data < to;) {
-            const uint64_t hole = alignUp(file.nextHole(data), 64);
-            scan(file, std::max(from, data / 64 * 64), std::min(to, hole), found);
-            if (hole >= to)
-                break;
-            data = file.nextData(hole);
-        }
-        at = to;
+    const uint64_t eof = used.fileEof();
+    // One block for every 64 bytes scanned and a page for every 512, past
+    // the adopted counters, and the ids given back in the same space.
+    const uint64_t scanned = used.unmarkedBytes() + (end > eof ? end - eof : 0);
+    const TrailerScan scan(file, nextBid, nextPageBid, plus(nextBid, plus(scanned / 64, kReuseMargin) * 4),
+                           plus(nextPageBid, scanned / kPageSize + kReuseMargin));
+
+    // Reading the unreferenced space of a large file costs about as much as
+    // the rest of the open: parts of it, split where a run of it ends (a
+    // referenced unit), are read at once, each by a thread of its own.
+    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const uint64_t parts = std::clamp<uint64_t>(scanned / kBytesPerPart, 1, std::min(kMaxParts, cores));
+    std::vector<uint64_t> bounds{kFirstAMapOffset};
+    for (uint64_t k = 1; k < parts; ++k) {
+        const uint64_t at = used.nextMarked(kFirstAMapOffset + (eof - kFirstAMapOffset) / parts * k / 64 * 64);
+        if (at > bounds.back() && at < eof)
+            bounds.push_back(at);
+    }
+    bounds.push_back(kNone);
+    file.flush(); // the threads only read
+    std::vector<std::future<LeftoverIds>> others;
+    for (size_t k = 1; k + 1 < bounds.size(); ++k)
+        others.push_back(std::async(std::launch::async, scanPart, std::ref(file), std::cref(used), end, bounds[k],
+                                    bounds[k + 1], scan));
+    LeftoverIds found = scanPart(file, used, end, bounds[0], bounds[1], scan);
+    for (std::future<LeftoverIds>& other : others) {
+        const LeftoverIds part = other.get();
+        found.nextBid = std::max(found.nextBid, part.nextBid);
+        found.nextPageBid = std::max(found.nextPageBid, part.nextPageBid);
+        found.farBlocks += part.farBlocks;
+        found.farPages += part.farPages;
     }
     return found;
 }

@@ -18,16 +18,29 @@ class UsedSpace;
 // the adopted header's B-trees reference nothing, or past its end of file.
 // Handing their ids out again could let a later commit slot pass its check
 // over them (commit_slots.h), so a writer's counters start past them.
+//
+// The writers that left them started from the adopted header's counters, so
+// their ids follow those closely: no further than one id for every place a
+// block or page could lie in the space scanned, and a margin for the ids that
+// commits use and give back in the same space. A trailer found further away
+// is not a writer's (the bytes of an attachment can look like one) and is
+// counted, not followed: what a mail holds never uses up the ids of a file.
 struct LeftoverIds {
-    uint64_t nextBid = 0;     // past every block id found (a multiple of 4)
-    uint64_t nextPageBid = 0; // past every B-tree page id found
+    uint64_t nextBid = 0;     // past every block id found within reach (a multiple of 4)
+    uint64_t nextPageBid = 0; // past every B-tree page id found within reach
+    uint64_t farBlocks = 0;   // whole-looking blocks whose ids lie beyond reach, left alone
+    uint64_t farPages = 0;    // the same for B-tree pages
 };
 
 // Reads every byte from the first allocation region to the end of the file
 // that is not marked in `used` (what the B-trees reference, and the map
-// pages), skipping holes, and finds the whole blocks and B-tree pages there:
-// a trailer whose signature fits its offset and id and whose checksum fits
-// the bytes before it.
-LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used);
+// pages) and finds the whole blocks and B-tree pages there: a trailer whose
+// signature fits its offset and id and whose checksum fits the bytes before
+// it. Holes read as zeros, so a block may span data and holes (a page of
+// zeros that never reached the disk, or that a copy left out); only the holes
+// no trailer lies in are skipped. A large file's space is read in parts on
+// threads of their own. nextBid and nextPageBid are the adopted header's
+// counters, the start of the reach.
+LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid);
 
 } // namespace pst

@@ -2,7 +2,6 @@
 
 #include "platform/pst/ndb/commit_slots.h"
 #include "platform/pst/ndb/crc.h"
-#include "platform/pst/ndb/leftover_ids.h"
 #include "platform/pst/ndb/node_ids.h"
 #include "platform/pst/pst_error.h"
 
@@ -25,6 +24,20 @@ void writeDList(FileIo& file, uint64_t bid)
     put32(page + 500, crc32(page, 496));
     put64(page + 504, bid);
     file.write(kDListOffset, page, kPageSize);
+}
+
+// Every allocation region starts with its map pages, written when the region
+// is added, so the data of a file reaches at least the last region's map. A
+// power failure may lose the regions a writer added since its last flush
+// (their maps, and blocks no adopted header references); a header whose end of
+// file lies further past the data is not one a writer wrote, and rebuilding
+// maps for all of it would write a map page for every region of the hole.
+constexpr uint64_t kLostGrowthMargin = uint64_t(64) << 20;
+
+bool holdsDataNear(const FileIo& file, uint64_t fileEof)
+{
+    const uint64_t from = fileEof - std::min(fileEof, kLostGrowthMargin);
+    return file.nextData(from) < file.size();
 }
 
 } // namespace
@@ -115,7 +128,7 @@ void NodeDatabase::openMapsForWriting(bool slotAdopted)
     Header& h = m_header;
     const std::string refused = "\"" + path() + "\" cannot be opened for writing: ";
     if (h.fileEof < regionStart(1) || (h.fileEof - kFirstAMapOffset) % kAMapCoverage != 0
-        || h.amapLast != h.fileEof - kAMapCoverage || m_file->size() < h.fileEof)
+        || h.amapLast != h.fileEof - kAMapCoverage || m_file->size() < h.fileEof || !holdsDataNear(*m_file, h.fileEof))
         throw Error(refused + "its header does not match the size of the file (the file is truncated or damaged)");
 
     // Everything the two B-trees reference: their pages and the blocks.
@@ -135,12 +148,10 @@ void NodeDatabase::openMapsForWriting(bool slotAdopted)
     // A writer that did not close the file may have left blocks and pages of
     // commits that never reached the disk whole, with ids past the counters
     // of the header adopted: new ids start past them.
+    // They are taken into the counters once the header is written (startWriting).
     const bool writerDidNotClose = slotAdopted || h.amapValid == 0;
-    if (writerDidNotClose) {
-        const LeftoverIds left = findLeftoverIds(*m_file, used);
-        h.nextBid = std::max(h.nextBid, left.nextBid);
-        h.nextPageBid = std::max(h.nextPageBid, left.nextPageBid);
-    }
+    if (writerDidNotClose)
+        m_leftovers = findLeftoverIds(*m_file, used, h.nextBid, h.nextPageBid);
 
     // Maps of a writer that did not close the file, maps the header calls
     // invalid, or maps that disagree with the B-trees are rebuilt from the
@@ -175,6 +186,12 @@ void NodeDatabase::startWriting()
     flushed();
     m_lastFlush = std::chrono::steady_clock::now();
     m_writing = true;
+    // New ids start past those a writer that did not close the file may have
+    // left on the disk. The file keeps the adopted counters until a commit or
+    // the close writes a header: an open that ends in a crash before either
+    // leaves them as they were.
+    m_header.nextBid = std::max(m_header.nextBid, m_leftovers.nextBid);
+    m_header.nextPageBid = std::max(m_header.nextPageBid, m_leftovers.nextPageBid);
 }
 
 void NodeDatabase::writeFileHeader()

@@ -8,6 +8,7 @@
 #include "platform/pst/ndb/file_io.h"
 #include "platform/pst/ndb/format.h"
 #include "platform/pst/ndb/header.h"
+#include "platform/pst/ndb/leftover_ids.h"
 
 #include <chrono>
 #include <functional>
@@ -74,6 +75,11 @@ public:
     // or system crash left a commit slot that fails its check, or a torn
     // one): the file is as an earlier commit left it.
     bool passedOverCommits() const { return m_passedOverCommits; }
+    // How many blocks and B-tree pages the writable open of a file whose last
+    // writer did not close it found in unreferenced space with ids far past
+    // any a writer could have handed out (the bytes of an item that look like
+    // them), and left alone.
+    uint64_t farLeftovers() const { return m_leftovers.farBlocks + m_leftovers.farPages; }
 
     // Nodes. A node is added once and updated after: neither call can put a
     // node in the place of another.
@@ -149,6 +155,7 @@ private:
     bool m_changed = false;
     bool m_mapsRebuilt = false;
     bool m_passedOverCommits = false;
+    LeftoverIds m_leftovers; // what opening found a writer that did not close the file left
     bool m_writing = false; // writable, opened and not closed yet
     Durability m_durability = Durability::Group;
     std::chrono::steady_clock::time_point m_lastFlush; // none yet: the next commit flushes
