@@ -11,10 +11,12 @@
 //    a device is never opened at all;
 //  - only when the open file is a regular file with a single link (a hard link
 //    of an outside file is refused as a symbolic link is);
-//  - for reading, only when it holds at most kWorkFileSizeLimit bytes, and read
-//    up to that bound however it grows meanwhile.
-// A file opened for writing is emptied only after these checks, and a missing
-// one is created with mode 0600 (the folders are private).
+//  - for reading, only when it holds at most kWorkFileSizeLimit bytes (or the
+//    smaller bound of its kind), and read up to that bound however it grows
+//    meanwhile.
+// A file opened for writing is emptied only after these checks and only when it
+// holds bytes, and a missing one is created with mode 0600 (the folders are
+// private). It never becomes the program's controlling terminal (O_NOCTTY).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,9 +54,10 @@ struct WorkFileError
 // open fails.
 bool openWorkFile(QFile &file, const QString &path, WorkFileMode mode, WorkFileError *error = nullptr);
 
-// The whole work file, at most kWorkFileSizeLimit bytes; a file that grows past
-// the limit while it is read is refused.
-std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error = nullptr);
+// The whole work file, at most sizeLimit bytes (at most kWorkFileSizeLimit); a
+// larger file, or one that grows past the limit while it is read, is refused.
+std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error = nullptr,
+                                       qint64 sizeLimit = kWorkFileSizeLimit);
 
 // Writes bytes as the whole file (Replace) or after its end (Append).
 bool writeWorkFile(const QString &path, QByteArrayView bytes, WorkFileMode mode, WorkFileError *error = nullptr);
