@@ -4,7 +4,6 @@
 #include "platform/outlook/dispids.h"
 #include "shared/take_field.h"
 
-
 using outlook::DispatchRef;
 namespace item = outlook::dispid::item;
 
