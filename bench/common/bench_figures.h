@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,28 @@ inline long statusKb(const char *field, const std::string &pid = "self")
         if (line.rfind(name, 0) == 0)
             return std::atol(line.c_str() + name.size());
     return -1;
+}
+
+// The bytes a process has sent to the disk so far: what it wrote into the page
+// cache (write_bytes of /proc/<pid>/io) less what was dropped from the cache
+// before it reached the disk, a file deleted or emptied first
+// (cancelled_write_bytes); nothing when it cannot be read (a process that is
+// not dumpable, as the engine, shows its figures to root only).
+inline std::optional<long long> diskWriteBytes(const std::string &pid = "self")
+{
+    std::ifstream io("/proc/" + pid + "/io");
+    std::optional<long long> written, cancelled;
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "write_bytes:")
+            written = value;
+        else if (name == "cancelled_write_bytes:")
+            cancelled = value;
+    }
+    if (!written || !cancelled)
+        return std::nullopt;
+    return *written - *cancelled;
 }
 
 // The peak resident memory of a process, in MiB; negative when it cannot be read.

@@ -26,6 +26,16 @@
 // the number of commands times the round trip of a command the engine answers at
 // once, measured on the same engine after the run, and the conversion the rest of
 // the wall time. The engine's CPU time is printed beside it.
+//
+// Disk writes: the bytes each process sent to the disk during the run
+// (/proc/<pid>/io: write_bytes less cancelled_write_bytes, the bytes of files
+// deleted before they reached the disk), for the wizard (this process) and the
+// engine (read until its process ends; "n/a" where the engine's figures cannot
+// be read: it is not dumpable, so only root reads them), and both together. A
+// file that one process writes and the other deletes before it reaches the
+// disk (the attachments, which the engine deletes once it has added them)
+// counts as written by the first and as cancelled by the second: only the sum
+// is free of such files.
 
 #include "common/bench_figures.h"
 #include "platform/msgbox/headless_message_box.h"
@@ -44,6 +54,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -155,7 +167,41 @@ struct Run {
     double seconds = 0, engineSeconds = 0, engineCpuSeconds = 0, channelSeconds = 0, wizardMiB = 0, engineMiB = 0;
     double firstTenthRate = 0, lastTenthRate = 0;
     qint64 pstBytes = 0;
+    std::optional<long long> wizardDiskBytes, engineDiskBytes;
 };
+
+// The engine's bytes sent to the disk, read until its process has gone (it
+// ends on its own after the close); nothing when they cannot be read.
+std::optional<long long> engineDiskBytesAtItsEnd(const QString &pid)
+{
+    std::optional<long long> last;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        const std::optional<long long> bytes = bench::diskWriteBytes(pid.toStdString());
+        if (!bytes)
+            break;
+        last = bytes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return last;
+}
+
+std::optional<long long> sum(std::optional<long long> a, std::optional<long long> b)
+{
+    return a && b ? std::optional<long long>(*a + *b) : std::nullopt;
+}
+
+// "12 MiB", or "n/a" for a figure not known.
+std::string diskFigure(std::optional<double> bytes)
+{
+    return bytes ? QStringLiteral("%1 MiB").arg(*bytes / 1048576.0, 0, 'f', 0).toStdString() : std::string("n/a");
+}
+
+std::optional<double> medianOf(const std::vector<double> &values)
+{
+    return values.empty() ? std::nullopt : std::optional<double>(median(values));
+}
 
 Run migrate(const QString &database, const QString &pstFolder, int savingMode)
 {
@@ -180,6 +226,7 @@ Run migrate(const QString &database, const QString &pstFolder, int savingMode)
     QElapsedTimer timer;
     DocumentClock clock(timer);
     frame.notes().SetSaveProgress(&clock, nullptr);
+    const std::optional<long long> wizardDiskBefore = bench::diskWriteBytes();
     timer.start();
     if (frame.CreatePstTarget() != 1)
         throw std::runtime_error("the PST target cannot be opened");
@@ -214,7 +261,10 @@ Run migrate(const QString &database, const QString &pstFolder, int savingMode)
     run.channelSeconds = timer.nsecsElapsed() / 1e9 / kPings * commands;
 
     frame.DeleteTargetSession();
+    run.engineDiskBytes = engineDiskBytesAtItsEnd(engine);
     frame.notes().CloseNotes();
+    if (const std::optional<long long> after = bench::diskWriteBytes(); after && wizardDiskBefore)
+        run.wizardDiskBytes = *after - *wizardDiskBefore;
     for (const QFileInfo &file : QDir(pstFolder).entryInfoList(QDir::Files))
         run.pstBytes += file.size();
     run.wizardMiB = bench::peakMemoryMiB();
@@ -265,6 +315,7 @@ int main(int argc, char **argv)
     ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
 
     std::vector<double> rates, firstTenth, lastTenth, conversion, channel, engine, wizardMiB, engineMiB;
+    std::vector<double> wizardDisk, wizardDiskPerItem, engineDisk, togetherDisk;
     for (int i = 0; i < parser.value(runs).toInt(); ++i) {
         Run r;
         try {
@@ -274,12 +325,16 @@ int main(int argc, char **argv)
             return 1;
         }
         const double converting = r.seconds - r.engineSeconds - r.channelSeconds;
+        const double perItemKB = r.wizardDiskBytes && r.items > 0 ? *r.wizardDiskBytes / 1024.0 / r.items : 0;
+        const std::optional<long long> together = sum(r.wizardDiskBytes, r.engineDiskBytes);
         std::printf("run %d: %d items (%d not saved) in %.2f s = %.0f items/s (first tenth %.0f, last tenth %.0f); "
                     "conversion %.2f s, channel %.2f s, engine %.2f s (CPU %.2f s); PST %.0f MiB; "
-                    "peak memory wizard %.0f MiB, engine %.0f MiB\n",
+                    "peak memory wizard %.0f MiB, engine %.0f MiB; "
+                    "disk writes wizard %s (%.1f KB per item), engine %s, together %s\n",
                     i + 1, r.items, r.notSaved, r.seconds, r.items / r.seconds, r.firstTenthRate, r.lastTenthRate,
                     converting, r.channelSeconds, r.engineSeconds, r.engineCpuSeconds, r.pstBytes / 1048576.0,
-                    r.wizardMiB, r.engineMiB);
+                    r.wizardMiB, r.engineMiB, diskFigure(r.wizardDiskBytes).c_str(), perItemKB,
+                    diskFigure(r.engineDiskBytes).c_str(), diskFigure(together).c_str());
         rates.push_back(r.items / r.seconds);
         firstTenth.push_back(r.firstTenthRate);
         lastTenth.push_back(r.lastTenthRate);
@@ -288,10 +343,21 @@ int main(int argc, char **argv)
         engine.push_back(r.engineSeconds);
         wizardMiB.push_back(r.wizardMiB);
         engineMiB.push_back(r.engineMiB);
+        if (r.wizardDiskBytes) {
+            wizardDisk.push_back(double(*r.wizardDiskBytes));
+            wizardDiskPerItem.push_back(perItemKB);
+        }
+        if (r.engineDiskBytes)
+            engineDisk.push_back(double(*r.engineDiskBytes));
+        if (together)
+            togetherDisk.push_back(double(*together));
     }
     std::printf("median: %.0f items/s (first tenth %.0f, last tenth %.0f); conversion %.2f s, channel %.2f s, "
-                "engine %.2f s; peak memory wizard %.0f MiB, engine %.0f MiB\n",
+                "engine %.2f s; peak memory wizard %.0f MiB, engine %.0f MiB; "
+                "disk writes wizard %s (%.1f KB per item), engine %s, together %s\n",
                 median(rates), median(firstTenth), median(lastTenth), median(conversion), median(channel),
-                median(engine), median(wizardMiB), median(engineMiB));
+                median(engine), median(wizardMiB), median(engineMiB),
+                diskFigure(medianOf(wizardDisk)).c_str(), median(wizardDiskPerItem),
+                diskFigure(medianOf(engineDisk)).c_str(), diskFigure(medianOf(togetherDisk)).c_str());
     return 0;
 }

@@ -62,7 +62,7 @@ void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &li
 {
     QString fields[3];
     int filled = 0;
-    for (qsizetype index = first; index < lines.size(); ++index) {
+    for (qsizetype index = first; index < lines.size() && !outlook::callsStopped(); ++index) {
         QString key;
         SplitItemLine(lines[index], key, fields[filled]);
         if (++filled < 3)
@@ -81,22 +81,27 @@ int CountItemLines(const QString &text)
     return int(text.count(kItemClose));
 }
 
-QString ExtractItemText(QStringView text)
-{
-    const qsizetype end = text.indexOf(kItemClose);
-    QString line = (end < 0 ? text : text.left(end)).toString();
-    line.remove(kItemOpen);
-    return line;
-}
-
 QStringList GetItemLines(const QString &text)
 {
     const int count = CountItemLines(text);
     QStringList lines;
     lines.reserve(count);
-    for (qsizetype open = text.indexOf(kItemOpen); open >= 0 && lines.size() < count;
-         open = text.indexOf(kItemOpen, open + 1))
-        lines.append(ExtractItemText(QStringView(text).mid(open)));
+    qsizetype open = text.indexOf(kItemOpen);
+    qsizetype close = text.indexOf(kItemClose);
+    while (open >= 0 && lines.size() < count) {
+        const qsizetype start = open + kItemOpen.size();
+        const qsizetype next = text.indexOf(kItemOpen, start);
+        if (close >= 0 && close < start)
+            close = text.indexOf(kItemClose, start);
+        // The line ends at its closing marker, or at the next opening one.
+        qsizetype end = text.size();
+        if (close >= 0)
+            end = close;
+        if (next >= 0 && next < end)
+            end = next;
+        lines.append(text.mid(start, end - start));
+        open = next;
+    }
     lines.resize(count);
     return lines;
 }
@@ -123,7 +128,7 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
             ownDates.WriteLosses(*context.log);
     });
     const QStringList lines = GetItemLines(fields.m_strBody);
-    for (qsizetype index = 0; index < lines.size(); ++index) {
+    for (qsizetype index = 0; index < lines.size() && !outlook::callsStopped(); ++index) {
         QString key, value;
         SplitItemLine(lines[index], key, value);
         if (kind == LinesDistList && key == u"Distribution List") {
@@ -217,11 +222,16 @@ void SetDistListProperty(const QString &key, const QString &value, const Dispatc
         item.setProperty(item::Description, value);
     if (key == u"Group") {
         // Names separated by ";": every one a member; the last one is the group's.
-        QStringList names = value.split(u';');
-        const QString last = names.takeLast();
-        for (const QString &name : std::as_const(names))
+        qsizetype start = 0;
+        for (qsizetype semicolon = value.indexOf(u';'); semicolon >= 0; semicolon = value.indexOf(u';', start)) {
+            if (outlook::callsStopped())
+                return;
+            const QString name = value.mid(start, semicolon - start);
             if (!name.isEmpty())
                 Guarded([&] { item.invokeMethod(item::AddMemberEx, {name, QString(), QString()}); });
+            start = semicolon + 1;
+        }
+        const QString last = value.mid(start);
         if (!last.isEmpty())
             item.invokeMethod(item::AddMemberEx, {last, QString(), QStringLiteral("Group")});
     }

@@ -4,7 +4,8 @@
 // to a new item by the setter of its kind. Keys are matched exactly, blanks and
 // case included; a key no setter knows changes nothing. A line whose property
 // call fails is left as far as it came, written to the log as a loss of the
-// item, and the next line follows.
+// item, and the next line follows; once calls are refused (the engine is
+// ending) no further line or member is applied.
 
 #include "engine/item_record_reader.h"
 #include "engine/refused_dates.h"
@@ -34,12 +35,12 @@ void ApplyItemLines(const outlook::DispatchRef &item, const ItemRecordFields &fi
 // The number of "</ITEM>" in the text.
 int CountItemLines(const QString &text);
 // The item lines of the text, read in one pass: one per "</ITEM>"
-// (CountItemLines). Line n (from 0) is ExtractItemText of the text from the
-// n-th "<ITEM>" on; empty when the text has fewer "<ITEM>". Each line costs
-// its own length, so a record of many lines is read in linear time.
+// (CountItemLines). Line n (from 0) is the text after the n-th "<ITEM>" up to
+// the next "</ITEM>" or "<ITEM>", whichever comes first (the wizard never
+// writes a marker inside a line); empty when the text has fewer "<ITEM>".
+// No character belongs to two lines, so a record is read in linear time and
+// its lines take no more room than the record.
 QStringList GetItemLines(const QString &text);
-// The text up to the first "</ITEM>", every "<ITEM>" and "</ITEM>" removed.
-QString ExtractItemText(QStringView text);
 // Key and value at the line's first " : "; both empty when it has none.
 void SplitItemLine(const QString &line, QString &key, QString &value);
 

@@ -4,25 +4,27 @@
 #include "platform/outlook/dispids.h"
 #include "shared/take_field.h"
 
-#include <QStringList>
-
 using outlook::DispatchRef;
 namespace item = outlook::dispid::item;
 
 namespace {
 
-void AddList(const DispatchRef &recipients, const QString &list, QString &names, int type)
+void AddList(const DispatchRef &recipients, QStringView list, QString &names, int type)
 {
-    QStringList entries = list.split(u';');
-    // A list ends with ";"; text after the last one is an entry all the same.
-    if (entries.last().isEmpty())
-        entries.removeLast();
-    for (const QString &entry : std::as_const(entries)) {
+    // Entry by entry, without a list of them all: a record may hold millions.
+    for (qsizetype start = 0; !outlook::callsStopped();) {
+        const qsizetype semicolon = list.indexOf(u';', start);
+        const QStringView entry = list.mid(start, semicolon < 0 ? list.size() - start : semicolon - start);
+        // A list ends with ";"; text after the last one is an entry all the same.
+        if (semicolon < 0 && entry.isEmpty())
+            return;
         const QString name = TakeNextName(names);
-        const QString trimmed = entry.trimmed();
-        if (trimmed.isEmpty() || trimmed == u".")
-            continue;
-        AddSmtpRecipients(recipients, entry, type, name);
+        const QStringView trimmed = entry.trimmed();
+        if (!trimmed.isEmpty() && trimmed != u".")
+            AddSmtpRecipients(recipients, entry.toString(), type, name);
+        if (semicolon < 0)
+            return;
+        start = semicolon + 1;
     }
 }
 

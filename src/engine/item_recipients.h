@@ -11,7 +11,8 @@
 
 // Replaces the item's recipients by those of the lists; when all three address
 // lists are empty the item's recipients stay as they are. An entry that is empty
-// or "." names nobody and is skipped together with its display name.
+// or "." names nobody and is skipped together with its display name. Once calls
+// are refused (the engine is ending) no further entry is added.
 void SetFields(const outlook::DispatchRef &item, const QString &to, const QString &cc, const QString &bcc,
                QString toNames, QString ccNames, QString bccNames);
 

@@ -5,7 +5,7 @@
 #include "shared/item_kinds.h"
 #include "shared/work_files.h"
 
-#include <QStringList>
+#include <QList>
 
 namespace {
 
@@ -57,12 +57,20 @@ QString RemoveLineBreaks(QString text)
 
 ItemRecordFields ParseItemRecord(QStringView text)
 {
-    QList<QStringView> lines = text.split(u"\r\n");
-    // The line end of the last line leaves an empty piece behind it.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const auto line = [&lines](qsizetype number) {
-        return number <= lines.size() ? lines.at(number - 1).toString() : QString();
+    // Line by line, each a view into the text: a record of millions of lines
+    // costs no list of them.
+    qsizetype at = 0;
+    const auto nextLine = [&text, &at] {
+        const qsizetype end = text.indexOf(u"\r\n", at);
+        const QStringView line = text.mid(at, (end < 0 ? text.size() : end) - at);
+        at = end < 0 ? text.size() : end + 2;
+        return line;
+    };
+    QList<QStringView> head;
+    while (head.size() < kFixedLines + 1 && at < text.size())
+        head.append(nextLine());
+    const auto line = [&head](qsizetype number) {
+        return number <= head.size() ? head.at(number - 1).toString() : QString();
     };
     const auto fixed = [&line](qsizetype number) { return RemoveLineBreaks(line(number)); };
 
@@ -84,10 +92,15 @@ ItemRecordFields ParseItemRecord(QStringView text)
     f.m_strFromName = fixed(14);
     f.m_strLine15 = fixed(15);
 
-    const qsizetype firstBodyLine = HasItemLines(keyword.trimmed()) ? kFixedLines + 1 : kFixedLines + 2;
+    // The body: its lines, each followed by CR.
     QString body;
-    for (qsizetype n = firstBodyLine; n <= lines.size(); ++n) {
-        body += lines.at(n - 1);
+    body.reserve(text.size() - at + 1 + (head.size() > kFixedLines ? head.at(kFixedLines).size() + 1 : 0));
+    if (HasItemLines(keyword.trimmed()) && head.size() > kFixedLines) {
+        body += head.at(kFixedLines);
+        body += u'\r';
+    }
+    while (at < text.size()) {
+        body += nextLine();
         body += u'\r';
     }
     f.m_strBody = WithoutLabel(body, "Body : ");
@@ -97,7 +110,8 @@ ItemRecordFields ParseItemRecord(QStringView text)
 bool ReadItemRecord(const QString &workFolder, ItemRecordFields &fields, QString *error)
 {
     ferry::WorkFileError failure;
-    const std::optional<QByteArray> bytes = ferry::readWorkFile(workFolder + shared::kItemRecordFile.toString(), &failure);
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(workFolder + shared::kItemRecordFile.toString(), &failure,
+                                                                   kItemRecordSizeLimit);
     fields = bytes ? ParseItemRecord(ferry::fromUtf16Le(*bytes)) : ItemRecordFields();
     if (!bytes && error)
         *error = failure.reason;

@@ -12,6 +12,13 @@
 
 #include <cstdint>
 
+// The most an item record may hold: 8 MiB. The wizard writes a few hundred
+// bytes for most items and a few MiB at the most (the recipients of a mail to
+// thousands, the members of a large group); a record is read and parsed whole
+// on the engine's event loop, so a larger bound would only let a planted
+// record keep the engine from its commands and its termination signals.
+inline constexpr qint64 kItemRecordSizeLimit = qint64(8) << 20;
+
 // The record of one save-item command.
 struct ItemRecordFields {
     int m_nItemType = -1;       // GetItemType of line 1
@@ -47,7 +54,7 @@ QString RemoveLineBreaks(QString text);
 // The record of a record text.
 ItemRecordFields ParseItemRecord(QStringView text);
 
-// Reads workFolder + "11comtextjj.txt", opened as a work file, into fields.
-// False, with fields empty (type -1) and the reason in *error, when the file is
-// missing, refused or cannot be read.
+// Reads workFolder + "11comtextjj.txt", opened as a work file of at most
+// kItemRecordSizeLimit bytes, into fields. False, with fields empty (type -1)
+// and the reason in *error, when the file is missing, refused or cannot be read.
 bool ReadItemRecord(const QString &workFolder, ItemRecordFields &fields, QString *error = nullptr);

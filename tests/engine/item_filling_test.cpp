@@ -616,6 +616,7 @@ TEST_F(ItemFilling, RecipientsPairWithTheirNamesAndEmptyEntriesNameNobody)
     };
     const Case cases[] = {
         {"a@x.org;b@x.org;", "A;B;", {"A <a@x.org> SMTP 1", "B <b@x.org> SMTP 1"}},
+        {"a@x.org;b@x.org", "A;B;", {"A <a@x.org> SMTP 1", "B <b@x.org> SMTP 1"}},
         {"a@x.org;b@x.org;", "A;", {"A <a@x.org> SMTP 1", "b@x.org <b@x.org> SMTP 1"}},
         {"a@x.org;;b@x.org;", "A;;B;", {"A <a@x.org> SMTP 1", "B <b@x.org> SMTP 1"}},
         {".;b@x.org;", "Dot;B;", {"B <b@x.org> SMTP 1"}},

@@ -2,11 +2,15 @@
 // distribution lists applied to new items of the Outlook layer.
 #include "engine/item_lines.h"
 
+#include "engine/item_recipients.h"
 #include "engine/record_dates.h"
 #include "import_test_support.h"
 #include "platform/outlook/dispids.h"
 
 #include <QFile>
+#include <QScopeGuard>
+
+#include <functional>
 
 using namespace enginetest;
 using outlook::DispatchRef;
@@ -77,8 +81,9 @@ TEST(ItemLineText, EveryLineRunsFromItsOpeningMarkerToTheNextClosingOne)
         QStringList lines;
     };
     const Case cases[] = {
-        // An opening marker inside a line is dropped from it and opens a line of its own.
-        {"<ITEM>a<ITEM>b</ITEM><ITEM>c</ITEM>", {"ab", "b"}},
+        // An opening marker inside a line ends it and opens a line of its own.
+        {"<ITEM>a<ITEM>b</ITEM><ITEM>c</ITEM>", {"a", "b"}},
+        {"<ITEM>a<ITEM>b</ITEM></ITEM>", {"a", "b"}},
         // A line without its closing marker runs to the end; there is one line per closing marker.
         {"<ITEM>a</ITEM><ITEM>b</ITEM>x<ITEM>c", {"a", "b"}},
         {"</ITEM></ITEM><ITEM>a", {"a", ""}},
@@ -87,6 +92,14 @@ TEST(ItemLineText, EveryLineRunsFromItsOpeningMarkerToTheNextClosingOne)
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetItemLines(QString::fromUtf8(c.text)), c.lines) << c.text;
+
+    // Nested lines share no text: a record of n of them gives n characters,
+    // not the n * (n + 1) / 2 that would keep a planted record busy for minutes.
+    constexpr qsizetype kNested = 20000;
+    const QStringList nested =
+        GetItemLines(QStringLiteral("<ITEM>x").repeated(kNested) + QStringLiteral("</ITEM>").repeated(kNested));
+    ASSERT_EQ(nested.size(), kNested);
+    EXPECT_EQ(nested.join(QString()), QString(kNested, u'x'));
 }
 
 TEST_F(ItemLines, CalendarLinesSetTimesPlaceKindAndCategories)
@@ -289,6 +302,45 @@ TEST_F(ItemLines, ContactLinesMatchTheirKeysExactly)
     SetContactProperty(QStringLiteral("Full Name"), QStringLiteral("Dr. Ann Lee"), contact);
     EXPECT_EQ(contact.getProperty(item::FullName).toString(), QStringLiteral("Dr. Ann Lee"));
     EXPECT_EQ(contact.getProperty(item::FileAs).toString(), QStringLiteral("Dr. Ann Lee"));
+}
+
+// Once calls are refused (the engine is ending), a long list of item lines,
+// members or recipients ends at once instead of having each entry's call
+// refused: a planted record of millions of them must not hold the engine.
+TEST_F(ItemLines, OnceCallsAreRefusedALongListEndsAtOnce)
+{
+    constexpr int kEntries = 10000;
+    constexpr int kAllowed = 4; // the calls made before the refusal starts
+    const QString contactLines = lines({{"First Name", QStringLiteral("Ann")}}).repeated(kEntries);
+    const QString members = lines({{"Distribution List", QStringLiteral("Group")}})
+        + lines({{"name", QStringLiteral("a@x.org")}}).repeated(3 * kEntries);
+    const QString group = lines({{"Group", QStringLiteral("a;").repeated(kEntries) + QStringLiteral("b")}});
+    const QString recipients = QStringLiteral("a@x.org;").repeated(kEntries);
+    const ItemLineContext context{work(), &handler.m_objLogManager};
+    struct Case {
+        const char *name;
+        const char *messageClass;
+        std::function<void(const DispatchRef &)> fill;
+    };
+    const Case cases[] = {
+        {"contact lines", "IPM.Contact", [&](const DispatchRef &i) { ApplyItemLines(i, withBody(contactLines), LinesContact, context); }},
+        {"members", "IPM.DistList", [&](const DispatchRef &i) { ApplyItemLines(i, withBody(members), LinesDistList, context); }},
+        {"group line", "IPM.DistList", [&](const DispatchRef &i) { ApplyItemLines(i, withBody(group), LinesDistList, context); }},
+        {"recipients", "IPM.Note", [&](const DispatchRef &i) { SetFields(i, recipients, QString(), QString(), QString(), QString(), QString()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DispatchRef created = newItem(QString::fromLatin1(c.messageClass));
+        handler.m_objLogManager.ClearItemLosses();
+        int asked = 0;
+        outlook::setCallStop([&asked] { return ++asked > kAllowed; });
+        {
+            const auto noStop = qScopeGuard([] { outlook::setCallStop({}); });
+            c.fill(created);
+        }
+        EXPECT_LE(asked, kAllowed + 3);
+        EXPECT_LE(handler.m_objLogManager.ItemLosses().size(), 1);
+    }
 }
 
 TEST_F(ItemLines, ALineThatCannotBeSetIsALossAndTheNextLineFollows)

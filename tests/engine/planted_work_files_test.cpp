@@ -8,7 +8,11 @@
 #include "import_test_support.h"
 
 #include "engine/engine_folders.h"
+#include "engine/item_record_reader.h"
+#include "platform/folders/user_folders.h"
 #include "platform/text/utf16_file.h"
+#include "platform/window/socket_io.h"
+#include "platform/window/window_names.h"
 #include "shared/engine_messages.h"
 
 #include <QFile>
@@ -18,11 +22,14 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace enginetest;
+namespace window = ferry::window::detail;
 
 namespace {
 
@@ -57,7 +64,8 @@ std::vector<Kind> kinds()
 {
     std::vector<Kind> kinds = {
         {"FIFO", [](const QByteArray &p) { return ::mkfifo(p.constData(), 0600) == 0; }, "is a FIFO, not a regular file"},
-        {"sparse file of 100 GB", makeSparse, "holds 107374182400 bytes, more than the 1073741824 bytes a work file may hold"},
+        // The bound depends on the file (the item record has a bound of its own).
+        {"sparse file of 100 GB", makeSparse, "holds 107374182400 bytes, more than the "},
         {"hard link", linkOutside, "has 2 links; a work file has only one"},
     };
     const QByteArray probe = QFile::encodeName(freshFolder(QStringLiteral("planted-device")) + QStringLiteral("/zero"));
@@ -87,6 +95,56 @@ void writeItem(const Place &place)
         files += {{"a.txt", "attached"}, {"Attchment.txt", ferry::toUtf16Le(u"a.txt\r\n")}};
     writeEngineItem(QStringLiteral("Planted in %1").arg(QLatin1String(place.file)), files);
 }
+
+// A record of the kind's fixed lines and then the piece again and again, up to
+// the item record's bound.
+QString recordAtTheBound(const QString &head, const QString &piece, const QString &tail = QString())
+{
+    const qsizetype units = qsizetype(kItemRecordSizeLimit / 2);
+    const qsizetype times = (units - head.size() - tail.size()) / piece.size();
+    return head + piece.repeated(times) + tail;
+}
+
+QString fixedHead(const char *keyword)
+{
+    return QString::fromLatin1(keyword) + QStringLiteral("\r\n").repeated(14);
+}
+
+// Sends the save-item command over a connection of its own, without waiting
+// for the answer.
+window::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &work)
+{
+    int error = 0;
+    window::FileDescriptor fd = window::connectToSocket(
+        window::windowSocketPath(ferry::runtimeFolder().path, window::windowIdForTitle(engineTitle)), &error);
+    window::Frame frame;
+    frame.type = window::FrameType::CopyData;
+    frame.value = shared::EngineMsgSaveItem;
+    frame.data = shared::recordBytes(saveItemCommand(work));
+    frame.senderId = window::newUntitledWindowId();
+    EXPECT_TRUE(fd.isValid() && window::writeFrame(fd.get(), frame));
+    return fd;
+}
+
+// Tells when a file has been read: the close of a reader (inotify).
+class ReadWatch
+{
+public:
+    explicit ReadWatch(const QString &path)
+        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        EXPECT_GE(::inotify_add_watch(m_fd.get(), QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE), 0)
+            << std::strerror(errno);
+    }
+    bool waitForRead(std::chrono::milliseconds limit)
+    {
+        pollfd p{m_fd.get(), POLLIN, 0};
+        return ::poll(&p, 1, int(limit.count())) == 1;
+    }
+
+private:
+    window::FileDescriptor m_fd;
+};
 
 } // namespace
 
@@ -129,6 +187,73 @@ TEST(EnginePlantedWorkFiles, ARefusedFileIsNamedInTheAnswerAndTheEngineGoesOnAnd
             EXPECT_EQ(engine.sendWithin(shared::EngineMsgSaveItem, saveItemCommand(work), kAnswerLimit), shared::SaveItemSaved);
             EXPECT_TRUE(engine.takeReasons().isEmpty());
         }
+        engine.process().terminate();
+        EXPECT_TRUE(engine.process().waitForFinished(1000)) << "the engine did not end within a second";
+    }
+}
+
+// The wizard writes a few MiB into an item record at the most: a larger one is
+// refused at once, and one at the bound, of whatever lines, is parsed in linear
+// time and its lines, members and recipients stop at a termination signal, so
+// the engine ends within a second of one that comes once it has read the record.
+TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItEndsWithinASecondOfATerminationSignal)
+{
+    const QString work = GetEngineWorkFolder();
+    const QString record = work + QStringLiteral("11comtextjj.txt");
+    {
+        const QString folder = freshFolder(QStringLiteral("planted-record"));
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("RECORD.pst"))), 1);
+        ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+        const QByteArray head = ferry::toUtf16Le(fixedHead("EMAIL"));
+        const QByteArray over = head + QByteArray(kItemRecordSizeLimit + 1 - head.size(), 'x');
+        writeEngineItem(QString(), {{"11comtextjj.txt", over}});
+        EXPECT_EQ(engine.sendWithin(shared::EngineMsgSaveItem, saveItemCommand(work), kAnswerLimit), shared::SaveItemNotSaved);
+        const QString reasons = engine.takeReasons().join(u'\n');
+        EXPECT_TRUE(reasons.contains(QStringLiteral("\"%1\" holds %2 bytes, more than the %3 bytes").arg(record).arg(over.size()).arg(kItemRecordSizeLimit)))
+            << reasons.toStdString();
+        writeEngineItem(QStringLiteral("Whole"), {{"TextFile1.txt", ferry::toUtf16Le(u"the text")}});
+        EXPECT_EQ(engine.sendWithin(shared::EngineMsgSaveItem, saveItemCommand(work), kAnswerLimit), shared::SaveItemSaved);
+        ASSERT_TRUE(engine.close());
+    }
+
+    struct Shape {
+        const char *name;
+        QString text;
+    };
+    const QString item = QStringLiteral("<ITEM>");
+    const QString end = QStringLiteral("</ITEM>");
+    const qsizetype nested = (kItemRecordSizeLimit / 2 - 64) / (item.size() + 1 + end.size());
+    const Shape shapes[] = {
+        // Each line nested in the one before: once a copy of the rest for every line.
+        {"nested item lines", fixedHead("CONTACT") + (item + u'x').repeated(nested) + end.repeated(nested)},
+        // A call for every line, and a refused call for every line after the signal.
+        {"contact lines", recordAtTheBound(fixedHead("CONTACT"), QStringLiteral("<ITEM>First Name : x</ITEM>\r\n"))},
+        {"no item lines, only their ends", recordAtTheBound(fixedHead("CONTACT"), end)},
+        {"empty lines", recordAtTheBound(fixedHead("CONTACT"), QStringLiteral("\r\n"))},
+        {"list members", recordAtTheBound(fixedHead("DIST_LIST") + QStringLiteral("<ITEM>Distribution List : Group</ITEM>\r\n"),
+                                          QStringLiteral("<ITEM>n : a</ITEM>\r\n"))},
+        {"group names", recordAtTheBound(fixedHead("DIST_LIST") + QStringLiteral("<ITEM>Group : a"), QStringLiteral(";b"),
+                                         QStringLiteral("</ITEM>\r\n"))},
+        {"recipients", recordAtTheBound(QStringLiteral("EMAIL\r\n").repeated(6), QStringLiteral("a@b;"), QStringLiteral("\r\n").repeated(9))},
+    };
+    for (const Shape &shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        const QString folder = freshFolder(QStringLiteral("planted-record"));
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("RECORD.pst"))), 1);
+        ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+        const QByteArray bytes = ferry::toUtf16Le(shape.text);
+        ASSERT_LE(bytes.size(), kItemRecordSizeLimit);
+        ASSERT_GT(bytes.size(), kItemRecordSizeLimit - 256);
+        writeEngineItem(QString(), {{"11comtextjj.txt", bytes}});
+        // The signal comes once the engine has read the record: in the middle
+        // of the command, before the record's parse and its calls.
+        ReadWatch watch(record);
+        const window::FileDescriptor command = sendSaveItem(engine.title(), work);
+        ASSERT_TRUE(watch.waitForRead(kAnswerLimit)) << "the engine did not read the record";
         engine.process().terminate();
         EXPECT_TRUE(engine.process().waitForFinished(1000)) << "the engine did not end within a second";
     }

@@ -38,23 +38,24 @@ QString kindOf(mode_t mode)
     return QStringLiteral("of an unknown kind");
 }
 
-QString tooLarge(const QString &path, qint64 size)
+QString tooLarge(const QString &path, qint64 size, qint64 sizeLimit)
 {
     return QStringLiteral("\"%1\" holds %2 bytes, more than the %3 bytes a work file may hold")
         .arg(path)
         .arg(size)
-        .arg(kWorkFileSizeLimit);
+        .arg(sizeLimit);
 }
 
-// Why a file of this status is no work file; empty when it is one.
-QString refusal(const QString &path, const struct stat &info, WorkFileMode mode)
+// Why a file of this status is no work file (to be read, with at most
+// sizeLimit bytes); empty when it is one.
+QString refusal(const QString &path, const struct stat &info, WorkFileMode mode, qint64 sizeLimit)
 {
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("\"%1\" is %2, not a regular file").arg(path, kindOf(info.st_mode));
     if (info.st_nlink != 1)
         return QStringLiteral("\"%1\" has %2 links; a work file has only one").arg(path).arg(qulonglong(info.st_nlink));
-    if (mode == WorkFileMode::Read && info.st_size > kWorkFileSizeLimit)
-        return tooLarge(path, info.st_size);
+    if (mode == WorkFileMode::Read && info.st_size > sizeLimit)
+        return tooLarge(path, info.st_size, sizeLimit);
     return QString();
 }
 
@@ -68,7 +69,8 @@ bool fail(WorkFileError *error, const QString &reason, bool missing = false)
 }
 
 // The open descriptor of the work file (its status in *opened), or -1.
-int openDescriptor(const QString &path, WorkFileMode mode, struct stat *opened, WorkFileError *error)
+int openDescriptor(const QString &path, WorkFileMode mode, qint64 sizeLimit, struct stat *opened,
+                   WorkFileError *error)
 {
     const auto refuse = [&](const QString &reason, bool missing = false) {
         fail(error, reason, missing);
@@ -81,14 +83,14 @@ int openDescriptor(const QString &path, WorkFileMode mode, struct stat *opened, 
     // A look first, so that a device or a FIFO is not even opened.
     struct stat before {};
     if (::lstat(native.constData(), &before) == 0) {
-        if (const QString reason = refusal(path, before, mode); !reason.isEmpty())
+        if (const QString reason = refusal(path, before, mode, sizeLimit); !reason.isEmpty())
             return refuse(reason);
     } else if (errno == ENOENT && mode == WorkFileMode::Read) {
         return refuse(QStringLiteral("\"%1\" does not exist").arg(path), true);
     } else if (errno != ENOENT) {
         return cannotOpen(errno);
     }
-    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (mode == WorkFileMode::Read)
         flags |= O_RDONLY;
     else
@@ -101,8 +103,12 @@ int openDescriptor(const QString &path, WorkFileMode mode, struct stat *opened, 
     if (::fstat(fd, opened) != 0)
         reason = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(errno));
     else
-        reason = refusal(path, *opened, mode);
-    if (reason.isEmpty() && mode == WorkFileMode::Replace && ::ftruncate(fd, 0) != 0)
+        reason = refusal(path, *opened, mode, sizeLimit);
+    // Only a file that holds bytes is emptied: a truncation of an empty file
+    // changes nothing, and on ext4 it would have the close write the new
+    // file to the disk at once (the file systems' guard for files replaced by
+    // truncation), though the programs delete most work files a moment later.
+    if (reason.isEmpty() && mode == WorkFileMode::Replace && opened->st_size > 0 && ::ftruncate(fd, 0) != 0)
         reason = QStringLiteral("\"%1\" cannot be emptied: %2").arg(path, systemReason(errno));
     if (!reason.isEmpty()) {
         ::close(fd);
@@ -116,7 +122,7 @@ int openDescriptor(const QString &path, WorkFileMode mode, struct stat *opened, 
 bool openWorkFile(QFile &file, const QString &path, WorkFileMode mode, WorkFileError *error)
 {
     struct stat info {};
-    const int fd = openDescriptor(path, mode, &info, error);
+    const int fd = openDescriptor(path, mode, kWorkFileSizeLimit, &info, error);
     if (fd < 0)
         return false;
     QIODevice::OpenMode openMode = QIODevice::ReadOnly;
@@ -135,19 +141,19 @@ bool openWorkFile(QFile &file, const QString &path, WorkFileMode mode, WorkFileE
 
 namespace {
 
-// The bytes of an open work file, to the limit.
-std::optional<QByteArray> readOpened(int fd, const QString &path, qint64 size, WorkFileError *error)
+// The bytes of an open work file of `size` bytes, to sizeLimit.
+std::optional<QByteArray> readOpened(int fd, const QString &path, qint64 size, qint64 sizeLimit, WorkFileError *error)
 {
     // A file that grows is read on up to one byte past the limit, which refuses it.
-    constexpr qsizetype kBound = qsizetype(kWorkFileSizeLimit) + 1;
+    const qsizetype bound = qsizetype(sizeLimit) + 1;
     int code = 0;
-    std::optional<QByteArray> bytes = readToEnd(fd, qsizetype(size), kBound, &code);
+    std::optional<QByteArray> bytes = readToEnd(fd, qsizetype(size), bound, &code);
     if (!bytes) {
         fail(error, QStringLiteral("\"%1\" cannot be read: %2").arg(path, systemReason(code)));
         return std::nullopt;
     }
-    if (bytes->size() == kBound) {
-        fail(error, tooLarge(path, kBound));
+    if (bytes->size() == bound) {
+        fail(error, tooLarge(path, bound, sizeLimit));
         return std::nullopt;
     }
     return bytes;
@@ -155,20 +161,21 @@ std::optional<QByteArray> readOpened(int fd, const QString &path, qint64 size, W
 
 } // namespace
 
-std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error)
+std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error, qint64 sizeLimit)
 {
+    Q_ASSERT(sizeLimit >= 0 && sizeLimit <= kWorkFileSizeLimit);
     struct stat info {};
-    const int fd = openDescriptor(path, WorkFileMode::Read, &info, error);
+    const int fd = openDescriptor(path, WorkFileMode::Read, sizeLimit, &info, error);
     if (fd < 0)
         return std::nullopt;
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    return readOpened(fd, path, info.st_size, error);
+    return readOpened(fd, path, info.st_size, sizeLimit, error);
 }
 
 OpenedWorkFile::OpenedWorkFile(const QString &path, WorkFileError *error) : m_path(path)
 {
     struct stat info {};
-    m_fd = openDescriptor(path, WorkFileMode::Read, &info, error);
+    m_fd = openDescriptor(path, WorkFileMode::Read, kWorkFileSizeLimit, &info, error);
     if (m_fd >= 0)
         m_size = info.st_size;
 }
@@ -185,7 +192,7 @@ std::optional<QByteArray> OpenedWorkFile::readAll(WorkFileError *error)
         fail(error, QStringLiteral("\"%1\" is not open").arg(m_path));
         return std::nullopt;
     }
-    std::optional<QByteArray> bytes = readOpened(m_fd, m_path, m_size, error);
+    std::optional<QByteArray> bytes = readOpened(m_fd, m_path, m_size, kWorkFileSizeLimit, error);
     ::close(std::exchange(m_fd, -1));
     return bytes;
 }
@@ -193,7 +200,7 @@ std::optional<QByteArray> OpenedWorkFile::readAll(WorkFileError *error)
 bool writeWorkFile(const QString &path, QByteArrayView bytes, WorkFileMode mode, WorkFileError *error)
 {
     struct stat info {};
-    const int fd = openDescriptor(path, mode, &info, error);
+    const int fd = openDescriptor(path, mode, kWorkFileSizeLimit, &info, error);
     if (fd < 0)
         return false;
     if (const int code = writeAllAndClose(fd, bytes))

@@ -1,6 +1,8 @@
 #pragma once
-// Opening the files that the programs hand each other in a private folder (the
-// item files of the work folder, the launcher's error file, the engine's logs).
+// Opening the files that the programs keep and hand each other in a private
+// folder (the item files of the work folder and the preview page, the
+// launcher's error file, the engine's and the wizard's logs, the helper
+// programs' requests and answers, the Outlook profile store).
 // Another process of the same user can put anything under such a name: a
 // symbolic or hard link to a file elsewhere, a FIFO that never opens or never
 // ends, a device such as the zero device, a sparse file of a hundred gigabytes.
@@ -11,10 +13,12 @@
 //    a device is never opened at all;
 //  - only when the open file is a regular file with a single link (a hard link
 //    of an outside file is refused as a symbolic link is);
-//  - for reading, only when it holds at most kWorkFileSizeLimit bytes, and read
-//    up to that bound however it grows meanwhile.
-// A file opened for writing is emptied only after these checks, and a missing
-// one is created with mode 0600 (the folders are private).
+//  - for reading, only when it holds at most kWorkFileSizeLimit bytes (or the
+//    smaller bound of its kind), and read up to that bound however it grows
+//    meanwhile.
+// A file opened for writing is emptied only after these checks and only when it
+// holds bytes, and a missing one is created with mode 0600 (the folders are
+// private). It never becomes the program's controlling terminal (O_NOCTTY).
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,9 +56,10 @@ struct WorkFileError
 // open fails.
 bool openWorkFile(QFile &file, const QString &path, WorkFileMode mode, WorkFileError *error = nullptr);
 
-// The whole work file, at most kWorkFileSizeLimit bytes; a file that grows past
-// the limit while it is read is refused.
-std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error = nullptr);
+// The whole work file, at most sizeLimit bytes (at most kWorkFileSizeLimit); a
+// larger file, or one that grows past the limit while it is read, is refused.
+std::optional<QByteArray> readWorkFile(const QString &path, WorkFileError *error = nullptr,
+                                       qint64 sizeLimit = kWorkFileSizeLimit);
 
 // Writes bytes as the whole file (Replace) or after its end (Append).
 bool writeWorkFile(const QString &path, QByteArrayView bytes, WorkFileMode mode, WorkFileError *error = nullptr);

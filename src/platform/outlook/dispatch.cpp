@@ -41,7 +41,7 @@ Variant DispatchRef::invoke(DispId id, CallKind kind, const std::vector<Variant>
 {
     if (!m_object)
         return {};
-    if (g_callStop && g_callStop())
+    if (callsStopped())
         throw OleException(scode::Aborted, QStringLiteral("The program is ending."));
     // Keep the object alive for the call even when the call empties this reference.
     const std::shared_ptr<DispatchObject> object = m_object;
@@ -61,6 +61,11 @@ Variant DispatchRef::invoke(DispId id, CallKind kind, const std::vector<Variant>
 void setCallStop(std::function<bool()> stopped)
 {
     g_callStop = std::move(stopped);
+}
+
+bool callsStopped()
+{
+    return g_callStop && g_callStop();
 }
 
 void setCreationFailure(const QString &progId, bool fail)

@@ -78,6 +78,10 @@ private:
 // "The program is ending.", so the work in progress ends at its next call.
 // Install it before any other thread makes calls; an empty test removes it.
 void setCallStop(std::function<bool()> stopped);
+// Whether calls are refused now (the installed test gives true): a loop that
+// makes a call for every entry of a long list ends at once instead of having
+// each of them refused.
+bool callsStopped();
 
 // Tests (and trials of the failure paths) make creation by a ProgID fail as it
 // does where the library is not installed: "Class not registered".

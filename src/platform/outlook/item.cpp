@@ -5,7 +5,6 @@
 #include "platform/pst/store.h"
 #include "platform/pst/tags.h"
 
-#include <QRegularExpression>
 
 namespace outlook {
 namespace {
@@ -303,10 +302,17 @@ void addCommonItemMembers(MemberTable<ItemObject> &t)
          return v ? fromPropValue(*v) : Variant(QString());
      })
         .put(Categories, QStringLiteral("Categories"), [](ItemObject &self, const Args &, const Variant &v) {
+            // The names between ";" and ",", in one pass over the text.
             std::vector<std::u16string> list;
-            for (QString part : v.toString().split(QRegularExpression(QStringLiteral("[;,]"))))
-                if (!(part = part.trimmed()).isEmpty())
-                    list.push_back(part.toStdU16String());
+            const QString text = v.toString();
+            qsizetype start = 0;
+            for (qsizetype at = 0; at <= text.size(); ++at) {
+                if (at < text.size() && text.at(at) != u';' && text.at(at) != u',')
+                    continue;
+                if (const QStringView part = QStringView(text).mid(start, at - start).trimmed(); !part.isEmpty())
+                    list.push_back(part.toString().toStdU16String());
+                start = at + 1;
+            }
             if (list.empty())
                 self.edit().named.erase(keywords());
             else

@@ -32,7 +32,7 @@ struct WindowEndpoint::Inbound
     FileDescriptor fd;
     QSocketNotifier *notifier = nullptr;
     QByteArray buffer;
-    qsizetype held = 0; // bytes of its message counted in m_heldBytes
+    qsizetype held = 0; // the memory its message takes, counted in m_heldBytes
     std::optional<FrameHeader> header;
     std::optional<Frame> frame;
 
@@ -154,6 +154,7 @@ WindowEndpoint::WindowEndpoint(WindowHandler &handler, QString title, QByteArray
     , m_listenFd(listenFd)
     , m_device(device)
     , m_inode(inode)
+    , m_readChunk(std::make_unique<char[]>(size_t(kReadChunk)))
 {
     m_listenNotifier = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
     connect(m_listenNotifier, &QSocketNotifier::activated, this, &WindowEndpoint::acceptConnections);
@@ -207,10 +208,11 @@ void WindowEndpoint::pauseAccepting(int error)
     QTimer::singleShot(kAcceptRetryInterval, this, [this] { m_listenNotifier->setEnabled(true); });
 }
 
-void WindowEndpoint::hold(Inbound *inbound, qsizetype bytes)
+void WindowEndpoint::holdBuffer(Inbound *inbound)
 {
-    inbound->held += bytes;
-    m_heldBytes += bytes;
+    const qsizetype bytes = inbound->buffer.capacity();
+    m_heldBytes += bytes - inbound->held;
+    inbound->held = bytes;
 }
 
 void WindowEndpoint::release(Inbound *inbound)
@@ -257,9 +259,6 @@ void WindowEndpoint::readFrom(Inbound *inbound)
                     dropReading(inbound);
                     return;
                 }
-                // Room for the whole message at once: the buffer then takes
-                // only the bytes that come, never a doubled allocation.
-                inbound->buffer.reserve(kFrameHeaderSize + inbound->header->payloadSize());
                 continue;
             }
             inbound->frame = frameFromPayload(*inbound->header, inbound->buffer.mid(kFrameHeaderSize));
@@ -276,12 +275,15 @@ void WindowEndpoint::readFrom(Inbound *inbound)
             QMetaObject::invokeMethod(this, [this] { deliverWaiting(); }, Qt::QueuedConnection);
             return;
         }
+        // Read into the window's chunk first: the message's buffer grows only
+        // with the bytes that came, whatever size its header announces.
         const qsizetype chunk = std::min(wanted - have, kReadChunk);
-        inbound->buffer.resize(have + chunk);
-        const ssize_t n = ::recv(inbound->fd.get(), inbound->buffer.data() + have, size_t(chunk), 0);
-        inbound->buffer.resize(have + std::max<ssize_t>(n, 0));
+        const ssize_t n = ::recv(inbound->fd.get(), m_readChunk.get(), size_t(chunk), 0);
         if (n > 0) {
-            hold(inbound, n);
+            if (have + n > inbound->buffer.capacity())
+                inbound->buffer.reserve(std::min(wanted, std::max(have + n, 2 * inbound->buffer.capacity())));
+            inbound->buffer.append(m_readChunk.get(), n);
+            holdBuffer(inbound);
             if (!keepWithinHoldLimit(inbound))
                 return;
             continue;

@@ -49,11 +49,14 @@ public:
     WindowRef ref() const { return WindowRef(m_id); }
     WindowHandler &handler() const { return m_handler; }
 
-    // The bytes that the connections hold for their messages not yet handled
-    // (read in part, or whole and waiting for their turn). One connection holds
-    // one message, so at most the largest frame; all of them together at most
-    // kMaxHeldMessageBytes: past it, the connection that holds the most is
-    // dropped (its sender gets no result), until they fit again.
+    // The memory that the connections hold for their messages not yet handled
+    // (read in part, or whole and waiting for their turn). A message's buffer
+    // grows with the bytes that arrive, at most to twice them and never past
+    // the size its header announces: a header alone takes no more than its own
+    // bytes. One connection holds one message, so at most the largest frame;
+    // all of them together at most kMaxHeldMessageBytes: past it, the
+    // connection that holds the most is dropped (its sender gets no result),
+    // until they fit again.
     static constexpr qsizetype kMaxHeldMessageBytes =
         2 * (detail::kFrameHeaderSize + detail::kMaxSenderIdSize + qsizetype(detail::kMaxCopyDataSize));
 
@@ -67,7 +70,8 @@ private:
     void pauseAccepting(int error);
     void readFrom(Inbound *inbound);
     void dropReading(Inbound *inbound);
-    void hold(Inbound *inbound, qsizetype bytes);
+    // Counts the memory of the inbound's buffer as held.
+    void holdBuffer(Inbound *inbound);
     void release(Inbound *inbound);
     // Drops connections until the held bytes fit the limit; false when the one
     // being read (`reading`) was among them.
@@ -86,6 +90,7 @@ private:
     std::deque<std::unique_ptr<Inbound>> m_waiting;
     bool m_delivering = false;
     qsizetype m_heldBytes = 0;
+    std::unique_ptr<char[]> m_readChunk; // what one read takes, before it goes to its message
 };
 
 } // namespace ferry::window

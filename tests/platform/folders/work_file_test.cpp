@@ -52,6 +52,23 @@ bool plant(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The bytes this process has sent to the disk so far: what it wrote into the
+// page cache, less what was dropped from it before it reached the disk.
+qint64 bytesSentToDisk()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    qint64 written = 0, cancelled = 0;
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("write_bytes: "))
+            written = line.mid(13).toLongLong();
+        else if (line.startsWith("cancelled_write_bytes: "))
+            cancelled = line.mid(23).toLongLong();
+    }
+    return written - cancelled;
+}
+
 } // namespace
 
 TEST(WorkFile, ReadsReplacesAndAppendsAPlainFile)
@@ -76,6 +93,46 @@ TEST(WorkFile, ReadsReplacesAndAppendsAPlainFile)
     EXPECT_FALSE(ferry::readWorkFile(missing, &error));
     EXPECT_TRUE(error.missing);
     EXPECT_TRUE(error.reason.contains(missing)) << error.reason.toStdString();
+}
+
+TEST(WorkFile, ReadsUpToTheBoundItIsGiven)
+{
+    const QString path = fresh(QStringLiteral("bounded.txt"));
+    ASSERT_TRUE(plant(path, "0123456789"));
+    EXPECT_EQ(ferry::readWorkFile(path, nullptr, 10), QByteArray("0123456789"));
+    WorkFileError error;
+    EXPECT_FALSE(ferry::readWorkFile(path, &error, 9));
+    EXPECT_EQ(error.reason, QStringLiteral("\"%1\" holds 10 bytes, more than the 9 bytes a work file may hold").arg(path));
+}
+
+// Most work files are deleted a moment after they are written: a new one must
+// not be sent to the disk when it is closed, which a truncation would ask of
+// some file systems (ext4, XFS). Its bytes stay in the page cache and go with
+// the file.
+TEST(WorkFile, ANewFileWrittenAndDeletedNeverReachesTheDisk)
+{
+    const QByteArray bytes(256 * 1024, 'w');
+    const qint64 before = bytesSentToDisk();
+    ASSERT_GE(before, 0);
+    for (int i = 0; i < 8; ++i) {
+        const QString path = fresh(QStringLiteral("short-lived.txt"));
+        ASSERT_TRUE(ferry::writeWorkFile(path, bytes, WorkFileMode::Replace));
+        const QString opened = fresh(QStringLiteral("short-lived-opened.txt"));
+        QFile file;
+        ASSERT_TRUE(ferry::openWorkFile(file, opened, WorkFileMode::Replace));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::remove(opened));
+    }
+    // Far less than the 4 MiB written: what others happened to flush meanwhile.
+    EXPECT_LT(bytesSentToDisk() - before, qint64(bytes.size()));
+
+    // A file that holds bytes is still emptied before it is written.
+    const QString kept = fresh(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(plant(kept, "a longer old text"));
+    ASSERT_TRUE(ferry::writeWorkFile(kept, "new", WorkFileMode::Replace));
+    EXPECT_EQ(contents(kept), "new");
 }
 
 TEST(WorkFile, CreatesFilesPrivateWhateverTheUmask)
