@@ -213,6 +213,8 @@ Run migrate(const QString &database, const QString &pstFolder, int savingMode)
     if (frame.notes().InitNotes() != 1)
         throw std::runtime_error("Notes cannot be started");
     frame.SetSourcePath(database);
+    // The session log's lines of the file name it, as in a saving run.
+    frame.MigrationLog().StartFile(database);
     frame.SetNsfPath(database);
     frame.SetPstFolder(pstFolder);
     frame.SetPstFileName(QStringLiteral("MIGRATE"));

@@ -7,7 +7,6 @@
 #include "platform/outlook/dispids.h"
 
 #include <QFile>
-#include <QScopeGuard>
 
 using outlook::DispatchRef;
 namespace item = outlook::dispid::item;
@@ -117,16 +116,8 @@ void SplitItemLine(const QString &line, QString &key, QString &value)
     value = line.mid(at + kSeparator.size());
 }
 
-void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &given)
+void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &context)
 {
-    RefusedDates ownDates;
-    ItemLineContext context = given;
-    if (!context.dates)
-        context.dates = &ownDates;
-    const auto writeOwnDates = qScopeGuard([&] {
-        if (context.log)
-            ownDates.WriteLosses(*context.log);
-    });
     const QStringList lines = GetItemLines(fields.m_strBody);
     for (qsizetype index = 0; index < lines.size() && !outlook::callsStopped(); ++index) {
         QString key, value;

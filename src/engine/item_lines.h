@@ -18,8 +18,7 @@ class CLogManager;
 
 // What the setters need besides the item: the work folder, where the time-zone
 // files lie, the log, which names every refused file name and every loss, and
-// the item's refused dates, which a date line that is left out joins (without
-// them ApplyItemLines writes its own date losses at its end).
+// the item's refused dates, which a date line that is left out joins.
 struct ItemLineContext {
     QString workFolder;
     CLogManager *log = nullptr;

@@ -1,6 +1,7 @@
 #include "engine/refused_dates.h"
 
 #include "engine/log_manager.h"
+#include "shared/word_list.h"
 
 void RefusedDates::Refuse(const QString &field, const QString &text, const QString &reason)
 {
@@ -18,11 +19,8 @@ void RefusedDates::Refuse(const QString &field, const QString &text, const QStri
 void RefusedDates::WriteLosses(CLogManager &log)
 {
     for (const Refused &refused : std::as_const(m_dates)) {
-        QString fields = refused.fields.first();
-        for (qsizetype i = 1; i < refused.fields.size(); ++i)
-            fields += (i + 1 == refused.fields.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + refused.fields[i];
         log.WriteItemLoss(QStringLiteral("Failed : %1 cannot be set to \"%2\" with error : %3")
-                              .arg(fields, refused.text, refused.reason));
+                              .arg(shared::wordList(refused.fields), refused.text, refused.reason));
     }
     m_dates.clear();
 }

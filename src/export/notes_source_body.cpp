@@ -167,19 +167,23 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     if (!m_pMainFrame)
         return 0;
     QString exportFailure;
-    if (m_nSavingMode != 1 && ExportMimeToEml(noteId, w, &exportFailure)) {
+    bool noMessage = false;
+    if (m_nSavingMode != 1 && ExportMimeToEml(noteId, w, &exportFailure, &noMessage)) {
         m_workFiles.path(shared::kMimeBodyFile);
         return 1;
     }
     // A MIME message that does not go to the engine whole: its body is read from
     // the other formats, and its files beside the text from the message read
-    // here. One line says what it lost.
+    // here. One line says what it lost. A note the export found without a
+    // message is not opened a second time.
     if (!exportFailure.isEmpty())
         m_itemLosses.append(QStringLiteral("The MIME message cannot be exported (%1): its body is saved from its "
                                            "other formats.")
                                 .arg(exportFailure));
-    if (const QString readLoss = ReadMimeMessage(noteId); exportFailure.isEmpty() && !readLoss.isEmpty())
-        m_itemLosses.append(readLoss);
+    if (!noMessage) {
+        if (const QString readLoss = ReadMimeMessage(noteId); exportFailure.isEmpty() && !readLoss.isEmpty())
+            m_itemLosses.append(readLoss);
+    }
 
     try {
         if (document.RefreshObjectFromNoteHandle() != 0)

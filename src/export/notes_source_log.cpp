@@ -5,7 +5,6 @@
 #include "notes/notes_source.h"
 #include "platform/folders/user_folders.h"
 #include "platform/folders/work_file.h"
-#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "shared/work_files.h"
 
@@ -19,7 +18,7 @@ bool CNotesSource::WriteLog(const QString &text, QString *failure)
     }
     // The line ends in CR LF written through text mode, so the file holds
     // CR CR LF, as the log has always held.
-    const QByteArray line = ferry::toTextModeLineEnds(ferry::toOneBytePerChar(text + QStringLiteral("\r\n")).bytes);
+    const QByteArray line = ferry::toTextModeOneBytePerChar(text + QStringLiteral("\r\n"));
     ferry::WorkFileError error;
     if (ferry::writeWorkFile(folder.path + shared::kProgramLogFile.toString(), line, ferry::WorkFileMode::Append,
                              &error))

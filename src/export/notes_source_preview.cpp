@@ -8,7 +8,6 @@
 #include "notes/wizard_controls.h"
 #include "platform/folders/replaced_work_file.h"
 #include "platform/folders/user_folders.h"
-#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 
 #include <QFile>
@@ -64,7 +63,7 @@ void WriteHtmlPreviewFile(const QString &path, const QString &html)
         else
             text += QStringLiteral("&#%1;").arg(quint32(c));
     }
-    ferry::replaceWorkFile(path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(text).bytes));
+    ferry::replaceWorkFile(path, ferry::toTextModeOneBytePerChar(text));
 }
 
 } // namespace

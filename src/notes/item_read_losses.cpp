@@ -1,5 +1,7 @@
 #include "notes/item_read_losses.h"
 
+#include "shared/word_list.h"
+
 namespace {
 
 thread_local ItemReadLosses *t_collector = nullptr;
@@ -39,8 +41,5 @@ void ItemReadLosses::NoteDate(qint64 instant, const QString &field, const QStrin
     if (loss->fields.contains(field))
         return;
     loss->fields.append(field);
-    QString fields = loss->fields.first();
-    for (qsizetype i = 1; i < loss->fields.size(); ++i)
-        fields += (i + 1 == loss->fields.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + loss->fields[i];
-    losses.m_reasons[loss->index] = loss->reason.arg(fields);
+    losses.m_reasons[loss->index] = loss->reason.arg(shared::wordList(loss->fields));
 }

@@ -98,8 +98,10 @@ public:
     // Writes the note's MIME content as folder + "EmlFile.Eml". 1 when the note
     // holds MIME content and the whole stream was written; else 0 and no file,
     // and *failure (when given) says why the content of a note the C interface
-    // shows as MIME could not be written ("" for any other 0).
-    int ExportMimeToEml(NOTEID noteId, const QString &folder, QString *failure = nullptr);
+    // shows as MIME could not be written ("" for any other 0). *noMessage (when
+    // given) is true when the note opened and holds no MIME content: there is no
+    // message to read either.
+    int ExportMimeToEml(NOTEID noteId, const QString &folder, QString *failure = nullptr, bool *noMessage = nullptr);
     // For a MIME document whose body is read from its message here (not handed
     // on whole): keeps the message in m_mimeMessage for the files it holds beside
     // its text, and adds a loss for each body text of the message in a charset

@@ -128,10 +128,12 @@ void CNotesSource::CloseNsfDbHandle()
     m_hDb = 0;
 }
 
-int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder, QString *failure)
+int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder, QString *failure, bool *noMessage)
 {
     if (failure)
         failure->clear();
+    if (noMessage)
+        *noMessage = false;
     // An empty folder (a work folder that could not be made) would put the file in
     // whatever the current folder is.
     if (m_hDb == 0 || folder.isEmpty())
@@ -145,8 +147,11 @@ int CNotesSource::ExportMimeToEml(NOTEID noteId, const QString &folder, QString 
     OpenedNote opened(note);
     // A note without MIME content leaves no file: the engine imports any
     // "EmlFile.Eml" it finds, and would take a stale or foreign message.
-    if (!notesapi::NoteHasMime(note) && !notesapi::NoteHasMimePart(note))
+    if (!notesapi::NoteHasMime(note) && !notesapi::NoteHasMimePart(note)) {
+        if (noMessage)
+            *noMessage = true;
         return 0;
+    }
 
     // From here on the document is a MIME message: a failure loses its MIME form
     // (the body conversion falls back to the other formats), which the save loop

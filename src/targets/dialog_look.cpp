@@ -20,6 +20,18 @@ int ColumnNeed(const QAbstractItemView *list, const QHeaderView *header, int col
     return std::max(header->isHidden() ? 0 : header->sectionSizeHint(column), list->sizeHintForColumn(column));
 }
 
+// Widens each shown column of the list, through its header, as
+// FitColumnsToContents says.
+void FitColumns(const QAbstractItemView *list, QHeaderView *header, std::initializer_list<int> least)
+{
+    int column = 0;
+    for (const int width : least) {
+        if (!header->isSectionHidden(column))
+            header->resizeSection(column, std::max(width, ColumnNeed(list, header, column)));
+        ++column;
+    }
+}
+
 } // namespace
 
 void PaintDialogWhite(QWidget *dialog)
@@ -63,22 +75,12 @@ void SetEnabled(std::initializer_list<QWidget *> widgets, bool enabled)
 
 void FitColumnsToContents(QTreeView *list, std::initializer_list<int> least)
 {
-    int column = 0;
-    for (const int width : least) {
-        if (!list->isColumnHidden(column))
-            list->setColumnWidth(column, std::max(width, ColumnNeed(list, list->header(), column)));
-        ++column;
-    }
+    FitColumns(list, list->header(), least);
 }
 
 void FitColumnsToContents(QTableView *list, std::initializer_list<int> least)
 {
-    int column = 0;
-    for (const int width : least) {
-        if (!list->isColumnHidden(column))
-            list->setColumnWidth(column, std::max(width, ColumnNeed(list, list->horizontalHeader(), column)));
-        ++column;
-    }
+    FitColumns(list, list->horizontalHeader(), least);
 }
 
 int StretchedColumnsWidth(const QTableView *list)

@@ -203,7 +203,6 @@ void CMappingDlg::Initialise()
         m_list->setHeaderLabels(
             {QStringLiteral("Source NSF File"), QStringLiteral("Target PST File"), QStringLiteral("File Server")});
     }
-    FitColumns();
 
     for (qsizetype i = 0; i < m_arrSources.size(); ++i) {
         const QString &source = m_arrSources[i];
@@ -214,6 +213,7 @@ void CMappingDlg::Initialise()
         else
             AppendRow({source, QString(), server});
     }
+    FitColumns();
 
     m_mapAutomatically->setChecked(true);
     EnableAutomaticMapping(true);
@@ -240,13 +240,11 @@ QString CMappingDlg::Cell(int row, int column) const
 void CMappingDlg::SetCell(int row, int column, const QString &text)
 {
     m_list->topLevelItem(row)->setText(column, text);
-    FitColumns();
 }
 
 void CMappingDlg::AppendRow(const QStringList &cells)
 {
     new QTreeWidgetItem(m_list, cells);
-    FitColumns();
 }
 
 void CMappingDlg::FitColumns()
@@ -268,6 +266,7 @@ void CMappingDlg::BrowseFolder()
     m_strSavingLocation = folder;
     for (int row = 0; row < m_list->topLevelItemCount(); ++row)
         SetCell(row, TargetPst, PstTargetPath(folder, Cell(row, SourceFile)));
+    FitColumns();
 }
 
 void CMappingDlg::SetListing(bool listing)
@@ -335,6 +334,7 @@ void CMappingDlg::AutoMapExchange()
             if (!value.isEmpty())
                 SetCell(row, column, value);
     }
+    FitColumns();
 }
 
 void CMappingDlg::AutoMapOffice365()
@@ -347,6 +347,7 @@ void CMappingDlg::AutoMapOffice365()
         SetCell(row, TargetMailbox, m_o365Names[*match]);
         SetCell(row, TargetEmail, m_o365SignInIds[*match]);
     }
+    FitColumns();
 }
 
 void CMappingDlg::MapSelectedRow()
@@ -424,6 +425,7 @@ void CMappingDlg::ImportCsv()
             cells.append(fields.value(column));
         AppendRow(cells);
     }
+    FitColumns();
     if (!anyField)
         showMessageBox(QStringLiteral("No object is found in CSV file.\r\nPlease select CSV file which have entries."));
 }

@@ -103,7 +103,8 @@ private:
     void SetCell(int row, int column, const QString &text);
     void AppendRow(const QStringList &cells);
     // The columns as wide as their captions and cells need (at least their
-    // first design widths).
+    // first design widths); once after a change of many cells, as each fit
+    // measures every row.
     void FitColumns();
 
     CJobSettings &m_frame;

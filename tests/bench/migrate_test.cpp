@@ -181,6 +181,9 @@ TEST_P(MigrateBenchEdgeCases, EveryWordArrivesOrItsLossIsInTheLog)
     // What did not arrive whole is named, once for each date and item (in the
     // Inbox and the calendar; the follow-up mail is in the Follow-Up folder too).
     const QStringList lines = sessionLogLines();
+    // The wizard's lines of the file follow the line that names it.
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Source file : /.+/mailbox\\.nsf$"))).size(), 1)
+        << lines.join(u'\n').toStdString();
     const auto count = [&lines](const QString &pattern) {
         const QRegularExpression expression(QStringLiteral("^Saving item \\d+ of folder \"\\(\\$(Inbox|Meetings)\\)\" "
                                                            "\\(note id 0x[0-9A-F]+\\): saved with a loss: ")

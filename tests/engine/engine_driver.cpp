@@ -1,5 +1,6 @@
 #include "engine_driver.h"
 
+#include "engine_test_support.h"
 #include "folder_change_wait.h"
 #include "platform/folders/user_folders.h"
 #include "platform/guid/guid.h"
@@ -229,6 +230,13 @@ qint64 EngineRun::onCopyData(const ferry::window::WindowRef &, quint64 dwData, c
 {
     m_replies.push_back({ dwData, data });
     return 1;
+}
+
+void openPstInbox(EngineRun &engine, const QString &folderName, const QString &fileName)
+{
+    ASSERT_TRUE(engine.started());
+    ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(freshFolder(folderName), fileName)), 1);
+    ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
 }
 
 QByteArray fileBytes(const QString &path)

@@ -119,6 +119,11 @@ private:
     bool m_started = false;
 };
 
+// Opens the job of a PST file of that name in a fresh folder of that name
+// (freshFolder) and creates the folder "($Inbox)" in it; the test fails when the
+// engine did not start or refused either command.
+void openPstInbox(EngineRun &engine, const QString &folderName, const QString &fileName);
+
 // The bytes of a file, or an empty array.
 QByteArray fileBytes(const QString &path);
 // The text of an engine log (UTF-16LE, checked to be whole 16-bit units).

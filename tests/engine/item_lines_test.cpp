@@ -52,7 +52,8 @@ protected:
     DispatchRef apply(const QString &messageClass, int kind, const QString &body)
     {
         const DispatchRef created = newItem(messageClass);
-        ApplyItemLines(created, withBody(body), kind, ItemLineContext{work(), &handler.m_objLogManager});
+        ApplyItemLines(created, withBody(body), kind,
+                       ItemLineContext{work(), &handler.m_objLogManager, &handler.m_refusedDates});
         return created;
     }
 };
@@ -316,7 +317,7 @@ TEST_F(ItemLines, OnceCallsAreRefusedALongListEndsAtOnce)
         + lines({{"name", QStringLiteral("a@x.org")}}).repeated(3 * kEntries);
     const QString group = lines({{"Group", QStringLiteral("a;").repeated(kEntries) + QStringLiteral("b")}});
     const QString recipients = QStringLiteral("a@x.org;").repeated(kEntries);
-    const ItemLineContext context{work(), &handler.m_objLogManager};
+    const ItemLineContext context{work(), &handler.m_objLogManager, &handler.m_refusedDates};
     struct Case {
         const char *name;
         const char *messageClass;

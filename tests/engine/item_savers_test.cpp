@@ -275,9 +275,7 @@ TEST(ItemCommand, TheEngineAnswersEachItemAndLogsWhyOneWasNotSaved)
     QDir(work).removeRecursively();
     QDir().mkpath(work);
     EngineRun engine;
-    ASSERT_TRUE(engine.started());
-    ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(freshFolder(QStringLiteral("command")), QStringLiteral("ITEMS.pst"))), 1);
-    ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+    ASSERT_NO_FATAL_FAILURE(openPstInbox(engine, QStringLiteral("command"), QStringLiteral("ITEMS.pst")));
     const std::pair<const char *, qint64> records[] = {{"EMAIL", 1}, {"LETTER", 0}};
     for (const auto &[keyword, answer] : records) {
         ASSERT_TRUE(ferry::writeUtf16File(work + QStringLiteral("11comtextjj.txt"),

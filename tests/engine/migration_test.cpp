@@ -135,28 +135,10 @@ QMultiMap<QString, QByteArray> attachedFiles(const ExportedItem &item)
     return files;
 }
 
-// "Display name <address> type" of each recipient pffexport lists.
-QStringList recipientsOf(const ExportedItem &item)
-{
-    QStringList list;
-    for (const QString &block : item.recipients.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
-        QMap<QString, QString> fields;
-        for (const QString &line : block.split(u'\n'))
-            fields.insert(line.section(u':', 0, 0), line.section(u':', 1).trimmed());
-        list << QStringLiteral("%1 <%2> %3").arg(fields.value(QStringLiteral("Display name")),
-                                                 fields.value(QStringLiteral("Email address")),
-                                                 fields.value(QStringLiteral("Recipient type")));
-    }
-    return list;
-}
-
 // The type ("To", "CC", "BCC") of the item's SMTP recipient of that address.
 QString recipientType(const ExportedItem &item, const QString &address)
 {
-    for (const QString &block : item.recipients.split(QStringLiteral("\n\n"))) {
-        QMap<QString, QString> fields;
-        for (const QString &line : block.split(u'\n'))
-            fields.insert(line.section(u':', 0, 0), line.section(u':', 1).trimmed());
+    for (const QMap<QString, QString> &fields : recipientFields(item)) {
         if (fields.value(QStringLiteral("Email address")) == address && fields.value(QStringLiteral("Address type")) == u"SMTP")
             return fields.value(QStringLiteral("Recipient type"));
     }

@@ -22,25 +22,6 @@ using namespace enginetest;
 using ferrytest::TextItem;
 using ferrytest::TextItems;
 
-namespace {
-
-// "Display name <address> type" of each recipient pffexport lists.
-QStringList recipientsOf(const ExportedItem &item)
-{
-    QStringList list;
-    for (const QString &block : item.recipients.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
-        QMap<QString, QString> fields;
-        for (const QString &line : block.split(u'\n'))
-            fields.insert(line.section(u':', 0, 0), line.section(u':', 1).trimmed());
-        list << QStringLiteral("%1 <%2> %3").arg(fields.value(QStringLiteral("Display name")),
-                                                 fields.value(QStringLiteral("Email address")),
-                                                 fields.value(QStringLiteral("Recipient type")));
-    }
-    return list;
-}
-
-} // namespace
-
 TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
 {
     if (!haveReaders())

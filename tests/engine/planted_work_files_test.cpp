@@ -162,11 +162,8 @@ TEST(EnginePlantedWorkFiles, ARefusedFileIsNamedInTheAnswerAndTheEngineGoesOnAnd
     const QString work = GetEngineWorkFolder();
     for (const Kind &kind : kinds()) {
         SCOPED_TRACE(kind.name);
-        const QString folder = freshFolder(QStringLiteral("planted"));
         EngineRun engine;
-        ASSERT_TRUE(engine.started());
-        ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("PLANTED.pst"))), 1);
-        ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+        ASSERT_NO_FATAL_FAILURE(openPstInbox(engine, QStringLiteral("planted"), QStringLiteral("PLANTED.pst")));
         for (const Place &place : places) {
             SCOPED_TRACE(place.file);
             writeItem(place);
@@ -201,11 +198,8 @@ TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItEndsWith
     const QString work = GetEngineWorkFolder();
     const QString record = work + QStringLiteral("11comtextjj.txt");
     {
-        const QString folder = freshFolder(QStringLiteral("planted-record"));
         EngineRun engine;
-        ASSERT_TRUE(engine.started());
-        ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("RECORD.pst"))), 1);
-        ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+        ASSERT_NO_FATAL_FAILURE(openPstInbox(engine, QStringLiteral("planted-record"), QStringLiteral("RECORD.pst")));
         const QByteArray head = ferry::toUtf16Le(fixedHead("EMAIL"));
         const QByteArray over = head + QByteArray(kItemRecordSizeLimit + 1 - head.size(), 'x');
         writeEngineItem(QString(), {{"11comtextjj.txt", over}});
@@ -240,11 +234,8 @@ TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItEndsWith
     };
     for (const Shape &shape : shapes) {
         SCOPED_TRACE(shape.name);
-        const QString folder = freshFolder(QStringLiteral("planted-record"));
         EngineRun engine;
-        ASSERT_TRUE(engine.started());
-        ASSERT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("RECORD.pst"))), 1);
-        ASSERT_EQ(engine.send(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("($Inbox)\\"))), 1);
+        ASSERT_NO_FATAL_FAILURE(openPstInbox(engine, QStringLiteral("planted-record"), QStringLiteral("RECORD.pst")));
         const QByteArray bytes = ferry::toUtf16Le(shape.text);
         ASSERT_LE(bytes.size(), kItemRecordSizeLimit);
         ASSERT_GT(bytes.size(), kItemRecordSizeLimit - 256);

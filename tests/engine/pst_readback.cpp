@@ -194,6 +194,28 @@ const ExportedItem *itemWithSubject(const QList<ExportedItem> &items, const QStr
     return nullptr;
 }
 
+QList<QMap<QString, QString>> recipientFields(const ExportedItem &item)
+{
+    QList<QMap<QString, QString>> recipients;
+    for (const QString &block : item.recipients.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        QMap<QString, QString> fields;
+        for (const QString &line : block.split(u'\n'))
+            fields.insert(line.section(u':', 0, 0), line.section(u':', 1).trimmed());
+        recipients << fields;
+    }
+    return recipients;
+}
+
+QStringList recipientsOf(const ExportedItem &item)
+{
+    QStringList list;
+    for (const QMap<QString, QString> &fields : recipientFields(item))
+        list << QStringLiteral("%1 <%2> %3").arg(fields.value(QStringLiteral("Display name")),
+                                                 fields.value(QStringLiteral("Email address")),
+                                                 fields.value(QStringLiteral("Recipient type")));
+    return list;
+}
+
 QByteArray ReadpstOutput::filesEndingIn(const QString &suffix) const
 {
     QByteArray text;

@@ -54,6 +54,12 @@ QList<ExportedItem> exportItems(const QString &pstPath, const QString &workFolde
 // none is.
 const ExportedItem *itemWithSubject(const QList<ExportedItem> &items, const QString &subject);
 
+// The "Name: value" fields of each recipient pffexport lists for the item, by name.
+QList<QMap<QString, QString>> recipientFields(const ExportedItem &item);
+
+// "Display name <address> type" of each recipient pffexport lists for the item.
+QStringList recipientsOf(const ExportedItem &item);
+
 // What readpst made of the file (-j 0 -r: one process; with more it forks and
 // can drop items): the number of items of each folder it went through (done and
 // skipped, by folder name) and the text of its output files by path below the

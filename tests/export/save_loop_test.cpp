@@ -110,6 +110,15 @@ struct SavingRun {
         client.CloseEngine();
         source.CloseNotes();
     }
+    // Starts, saves the folder "($Inbox)" in the saving mode and ends, with the
+    // test engine's control in place.
+    void SaveInbox(const QString &dbPath, int mode)
+    {
+        ASSERT_TRUE(Start(dbPath, nullptr, nullptr)) << source.GetErrorText().toStdString();
+        source.SetSavingMode(mode);
+        EXPECT_EQ(source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
+        End();
+    }
 };
 
 } // namespace
@@ -347,10 +356,7 @@ TEST(SaveLoop, AMimeMailLeavesNoMessageBehind)
     }
     TestEngineControl control(recordPath);
     SavingRun run;
-    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
-    run.source.SetSavingMode(2);
-    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
-    run.End();
+    ASSERT_NO_FATAL_FAILURE(run.SaveInbox(dbPath, 2));
 
     QString workFolder;
     for (const QJsonObject &event : SaveCommands(recordPath)) {
@@ -599,10 +605,7 @@ TEST(SaveLoop, AMimeMessageThatCannotBeExportedIsSavedFromItsOtherFormatsWithALo
     ClearProgramLog();
     TestEngineControl control(recordPath);
     SavingRun run;
-    ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
-    run.source.SetSavingMode(2);
-    EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
-    run.End();
+    ASSERT_NO_FATAL_FAILURE(run.SaveInbox(dbPath, 2));
     notesrt::faults::clear();
 
     EXPECT_EQ(SavedSubjects(recordPath), QStringList{QStringLiteral("Cut short")});
@@ -669,14 +672,10 @@ TEST(SaveLoop, AMimeMessageTheCInterfaceCannotReadIsALossInEverySavingMode)
             for (const auto &[call, status] : c.faults)
                 notesrt::faults::inject(QLatin1String(call), status, QString(),
                                         QLatin1String(call) == QLatin1String("OpenDatabase") ? 0 : mime);
-            QFile::remove(recordPath);
             ClearProgramLog();
             TestEngineControl control(recordPath);
             SavingRun run;
-            ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
-            run.source.SetSavingMode(mode);
-            EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
-            run.End();
+            ASSERT_NO_FATAL_FAILURE(run.SaveInbox(dbPath, mode));
             notesrt::faults::clear();
 
             EXPECT_EQ(SavedSubjects(recordPath), (QStringList{QStringLiteral("MIME"), QStringLiteral("Plain")}));
@@ -758,14 +757,10 @@ TEST(SaveLoop, InMode1TheFilesOfAMimeMessageArriveBesideItsAttachmentTable)
     }
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
-        QFile::remove(recordPath);
         ClearProgramLog();
         TestEngineControl control(recordPath);
         SavingRun run;
-        ASSERT_TRUE(run.Start(dbPath, nullptr, nullptr)) << run.source.GetErrorText().toStdString();
-        run.source.SetSavingMode(mode);
-        EXPECT_EQ(run.source.SaveFolderItems(QStringLiteral("($Inbox)\\")), 1);
-        run.End();
+        ASSERT_NO_FATAL_FAILURE(run.SaveInbox(dbPath, mode));
 
         const std::vector<QJsonObject> saves = SaveCommands(recordPath);
         ASSERT_EQ(saves.size(), std::size(cases));

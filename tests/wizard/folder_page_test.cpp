@@ -101,10 +101,10 @@ private:
 
 // ($Inbox) with "Mail 1", whose rich-text body is large enough for the question
 // before its preview, and "Mail 2" with a small one; "Projects" with one mail.
-void WriteLargeBodyDatabase(const QString &path)
+// Written afresh in a folder of its own; its path.
+QString WriteLargeBodyDatabase()
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
+    const QString path = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
     notesrt::DatabaseBuilder builder(path);
     const auto mail = [&builder](int number, const QString &body) {
         richtext::Document document;
@@ -118,8 +118,8 @@ void WriteLargeBodyDatabase(const QString &path)
                           {mail(1, QString(70000, u'y')), mail(2, QStringLiteral("Body of mail 2"))});
     builder.addViewFolder(QStringLiteral("Projects"), true, {mail(3, QStringLiteral("Body of mail 3"))});
     builder.finish();
+    return path;
 }
-
 
 // Stands in for the wait dialog where the Notes source reports its progress:
 // once armed, it holds the listing at its next test of the stop flag after the
@@ -479,8 +479,7 @@ TEST_F(FolderPageTest, APreviewIsBuiltOnAWorkerAndARowClickedMeanwhileIsPreviewe
 
 TEST_F(FolderPageTest, APreviewShowsTheHeaderOfTheRowClickedAlsoWhenTheListIsSortedMeanwhile)
 {
-    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
-    WriteLargeBodyDatabase(large);
+    const QString large = WriteLargeBodyDatabase();
     Preview(large);
     ListFolder(QStringLiteral("($Inbox)\\"));
     QuestionAnswerer answerer;
@@ -508,8 +507,7 @@ TEST_F(FolderPageTest, APreviewShowsTheHeaderOfTheRowClickedAlsoWhenTheListIsSor
 
 TEST_F(FolderPageTest, LeavingALargePreviewStopsItAsksNothingAndLeavesNoFile)
 {
-    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
-    WriteLargeBodyDatabase(large);
+    const QString large = WriteLargeBodyDatabase();
     QuestionAnswerer answerer;
     boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
     const struct {
@@ -555,8 +553,7 @@ TEST_F(FolderPageTest, LeavingALargePreviewStopsItAsksNothingAndLeavesNoFile)
 
 TEST_F(FolderPageTest, ExitDuringALargePreviewStopsItBeforeTheWorkFolderGoes)
 {
-    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
-    WriteLargeBodyDatabase(large);
+    const QString large = WriteLargeBodyDatabase();
     QuestionAnswerer answerer;
     Preview(large);
     ListFolder(QStringLiteral("($Inbox)\\"));
@@ -574,8 +571,7 @@ TEST_F(FolderPageTest, ExitDuringALargePreviewStopsItBeforeTheWorkFolderGoes)
 
 TEST_F(FolderPageTest, ExitBeforeALargePreviewAsksItsQuestionAsksNothing)
 {
-    const QString large = wizardtest::FreshFolder(QStringLiteral("folder-page-large")) + QStringLiteral("mail.nsf");
-    WriteLargeBodyDatabase(large);
+    const QString large = WriteLargeBodyDatabase();
     QuestionAnswerer answerer;
     Preview(large);
     ListFolder(QStringLiteral("($Inbox)\\"));

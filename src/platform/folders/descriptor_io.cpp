@@ -27,28 +27,6 @@ std::optional<QByteArray> readToEnd(int fd, qsizetype sizeHint, qsizetype most, 
     return bytes;
 }
 
-int writeAllAndClose(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n > 0) {
-            p += n;
-            left -= n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            const int code = n < 0 ? errno : EIO;
-            ::close(fd);
-            return code;
-        }
-    }
-    if (::close(fd) != 0 && errno != EINTR)
-        return errno;
-    return 0;
-}
-
 int writeAll(int fd, QByteArrayView bytes)
 {
     const char *p = bytes.data();
@@ -64,6 +42,17 @@ int writeAll(int fd, QByteArrayView bytes)
             return n < 0 ? errno : EIO;
         }
     }
+    return 0;
+}
+
+int writeAllAndClose(int fd, QByteArrayView bytes)
+{
+    if (const int code = writeAll(fd, bytes)) {
+        ::close(fd);
+        return code;
+    }
+    if (::close(fd) != 0 && errno != EINTR)
+        return errno;
     return 0;
 }
 

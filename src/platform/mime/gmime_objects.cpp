@@ -20,15 +20,11 @@ Object<GMimeObject> ParseEntity(const QByteArray &bytes)
     return Object<GMimeObject>(g_mime_parser_construct_part(parser.get(), nullptr));
 }
 
-namespace {
-
 QByteArray BytesOf(GMimeStream *memory)
 {
     const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));
     return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
 }
-
-} // namespace
 
 std::optional<QByteArray> WrittenObject(GMimeObject *object)
 {

@@ -48,6 +48,9 @@ private:
 // The MIME entity (headers and body) of the bytes; empty when they hold none.
 Object<GMimeObject> ParseEntity(const QByteArray &bytes);
 
+// The bytes a memory stream (g_mime_stream_mem_new) holds.
+QByteArray BytesOf(GMimeStream *memory);
+
 // The object, headers and body, as GMime writes it: every byte, a NUL as any
 // other; nothing when it cannot be written.
 std::optional<QByteArray> WrittenObject(GMimeObject *object);

@@ -42,8 +42,7 @@ std::optional<QByteArray> ConvertedContent(GMimeTextPart *part, const char *char
         if (g_mime_data_wrapper_write_to_stream(content, filtered.get()) < 0 || g_mime_stream_flush(filtered.get()) < 0)
             return std::nullopt;
     }
-    const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()));
-    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+    return BytesOf(memory.get());
 }
 
 bool IsValidUtf8(const QByteArray &bytes)

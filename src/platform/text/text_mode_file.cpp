@@ -17,6 +17,11 @@ QByteArray toTextModeLineEnds(QByteArrayView bytes)
     return out;
 }
 
+QByteArray toTextModeOneBytePerChar(QStringView text)
+{
+    return toTextModeLineEnds(toOneBytePerChar(text).bytes);
+}
+
 bool writeTextModeFile(const QString &path, QByteArrayView bytes, WriteMode mode, QString *error)
 {
     return writeFileBytes(path, toTextModeLineEnds(bytes), mode, error);

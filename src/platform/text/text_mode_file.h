@@ -15,6 +15,10 @@ namespace ferry {
 
 QByteArray toTextModeLineEnds(QByteArrayView bytes);
 
+// Wide text as text mode writes it: one byte per character (one_byte_text.h: the
+// text ends before its first character above U+00FF), each LF as CR LF.
+QByteArray toTextModeOneBytePerChar(QStringView text);
+
 // Writes 8-bit bytes with text-mode line ends; false with *error on failure.
 bool writeTextModeFile(const QString &path, QByteArrayView bytes, WriteMode mode = WriteMode::Truncate,
                        QString *error = nullptr);

@@ -2,7 +2,6 @@
 // profiles; the argument string comes on standard input
 // (targets/protocol/dir_list_protocol.h).
 #include "platform/folders/replaced_work_file.h"
-#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "targets/helpers/helper_io.h"
 #include "targets/protocol/helper_files.h"
@@ -29,7 +28,7 @@ int main(int argc, char **argv)
     // A new file renamed into place: what stands under the answer's name (a
     // link of a file elsewhere, a FIFO) is replaced, never written through.
     ferry::WorkFileError error;
-    if (!ferry::replaceWorkFile(answer.path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(text).bytes), &error))
+    if (!ferry::replaceWorkFile(answer.path, ferry::toTextModeOneBytePerChar(text), &error))
         return FinishHelper(program, HelperExit{3, error.reason}, result.leftOut);
     return FinishHelper(program, result.exit, result.leftOut);
 }

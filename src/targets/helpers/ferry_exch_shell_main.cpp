@@ -2,7 +2,6 @@
 // argument names the request file, which the answer replaces
 // (targets/protocol/exch_shell_protocol.h).
 #include "platform/folders/work_file.h"
-#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "targets/helpers/helper_io.h"
 #include "targets/protocol/exch_shell_protocol.h"
@@ -34,8 +33,7 @@ int main(int argc, char **argv)
     if (result.exit.code != 0)
         return FinishHelper(program, result.exit);
     QString writeError;
-    if (!WritePrivateFile(file.path, ferry::toTextModeLineEnds(ferry::toOneBytePerChar(result.answer).bytes),
-                          &writeError))
+    if (!WritePrivateFile(file.path, ferry::toTextModeOneBytePerChar(result.answer), &writeError))
         return FinishHelper(program, HelperExit{3, writeError});
     return FinishHelper(program, result.exit, result.leftOut);
 }

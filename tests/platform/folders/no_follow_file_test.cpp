@@ -1,11 +1,14 @@
 #include "platform/folders/no_follow_file.h"
 
+#include "file_bytes.h"
 #include "test_env.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+using ferrytest::fileContents;
 
 namespace {
 
@@ -14,12 +17,6 @@ QString scratch(const QString &name)
     const QString folder = ferrytest::sandboxFolder() + QStringLiteral("/no-follow/");
     QDir().mkpath(folder);
     return folder + name;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 bool writeWith(const QString &path, QIODevice::OpenMode mode, const QByteArray &bytes, QString *error = nullptr)
@@ -38,9 +35,9 @@ TEST(NoFollowFile, CreatesTruncatesAndAppends)
     QString error;
     ASSERT_TRUE(writeWith(path, QIODevice::WriteOnly, "first text", &error)) << error.toStdString();
     ASSERT_TRUE(writeWith(path, QIODevice::WriteOnly, "second"));
-    EXPECT_EQ(contents(path), "second");
+    EXPECT_EQ(fileContents(path), "second");
     ASSERT_TRUE(writeWith(path, QIODevice::Append, "+more"));
-    EXPECT_EQ(contents(path), "second+more");
+    EXPECT_EQ(fileContents(path), "second+more");
 
     QFile reader;
     ASSERT_TRUE(ferry::openNoFollow(reader, path, QIODevice::ReadOnly));
@@ -65,7 +62,7 @@ TEST(NoFollowFile, RefusesSymbolicLinkAndLeavesItsTargetAlone)
         EXPECT_FALSE(ferry::openNoFollow(file, link, mode, &error));
         EXPECT_TRUE(error.contains(QStringLiteral("symbolic link"))) << error.toStdString();
     }
-    EXPECT_EQ(contents(target), "keep me");
+    EXPECT_EQ(fileContents(target), "keep me");
 
     QFile file;
     QString error;

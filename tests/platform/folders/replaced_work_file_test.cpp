@@ -2,6 +2,7 @@
 // stands under the name is opened, emptied or written, whatever it is.
 #include "platform/folders/replaced_work_file.h"
 
+#include "file_bytes.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using ferrytest::fileContents;
+using ferrytest::plantFile;
+
 namespace {
 
 QString freshFolder(const QString &name)
@@ -24,18 +28,6 @@ QString freshFolder(const QString &name)
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
     return folder + u'/';
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool plant(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 QByteArray native(const QString &path)
@@ -54,7 +46,7 @@ TEST(ReplacedWorkFile, TakesTheNameOfWhateverStoodThereWithoutOpeningIt)
 {
     const QString outsideFolder = freshFolder(QStringLiteral("outside"));
     const QString outside = outsideFolder + QStringLiteral("outside.txt");
-    ASSERT_TRUE(plant(outside, "outside bytes"));
+    ASSERT_TRUE(plantFile(outside, "outside bytes"));
     struct Case {
         const char *name;
         std::function<bool(const QString &)> plantAt;
@@ -62,7 +54,7 @@ TEST(ReplacedWorkFile, TakesTheNameOfWhateverStoodThereWithoutOpeningIt)
     const Case cases[] = {
         {"nothing", [](const QString &) { return true; }},
         {"an older file", [](const QString &path) {
-             return plant(path, "an older and much longer answer") && ::chmod(native(path).constData(), 0644) == 0;
+             return plantFile(path, "an older and much longer answer") && ::chmod(native(path).constData(), 0644) == 0;
          }},
         {"a FIFO", [](const QString &path) { return ::mkfifo(native(path).constData(), 0600) == 0; }},
         {"a hard link", [&](const QString &path) { return ::link(native(outside).constData(), native(path).constData()) == 0; }},
@@ -78,7 +70,7 @@ TEST(ReplacedWorkFile, TakesTheNameOfWhateverStoodThereWithoutOpeningIt)
         ASSERT_TRUE(c.plantAt(path)) << std::strerror(errno);
         ferry::WorkFileError error;
         ASSERT_TRUE(ferry::replaceWorkFile(path, "the answer", &error)) << error.reason.toStdString();
-        EXPECT_EQ(contents(path), "the answer");
+        EXPECT_EQ(fileContents(path), "the answer");
         struct stat info {};
         ASSERT_EQ(::lstat(native(path).constData(), &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -86,7 +78,7 @@ TEST(ReplacedWorkFile, TakesTheNameOfWhateverStoodThereWithoutOpeningIt)
         EXPECT_EQ(info.st_mode & 07777, 0600u);
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("answer.txt")});
-        EXPECT_EQ(contents(outside), "outside bytes");
+        EXPECT_EQ(fileContents(outside), "outside bytes");
         EXPECT_FALSE(QFile::exists(outsideFolder + QStringLiteral("created.txt")));
     }
 }
@@ -110,5 +102,5 @@ TEST(ReplacedWorkFile, AFolderUnderTheNameFailsWithItsNameAndLeavesNothing)
     }
     const QString synced = folder + QStringLiteral("store.json");
     ASSERT_TRUE(ferry::replaceWorkFile(synced, "{}", nullptr, ferry::ReplaceSync::ToDisk));
-    EXPECT_EQ(contents(synced), "{}");
+    EXPECT_EQ(fileContents(synced), "{}");
 }

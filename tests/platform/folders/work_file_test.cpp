@@ -1,5 +1,6 @@
 #include "platform/folders/work_file.h"
 
+#include "file_bytes.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+using ferrytest::fileContents;
+using ferrytest::plantFile;
 using ferry::WorkFileError;
 using ferry::WorkFileMode;
 
@@ -38,18 +41,6 @@ QString fresh(const QString &name)
     ::unlink(QFile::encodeName(path).constData());
     QDir(path).removeRecursively();
     return path;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool plant(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // The bytes this process has sent to the disk so far: what it wrote into the
@@ -87,7 +78,7 @@ TEST(WorkFile, ReadsReplacesAndAppendsAPlainFile)
     ASSERT_TRUE(ferry::openWorkFile(file, path, WorkFileMode::Append));
     EXPECT_EQ(file.write("!"), 1);
     file.close();
-    EXPECT_EQ(contents(path), large + '!');
+    EXPECT_EQ(fileContents(path), large + '!');
 
     const QString missing = fresh(QStringLiteral("missing.txt"));
     EXPECT_FALSE(ferry::readWorkFile(missing, &error));
@@ -98,7 +89,7 @@ TEST(WorkFile, ReadsReplacesAndAppendsAPlainFile)
 TEST(WorkFile, ReadsUpToTheBoundItIsGiven)
 {
     const QString path = fresh(QStringLiteral("bounded.txt"));
-    ASSERT_TRUE(plant(path, "0123456789"));
+    ASSERT_TRUE(plantFile(path, "0123456789"));
     EXPECT_EQ(ferry::readWorkFile(path, nullptr, 10), QByteArray("0123456789"));
     WorkFileError error;
     EXPECT_FALSE(ferry::readWorkFile(path, &error, 9));
@@ -130,9 +121,9 @@ TEST(WorkFile, ANewFileWrittenAndDeletedNeverReachesTheDisk)
 
     // A file that holds bytes is still emptied before it is written.
     const QString kept = fresh(QStringLiteral("kept.txt"));
-    ASSERT_TRUE(plant(kept, "a longer old text"));
+    ASSERT_TRUE(plantFile(kept, "a longer old text"));
     ASSERT_TRUE(ferry::writeWorkFile(kept, "new", WorkFileMode::Replace));
-    EXPECT_EQ(contents(kept), "new");
+    EXPECT_EQ(fileContents(kept), "new");
 }
 
 TEST(WorkFile, CreatesFilesPrivateWhateverTheUmask)
@@ -180,7 +171,7 @@ TEST(WorkFile, AnOpenedWorkFileIsReadLaterEvenWhenItsNameHasGone)
 TEST(WorkFile, RefusesEverythingButAPlainFileOfOneLinkWithinTheLimit)
 {
     const QString outside = fresh(QStringLiteral("outside.txt"));
-    ASSERT_TRUE(plant(outside, "outside text"));
+    ASSERT_TRUE(plantFile(outside, "outside text"));
     struct Case {
         const char *name;
         std::function<bool(const QString &)> make;
@@ -196,10 +187,10 @@ TEST(WorkFile, RefusesEverythingButAPlainFileOfOneLinkWithinTheLimit)
         {"hard link", [&](const QString &p) { return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(p).constData()) == 0; },
          "has 2 links; a work file has only one", false},
         {"sparse file of 100 GB",
-         [](const QString &p) { return plant(p, QByteArray()) && ::truncate(QFile::encodeName(p).constData(), qint64(100) << 30) == 0; },
+         [](const QString &p) { return plantFile(p, QByteArray()) && ::truncate(QFile::encodeName(p).constData(), qint64(100) << 30) == 0; },
          "holds 107374182400 bytes, more than the 1073741824 bytes a work file may hold", true},
         {"one byte over the limit",
-         [](const QString &p) { return plant(p, QByteArray()) && ::truncate(QFile::encodeName(p).constData(), ferry::kWorkFileSizeLimit + 1) == 0; },
+         [](const QString &p) { return plantFile(p, QByteArray()) && ::truncate(QFile::encodeName(p).constData(), ferry::kWorkFileSizeLimit + 1) == 0; },
          "holds 1073741825 bytes, more than the 1073741824 bytes a work file may hold", true},
     };
     for (const Case &c : cases) {
@@ -218,7 +209,7 @@ TEST(WorkFile, RefusesEverythingButAPlainFileOfOneLinkWithinTheLimit)
             QFile file;
             EXPECT_EQ(ferry::openWorkFile(file, path, mode, &error), c.writable) << error.reason.toStdString();
         }
-        EXPECT_EQ(contents(outside), "outside text");
+        EXPECT_EQ(fileContents(outside), "outside text");
     }
 }
 

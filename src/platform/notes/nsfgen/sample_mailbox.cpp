@@ -65,6 +65,13 @@ struct Writer {
 
     QString owner() const { return canonical(options.owner); }
 
+    // The first header lines of a MIME message to the owner, up to its Content-Type.
+    QByteArray mimeHead(const QByteArray &from, const QByteArray &subject, const QByteArray &date) const
+    {
+        return "From: " + from + "\r\nTo: " + options.ownerAddress.toUtf8() + "\r\nSubject: " + subject + "\r\nDate: "
+            + date + "\r\nMIME-Version: 1.0\r\n";
+    }
+
     QList<ItemSpec> mailHead(const QString &subject, const QString &fromName, const QString &fromAddress,
                              const QStringList &to, const QStringList &inetTo, const LNDatetime &posted)
     {
@@ -259,12 +266,9 @@ struct Writer {
         lookAlikes.items = mailHead(QStringLiteral("Look-alike attachments"), QStringLiteral("Ann Lee"),
                                     QStringLiteral("ann.lee@acme.example"), {owner()}, {options.ownerAddress},
                                     at(2021, 3, 11, 9, 40));
-        lookAlikes.mimeStream = "From: Ann Lee <ann.lee@acme.example>\r\n"
-                                "To: " + options.ownerAddress.toUtf8() + "\r\n"
-                                "Subject: Look-alike attachments\r\n"
-                                "Date: Thu, 11 Mar 2021 09:40:00 +0000\r\n"
-                                "MIME-Version: 1.0\r\n"
-                                "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
+        lookAlikes.mimeStream = mimeHead("Ann Lee <ann.lee@acme.example>", "Look-alike attachments",
+                                         "Thu, 11 Mar 2021 09:40:00 +0000")
+                                + "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
                                 "--mix\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe minutes and the data.\r\n"
             + filePart("minutes.txt", streamMinutes) + filePart("data.bin", secondData) + "--mix--\r\n";
         lookAlikes.attachments = {{"minutes.txt", tableMinutes}, {"data.bin", firstData}, {"data.bin", secondData}};
@@ -291,12 +295,9 @@ struct Writer {
         twoParts.items = mailHead(QStringLiteral("Two text parts"), QStringLiteral("News Desk"),
                                   QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress},
                                   at(2021, 3, 13, 8, 0));
-        twoParts.mimeStream = "From: News Desk <news@example.org>\r\n"
-                              "To: " + options.ownerAddress.toUtf8() + "\r\n"
-                              "Subject: Two text parts\r\n"
-                              "Date: Sat, 13 Mar 2021 08:00:00 +0000\r\n"
-                              "MIME-Version: 1.0\r\n"
-                              "Content-Type: multipart/mixed; boundary=\"two\"\r\n\r\n"
+        twoParts.mimeStream = mimeHead("News Desk <news@example.org>", "Two text parts",
+                                       "Sat, 13 Mar 2021 08:00:00 +0000")
+                              + "Content-Type: multipart/mixed; boundary=\"two\"\r\n\r\n"
                               "--two\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe first part.\r\n"
                               "--two\r\nContent-Type: image/png; name=\"dot.png\"\r\n"
                               "Content-Disposition: inline; filename=\"dot.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
@@ -322,12 +323,9 @@ struct Writer {
         unknownCharset.items = mailHead(QStringLiteral("Second part in an unknown charset"), QStringLiteral("News Desk"),
                                         QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress},
                                         at(2021, 3, 15, 8, 0));
-        unknownCharset.mimeStream = "From: News Desk <news@example.org>\r\n"
-                                    "To: " + options.ownerAddress.toUtf8() + "\r\n"
-                                    "Subject: Second part in an unknown charset\r\n"
-                                    "Date: Mon, 15 Mar 2021 08:00:00 +0000\r\n"
-                                    "MIME-Version: 1.0\r\n"
-                                    "Content-Type: multipart/mixed; boundary=\"two\"\r\n\r\n"
+        unknownCharset.mimeStream = mimeHead("News Desk <news@example.org>", "Second part in an unknown charset",
+                                             "Mon, 15 Mar 2021 08:00:00 +0000")
+                                    + "Content-Type: multipart/mixed; boundary=\"two\"\r\n\r\n"
                                     "--two\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe first part.\r\n"
                                     "--two\r\nContent-Type: text/plain; charset=x-custom\r\n"
                                     "Content-Transfer-Encoding: 8bit\r\n\r\n"
@@ -342,12 +340,9 @@ struct Writer {
         someReaders.items = mailHead(QStringLiteral("Alternatives and a named text"), QStringLiteral("News Desk"),
                                      QStringLiteral("news@example.org"), {owner()}, {options.ownerAddress},
                                      at(2021, 3, 16, 8, 0));
-        someReaders.mimeStream = "From: News Desk <news@example.org>\r\n"
-                                 "To: " + options.ownerAddress.toUtf8() + "\r\n"
-                                 "Subject: Alternatives and a named text\r\n"
-                                 "Date: Tue, 16 Mar 2021 08:00:00 +0000\r\n"
-                                 "MIME-Version: 1.0\r\n"
-                                 "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
+        someReaders.mimeStream = mimeHead("News Desk <news@example.org>", "Alternatives and a named text",
+                                          "Tue, 16 Mar 2021 08:00:00 +0000")
+                                 + "Content-Type: multipart/mixed; boundary=\"mix\"\r\n\r\n"
                                  "--mix\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
                                  "--alt\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe agenda, caf\xc3\xa9.\r\n"
                                  "--alt\r\nContent-Type: text/html; charset=x-custom\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
@@ -386,12 +381,9 @@ struct Writer {
 
         DocumentSpec mime;
         mime.items = edgeMail(QStringLiteral("MIME parts with a NUL"), at(2021, 3, 11, 9, 10));
-        mime.mimeStream = "From: Edge Cases <edge@acme.example>\r\n"
-                          "To: " + options.ownerAddress.toUtf8() + "\r\n"
-                          "Subject: MIME parts with a NUL\r\n"
-                          "Date: Thu, 11 Mar 2021 09:10:00 +0000\r\n"
-                          "MIME-Version: 1.0\r\n"
-                          "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+        mime.mimeStream = mimeHead("Edge Cases <edge@acme.example>", "MIME parts with a NUL",
+                                   "Thu, 11 Mar 2021 09:10:00 +0000")
+                          + "Content-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
                           "--alt\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
                           "Caf=C3=A9 before=00 and caf=C3=A9 after the NUL\r\n"
                           "--alt\r\nContent-Type: text/html; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
@@ -407,12 +399,9 @@ struct Writer {
                                                      "Minutes before\0 and minutes after the NUL\n");
         DocumentSpec attached;
         attached.items = edgeMail(QStringLiteral("Attached message with a NUL"), at(2021, 3, 11, 9, 12));
-        attached.mimeStream = "From: Edge Cases <edge@acme.example>\r\n"
-                              "To: " + options.ownerAddress.toUtf8() + "\r\n"
-                              "Subject: Attached message with a NUL\r\n"
-                              "Date: Thu, 11 Mar 2021 09:12:00 +0000\r\n"
-                              "MIME-Version: 1.0\r\n"
-                              "Content-Type: multipart/mixed; boundary=\"mixed\"\r\n\r\n"
+        attached.mimeStream = mimeHead("Edge Cases <edge@acme.example>", "Attached message with a NUL",
+                                       "Thu, 11 Mar 2021 09:12:00 +0000")
+                              + "Content-Type: multipart/mixed; boundary=\"mixed\"\r\n\r\n"
                               "--mixed\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe minutes are attached.\r\n"
                               "--mixed\r\nContent-Type: message/rfc822\r\n"
                               "Content-Disposition: attachment; filename=\"Minutes with a NUL.eml\"\r\n\r\n"
@@ -422,12 +411,9 @@ struct Writer {
 
         DocumentSpec noCharset;
         noCharset.items = edgeMail(QStringLiteral("MIME text without a charset"), at(2021, 3, 11, 9, 15));
-        noCharset.mimeStream = "From: Edge Cases <edge@acme.example>\r\n"
-                               "To: " + options.ownerAddress.toUtf8() + "\r\n"
-                               "Subject: MIME text without a charset\r\n"
-                               "Date: Thu, 11 Mar 2021 09:15:00 +0000\r\n"
-                               "MIME-Version: 1.0\r\n"
-                               "Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+        noCharset.mimeStream = mimeHead("Edge Cases <edge@acme.example>", "MIME text without a charset",
+                                        "Thu, 11 Mar 2021 09:15:00 +0000")
+                               + "Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
                                "Cr\xe8me br\xfbl\xe9" "e in eight bits\r\n";
         add(noCharset, {&inbox});
 

@@ -26,14 +26,17 @@ uint64_t mapWord(const uint8_t* bytes)
     return w;
 }
 
-// The free units of a region's map (62 words).
-uint64_t freeUnits(const uint8_t* bits)
+// The units a map of whole words leaves unmarked.
+uint64_t unmarkedUnits(const uint8_t* bits, size_t bytes)
 {
-    uint64_t used = 0;
-    for (size_t i = 0; i < 496; i += 8)
-        used += uint64_t(std::popcount(mapWord(bits + i)));
-    return 496 * 8 - used;
+    uint64_t marked = 0;
+    for (size_t i = 0; i < bytes; i += 8)
+        marked += uint64_t(std::popcount(mapWord(bits + i)));
+    return bytes * 8 - marked;
 }
+
+// The free units of a region's map (62 words).
+uint64_t freeUnits(const uint8_t* bits) { return unmarkedUnits(bits, 496); }
 
 } // namespace
 
@@ -118,10 +121,7 @@ uint64_t UsedSpace::nextUnit(uint64_t ib, bool marked) const
 uint64_t UsedSpace::unmarkedBytes() const
 {
     // Every unit past the end of the file is marked.
-    uint64_t marked = 0;
-    for (size_t i = 0; i < m_bits.size(); i += 8)
-        marked += uint64_t(std::popcount(mapWord(m_bits.data() + i)));
-    return (m_bits.size() * 8 - marked) * 64;
+    return unmarkedUnits(m_bits.data(), m_bits.size()) * 64;
 }
 
 // ----------------------------------------------------------- checking, rebuilding
