@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -79,10 +80,13 @@ int CMailItemList::ColumnWidth(int column) const
 {
     int width = std::max(kColumnWidth, m_grid->horizontalHeader()->sectionSizeHint(column));
     if (column == ColumnDate) {
-        // The margins a cell leaves around its text.
-        const int margins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1);
+        // The margins a cell leaves around its text, and the grid line it gives up.
+        const int margins = 2 * (m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1)
+            + (m_grid->showGrid() ? 1 : 0);
+        // A text wraps unless its whole fractional width fits.
+        const QFontMetricsF metrics(m_grid->font());
         for (const QString &date : kWidestDates)
-            width = std::max(width, m_grid->fontMetrics().horizontalAdvance(date) + margins);
+            width = std::max(width, int(std::ceil(metrics.horizontalAdvance(date))) + margins);
     }
     return width;
 }

@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
@@ -250,4 +252,25 @@ TEST(MailItemList, ALargeListSortsOnAThreadItsRowsKeepingTheirHeightsAndSelectio
         ASSERT_LT(list.GetCellText(row, CMailItemList::ColumnFrom), list.GetCellText(row + 1, CMailItemList::ColumnFrom));
     expectRowsKeepTheirHeightsAndSelection();
     EXPECT_EQ(list.Grid()->horizontalHeader()->sortIndicatorSection(), int(CMailItemList::ColumnFrom));
+}
+
+// A date and time stays on one line of its cell: the column holds the text's
+// whole fractional width, the cell's margins and the grid line.
+TEST(MailItemList, ADateAndTimeFitsItsCellOnOneLine)
+{
+    CMailItemList list;
+    Fill(list, {{"Ann", 2, "A", "03/02/2021 09:15:00 AM", "1", 0x11, ""},
+                {"Bob", 2, "B", "11/28/2021 10:58:58 PM", "1", 0x22, ""}});
+    QTableView *grid = list.Grid();
+    for (const QString &date : Column(list, CMailItemList::ColumnDate)) {
+        SCOPED_TRACE(date.toStdString());
+        QStyleOptionViewItem option;
+        option.initFrom(grid);
+        option.font = grid->font();
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = date;
+        const int needed = grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), grid).width()
+            + (grid->showGrid() ? 1 : 0);
+        EXPECT_GE(grid->columnWidth(CMailItemList::ColumnDate), needed);
+    }
 }
