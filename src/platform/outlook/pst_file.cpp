@@ -159,7 +159,7 @@ std::optional<PstFile> PstFile::open(const QString &path, Mode mode)
             if (mode == Mode::Existing)
                 return missing();
             if (followed) {
-                failure = QStringLiteral("\"%1\" is a symbolic link to nothing; a new file is not made through a link").arg(path);
+                failure = QStringLiteral("it is a symbolic link to nothing, and a new file is not made through a link");
                 return failed(ENOENT);
             }
         }
