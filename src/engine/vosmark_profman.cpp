@@ -5,8 +5,8 @@
 #include "platform/folders/program_folder.h"
 #include "platform/guid/guid.h"
 #include "platform/outlook/dispids.h"
-#include "platform/outlook/pst_file.h"
 #include "platform/outlook/profile_tags.h"
+#include "platform/outlook/pst_file.h"
 
 #include <QFile>
 
