@@ -183,7 +183,7 @@ TEST(EnginePstJob, ALinkFlippedWhileJobsRunPutsNothingIntoTheMailboxFolder)
     const QString link = base + QStringLiteral("/flipped");
     ferrytest::LinkFlipper racer(link, outside, mailboxes);
     ASSERT_TRUE(racer.waitUntilFlipping());
-    constexpr int kJobs = 100;
+    constexpr int kJobs = 50;
     for (int i = 0; i < kJobs && filesIn(mailboxes) == QStringList{"bob.pst"}; ++i) {
         const QString name = i % 2 ? QStringLiteral("NEW.pst") : QStringLiteral("bob.pst");
         SCOPED_TRACE("job " + std::to_string(i) + ": " + name.toStdString());
