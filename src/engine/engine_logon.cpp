@@ -3,7 +3,7 @@
 #include "engine/pst_names.h"
 #include "platform/folders/plain_file_name.h"
 #include "platform/outlook/credentials.h"
-#include "platform/outlook/mailbox_folders.h"
+#include "platform/outlook/pst_file.h"
 #include "shared/engine_messages.h"
 #include "shared/work_files.h"
 
@@ -136,8 +136,8 @@ bool CCFenraOutlookEngneDlg::LogOnPstJob(QString &errorText)
     }
     m_strCurrentPstPath = m_strTargetPstFolder + PstFileIn(m_strTargetPstFolder, m_strTargetPstName);
     // A PST job must not write into a mailbox of the site; refused before
-    // anything is made for the file.
-    errorText = outlook::mailboxFolderRefusal(m_strCurrentPstPath);
+    // anything is made for the file (and again by the open of the file).
+    errorText = outlook::PstFile::refusal(m_strCurrentPstPath);
     if (!errorText.isEmpty())
         return false;
     return m_handler.OpenPstStore(m_strCurrentPstPath, 0, errorText);

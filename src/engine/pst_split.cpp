@@ -1,7 +1,7 @@
 #include "engine/engine_dialog.h"
 #include "engine/pst_names.h"
+#include "platform/outlook/pst_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 int CCFenraOutlookEngneDlg::CheckPstSizeLimit(const QString &currentPstPath, quint64 limit)
@@ -55,9 +55,10 @@ int CCFenraOutlookEngneDlg::CheckPstSizeLimit(const QString &currentPstPath, qui
     if (made) {
         m_objCurrentFolder.release();
         m_handler.ReleaseObjects();
-        QFile newFile(newPath);
-        if (!newFile.remove())
-            log.WriteBothLogs(QStringLiteral("Failed : removing %1 with error : %2").arg(newPath, newFile.errorString()));
+        // Removed where it was made: never a file of a mailbox folder of the site.
+        QString removeError;
+        if (!outlook::PstFile::remove(newPath, &removeError))
+            log.WriteBothLogs(QStringLiteral("Failed : removing %1 with error : %2").arg(newPath, removeError));
     }
     // A logon that got as far as letting the session of the current file go takes
     // that file up again; a failure before (no profile) left it as it was.

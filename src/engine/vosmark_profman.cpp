@@ -1,10 +1,12 @@
 #include "engine/vosmark_profman.h"
 
 #include "engine/error_text.h"
+#include "platform/folders/descriptor_io.h"
 #include "platform/folders/program_folder.h"
 #include "platform/guid/guid.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/profile_tags.h"
+#include "platform/outlook/pst_file.h"
 
 #include <QFile>
 
@@ -34,6 +36,24 @@ void putAll(const DispatchRef &section, const std::vector<std::pair<int, Variant
 {
     for (const auto &[tag, value] : values)
         section.setProperty(dispid::section::Item, { tag }, value);
+}
+
+// The template copied into a new file at pstPath, made as the logon opens PST
+// files: never over an existing file, nor in a mailbox folder of the site.
+void copyPstTemplate(const QString &templatePath, const QString &pstPath)
+{
+    QFile source(templatePath);
+    if (!source.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = source.readAll();
+    try {
+        std::optional<outlook::PstFile> file = outlook::PstFile::open(pstPath, outlook::PstFile::Mode::CreateNew);
+        if (ferry::writeAll(file->descriptor(), bytes) != 0)
+            file->removeCreated();
+    } catch (const outlook::OutlookError &) {
+        // Nothing was made: the logon's open of the file makes a new one, or
+        // refuses the path with the same reason.
+    }
 }
 
 } // namespace
@@ -107,11 +127,10 @@ int CVosmarkProfman::CreatePstProfile(const QString &pstPath, QString &profileNa
     if (!AddProfileWithService(QStringLiteral("MSPST MS"), QStringLiteral("Personal Folders"), profileName, errorText,
                                parentWindow, separator))
         return 0;
-    // QFile::copy never replaces an existing file. Without a template, or when
-    // the copy fails, the logon creates a new file.
+    // Without a template, or when the copy fails, the logon creates a new file.
     const QString templatePath = m_strProgramFolder + kPstTemplateName;
-    if (QFile::exists(templatePath) && !QFile::exists(pstPath))
-        QFile::copy(templatePath, pstPath);
+    if (QFile::exists(templatePath))
+        copyPstTemplate(templatePath, pstPath);
     return 1;
 }
 

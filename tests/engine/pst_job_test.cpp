@@ -1,7 +1,10 @@
+#include "deep_link_path.h"
 #include "engine_driver.h"
 #include "engine_test_support.h"
+#include "link_flipper.h"
 
 #include "platform/folders/user_folders.h"
+#include "platform/pst/store.h"
 #include "platform/text/utf16_file.h"
 #include "shared/engine_messages.h"
 #include "test_env.h"
@@ -120,6 +123,8 @@ TEST(EnginePstJob, AJobIntoTheSitesMailboxFolderIsRefusedAndTheMailboxesAreLeftA
     const QString elsewhere = freshFolder(QStringLiteral("pst-elsewhere"));
     ASSERT_TRUE(QFile::link(mailboxes, elsewhere + QStringLiteral("/linked")));
     ASSERT_EQ(::link(QFile::encodeName(bob).constData(), QFile::encodeName(elsewhere + QStringLiteral("/HARD.pst")).constData()), 0);
+    const ferrytest::DeepLinkPath deep(elsewhere, mailboxes);
+    ASSERT_TRUE(deep.made());
     struct Case {
         const char *name;
         QString folder;
@@ -136,6 +141,9 @@ TEST(EnginePstJob, AJobIntoTheSitesMailboxFolderIsRefusedAndTheMailboxesAreLeftA
          QStringLiteral("alice.pst")},
         {"a link to the mailboxes and \"..\" back", elsewhere + QStringLiteral("/linked/../mailboxes/../mailboxes"),
          QStringLiteral("NEW.pst")},
+        // Links that walk deeper than PATH_MAX before they reach the mailboxes.
+        {"a new file through links deeper than PATH_MAX", deep.path(), QStringLiteral("NEW.pst")},
+        {"a mailbox through links deeper than PATH_MAX", deep.path(), QStringLiteral("bob.pst")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,5 +161,49 @@ TEST(EnginePstJob, AJobIntoTheSitesMailboxFolderIsRefusedAndTheMailboxesAreLeftA
     }
     EXPECT_EQ(filesIn(mailboxes), QStringList{"bob.pst"});
     EXPECT_EQ(fileBytes(bob), "bob's mailbox");
+    EXPECT_TRUE(profiles().isEmpty());
+}
+
+// A link that a racer flips between a folder outside and the mailbox folder
+// while PST jobs run: each job either is refused or writes its file outside;
+// no job makes a file in the mailbox folder or opens a mailbox as its PST file.
+TEST(EnginePstJob, ALinkFlippedWhileJobsRunPutsNothingIntoTheMailboxFolder)
+{
+    ExchangeSite site;
+    const QString bob = site.mailboxStore(QStringLiteral("bob"));
+    const QString mailboxes = QFileInfo(bob).path();
+    ASSERT_TRUE(QDir().mkpath(mailboxes));
+    pst::CreateOptions options;
+    options.displayName = u"Mailbox - bob";
+    pst::Store::create(QFile::encodeName(bob).toStdString(), options).close();
+    const QByteArray bobBytes = fileBytes(bob);
+    const QString base = freshFolder(QStringLiteral("pst-flipped"));
+    const QString outside = base + QStringLiteral("/outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    const QString link = base + QStringLiteral("/flipped");
+    ferrytest::LinkFlipper racer(link, outside, mailboxes);
+    ASSERT_TRUE(racer.waitUntilFlipping());
+    constexpr int kJobs = 50;
+    for (int i = 0; i < kJobs && filesIn(mailboxes) == QStringList{"bob.pst"}; ++i) {
+        const QString name = i % 2 ? QStringLiteral("NEW.pst") : QStringLiteral("bob.pst");
+        SCOPED_TRACE("job " + std::to_string(i) + ": " + name.toStdString());
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        if (engine.send(shared::EngineMsgOpenTarget, pstJob(link, name)) == 1) {
+            EXPECT_TRUE(engine.close());
+            EXPECT_TRUE(QFileInfo::exists(outside + u'/' + name));
+        } else {
+            const std::optional<shared::JobFailedReply> failed = engine.jobFailed();
+            ASSERT_TRUE(failed);
+            EXPECT_TRUE(failed->reason.text().startsWith(
+                QStringLiteral("The PST file \"%1/%2\" lies in the folder \"%3\" of the site's mailboxes").arg(link, name, mailboxes)))
+                << failed->reason.text().toStdString();
+            EXPECT_TRUE(engine.waitForEnd());
+        }
+        QFile::remove(outside + QStringLiteral("/NEW.pst"));
+    }
+    racer.stop();
+    EXPECT_EQ(filesIn(mailboxes), QStringList{"bob.pst"});
+    EXPECT_TRUE(fileBytes(bob) == bobBytes) << "bob's mailbox was opened as a PST file";
     EXPECT_TRUE(profiles().isEmpty());
 }

@@ -1,10 +1,13 @@
 #include "engine/vosmark_profman.h"
 
+#include "deep_link_path.h"
 #include "engine_test_support.h"
 #include "platform/outlook/dispatch.h"
 #include "platform/outlook/profile_store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -105,6 +108,38 @@ TEST_F(Profiles, TheTemplateIsCopiedOnlyWhereNoFileIsAndOnlyWhenItIsThere)
         EXPECT_EQ(CVosmarkProfman(programFolder).CreatePstProfile(pst, name, error, 0), 1);
         EXPECT_EQ(readFile(pst), c.expected);
     }
+}
+
+// The template is copied where the logon would make the PST file, never into
+// the folder of the site's mailboxes, however the path leads there.
+TEST_F(Profiles, TheTemplateIsNeverCopiedIntoTheSitesMailboxFolder)
+{
+    ExchangeSite site;
+    const QString mailboxes = QFileInfo(site.mailboxStore(QStringLiteral("bob"))).path();
+    ASSERT_TRUE(QDir().mkpath(mailboxes));
+    const QString programFolder = freshFolder(QStringLiteral("program")) + u'/';
+    writeFile(programFolder + QStringLiteral("Personal Folders.pst"), "template");
+    const QString elsewhere = freshFolder(QStringLiteral("template-elsewhere"));
+    ASSERT_TRUE(QFile::link(mailboxes, elsewhere + QStringLiteral("/linked")));
+    const ferrytest::DeepLinkPath deep(elsewhere, mailboxes);
+    ASSERT_TRUE(deep.made());
+    const QString paths[] = {
+        mailboxes + QStringLiteral("/NEW.pst"),
+        elsewhere + QStringLiteral("/linked/NEW.pst"),
+        deep.path() + QStringLiteral("/NEW.pst"),
+    };
+    for (const QString &pst : paths) {
+        SCOPED_TRACE(pst.right(40).toStdString());
+        QString name;
+        QString error;
+        EXPECT_EQ(CVosmarkProfman(programFolder).CreatePstProfile(pst, name, error, 0), 1);
+    }
+    EXPECT_TRUE(QDir(mailboxes).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    // Beside them it is copied as before.
+    QString name;
+    QString error;
+    EXPECT_EQ(CVosmarkProfman(programFolder).CreatePstProfile(elsewhere + QStringLiteral("/own.pst"), name, error, 0), 1);
+    EXPECT_EQ(readFile(elsewhere + QStringLiteral("/own.pst")), "template");
 }
 
 TEST_F(Profiles, WithoutProfManEveryOperationFailsAndSaysWhy)

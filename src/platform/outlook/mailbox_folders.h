@@ -2,22 +2,52 @@
 // The folders of the site that hold the message stores of its mailboxes
 // (directory.h). A store there is a mailbox, which only an Exchange logon opens,
 // with the rights of the account that logs on; opened as a PST file it would be
-// written without any. So no PST file is opened or created in such a folder,
-// nor a mailbox store under another name (a link or a hard link to it).
+// written without any. So no PST file is opened or made in such a folder (or a
+// folder below it), nor a mailbox store under another name (a hard link of it).
+//
+// The decision is taken on what was opened, never on a path's text: the folder
+// of the PST file as an open descriptor, each folder above it reached from it
+// by "..", and the opened file, all compared with the mailbox folders and
+// stores by device and inode. pst_file.h opens PST files this way.
 
+#include <QList>
 #include <QString>
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace outlook {
 
-// Why the PST file at path may not be used ("" when it may): it lies in the
-// folder of a mailbox store of the site, or it is one of those stores. The path
-// is taken as an open of it would take it: every symbolic link on its way is
-// followed where it stands (also one that leads to nothing yet), before a ".."
-// after it, and each of its folders is compared with the mailbox folder by
-// device and inode, so no spelling of the folder leads past the check.
-QString mailboxFolderRefusal(const QString &path);
+class MailboxPlaces {
+public:
+    // The mailbox folders and stores of the site's directory as they are now;
+    // none when the site has no directory (it has no mailboxes then).
+    static MailboxPlaces ofSite();
 
-// Throws the refusal above as E_ACCESSDENIED.
-void refuseMailboxFolder(const QString &path);
+    // Why a PST file at path whose folder is the open descriptor `folder` may
+    // not be used ("" when it may): that folder, or one above it, is a mailbox
+    // folder; or the walk up to the root failed (a level that may not be
+    // searched), so that it cannot be told.
+    QString folderRefusal(const QString &path, int folder) const;
+    // Why the file opened (or found) for path may not be used ("" when it may):
+    // it is a mailbox store under another name.
+    QString fileRefusal(const QString &path, const struct stat &file) const;
+
+private:
+    struct Place {
+        QString folderName;           // the mailbox folder as the site names it
+        bool folderExists = false;
+        dev_t folderDevice = 0;
+        ino_t folderInode = 0;
+        bool storeExists = false;
+        dev_t storeDevice = 0;
+        ino_t storeInode = 0;
+    };
+
+    QString refusal(const QString &path, const Place &place) const;
+
+    QList<Place> m_places;
+    QString m_unreadable; // why a mailbox folder or store could not be looked at
+};
 
 } // namespace outlook

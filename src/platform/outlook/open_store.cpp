@@ -1,63 +1,115 @@
 #include "platform/outlook/open_store.h"
 
 #include "platform/outlook/errors.h"
+#include "platform/outlook/pst_file.h"
 #include "platform/pst/pst_error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace outlook {
 namespace {
 
 QMutex g_lock;
-std::map<QString, std::weak_ptr<OpenStore>> g_open; // by absolute path
+std::map<std::pair<dev_t, ino_t>, std::weak_ptr<OpenStore>> g_open; // by the file's device and inode
 
-QString key(const QString &path)
+// The name the store goes by (its entry identifier holds it).
+QString canonicalName(const QString &path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-[[noreturn]] void refuse(const QString &path, const pst::Error &e)
+[[noreturn]] void refuse(const QString &path, const QString &reason)
 {
-    throw DispatchException(scode::CorruptData, QStringLiteral("\"%1\" cannot be opened as an Outlook data file: %2")
-                                                    .arg(path, QString::fromStdString(e.what())));
+    throw DispatchException(scode::CorruptData,
+                            QStringLiteral("\"%1\" cannot be opened as an Outlook data file: %2").arg(path, reason));
+}
+
+QString systemFailure(const char *what, const QString &path)
+{
+    return QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 } // namespace
 
-std::shared_ptr<OpenStore> OpenStore::openOrCreate(const QString &path, const QString &displayName, pst::CryptMethod crypt)
+std::shared_ptr<OpenStore> OpenStore::adopt(const QString &path, int fd, bool created, const QString &displayName,
+                                            pst::CryptMethod crypt)
 {
-    QMutexLocker lock(&g_lock);
-    const QString k = key(path);
-    if (auto existing = g_open[k].lock())
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const QString failure = systemFailure("Cannot query", path);
+        ::close(fd);
+        refuse(path, failure);
+    }
+    const std::pair<dev_t, ino_t> key(info.st_dev, info.st_ino);
+    if (auto existing = g_open[key].lock()) {
+        ::close(fd);
         return existing;
+    }
     std::shared_ptr<OpenStore> store;
     try {
-        if (QFileInfo::exists(path)) {
-            store.reset(new OpenStore(k, pst::Store::open(path.toStdString())));
-        } else {
+        const std::string name = QFile::encodeName(path).toStdString();
+        if (created) {
             pst::CreateOptions options;
             options.displayName = displayName.toStdU16String();
             options.crypt = crypt;
-            pst::Store created = pst::Store::create(path.toStdString(), options);
-            // Keyed by its canonical path, now that the file exists.
-            store.reset(new OpenStore(key(path), std::move(created)));
+            store.reset(new OpenStore(canonicalName(path), pst::Store::create(fd, name, options)));
+        } else {
+            store.reset(new OpenStore(canonicalName(path), pst::Store::open(fd, name)));
         }
     } catch (const pst::Error &e) {
-        refuse(path, e);
+        refuse(path, QString::fromStdString(e.what()));
     }
-    g_open[store->m_path] = store;
+    g_open[key] = store;
     return store;
 }
 
-std::shared_ptr<OpenStore> OpenStore::open(const QString &path)
+std::shared_ptr<OpenStore> OpenStore::openOrCreatePst(const QString &path, const QString &displayName,
+                                                      pst::CryptMethod crypt, const QString &whyNotNew)
 {
-    if (!QFileInfo::exists(path))
+    QMutexLocker lock(&g_lock);
+    std::optional<PstFile> file = PstFile::open(path, whyNotNew.isEmpty() ? PstFile::Mode::OpenOrCreate : PstFile::Mode::Existing);
+    if (!file)
+        throw DispatchException(scode::NoSupport, whyNotNew);
+    const bool created = file->created();
+    return adopt(path, file->takeDescriptor(), created, displayName, crypt);
+}
+
+std::shared_ptr<OpenStore> OpenStore::openPst(const QString &path)
+{
+    QMutexLocker lock(&g_lock);
+    std::optional<PstFile> file = PstFile::open(path, PstFile::Mode::Existing);
+    if (!file)
         throw DispatchException(scode::NotFound, QStringLiteral("The Outlook data file \"%1\" does not exist").arg(path));
-    return openOrCreate(path, QString());
+    return adopt(path, file->takeDescriptor(), false, QString(), pst::CryptMethod::None);
+}
+
+std::shared_ptr<OpenStore> OpenStore::openOrCreateMailbox(const QString &path, const QString &displayName)
+{
+    QMutexLocker lock(&g_lock);
+    const QByteArray name = QFile::encodeName(path);
+    constexpr int flags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(name.constData(), flags);
+    if (fd >= 0)
+        return adopt(path, fd, false, displayName, pst::CryptMethod::None);
+    if (errno != ENOENT)
+        refuse(path, systemFailure("Cannot open", path));
+    fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600); // a new file is as private as the mail it holds
+    if (fd < 0)
+        refuse(path, systemFailure("Cannot create", path));
+    return adopt(path, fd, true, displayName, pst::CryptMethod::None);
 }
 
 pst::Bytes OpenStore::uid()

@@ -16,13 +16,21 @@ namespace outlook {
 
 class OpenStore {
 public:
-    // The file opened, or created as a new Unicode PST named displayName when it
-    // does not exist. An existing file is never truncated or replaced. Raises
-    // DispatchException when the file is not a Unicode PST this layer can open.
-    static std::shared_ptr<OpenStore> openOrCreate(const QString &path, const QString &displayName,
-                                                   pst::CryptMethod crypt = pst::CryptMethod::None);
-    // The file opened; raises DispatchException when it is missing or unusable.
-    static std::shared_ptr<OpenStore> open(const QString &path);
+    // A PST file of the user, opened as pst_file.h opens it (never one in a
+    // mailbox folder of the site, nor a mailbox store): made as a new Unicode
+    // PST named displayName when nothing has the name, unless whyNotNew says
+    // why none may be made (raised as MAPI_E_NO_SUPPORT). An existing file is
+    // never truncated or replaced. Raises DispatchException when the file is
+    // refused or is not a Unicode PST this layer can open.
+    static std::shared_ptr<OpenStore> openOrCreatePst(const QString &path, const QString &displayName,
+                                                      pst::CryptMethod crypt = pst::CryptMethod::None,
+                                                      const QString &whyNotNew = QString());
+    // The existing PST file at path, opened as above; MAPI_E_NOT_FOUND when
+    // it does not exist.
+    static std::shared_ptr<OpenStore> openPst(const QString &path);
+    // The message store of a mailbox of the site (directory.h), made with that
+    // display name when it does not exist yet.
+    static std::shared_ptr<OpenStore> openOrCreateMailbox(const QString &path, const QString &displayName);
 
     pst::Store &pst() { return m_store; }
     const QString &path() const { return m_path; }
@@ -46,6 +54,10 @@ public:
 
 private:
     OpenStore(QString path, pst::Store store) : m_path(std::move(path)), m_store(std::move(store)) {}
+    // The store of the file open on fd (made by this open when created), the
+    // one already open in this process when it is that file.
+    static std::shared_ptr<OpenStore> adopt(const QString &path, int fd, bool created, const QString &displayName,
+                                            pst::CryptMethod crypt);
 
     QString m_path;
     pst::Store m_store;

@@ -2,7 +2,6 @@
 
 #include "platform/outlook/credentials.h"
 #include "platform/outlook/dispids.h"
-#include "platform/outlook/mailbox_folders.h"
 #include "platform/outlook/member_table.h"
 #include "platform/outlook/profile_store.h"
 #include "platform/outlook/stores.h"
@@ -118,11 +117,9 @@ private:
         for (const ServiceRecord &service : profile->services) {
             if (service.serviceName.compare(QLatin1String("MSPST MS"), Qt::CaseInsensitive) == 0) {
                 const QString path = sectionText(service, profile_tag::PstPath);
-                if (!path.isEmpty()) {
-                    refuseMailboxFolder(path);
-                    state->addStore(std::make_shared<StoreObject>(OpenStore::openOrCreate(path, service.displayName),
+                if (!path.isEmpty())
+                    state->addStore(std::make_shared<StoreObject>(OpenStore::openOrCreatePst(path, service.displayName),
                                                                   dispid::kStoreKindPst, state));
-                }
             } else if (service.serviceName.compare(QLatin1String("MSEMS"), Qt::CaseInsensitive) == 0) {
                 exchangeLogon(*state, state, service);
             }

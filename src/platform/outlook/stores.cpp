@@ -4,7 +4,6 @@
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/entry_ids.h"
 #include "platform/outlook/folders.h"
-#include "platform/outlook/mailbox_folders.h"
 #include "platform/outlook/member_table.h"
 
 #include <QDir>
@@ -194,18 +193,16 @@ private:
         session();
         if (path.trimmed().isEmpty())
             throw DispatchException(scode::InvalidArg, QStringLiteral("A data file needs a path"));
-        refuseMailboxFolder(path);
-        const bool exists = QFileInfo::exists(path);
-        if (!exists) {
-            if (format == 3)
-                throw DispatchException(scode::NoSupport, QStringLiteral("ANSI Outlook data files cannot be created"));
-            if (!password.isEmpty())
-                throw DispatchException(scode::NoSupport, QStringLiteral("Password-protected Outlook data files cannot be created"));
-            if (encryption == 2)
-                throw DispatchException(scode::NoSupport, QStringLiteral("Outlook data files with high encryption cannot be created"));
-        }
+        QString whyNotNew;
+        if (format == 3)
+            whyNotNew = QStringLiteral("ANSI Outlook data files cannot be created");
+        else if (!password.isEmpty())
+            whyNotNew = QStringLiteral("Password-protected Outlook data files cannot be created");
+        else if (encryption == 2)
+            whyNotNew = QStringLiteral("Outlook data files with high encryption cannot be created");
         const QString name = displayName.isEmpty() ? QFileInfo(path).completeBaseName() : displayName;
-        const auto store = OpenStore::openOrCreate(path, name, encryption == 1 ? pst::CryptMethod::Permute : pst::CryptMethod::None);
+        const auto store = OpenStore::openOrCreatePst(path, name, encryption == 1 ? pst::CryptMethod::Permute : pst::CryptMethod::None,
+                                                      whyNotNew);
         return adopt(std::make_shared<StoreObject>(store, dispid::kStoreKindPst, m_session));
     }
 
@@ -219,8 +216,7 @@ private:
             for (const auto &existing : s.stores)
                 if (existing->openStore()->path() == id->path)
                     return Variant(existing);
-            refuseMailboxFolder(id->path);
-            return adopt(std::make_shared<StoreObject>(OpenStore::open(id->path), dispid::kStoreKindPst, m_session));
+            return adopt(std::make_shared<StoreObject>(OpenStore::openPst(id->path), dispid::kStoreKindPst, m_session));
         }
         const DirectoryMailbox &mailbox = checkedMailbox(s, id->storeDN, id->mailboxDN, 1);
         return adopt(openMailboxStore(m_session, mailbox, dispid::kStoreKindOtherMailbox));
@@ -313,7 +309,7 @@ std::shared_ptr<StoreObject> openMailboxStore(const std::shared_ptr<SessionState
     if (!ferry::makeMissingFolders(info.absolutePath(), &error))
         throw OleException(scode::DiskError,
                            QStringLiteral("The store folder of the mailbox of %1 cannot be created: %2").arg(mailbox.displayName, error));
-    const auto store = OpenStore::openOrCreate(mailbox.storePath, QStringLiteral("Mailbox - ") + mailbox.displayName);
+    const auto store = OpenStore::openOrCreateMailbox(mailbox.storePath, QStringLiteral("Mailbox - ") + mailbox.displayName);
     return std::make_shared<StoreObject>(store, kind, session, mailbox);
 }
 

@@ -33,6 +33,26 @@ Store Store::open(const std::string& path, bool writable, Durability durability)
     return s;
 }
 
+Store Store::create(int fd, const std::string& path, const CreateOptions& options)
+{
+    Store s;
+    s.m_impl = std::make_shared<StoreImpl>();
+    s.m_impl->db = NodeDatabase::create(std::make_unique<FileIo>(fd, path, FileIo::Mode::CreateNew), options.crypt,
+                                        options.durability);
+    s.m_impl->initialiseNew(options);
+    return s;
+}
+
+Store Store::open(int fd, const std::string& path, bool writable, Durability durability)
+{
+    Store s;
+    s.m_impl = std::make_shared<StoreImpl>();
+    s.m_impl->db = NodeDatabase::open(
+        std::make_unique<FileIo>(fd, path, writable ? FileIo::Mode::ReadWrite : FileIo::Mode::Read), writable, durability);
+    s.m_impl->loadStore();
+    return s;
+}
+
 std::u16string Store::displayName() const
 {
     PropertyMap p = m_impl->storeProperties();

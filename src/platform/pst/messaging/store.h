@@ -29,6 +29,12 @@ public:
     // and checks its allocation maps against its B-trees, rebuilding maps it
     // cannot trust before anything is written.
     static Store open(const std::string& path, bool writable = true, Durability durability = Durability::Group);
+    // The same on a file the caller opened: fd (opened for reading and
+    // writing, or for reading only when not writable; an empty file for
+    // create) is taken over and closed with the store, or at once when the
+    // call fails; path names the file in messages.
+    static Store create(int fd, const std::string& path, const CreateOptions& options = {});
+    static Store open(int fd, const std::string& path, bool writable = true, Durability durability = Durability::Group);
 
     std::u16string displayName() const;
     // Renames the store as Outlook shows it (one committed transaction).

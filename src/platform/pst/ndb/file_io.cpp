@@ -38,6 +38,13 @@ FileIo::FileIo(const std::string& path, Mode mode)
     lockForWriting();
 }
 
+FileIo::FileIo(int fd, const std::string& path, Mode mode)
+    : m_path(path), m_fd(fd)
+{
+    if (mode != Mode::Read)
+        lockForWriting();
+}
+
 namespace {
 
 enum class Lock { Taken, HeldByReader, HeldByWriter, Failed };

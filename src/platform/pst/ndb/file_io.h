@@ -16,6 +16,9 @@ public:
     enum class Mode { Read, ReadWrite, CreateNew };
 
     FileIo(const std::string& path, Mode mode);
+    // Takes over fd, a file already opened (or made) in the mode; path names
+    // it in messages. Locked as above when the mode writes; closed on failure.
+    FileIo(int fd, const std::string& path, Mode mode);
     ~FileIo();
     FileIo(const FileIo&) = delete;
     FileIo& operator=(const FileIo&) = delete;

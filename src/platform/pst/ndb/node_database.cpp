@@ -46,8 +46,19 @@ bool holdsDataNear(const FileIo& file, uint64_t fileEof)
 
 std::unique_ptr<NodeDatabase> NodeDatabase::create(const std::string& path, CryptMethod crypt, Durability durability)
 {
+    return create(std::make_unique<FileIo>(path, FileIo::Mode::CreateNew), crypt, durability);
+}
+
+std::unique_ptr<NodeDatabase> NodeDatabase::open(const std::string& path, bool writable, Durability durability)
+{
+    return open(std::make_unique<FileIo>(path, writable ? FileIo::Mode::ReadWrite : FileIo::Mode::Read), writable,
+                durability);
+}
+
+std::unique_ptr<NodeDatabase> NodeDatabase::create(std::unique_ptr<FileIo> file, CryptMethod crypt, Durability durability)
+{
     std::unique_ptr<NodeDatabase> db(new NodeDatabase);
-    db->m_file = std::make_unique<FileIo>(path, FileIo::Mode::CreateNew);
+    db->m_file = std::move(file);
     db->m_writable = true;
     db->m_durability = durability;
     db->m_header = Header::fresh(crypt);
@@ -66,10 +77,10 @@ std::unique_ptr<NodeDatabase> NodeDatabase::create(const std::string& path, Cryp
     return db;
 }
 
-std::unique_ptr<NodeDatabase> NodeDatabase::open(const std::string& path, bool writable, Durability durability)
+std::unique_ptr<NodeDatabase> NodeDatabase::open(std::unique_ptr<FileIo> file, bool writable, Durability durability)
 {
     std::unique_ptr<NodeDatabase> db(new NodeDatabase);
-    db->m_file = std::make_unique<FileIo>(path, writable ? FileIo::Mode::ReadWrite : FileIo::Mode::Read);
+    db->m_file = std::move(file);
     db->m_writable = writable;
     db->m_durability = durability;
     const bool adopted = db->readHeader();

@@ -60,6 +60,9 @@ class NodeDatabase {
 public:
     static std::unique_ptr<NodeDatabase> create(const std::string& path, CryptMethod crypt, Durability durability);
     static std::unique_ptr<NodeDatabase> open(const std::string& path, bool writable, Durability durability);
+    // The same on a file already opened (an empty one made for create).
+    static std::unique_ptr<NodeDatabase> create(std::unique_ptr<FileIo> file, CryptMethod crypt, Durability durability);
+    static std::unique_ptr<NodeDatabase> open(std::unique_ptr<FileIo> file, bool writable, Durability durability);
     ~NodeDatabase();
 
     CryptMethod cryptMethod() const { return m_header.crypt; }
