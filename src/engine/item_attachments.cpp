@@ -3,6 +3,7 @@
 #include "engine/error_text.h"
 #include "engine/log_manager.h"
 #include "engine/work_folder_files.h"
+#include "platform/mime/part_file.h"
 #include "platform/outlook/dispids.h"
 
 #include <QFile>
@@ -119,27 +120,53 @@ void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, co
         const DispatchRef one = collection.getProperty(attachments::Item, {position}).toDispatch();
         held.append({one, one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::Size).toInt64()});
     }
-    QList<ListEntry> missing;
-    for (const ListEntry &entry : ReadList(listPath, false, log)) {
-        const QString path = WorkFolderFile(folder, entry.stored);
-        const QFileInfo info(path);
-        const auto alike = [&](const Held &h) { return h.name == entry.shown && h.size == info.size(); };
-        const bool candidate = !path.isEmpty() && info.isFile() && !info.isSymLink()
-            && std::any_of(held.cbegin(), held.cend(), alike);
-        // Only the same bytes make the file the imported attachment; a file that
-        // cannot be read here is left to the adding, which says why.
-        const std::optional<QByteArray> bytes = candidate ? ReadWorkFile(path, nullptr) : std::nullopt;
-        const auto found = !bytes ? held.end() : std::find_if(held.begin(), held.end(), [&](const Held &h) {
-            return alike(h) && h.attachment.getProperty(attachment::AsArray).toBytes() == *bytes;
-        });
-        if (found == held.end()) {
-            missing << entry;
-            continue;
+    const QList<ListEntry> entries = ReadList(listPath, false, log);
+    QList<bool> imported(entries.size(), false);
+    // The same name first (platform/mime/part_file.h); then a name that GMime
+    // cut at an encoded NUL, for a file that no whole name took.
+    for (const bool cut : {false, true}) {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (imported[i])
+                continue;
+            const ListEntry &entry = entries[i];
+            const QString path = WorkFolderFile(folder, entry.stored);
+            const QFileInfo info(path);
+            const auto named = [&](const Held &h) {
+                return h.size == info.size()
+                    && (cut ? gmime::CutFileName(h.name, entry.shown) : gmime::SameFileName(h.name, entry.shown));
+            };
+            const bool candidate =
+                !path.isEmpty() && info.isFile() && !info.isSymLink() && std::any_of(held.cbegin(), held.cend(), named);
+            // Only the same bytes make the file the imported attachment; a file that
+            // cannot be read here is left to the adding, which says why.
+            const std::optional<QByteArray> bytes = candidate ? ReadWorkFile(path, nullptr) : std::nullopt;
+            const auto found = !bytes ? held.end() : std::find_if(held.begin(), held.end(), [&](const Held &h) {
+                return named(h) && h.attachment.getProperty(attachment::AsArray).toBytes() == *bytes;
+            });
+            if (found == held.end())
+                continue;
+            // A cut name gives way to the listed one.
+            QString error;
+            if (cut && !Guarded(
+                           [&] {
+                               found->attachment.setProperty(attachment::FileName, entry.shown);
+                               found->attachment.setProperty(attachment::DisplayName, entry.shown);
+                           },
+                           &error)
+                && log)
+                log->WriteItemLoss(QStringLiteral("Failed : the attachment \"%1\" cannot be named so and keeps the "
+                                                  "name its message gives it with error : %2")
+                                       .arg(entry.shown, error));
+            // Each imported attachment stands for one listed file.
+            held.erase(found);
+            imported[i] = true;
+            QFile::remove(path);
         }
-        // Each imported attachment stands for one listed file.
-        held.erase(found);
-        QFile::remove(path);
     }
+    QList<ListEntry> missing;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (!imported[i])
+            missing << entries[i];
     AttachList(collection, kUnrendered, missing, folder, log);
 }
 

@@ -35,7 +35,10 @@ void SaveImageAttachment(const outlook::DispatchRef &attachments, int base, cons
 // those of an attachment of the item is that attachment and is only deleted
 // (each attachment of the item stands for one entry at most); every other
 // listed file is added, without a rendering position as the import's own, and
-// deleted.
+// deleted. Names are the same when they differ only in letter case or Unicode
+// normalisation. An attachment whose name GMime cut at an encoded NUL, which the
+// shown name begins with, is the file of the same bytes too (when no attachment
+// of the whole name is), and takes the shown name.
 void SaveMissingAttachments(const outlook::DispatchRef &item, const QString &listPath, const QString &folder,
                             CLogManager *log);
 

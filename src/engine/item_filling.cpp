@@ -19,6 +19,7 @@
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
 #include "platform/mime/gmime_objects.h"
+#include "platform/mime/header_text.h"
 #include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
 #include "shared/work_files.h"
@@ -172,11 +173,15 @@ bool ItemFilling::EmlWay()
     const QString eml = File(m_folder, shared::kMimeBodyFile);
     // A message that cannot be read is reported by its import.
     const std::optional<QByteArray> emlBytes = ReadWorkFile(eml, nullptr);
-    // The import takes the first text of each kind for the body and keeps the
-    // later ones as attachments.
-    const QStringList unknownCharsets =
-        emlBytes ? gmime::UnknownCharsetReasons(gmime::ParseEntity(*emlBytes).get(), gmime::BodyTexts::FirstOfEachKind)
-                 : QStringList();
+    // The texts the import reads by a guess: 8-bit header text that names no
+    // charset, and body texts; it takes the first text of each kind for the body
+    // and keeps the later ones as attachments.
+    QStringList guesses;
+    if (emlBytes) {
+        const gmime::Object<GMimeObject> entity = gmime::ParseEntity(*emlBytes);
+        guesses << gmime::EightBitHeaderReasons(entity.get())
+                << gmime::UnknownCharsetReasons(entity.get(), gmime::BodyTexts::FirstOfEachKind);
+    }
     QString importError;
     // The parts the import could not read and left out, one a line.
     QString unreadParts;
@@ -200,7 +205,7 @@ bool ItemFilling::EmlWay()
     for (const QString &part : unreadParts.split(u'\n', Qt::SkipEmptyParts))
         m_log.WriteItemLoss(QStringLiteral("Failed : %1 of the MIME message cannot be read; the item is saved without it")
                                 .arg(part));
-    for (const QString &reason : unknownCharsets)
+    for (const QString &reason : std::as_const(guesses))
         m_log.WriteItemLoss(reason);
     Guard("Inside_catch_3", [&] {
         SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,

@@ -11,5 +11,7 @@
 // the end of the text. A read error leaves the text empty.
 QString HtmlItemText(const LNItem &item);
 
-// The values of a text list joined with ";". Notes errors are raised.
-QString TextListText(const LNText &list);
+// The values of a text list joined with ";", each converted on its own
+// (ToCStringJoined); *cut, when given, tells whether a value lost a last
+// character its end did not complete.
+QString TextListText(const LNText &list, bool *cut = nullptr);

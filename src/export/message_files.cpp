@@ -65,23 +65,36 @@ QList<gmime::PartFile> MessageFilesBesideText(const QByteArray &message, QString
 
 QList<gmime::PartFile> FilesNotListed(QList<gmime::PartFile> files, const QString &listText, const QString &workFolder)
 {
-    for (const ListLine &line : LinesOf(listText)) {
-        const QString path = workFolder + line.stored;
-        const qint64 size = QFileInfo(path).size();
-        const auto alike = [&](const gmime::PartFile &file) {
-            return ShownAttachmentName(file.name) == line.shown && file.bytes.size() == size;
-        };
-        if (std::none_of(files.cbegin(), files.cend(), alike))
-            continue;
-        // Only the same bytes make the listed file the message's; a file that
-        // cannot be read here holds none of them.
-        const std::optional<QByteArray> bytes = ferry::readWorkFile(path);
-        if (!bytes)
-            continue;
-        const auto same = std::find_if(files.begin(), files.end(),
-                                       [&](const gmime::PartFile &file) { return alike(file) && file.bytes == *bytes; });
-        if (same != files.end())
+    const QList<ListLine> lines = LinesOf(listText);
+    QList<bool> taken(lines.size(), false);
+    // The same name first; then a name GMime cut at an encoded NUL, for a listed
+    // file that no whole name took (platform/mime/part_file.h).
+    for (const bool cut : {false, true}) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (taken[i])
+                continue;
+            const ListLine &line = lines[i];
+            const QString path = workFolder + line.stored;
+            const qint64 size = QFileInfo(path).size();
+            const auto alike = [&](const gmime::PartFile &file) {
+                const QString name = ShownAttachmentName(file.name);
+                return file.bytes.size() == size
+                    && (cut ? gmime::CutFileName(name, line.shown) : gmime::SameFileName(name, line.shown));
+            };
+            if (std::none_of(files.cbegin(), files.cend(), alike))
+                continue;
+            // Only the same bytes make the listed file the message's; a file that
+            // cannot be read here holds none of them.
+            const std::optional<QByteArray> bytes = ferry::readWorkFile(path);
+            if (!bytes)
+                continue;
+            const auto same = std::find_if(files.begin(), files.end(),
+                                           [&](const gmime::PartFile &file) { return alike(file) && file.bytes == *bytes; });
+            if (same == files.end())
+                continue;
             files.erase(same);
+            taken[i] = true;
+        }
     }
     return files;
 }

@@ -21,8 +21,9 @@
 QList<gmime::PartFile> MessageFilesBesideText(const QByteArray &message, QStringList *losses);
 
 // The files that the attachment list listText, whose files lie in workFolder
-// (ending in "/"), does not hold: a listed file of the same shown name and the
-// same bytes is that file, each listed file standing for one at most.
+// (ending in "/"), does not hold: a listed file of the same shown name
+// (gmime::SameFileName, or gmime::CutFileName) and the same bytes is that file,
+// each listed file standing for one at most. The listed file keeps its name.
 QList<gmime::PartFile> FilesNotListed(QList<gmime::PartFile> files, const QString &listText,
                                       const QString &workFolder);
 

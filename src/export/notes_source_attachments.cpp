@@ -4,6 +4,7 @@
 #include "export/attachment_detach.h"
 #include "export/attachment_names.h"
 #include "export/message_files.h"
+#include "notes/item_readers.h"
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
 
@@ -13,7 +14,7 @@ class DocumentAttachments : public IAttachmentSource {
 public:
     explicit DocumentAttachments(const LNAttachmentArray &attachments) : m_attachments(attachments) {}
     int AttachmentCount() const override { return m_attachments.GetCount(); }
-    QString AttachmentName(int index) const override { return ToCString(m_attachments[index].GetAttachmentName()); }
+    QString AttachmentName(int index) const override { return ReadAttachmentName(m_attachments[index]); }
     bool DetachTo(int index, const QString &path, QString *error) const override
     {
         try {

@@ -82,11 +82,9 @@ QString HtmlItemText(const LNItem &item)
     return text;
 }
 
-QString TextListText(const LNText &list)
+QString TextListText(const LNText &list, bool *cut)
 {
-    LNString joined;
-    list.GetText(&joined, LNString(";"));
-    return ToCString(joined);
+    return ToCStringJoined(list, QStringLiteral(";"), cut);
 }
 
 namespace {
@@ -215,12 +213,12 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
             try {
                 // A failed "Body" (returned or raised) falls back to "Comment".
                 LNSTATUS bodyStatus = LNERR_ITEM_NOT_FOUND;
-                const auto getList = [this, &document, &bodyStatus](const LNString &name, LNText *list) {
+                bool damaged = false;
+                const auto getList = [&document, &bodyStatus, &damaged](const LNString &name, LNText *list) {
                     try {
                         const LNSTATUS status = document.GetItem(name, list);
                         ThrowIfNotesError(status);
-                        if (status == LNWARN_ITEM_DAMAGED)
-                            m_itemLosses.append(QStringLiteral("The text body is damaged: it is saved as far as it is stored."));
+                        damaged = status == LNWARN_ITEM_DAMAGED;
                         return true;
                     } catch (const LNStatusError &error) {
                         if (bodyStatus == LNERR_ITEM_NOT_FOUND)
@@ -231,7 +229,10 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                 LNText list;
                 if (!getList(body, &list) && !getList(comment, &list))
                     throw LNStatusError(bodyStatus);
-                const QString listText = TextListText(list);
+                bool cut = false;
+                const QString listText = TextListText(list, &cut);
+                if (damaged || cut)
+                    m_itemLosses.append(QStringLiteral("The text body is damaged: it is saved as far as it is stored."));
                 if (text)
                     *text = listText;
                 if (!writeBodyFile(shared::kTextBodyFile, listText))

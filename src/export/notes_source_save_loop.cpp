@@ -44,7 +44,11 @@ int CNotesSource::SaveFolderItems(const QString &folderPath, const QString &refu
 int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QString &refusal)
 {
     LNViewFolder entry = m_viewFolders[index];
-    const QString name = ToCString(entry.GetName());
+    bool cut = false;
+    const QString name = ToCString(entry.GetName(), &cut);
+    // The folder goes by the letters of its name before the cut one, as listed.
+    if (cut)
+        WriteLossLog(QStringLiteral("Saving folder \"%1\": its name is damaged: it is saved as far as it is stored.").arg(name));
     try {
         try {
             m_nLastStatus = entry.Open();

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the item readers (item_readers.h) could not take over as stored from the
-// document in hand: a damaged text item, read only as far as it is stored, a
-// date and time whose local text names another instant when read back, and a
-// recipient of an internet list that no Notes name stands beside. While a
+// document in hand: a damaged text item or attachment name, read only as far as
+// it is stored (also a value cut inside its last character), a date and time
+// whose local text names another instant when read back, and a recipient of an
+// internet list that no Notes name stands beside. While a
 // collector lives, the readers of its thread note each such reason in it (once);
 // without one they note nothing. One date and time is one reason, however many
 // items hold it. The save loop keeps one per document and counts its reasons as

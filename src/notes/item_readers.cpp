@@ -18,17 +18,18 @@ bool HasItem(const LNDocument &document, const QString &itemName)
     return document.HasItem(ToLNString(itemName)) != 0;
 }
 
-// The item's values joined by ";", as read; errors of the read are raised.
+// The item's values joined by ";", each converted on its own; errors of the read
+// are raised. A value cut inside its last character is noted as the item's damage.
 QString ReadRawText(const QString &itemName, const LNDocument &document)
 {
     LNText text;
     const LNSTATUS status = document.GetItem(ToLNString(itemName), &text);
     ThrowIfNotesError(status);
-    if (status == LNWARN_ITEM_DAMAGED)
+    bool cut = false;
+    const QString joined = ToCStringJoined(text, kSeparator, &cut);
+    if (status == LNWARN_ITEM_DAMAGED || cut)
         ItemReadLosses::Note(QStringLiteral("The item \"%1\" is damaged: it is saved as far as it is stored.").arg(itemName));
-    LNString joined;
-    ThrowIfNotesError(text.GetText(&joined, ToLNString(kSeparator)));
-    return ToCString(joined);
+    return joined;
 }
 
 // The text of an internet item when one of its entries is neither empty nor the
@@ -208,6 +209,16 @@ QString AttachmentSummary::AddSize(qint64 size)
     return sizeText;
 }
 
+QString ReadAttachmentName(const LNAttachment &attachment)
+{
+    bool cut = false;
+    const QString name = ToCString(attachment.GetAttachmentName(), &cut);
+    if (cut)
+        ItemReadLosses::Note(
+            QStringLiteral("The name of the attachment \"%1\" is damaged: it is saved as far as it is stored.").arg(name));
+    return name;
+}
+
 QString ListAttachments(const LNDocument &document, QStringList *names, QStringList *sizes)
 {
     LNAttachmentArray attachments;
@@ -221,7 +232,7 @@ QString ListAttachments(const LNDocument &document, QStringList *names, QStringL
         summary.BeginEntry();
         try {
             const LNAttachment attachment = attachments[i];
-            const QString name = ToCString(attachment.GetAttachmentName());
+            const QString name = ReadAttachmentName(attachment);
             if (names)
                 names->append(name);
             summary.AddName(name);

@@ -42,6 +42,11 @@ QString ReadSentDateText(const LNDocument &document);
 // Nothing when the date cannot be read.
 void NoteCreationDateLoss(const LNDocument &document);
 
+// The attachment's name (LNAttachment::GetAttachmentName). A name cut inside its
+// last character is noted as damaged in the collector of this thread
+// (item_read_losses.h). Notes errors are raised.
+QString ReadAttachmentName(const LNAttachment &attachment);
+
 // The attachment summary of the document, "name1 Size :1234 , name2 Size :56 ";
 // "" without attachments. names and sizes, when given, receive each attachment's
 // name and size text.

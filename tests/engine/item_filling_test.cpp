@@ -150,6 +150,15 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
                                        "--b\r\nContent-Type: text/plain\r\n\r\nsee the message\r\n"
                                        "--b\r\nContent-Type: message/rfc822\r\n\r\n"
                                        + forwarded + "\r\n--b--\r\n";
+    // A message whose attachment's disposition names it so.
+    const auto named = [](const QByteArray &disposition) {
+        return "From: ann@x.org\r\nSubject: Files\r\nMIME-Version: 1.0\r\n"
+               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+               "--b\r\nContent-Type: text/plain\r\n\r\nsee the file\r\n"
+               "--b\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+            + disposition + "\r\n\r\nPDF\r\n--b--\r\n";
+    };
+    const QString nfd = QStringLiteral("U\u0308bersicht.txt");
     using File = std::pair<QString, QByteArray>;
     struct Case {
         const char *name;
@@ -175,6 +184,19 @@ TEST_F(ItemFilling, AMimeDocumentKeepsTheListedAttachmentsItsMessageLacks)
         {"an attached message with a zero inside", attachedMessage, {}, {{"Forwarded.eml", forwarded}}},
         {"an attached message with a zero inside, also in the table", attachedMessage, {{"Forwarded.eml", forwarded}},
          {{"Forwarded.eml", forwarded}}},
+        {"the name in other letter case", named("filename=\"Report.PDF\""), {{"report.pdf", "PDF"}}, {{"Report.PDF", "PDF"}}},
+        {"the name in another normalisation", named("filename=\"" + nfd.toUtf8() + "\""), {{"Übersicht.txt", "PDF"}},
+         {{nfd, "PDF"}}},
+        {"the name in another normalisation and case", named("filename=\"" + nfd.toUtf8() + "\""),
+         {{"übersicht.TXT", "PDF"}}, {{nfd, "PDF"}}},
+        {"the name cut at an encoded NUL", named("filename*=utf-8''ab%00cd.txt"), {{"abcd.txt", "PDF"}},
+         {{"abcd.txt", "PDF"}}},
+        {"the name cut at an encoded NUL, other bytes", named("filename*=utf-8''ab%00cd.txt"), {{"abcd.txt", "QDF"}},
+         {{"ab", "PDF"}, {"abcd.txt", "QDF"}}},
+        {"the whole name, and a name it begins", message, {{"p.pdf", "PDF"}, {"p.pdf.txt", "PDF"}},
+         {{"p.pdf", "PDF"}, {"p.pdf.txt", "PDF"}}},
+        {"a name that begins with the whole name, and the whole name", message, {{"p.pdf.txt", "PDF"}, {"p.pdf", "PDF"}},
+         {{"p.pdf", "PDF"}, {"p.pdf.txt", "PDF"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,6 +286,47 @@ TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252An
         for (const Attached &attachment : attachmentsOf(saved))
             attached.append({attachment.displayName, attachment.bytes});
         EXPECT_EQ(attached, c.attached);
+    }
+}
+
+// 8-bit header text names no charset: it is read as the body texts are, as UTF-8
+// when a header's text is valid UTF-8 and as Windows-1252 otherwise, never with
+// control characters where the typographic characters stand; each header that is
+// not UTF-8 is a loss that names it. The sender, the subject and the stored
+// headers take those letters.
+TEST_F(ItemFilling, EightBitHeaderTextIsReadAsUtf8OrWindows1252AndLogged)
+{
+    const QString line = QStringLiteral("The %1 header names no charset and is not UTF-8: it is read as Windows-1252.");
+    const QByteArray body = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHallo\r\n";
+    const struct {
+        const char *what;
+        QByteArray head;
+        QString sender, subject, storedSubject;
+        QStringList losses;
+    } cases[] = {
+        {"Windows-1252", "From: J\xfcrgen \x93Jay\x94 M\xfcller <j@x.org>\r\nSubject: Preis 100 \x80 f\xfcr Gr\xfc\xdf" "e\r\n",
+         QStringLiteral("Jürgen “Jay” Müller"), QStringLiteral("Preis 100 € für Grüße"),
+         QStringLiteral("Subject: Preis 100 € für Grüße"), {line.arg(QStringLiteral("From")), line.arg(QStringLiteral("Subject"))}},
+        {"UTF-8", "From: J\xc3\xbcrgen \xe2\x80\x9cJay\xe2\x80\x9d <j@x.org>\r\nSubject: Preis 100 \xe2\x82\xac\r\n",
+         QStringLiteral("Jürgen “Jay”"), QStringLiteral("Preis 100 €"), QStringLiteral("Subject: Preis 100 €"), {}},
+        {"one header of each", "From: J\xc3\xbcrgen <j@x.org>\r\nSubject: \x84Gr\xfc\xdf" "e\x93\r\nX-Note: caf\xe9\r\n",
+         QStringLiteral("Jürgen"), QStringLiteral("„Grüße“"), QStringLiteral("Subject: „Grüße“"),
+         {line.arg(QStringLiteral("Subject")), line.arg(QStringLiteral("X-Note"))}},
+        {"ASCII and encoded words", "From: =?utf-8?Q?J=C3=BCrgen?= <j@x.org>\r\nSubject: =?windows-1252?Q?=84Gr=FC=DFe=93?=\r\n",
+         QStringLiteral("Jürgen"), QStringLiteral("„Grüße“"), QStringLiteral("Subject: =?windows-1252?Q?=84Gr=FC=DFe=93?="), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRecord(fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"), QStringLiteral("ann@x.org"))
+                    << QString());
+        writeFile(QStringLiteral("EmlFile.Eml"), c.head + body);
+        handler.m_objLogManager.ClearItemLosses();
+        const DispatchRef saved = import();
+        EXPECT_EQ(saved.getProperty(item::SenderName).toString(), c.sender);
+        EXPECT_EQ(saved.getProperty(item::Subject).toString(), c.subject);
+        const QString stored = saved.getProperty(item::Fields, {kTransportHeaders}).toString();
+        EXPECT_TRUE(stored.contains(c.storedSubject)) << stored.toStdString();
+        EXPECT_EQ(handler.m_objLogManager.ItemLosses(), c.losses);
     }
 }
 

@@ -709,6 +709,12 @@ TEST(SaveLoop, InMode1TheFilesOfAMimeMessageArriveBesideItsAttachmentTable)
                     "filename=\"" + name + "\"\r\nContent-Transfer-Encoding: base64", bytes.toBase64());
     };
     const QByteArray text = part("Content-Type: text/plain; charset=utf-8", "The text.");
+    // "ab\0cd.txt", of which GMime reads "ab".
+    const auto cutAtNul = [&part](const QByteArray &bytes) {
+        return part("Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+                    "filename*=utf-8''ab%00cd.txt\r\nContent-Transfer-Encoding: base64",
+                    bytes.toBase64());
+    };
     const QByteArray first(300, '1'), second(300, '2');
     using Files = QList<QPair<QString, QByteArray>>;
     const struct {
@@ -726,6 +732,16 @@ TEST(SaveLoop, InMode1TheFilesOfAMimeMessageArriveBesideItsAttachmentTable)
          {{"minutes.txt", "version 2"}, {"data.bin", first}, {"data.bin", second}, {"minutes.txt", "version 1"}}},
         // The same bytes under another name are another file.
         {"renamed", text + file("new.txt", "same"), {{"old.txt", "same"}}, {{"old.txt", "same"}, {"new.txt", "same"}}},
+        // A name alike but for letter case or Unicode normalisation is the same
+        // name; so is one that GMime cut at an encoded NUL, and the listed file
+        // keeps its whole name.
+        {"another letter case", text + file("Report.PDF", "%PDF-1.4"), {{"report.pdf", "%PDF-1.4"}},
+         {{"report.pdf", "%PDF-1.4"}}},
+        {"another normalisation", text + file("U\xcc\x88" "bersicht.txt", "sums"), {{"\xc3\x9c" "bersicht.txt", "sums"}},
+         {{"Übersicht.txt", "sums"}}},
+        {"cut at an encoded NUL", text + cutAtNul("zero"), {{QByteArray("ab\0cd.txt", 9), "zero"}}, {{"abcd.txt", "zero"}}},
+        {"cut at an encoded NUL, other bytes", text + cutAtNul("zero"), {{QByteArray("ab\0cd.txt", 9), "one"}},
+         {{"abcd.txt", "one"}, {"ab", "zero"}}},
         {"parts the body holds or leaves out",
          part("Content-Type: multipart/alternative; boundary=\"a\"",
               "--a\r\nContent-Type: text/plain\r\n\r\nplain\r\n"
@@ -776,8 +792,9 @@ TEST(SaveLoop, InMode1TheFilesOfAMimeMessageArriveBesideItsAttachmentTable)
                 listed.append({line.section(u'\t', 1), message ? QByteArray("<message>") : bytes});
             }
             Files expected;
+            // A NUL of a stored name is dropped.
             for (const auto &[name, bytes] : cases[i].table)
-                expected.append({QString::fromUtf8(name), bytes});
+                expected.append({QString::fromUtf8(name).remove(QChar(u'\0')), bytes});
             EXPECT_EQ(listed, mode == 1 ? cases[i].mode1 : expected);
         }
         // The files lose nothing; the second text part is read as the body's in
@@ -785,9 +802,9 @@ TEST(SaveLoop, InMode1TheFilesOfAMimeMessageArriveBesideItsAttachmentTable)
         EXPECT_EQ(run.source.m_nItemsSavedWithLoss, mode == 1 ? 1 : 0);
         if (mode == 1)
             EXPECT_EQ(ProgramLogLines(),
-                      QStringList{QStringLiteral("Saving item 5 of folder \"($Inbox)\" %1: saved with a loss: The body text "
+                      QStringList{QStringLiteral("Saving item 9 of folder \"($Inbox)\" %1: saved with a loss: The body text "
                                                  "in the charset \"x-custom\", which is not known, is read as UTF-8.")
-                                      .arg(NoteIdText(ids[4]))});
+                                      .arg(NoteIdText(ids[8]))});
     }
 }
 

@@ -207,6 +207,59 @@ TEST_F(ItemReaders, ATextItemCutInsideACharacterKeepsItsValidLetters)
               QStringList{QStringLiteral("The item \"Subject\" is damaged: it is saved as far as it is stored.")});
 }
 
+// A text item is read value by value: a value in 8 bits is read through the
+// system code page (Windows-1252) and leaves the others their letters; a value
+// whose only fault is a last character its end does not complete (its stored
+// length whole) keeps the letters before it, and the item is noted as damaged. A
+// value of ASCII letters and one byte that begins a character is 8-bit text.
+TEST_F(ItemReaders, ATextItemIsReadValueByValue)
+{
+    const struct {
+        const char *what;
+        const char *item;
+        QList<QByteArray> values;
+        const char *expected;
+        bool damaged;
+    } cases[] = {
+        {"UTF-8 with one 8-bit value", "Categories", {"Gr\xc3\xbc\xc3\x9f" "e", "Caf\xe9", "\xe6\x97\xa5\xe6\x9c\xac"},
+         "Grüße;Café;日本", false},
+        {"an incomplete last character", "Subject", {"K8 Gr\xc3\xbc\xc3\x9f" "e Caf\xc3"}, "K8 Grüße Caf", true},
+        {"an incomplete last character of three bytes", "Categories", {"Gr\xc3\xbc\xc3\x9f" "e", "\xe6\x97\xa5\xe6\x9c"},
+         "Grüße;日", true},
+        {"an incomplete last character in a recipient", "SendTo", {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3", "CN=Ann Lee/O=Acme"},
+         "CN=Jürgen Mü;CN=Ann Lee/O=Acme", true},
+        {"an incomplete last character in the sender", "From", {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3"}, "CN=Jürgen Mü", true},
+        {"all 8-bit", "Categories", {"Gr\xfc\xdf" "e", "Caf\xe9", "\x93Jay\x94"}, "Grüße;Café;\u201cJay\u201d", false},
+        {"all valid", "Categories", {"Gr\xc3\xbc\xc3\x9f" "e", "\xe6\x97\xa5\xe6\x9c\xac"}, "Grüße;日本", false},
+        {"ASCII and a lead byte at the end", "Subject", {"Caf\xc3"}, "CafÃ", false},
+        {"a cut character that is not the last", "Subject", {"Gr\xc3\xbc\xc3 e"}, "GrÃ¼Ã e", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString item = QString::fromLatin1(c.item);
+        const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::textBytes(item, c.values)}));
+        ItemReadLosses losses;
+        EXPECT_EQ(ReadTextItem(item, doc), QString::fromUtf8(c.expected));
+        EXPECT_EQ(losses.Reasons(), c.damaged ? QStringList{QStringLiteral("The item \"%1\" is damaged: it is saved as far "
+                                                                           "as it is stored.").arg(item)}
+                                              : QStringList());
+    }
+}
+
+// An attachment name is read as a value of a text item is.
+TEST_F(ItemReaders, AnAttachmentNameCutInsideItsLastCharacterKeepsTheLettersBeforeIt)
+{
+    const LNDocument doc = OneDocument(Doc({TextItem("Subject", QStringLiteral("x"))},
+                                           {{QByteArray("Caf\xe9.txt"), QByteArray("a")},
+                                            {QByteArray("Gr\xc3\xbc\xc3\x9f" "e-\xe6\x97"), QByteArray("b")}}));
+    ItemReadLosses losses;
+    QStringList names;
+    ListAttachments(doc, &names, nullptr);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Café.txt"), QStringLiteral("Grüße-")}));
+    EXPECT_EQ(losses.Reasons(), QStringList{QStringLiteral("The name of the attachment \"Grüße-\" is damaged: it is saved "
+                                                           "as far as it is stored.")});
+}
+
 // A date and time goes on as the local text of its instant, which the engine reads
 // back as the later of the two instants that show that time where summer time
 // ends: a stored instant that is the earlier one is noted as a loss, with how much

@@ -12,7 +12,24 @@ QString Utf8(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+QString ComparedName(const QString &name)
+{
+    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
 } // namespace
+
+bool SameFileName(const QString &a, const QString &b)
+{
+    return ComparedName(a) == ComparedName(b);
+}
+
+bool CutFileName(const QString &partName, const QString &listedName)
+{
+    const QString part = ComparedName(partName);
+    const QString listed = ComparedName(listedName);
+    return !part.isEmpty() && part.size() < listed.size() && listed.startsWith(part);
+}
 
 QString PartFileName(GMimeObject *part)
 {

@@ -22,6 +22,16 @@ struct PartFile {
 // "attachment".
 QString PartFileName(GMimeObject *part);
 
+// Whether two names name the same file beside a message: they are alike but for
+// letter case and Unicode normalisation (compared in form C, case-folded).
+bool SameFileName(const QString &a, const QString &b);
+
+// Whether a part's name is the name of a file listed beside the message, cut
+// where GMime ends a name at an encoded NUL ("ab" for "ab%00cd.txt"): a shorter
+// name that the listed name begins with (compared as SameFileName compares). It
+// is that file only when no file of its whole name is.
+bool CutFileName(const QString &partName, const QString &listedName);
+
 // A leaf part: its name as a file and its body with the transfer encoding undone.
 // Nothing when its body cannot be read.
 std::optional<PartFile> LeafPartFile(GMimeObject *part);

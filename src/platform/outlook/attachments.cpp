@@ -23,10 +23,14 @@ public:
         using namespace dispid::attachment;
         MemberTable<AttachmentObject> t(QStringLiteral("RDOAttachment"));
         t.get(FileName, QStringLiteral("FileName"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().fileName); })
+            .put(FileName, QStringLiteral("FileName"),
+                 [](AttachmentObject &self, const Args &, const Variant &v) { self.edit().fileName = v.toString(); })
             .get(DisplayName, QStringLiteral("DisplayName"), [](AttachmentObject &self, const Args &) {
                 const ItemAttachment &a = self.attachment();
                 return Variant(a.displayName.isEmpty() ? a.fileName : a.displayName);
             })
+            .put(DisplayName, QStringLiteral("DisplayName"),
+                 [](AttachmentObject &self, const Args &, const Variant &v) { self.edit().displayName = v.toString(); })
             .get(Position, QStringLiteral("Position"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().position); })
             .get(Type, QStringLiteral("Type"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().method); })
             .get(ContentID, QStringLiteral("ContentID"), [](AttachmentObject &self, const Args &) { return Variant(self.attachment().contentId); })
@@ -54,6 +58,11 @@ private:
         if (m_index >= list.size())
             throw DispatchException(scode::NotFound, QStringLiteral("The attachment was removed from the item"));
         return list[m_index];
+    }
+    ItemAttachment &edit()
+    {
+        attachment();
+        return m_item->edit().attachments[m_index];
     }
 
     std::shared_ptr<ItemObject> m_item;

@@ -260,8 +260,8 @@ constexpr DispId Add = 101;     // method: source path, type (1 by value), posit
 namespace attachment {
 constexpr DispId Save = 6;           // method
 constexpr DispId SaveAsFile = 0xB;   // method: file path
-constexpr DispId FileName = 0x67;    // get
-constexpr DispId DisplayName = 0x68; // ours: get
+constexpr DispId FileName = 0x67;    // get, put
+constexpr DispId DisplayName = 0x68; // ours: get, put
 constexpr DispId Position = 0x69;    // ours: get
 constexpr DispId Type = 0x6A;        // ours: get
 constexpr DispId ContentID = 0x6B;   // ours: get

@@ -5,13 +5,13 @@
 
 #include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
+#include "platform/mime/header_text.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
 #include "platform/outlook/mime_parts.h"
 #include "platform/pst/tags.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -29,16 +29,6 @@ constexpr gint64 kFirstFileTimeUnix = -11644473600LL; // 1 January 1601
 namespace tag = pst::tag;
 
 QString utf8(const char *s) { return s ? QString::fromUtf8(s) : QString(); }
-
-// Raw header text: UTF-8, or Latin-1 when it is not valid UTF-8.
-QString headerText(const char *s)
-{
-    if (!s)
-        return QString();
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder(QByteArrayView(s));
-    return decoder.hasError() ? QString::fromLatin1(s) : text;
-}
 
 struct Gfree {
     char *p;
@@ -91,8 +81,8 @@ QStringList importFile(ItemObject &item, const QString &path)
     const gmime::Object<GMimeStream> whole(g_mime_stream_fs_new(fd));
     const gmime::Object<GMimeStream> stream(g_mime_stream_substream(whole.get(), 0, gint64(file.size())));
     const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
-    // Header text in 8 bits that is not UTF-8 is read as Latin-1, the one byte
-    // per character of the header files the wizard writes.
+    // 8-bit header text of the parts that is not UTF-8 is read as Latin-1, one
+    // byte per character.
     const std::unique_ptr<GMimeParserOptions, void (*)(GMimeParserOptions *)> options(g_mime_parser_options_new(),
                                                                                        g_mime_parser_options_free);
     const char *fallback[] = {"UTF-8", "ISO-8859-1", nullptr};
@@ -100,6 +90,9 @@ QStringList importFile(ItemObject &item, const QString &path)
     const gmime::Object<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), options.get()));
     if (!message)
         throw DispatchException(scode::CorruptData, QStringLiteral("\"%1\" is not an RFC 822 message").arg(path));
+    // The message's own header text as its body texts are read: UTF-8 when it is
+    // valid UTF-8, else Windows-1252. Every header is valid UTF-8 from here on.
+    gmime::ReadEightBitHeadersAsWindows1252(GMIME_OBJECT(message.get()));
 
     ItemData &d = item.edit();
     ItemData fresh = d;
@@ -133,7 +126,7 @@ QStringList importFile(ItemObject &item, const QString &path)
         fresh.set(tag::MessageDeliveryTime, pst::PropValue::time(t));
     }
     Gfree headers{g_mime_object_get_headers(GMIME_OBJECT(message.get()), nullptr)};
-    fresh.set(kTransportHeaders, pst::PropValue::string(headerText(headers.p).toStdU16String()));
+    fresh.set(kTransportHeaders, pst::PropValue::string(utf8(headers.p).toStdU16String()));
     if (const char *id = g_mime_message_get_message_id(message.get()))
         fresh.set(kInternetMessageId, pst::PropValue::string((QLatin1Char('<') + utf8(id) + QLatin1Char('>')).toStdU16String()));
     const LeftOutParts leftOut = takeMessageParts(message.get(), fresh);

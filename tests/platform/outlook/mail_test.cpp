@@ -169,20 +169,56 @@ TEST_F(OutlookMail, ImportsAnRfc822FileWithItsHeadersBodiesAndParts)
     EXPECT_TRUE(pff.contains("Subject:\t\t\t\tGr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln")) << pff.left(3000).toStdString();
 }
 
-TEST_F(OutlookMail, ImportsRawEightBitHeadersAsUtf8OrElseLatin1)
+// Raw 8-bit header text names no charset: each header is read as UTF-8 when it
+// is valid UTF-8, else as Windows-1252, whose typographic characters are letters
+// and not control characters; the names, the subject and the stored headers
+// alike. An encoded word keeps its own charset beside the 8-bit text.
+TEST_F(OutlookMail, ImportsRawEightBitHeadersAsUtf8OrElseWindows1252)
 {
-    // Header text written as UTF-8, and header text of one byte per character.
-    const std::pair<QByteArray, QString> cases[] = {
-        {QByteArray("From: J\xC3\xBCrgen <j@x.de>\r\nSubject: Gr\xC3\xBC\xC3\x9F" "e\r\n\r\n"), QStringLiteral("Jürgen")},
-        {QByteArray("From: J\xFCrgen <j@x.de>\r\nSubject: Gr\xFC\xDF" "e\r\n\r\n"), QStringLiteral("Jürgen")},
+    const struct {
+        const char *what;
+        QByteArray header;
+        QString name, subject, storedFrom;
+    } cases[] = {
+        {"UTF-8", QByteArray("From: J\xC3\xBCrgen <j@x.de>\r\nSubject: Gr\xC3\xBC\xC3\x9F" "e\r\n\r\n"), QStringLiteral("Jürgen"),
+         QStringLiteral("Grüße"), QStringLiteral("From: Jürgen <j@x.de>")},
+        {"one byte per character", QByteArray("From: J\xFCrgen <j@x.de>\r\nSubject: Gr\xFC\xDF" "e\r\n\r\n"),
+         QStringLiteral("Jürgen"), QStringLiteral("Grüße"), QStringLiteral("From: Jürgen <j@x.de>")},
+        {"Windows-1252",
+         QByteArray("From: \"J\xFCrgen \x93Jay\x94 M\xFCller\" <j@x.de>\r\nSubject: Preis 100 \x80 =?utf-8?Q?f=C3=BCr?=\r\n\r\n"),
+         QStringLiteral("Jürgen “Jay” Müller"), QStringLiteral("Preis 100 € für"),
+         QStringLiteral("From: \"Jürgen “Jay” Müller\" <j@x.de>")},
+        {"each header on its own",
+         QByteArray("From: J\xC3\xBCrgen \xE2\x80\x9CJay\xE2\x80\x9D <j@x.de>\r\nSubject: \x84Gr\xFC\xDF" "e\x93\r\n\r\n"),
+         QStringLiteral("Jürgen “Jay”"), QStringLiteral("„Grüße“"), QStringLiteral("From: Jürgen “Jay” <j@x.de>")},
     };
-    for (const auto &[header, name] : cases) {
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         DispatchRef item = newItem();
-        item.invokeMethod(dispid::item::Import, {write(QStringLiteral("header.eml"), header), 1024});
-        EXPECT_EQ(item.getProperty(dispid::item::SenderName).toString(), name);
-        EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), QStringLiteral("Grüße"));
-        EXPECT_TRUE(item.getProperty(dispid::item::Fields, {0x007D001F}).toString().contains(QStringLiteral("From: Jürgen <j@x.de>")));
+        item.invokeMethod(dispid::item::Import, {write(QStringLiteral("header.eml"), c.header), 1024});
+        EXPECT_EQ(item.getProperty(dispid::item::SenderName).toString(), c.name);
+        EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), c.subject);
+        const QString stored = item.getProperty(dispid::item::Fields, {0x007D001F}).toString();
+        EXPECT_TRUE(stored.contains(c.storedFrom)) << stored.toStdString();
     }
+}
+
+// The content headers of a message of one part belong to its head: an 8-bit
+// file name there is read by the same rule as the other headers.
+TEST_F(OutlookMail, AnEightBitFileNameInTheHeadOfAOnePartMessageIsReadAsWindows1252)
+{
+    DispatchRef item = newItem();
+    item.invokeMethod(dispid::item::Import,
+                      {write(QStringLiteral("one-part.eml"),
+                             QByteArray("From: a@x.de\r\nSubject: File\r\nMIME-Version: 1.0\r\n"
+                                        "Content-Type: application/octet-stream\r\n"
+                                        "Content-Disposition: attachment; filename=\"Caf\xe9 \x93" "1\x94.txt\"\r\n\r\nbytes\r\n")),
+                       1024});
+    const DispatchRef attachments = item.getProperty(dispid::item::Attachments).toDispatch();
+    ASSERT_EQ(attachments.getProperty(dispid::attachments::Count).toInt32(), 1);
+    EXPECT_EQ(attachments.getProperty(dispid::attachments::Item, {1}).toDispatch().getProperty(dispid::attachment::FileName).toString(),
+              QStringLiteral("Café “1”.txt"));
+    EXPECT_TRUE(item.getProperty(dispid::item::Fields, {0x007D001F}).toString().contains(QStringLiteral("filename=\"Café “1”.txt\"")));
 }
 
 TEST_F(OutlookMail, ASymbolicLinkInPlaceOfTheMessageFileIsNotFollowed)

@@ -1,0 +1,160 @@
+// A text item is read value by value on its way from the Notes document into the
+// PST file: a value in 8 bits is read as Windows-1252 and leaves the other
+// values their letters, and a value cut inside its last character (its stored
+// length whole) keeps the letters before it, its item saved with a loss that
+// says so. The subject, the categories, the sender, the recipients, an
+// attachment's name and a folder's name take the same way, as pffexport and
+// readpst read the file back.
+#include "engine_driver.h"
+#include "engine_test_support.h"
+#include "pst_job_frame.h"
+#include "pst_readback.h"
+
+#include "platform/folders/user_folders.h"
+#include "platform/msgbox/scripted_message_box.h"
+#include "platform/notes/database_builder.h"
+#include "platform/outlook/profile_store.h"
+#include "test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+using notesrt::ItemSpec;
+
+namespace {
+
+const QByteArray kGruesse = "Gr\xc3\xbc\xc3\x9f" "e";
+const QByteArray kNihon = "\xe6\x97\xa5\xe6\x9c\xac";
+
+// The session logs of the log folder.
+QSet<QString> sessionLogs()
+{
+    const QStringList names = QDir(ferry::logFolder().path).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    return QSet<QString>(names.cbegin(), names.cend()) - QSet<QString>{QStringLiteral("LogGenerator.txt")};
+}
+
+// The lines of a session log (UTF-16LE, CR LF).
+QStringList sessionLogLines(const QString &name)
+{
+    QFile file(ferry::logFolder().path + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray bytes = file.readAll();
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
+        .split(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+TEST(TextItemValues, EveryValueKeepsItsLettersThroughToThePstFile)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    // Journal entries whose categories are the values of the case.
+    const struct {
+        const char *what;
+        QList<QByteArray> values;
+        QStringList arrived;
+        bool cut;
+    } cases[] = {
+        {"UTF-8 with one 8-bit value", {kGruesse, "Caf\xe9", kNihon}, {"Grüße", "Café", "日本"}, false},
+        {"an incomplete last character", {kGruesse, kNihon.chopped(1)}, {"Grüße", "日"}, true},
+        {"all 8-bit", {"Gr\xfc\xdf" "e", "Caf\xe9", "\x93Jay\x94"}, {"Grüße", "Café", "“Jay”"}, false},
+        {"all valid", {kGruesse, kNihon}, {"Grüße", "日本"}, false},
+    };
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/text-values.nsf");
+    const QByteArray folderName = kGruesse + " " + kNihon.chopped(1);
+    {
+        const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0), 0);
+        notesrt::DatabaseBuilder builder(dbPath);
+        notesrt::DocumentSpec mail;
+        mail.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
+                      ItemSpec::textBytes(QStringLiteral("Subject"), {"K8 " + kGruesse + " Caf\xc3"}),
+                      ItemSpec::textBytes(QStringLiteral("From"), {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3"}),
+                      ItemSpec::textBytes(QStringLiteral("SendTo"), {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3", "CN=Ann Lee/O=Acme"}),
+                      ItemSpec::datetimes(QStringLiteral("PostedDate"), {when})};
+        mail.attachments = {{"Caf\xe9.txt", "8 bits"}, {kGruesse + "-" + kNihon.chopped(2), "cut"}};
+        mail.created = when;
+        const NOTEID mailId = builder.addDocument(mail);
+        QList<notesrt::EntrySpec> journal;
+        for (const auto &c : cases) {
+            notesrt::DocumentSpec entry;
+            entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
+                           ItemSpec::text(QStringLiteral("Subject"), QString::fromLatin1(c.what)),
+                           ItemSpec::textBytes(QStringLiteral("Categories"), c.values),
+                           ItemSpec::datetimes(QStringLiteral("DiaryDate"), {when}),
+                           ItemSpec::datetimes(QStringLiteral("TimeCreated"), {when})};
+            entry.created = when;
+            journal << notesrt::EntrySpec::document(builder.addDocument(entry));
+        }
+        builder.addViewFolderBytes(folderName, true, {notesrt::EntrySpec::document(mailId)});
+        builder.addViewFolder(QStringLiteral("($Journal)"), true, journal);
+        builder.finish();
+    }
+    const QString work = freshFolder(QStringLiteral("text-values"));
+    QFile::remove(outlook::ProfileStore::filePath());
+    const QSet<QString> logsBefore = sessionLogs();
+    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    ferry::MessageBoxService::setInstance(boxes);
+    {
+        FrameProbe frame;
+        ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("VALUES"), 3));
+        frame.SetSaveMails(1);
+        ASSERT_EQ(frame.CreatePstTarget(), 1);
+        QStringList listed;
+        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
+        // The folder goes by the letters before its cut one.
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("Grüße 日\\"), QStringLiteral("($Journal)\\")}));
+        for (const QString &folder : std::as_const(listed))
+            EXPECT_EQ(frame.SaveFolder(folder), 1) << folder.toStdString();
+        EXPECT_EQ(frame.notes().m_nItemsSaved, 5);
+        EXPECT_EQ(frame.notes().m_nItemsSavedWithLoss, 2);
+        frame.DeleteTargetSession();
+        frame.notes().CloseNotes();
+    }
+    ferry::MessageBoxService::setInstance(nullptr);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+
+    const QString pst = work + QStringLiteral("/VALUES.pst");
+    const QList<ExportedItem> items = exportItems(pst, work);
+    const ExportedItem *mail = itemWithSubject(items, QStringLiteral("K8 Grüße Caf"));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->folder, QStringLiteral("Grüße 日"));
+    EXPECT_EQ(mail->field(QStringLiteral("Sender name")), QStringLiteral("Jürgen Mü"));
+    const QStringList recipients = recipientsOf(*mail);
+    ASSERT_EQ(recipients.size(), 2);
+    EXPECT_TRUE(recipients.at(0).contains(QStringLiteral("Jürgen Mü <"))) << recipients.at(0).toStdString();
+    EXPECT_TRUE(recipients.at(1).startsWith(QStringLiteral("Ann Lee <"))) << recipients.at(1).toStdString();
+    EXPECT_EQ(mail->attachments.keys(), (QStringList{"Café.txt", "Grüße-日"}));
+    EXPECT_EQ(mail->attachments.values(), (QList<QByteArray>{"8 bits", "cut"}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportedItem *entry = itemWithSubject(items, QString::fromLatin1(c.what));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->values.namedTexts(QStringLiteral("Keywords")), c.arrived);
+    }
+
+    const ReadpstOutput readback = readpst(pst, work);
+    const QByteArray mbox = readback.filesEndingIn(QStringLiteral("Grüße 日/mbox"));
+    EXPECT_TRUE(mbox.contains("Jürgen Mü")) << mbox.toStdString();
+    EXPECT_FALSE(mbox.contains("\xc3\x83")) << mbox.toStdString(); // no "Ã" of a misread letter
+
+    const QSet<QString> newLogs = sessionLogs() - logsBefore;
+    ASSERT_EQ(newLogs.size(), 1);
+    const QStringList lines = sessionLogLines(*newLogs.cbegin());
+    const auto logged = [&lines](const QString &text) { return lines.filter(text).size(); };
+    EXPECT_EQ(logged(QStringLiteral("Saving folder \"Grüße 日\": its name is damaged: it is saved as far as it is stored.")), 1);
+    for (const char *item : {"Subject", "From", "SendTo"})
+        EXPECT_EQ(logged(QStringLiteral("saved with a loss: The item \"%1\" is damaged: it is saved as far as it is stored.")
+                             .arg(QLatin1String(item))),
+                  1)
+            << item;
+    EXPECT_EQ(logged(QStringLiteral("saved with a loss: The name of the attachment \"Grüße-日\" is damaged: it is saved as "
+                                    "far as it is stored.")),
+              1);
+    EXPECT_EQ(logged(QStringLiteral("saved with a loss: The item \"Categories\" is damaged: it is saved as far as it is stored.")), 1);
+    EXPECT_TRUE(profiles().isEmpty());
+}
