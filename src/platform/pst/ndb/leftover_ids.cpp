@@ -220,8 +220,7 @@ LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBi
     // the rest of the open: parts of it, split where a run of it ends (a
     // referenced unit), are read at once, each by a thread of its own, as
     // many as the processors this process may run on.
-    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const uint64_t parts = std::clamp<uint64_t>(scanned / kBytesPerPart, 1, std::min(kMaxParts, cores));
+    const uint64_t parts = std::clamp<uint64_t>(scanned / kBytesPerPart, 1, std::min(kMaxParts, usableProcessors()));
     std::vector<uint64_t> bounds{kFirstAMapOffset};
     for (uint64_t k = 1; k < parts; ++k) {
         const uint64_t at = used.nextMarked(kFirstAMapOffset + (eof - kFirstAMapOffset) / parts * k / 64 * 64);
@@ -229,19 +228,30 @@ LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBi
             bounds.push_back(at);
     }
     bounds.push_back(kNone);
+    const auto part = [&](size_t k) { return scanPart(file, used, end, bounds[k], bounds[k + 1], scan); };
     file.flush(); // the threads only read
     std::vector<std::future<LeftoverIds>> others;
-    for (size_t k = 1; k + 1 < bounds.size(); ++k)
-        others.push_back(std::async(std::launch::async, scanPart, std::ref(file), std::cref(used), end, bounds[k],
-                                    bounds[k + 1], scan));
-    LeftoverIds found = scanPart(file, used, end, bounds[0], bounds[1], scan);
-    for (std::future<LeftoverIds>& other : others) {
-        const LeftoverIds part = other.get();
-        found.nextBid = std::max(found.nextBid, part.nextBid);
-        found.nextPageBid = std::max(found.nextPageBid, part.nextPageBid);
-        found.farBlocks += part.farBlocks;
-        found.farPages += part.farPages;
+    std::vector<size_t> here{0}; // the parts this thread reads
+    for (size_t k = 1; k + 1 < bounds.size(); ++k) {
+        try {
+            others.push_back(std::async(std::launch::async, part, k));
+        } catch (const std::system_error&) {
+            // No thread can be started (a limit on the processes of the user
+            // or of a control group): this thread reads the part too.
+            here.push_back(k);
+        }
     }
+    LeftoverIds found;
+    const auto add = [&found](const LeftoverIds& p) {
+        found.nextBid = std::max(found.nextBid, p.nextBid);
+        found.nextPageBid = std::max(found.nextPageBid, p.nextPageBid);
+        found.farBlocks += p.farBlocks;
+        found.farPages += p.farPages;
+    };
+    for (size_t k : here)
+        add(part(k));
+    for (std::future<LeftoverIds>& other : others)
+        add(other.get());
     return found;
 }
 
