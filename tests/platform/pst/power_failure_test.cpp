@@ -14,9 +14,12 @@
 // The same goes for the images of a writer that takes over a file whose last
 // writer was killed in the middle of a save, or lost a save to a power failure,
 // and of the writer after it: the blocks and pages a lost save left on the disk
-// never show in place of what a later writer saved. Every image is written as
-// a copy that leaves out pages of zeros would be (holes, as pages a power
-// failure kept from the disk are): a block may span data and holes.
+// never show in place of what a later writer saved, also when the file held a
+// leftover with the last id within the reach of the scan, and a commit slot
+// that reached the disk without its data is passed over and said to be.
+// Every image is written as a copy that leaves out pages of zeros would be
+// (holes, as pages a power failure kept from the disk are): a block may span
+// data and holes.
 #include "crash_test_support.h"
 #include "crash_writer_mail.h"
 
