@@ -12,7 +12,9 @@
 //       then closes it;
 //   pst_crash_writer fill PATH            saves messages until a save fails,
 //       printing the number of each saved one, then closes the store and
-//       prints "closed" or why close failed.
+//       prints "closed" or why close failed;
+//   pst_crash_writer thread               exits 0 when it can start a thread,
+//       3 when none can be started (a limit on the user's processes binds).
 #include "crash_writer_mail.h"
 
 #include "platform/pst/store.h"
@@ -24,6 +26,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -104,10 +108,23 @@ int fill(const std::string& path)
     return 0;
 }
 
+int thread()
+{
+    try {
+        std::thread([] {}).join();
+        return 0;
+    } catch (const std::system_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 3;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::string(argv[1]) == "thread")
+        return thread();
     if (argc < 3)
         return 2;
     const std::string mode = argv[1];

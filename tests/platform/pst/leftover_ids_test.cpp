@@ -2,21 +2,37 @@
 // in the space the adopted B-trees do not reference: found across holes (a
 // page of zeros that never reached the disk, or that a copy left out, reads as
 // zeros), and taken only when their ids lie where the writers since the
-// adopted header could have put them.
+// adopted header could have put them; read in parts on threads of their own,
+// or on the opening thread where no thread can be started.
 #include "platform/pst/bytes.h"
 #include "platform/pst/ndb/allocation_map.h"
 #include "platform/pst/ndb/crc.h"
 #include "platform/pst/ndb/file_io.h"
 #include "platform/pst/ndb/format.h"
+#include "platform/pst/ndb/header.h"
 #include "platform/pst/ndb/leftover_ids.h"
+#include "platform/pst/store.h"
 
+#include "crash_test_support.h"
+#include "pst_file_surgery.h"
 #include "pst_test_support.h"
+#include "test_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <set>
+#include <utility>
 
 using namespace pst;
 
@@ -186,4 +202,61 @@ TEST(PstLeftoverIds, TheScanOfALargeFileInPartsMissesNothing)
     EXPECT_EQ(found.nextPageBid, 0x2401u);
     EXPECT_EQ(found.farBlocks, 1u);
     EXPECT_EQ(found.farPages, 0u);
+}
+
+TEST(PstLeftoverIds, AWritableOpenWhereNoThreadCanStartScansOnTheOpeningThread)
+{
+    // A file whose last writer did not close it, 64 MiB of allocation
+    // regions that hold nothing but their maps (holes): a scan of several
+    // parts. A writer takes it over where the user may run no more processes
+    // or threads.
+    cpu_set_t cpus;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    if (CPU_COUNT(&cpus) < 2)
+        GTEST_SKIP() << "one processor: the scan reads its space in one part, on the opening thread";
+    if (!psttest::haveTool("prlimit"))
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    const std::string path = psttest::tempPath("no-threads.pst");
+    {
+        Store store = Store::create(path);
+        Folder folder = store.ipmSubtree().findOrCreatePath({crashtest::folderOf(1)});
+        crashtest::mail(folder, 1).save();
+        store.close();
+    }
+    {
+        std::unique_ptr<NodeDatabase> db = NodeDatabase::open(path, true, Durability::Off);
+        db->extendTo(uint64_t(64) << 20);
+        db->commit();
+        db->close();
+    }
+    psttest::patchHeader(path, [](Header& h) { h.amapValid = 0; });
+
+    // The limit on processes binds every user but root: root's writer runs
+    // as another user, who may write the file.
+    QStringList limited = {"prlimit", "--nproc=1", "--"};
+    if (::geteuid() == 0) {
+        if (!psttest::haveTool("setpriv"))
+            GTEST_SKIP() << "a limit on processes does not bind root, and setpriv (util-linux) is not installed";
+        limited = QStringList{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"} + limited;
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        const QString sandbox = ferrytest::sandboxFolder();
+        ASSERT_FALSE(sandbox.isEmpty());
+        for (QString dir = QFileInfo(QString::fromStdString(path)).absolutePath(); dir.startsWith(sandbox);
+             dir = QFileInfo(dir).absolutePath())
+            ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0711), 0) << dir.toStdString();
+    }
+    const auto runLimited = [&](const QStringList& args) {
+        QProcess p;
+        p.start(limited.front(), limited.mid(1) + QStringList{PST_CRASH_WRITER} + args);
+        EXPECT_TRUE(p.waitForFinished(120000)) << "the writer did not finish";
+        return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError()};
+    };
+    const auto [probe, probeErrors] = runLimited({"thread"});
+    if (probe == 0)
+        GTEST_SKIP() << "the limit on processes does not bind the writer's user here (it may lift it)";
+    ASSERT_EQ(probe, 3) << probeErrors.toStdString();
+
+    const auto [exitCode, errors] = runLimited({"append", QString::fromStdString(path), "28", "1", "0"});
+    EXPECT_EQ(exitCode, 0) << errors.toStdString();
+    EXPECT_EQ(crashtest::messagesIn(path), (std::set<int>{1, 28}));
 }

@@ -14,9 +14,12 @@
 // The same goes for the images of a writer that takes over a file whose last
 // writer was killed in the middle of a save, or lost a save to a power failure,
 // and of the writer after it: the blocks and pages a lost save left on the disk
-// never show in place of what a later writer saved. Every image is written as
-// a copy that leaves out pages of zeros would be (holes, as pages a power
-// failure kept from the disk are): a block may span data and holes.
+// never show in place of what a later writer saved, also when the file held a
+// leftover with the last id within the reach of the scan, and a commit slot
+// that reached the disk without its data is passed over and said to be.
+// Every image is written as a copy that leaves out pages of zeros would be
+// (holes, as pages a power failure kept from the disk are): a block may span
+// data and holes.
 #include "crash_test_support.h"
 #include "crash_writer_mail.h"
 
@@ -25,6 +28,7 @@
 #include "platform/pst/ndb/file_io.h"
 #include "platform/pst/ndb/format.h"
 #include "platform/pst/ndb/header.h"
+#include "platform/pst/ndb/leftover_ids.h"
 #include "platform/pst/store.h"
 
 #include "pst_file_surgery.h"
@@ -398,6 +402,120 @@ std::set<int> writeBase(const std::string& path, int count)
     return crashtest::messagesIn(path);
 }
 
+// The bytes that end the first data block of message 28's attachment (9 KB,
+// zeros but for the last 16 bytes of its first data block).
+Bytes lostSaveMarker(int variant)
+{
+    const Bytes a = crashtest::attachmentOf(28, variant);
+    return Bytes(a.begin() + long(crashtest::kZeroRun), a.begin() + long(kMaxBlockData));
+}
+
+// A save a session made on a file and lost: the file as the session left it
+// killed after the save's blocks, pages and maps were written, before its
+// commit slot; as a power failure left it when only the attachment's first
+// block had reached the disk, its page of zeros a hole; where that block lies.
+struct LostSave {
+    Bytes killed;
+    Bytes firstBlockOnly;
+    uint64_t block = 0;
+};
+
+// A session opens the file at `path` (holding `before`) and saves message 28,
+// of two data trees (a 15 KB body, the attachment above).
+LostSave loseASave(const std::string& path, const std::set<int>& before, const QString& name)
+{
+    const Bytes disk = fileBytes(path);
+    QByteArray journal;
+    const std::vector<Event> events =
+        journalOf({"append", QString::fromStdString(path), "28", "1", "0"}, path, psttest::tempPath(name + ".journal"), "1", journal);
+    std::vector<Interval> intervals = intervalsOf(events, disk, before);
+    const auto save = std::find_if(intervals.begin(), intervals.end(),
+                                   [&](const Interval& i) { return offsetOf(i.pending, lostSaveMarker(0)) != kNowhere; });
+    LostSave lost;
+    if (save == intervals.end()) {
+        ADD_FAILURE() << "the session did not write the attachment";
+        return lost;
+    }
+    lost.block = offsetOf(save->pending, lostSaveMarker(0)) - crashtest::kZeroRun;
+    lost.killed = save->disk;
+    lost.firstBlockOnly = save->disk;
+    bool dataWritten = false;
+    for (const Event& e : save->pending) {
+        if (isHeaderArea(e) && dataWritten)
+            break;
+        dataWritten = dataWritten || (e.kind == 'W' && !isHeaderArea(e));
+        applyWrite(lost.killed, e);
+        applyPart(lost.firstBlockOnly, e, lost.block, lost.block + kMaxBlockSize, true);
+    }
+    EXPECT_TRUE(dataWritten);
+    return lost;
+}
+
+// The next session takes the image of a lost save over and saves the same
+// message and eleven more, each of the same subject and sizes with other
+// bytes, flushing every few commits. Whatever part of its writes reached the
+// disk, the commit that opening adopts shows each message with the bytes this
+// session saved. Also when all of it but its own first block of the
+// attachment did, where the lost save had put one of the same size: returns
+// whether the session put it there. When the slot of its first commit
+// reached the disk and none of that commit's data did, the file opens as the
+// session's open left it and says that it passed over a later commit (the
+// engine's session log names the loss).
+bool checkRecovery(const Bytes& image, const std::set<int>& before, uint64_t block, const QString& name)
+{
+    const std::string recovery = psttest::tempPath(name + ".pst");
+    writeImage(recovery, image);
+    QByteArray journal;
+    const std::vector<Event> events = journalOf({"append", QString::fromStdString(recovery), "28", "12", "1"}, recovery,
+                                                psttest::tempPath(name + ".journal"), "170", journal);
+    crashtest::Variants recovered;
+    for (int m = 28; m < 40; ++m)
+        recovered[m] = 1;
+
+    ImageChecker checker(psttest::tempPath(name + "-image.pst"), recovered);
+    const JournalRun run = checkJournalImages(events, image, before, false, checker);
+    bool sameBlock = false;
+    for (const Interval& i : intervalsOf(events, image, before)) {
+        if (offsetOf(i.pending, lostSaveMarker(1)) != block + crashtest::kZeroRun)
+            continue;
+        sameBlock = true;
+        Bytes withoutIt = i.disk;
+        for (const Event& e : i.pending)
+            applyPart(withoutIt, e, block, block + kMaxBlockSize, false);
+        checker.check(withoutIt, i.flushed, "every write of the recovery but its attachment's first block");
+    }
+    // The open writes its maps, its header to a slot and then to the file
+    // header; the writes after it are the first save's.
+    const std::vector<Interval> intervals = intervalsOf(events, image, before);
+    const auto writes = [](const Interval& i, const auto& test) { return std::any_of(i.pending.begin(), i.pending.end(), test); };
+    const auto opened = std::find_if(intervals.begin(), intervals.end(), [&](const Interval& i) {
+        return writes(i, [](const Event& e) { return e.kind == 'W' && e.a == 0; });
+    });
+    const auto firstSave = std::find_if(opened == intervals.end() ? opened : opened + 1, intervals.end(), [&](const Interval& i) {
+        return writes(i, [](const Event& e) { return e.kind == 'W' && !isHeaderArea(e); });
+    });
+    if (firstSave == intervals.end()) {
+        ADD_FAILURE() << "the session saved nothing";
+    } else {
+        Bytes slotAlone = firstSave->disk;
+        const auto slot = std::find_if(firstSave->pending.begin(), firstSave->pending.end(), isHeaderArea);
+        if (slot != firstSave->pending.end())
+            applyWrite(slotAlone, *slot);
+        const std::string path = psttest::tempPath(name + "-slot-alone.pst");
+        writeImage(path, slotAlone);
+        EXPECT_EQ(crashtest::messagesIn(path, recovered), before) << "the first commit's slot alone";
+        EXPECT_TRUE(Store::open(path, false).passedOverCommits()) << "the first commit's slot alone";
+    }
+
+    std::set<int> all = before;
+    for (const auto& [m, variant] : recovered)
+        all.insert(m);
+    EXPECT_EQ(run.saved, all);
+    EXPECT_GT(run.flushes, 3);
+    EXPECT_EQ(crashtest::messagesIn(recovery, recovered), all);
+    return sameBlock;
+}
+
 } // namespace
 
 TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
@@ -423,77 +541,77 @@ TEST(PstPowerFailure, NoCrashImageOfARecoveryShowsBytesALostCommitLeftBehind)
     const std::set<int> before = writeBase(base, 20);
     ASSERT_EQ(before.size(), 20u);
 
-    // A session opens it and saves a message of two data trees (a 15 KB body,
-    // a 9 KB attachment whose first data block is zeros but for its last 16
-    // bytes).
     const std::string lost = psttest::tempPath("lost.pst");
     std::filesystem::copy_file(base, lost);
-    QByteArray lostJournal;
-    const std::vector<Event> lostEvents = journalOf({"append", QString::fromStdString(lost), "28", "1", "0"}, lost,
-                                                    psttest::tempPath("lost.journal"), "1", lostJournal);
-    // The bytes that end the attachment's first data block.
-    const auto marker = [](int variant) {
-        const Bytes a = crashtest::attachmentOf(28, variant);
-        return Bytes(a.begin() + long(crashtest::kZeroRun), a.begin() + long(kMaxBlockData));
-    };
-    std::vector<Interval> lostIntervals = intervalsOf(lostEvents, fileBytes(base), before);
-    const auto save = std::find_if(lostIntervals.begin(), lostIntervals.end(),
-                                   [&](const Interval& i) { return offsetOf(i.pending, marker(0)) != kNowhere; });
-    ASSERT_NE(save, lostIntervals.end());
-    const uint64_t block = offsetOf(save->pending, marker(0)) - crashtest::kZeroRun; // the attachment's first data block
-
-    // The save leaves what it wrote before its commit slot: killed after its
-    // blocks, pages and maps were written, or the power failed when only the
-    // attachment's first block had reached the disk, its page of zeros a hole.
-    Bytes killed = save->disk, firstBlockOnly = save->disk;
-    bool dataWritten = false;
-    for (const Event& e : save->pending) {
-        if (isHeaderArea(e) && dataWritten)
-            break;
-        dataWritten = dataWritten || (e.kind == 'W' && !isHeaderArea(e));
-        applyWrite(killed, e);
-        applyPart(firstBlockOnly, e, block, block + kMaxBlockSize, true);
-    }
-    ASSERT_TRUE(dataWritten);
+    const LostSave save = loseASave(lost, before, "lost");
     const std::vector<std::pair<const char*, const Bytes*>> lostSaves = {
-        {"killed before its slot", &killed}, {"only the attachment's first block on the disk", &firstBlockOnly}};
+        {"killed before its slot", &save.killed}, {"only the attachment's first block on the disk", &save.firstBlockOnly}};
     int n = 0;
     for (const auto& [how, image] : lostSaves) {
         SCOPED_TRACE(how);
-        // The next session saves the same message and eleven more, each of the
-        // same subject and sizes with other bytes, flushing every few commits.
-        const std::string recovery = psttest::tempPath(QString("recovery-%1.pst").arg(n));
-        writeImage(recovery, *image);
-        QByteArray journal;
-        const std::vector<Event> events = journalOf({"append", QString::fromStdString(recovery), "28", "12", "1"}, recovery,
-                                                    psttest::tempPath(QString("recovery-%1.journal").arg(n)), "170", journal);
-        crashtest::Variants recovered;
-        for (int m = 28; m < 40; ++m)
-            recovered[m] = 1;
+        EXPECT_TRUE(checkRecovery(*image, before, save.block, QString("recovery-%1").arg(n++)))
+            << "the recovery should put the attachment where the lost save had";
+    }
+}
 
-        // Whatever part of its writes reached the disk, the commit that opening
-        // adopts shows each message with the bytes the recovery saved.
-        ImageChecker checker(psttest::tempPath(QString("recovery-image-%1.pst").arg(n++)), recovered);
-        const JournalRun run = checkJournalImages(events, *image, before, false, checker);
-        // Also when all of it but its own first block of the attachment did,
-        // where the lost save had put one of the same size.
-        bool sameBlock = false;
-        for (const Interval& i : intervalsOf(events, *image, before)) {
-            if (offsetOf(i.pending, marker(1)) != block + crashtest::kZeroRun)
-                continue;
-            sameBlock = true;
-            Bytes withoutIt = i.disk;
-            for (const Event& e : i.pending)
-                applyPart(withoutIt, e, block, block + kMaxBlockSize, false);
-            checker.check(withoutIt, i.flushed, "every write of the recovery but its attachment's first block");
+TEST(PstPowerFailure, ALeftoverAtTheEdgeOfTheReachLeavesTheNextSessionNoIdOfTheOneAfter)
+{
+    // A file whose last writer did not close it holds, where nothing uses its
+    // space, a block or a B-tree page with the last id within the reach of the
+    // scan (16 bytes an attachment of a lost save can carry): the next
+    // session's ids start at the reach. That session loses its first save; the
+    // session after it takes the file over and saves the same message again,
+    // and none of its crash images shows what the lost save wrote.
+    const std::string base = psttest::tempPath("edge-base.pst");
+    const std::set<int> before = writeBase(base, 20);
+    ASSERT_EQ(before.size(), 20u);
+    for (const bool page : {false, true}) {
+        SCOPED_TRACE(page ? "a B-tree page" : "a block");
+        const QString name = page ? "edge-page" : "edge-block";
+        const std::string path = psttest::tempPath(name + ".pst");
+        std::filesystem::copy_file(base, path);
+        psttest::patchHeader(path, [](Header& h) { h.amapValid = 0; }); // its writer did not close it
+        const uint64_t size = page ? kPageSize : 64;
+        Bytes planted(size, 0);
+        uint64_t at = 0;
+        {
+            FileIo file(path, FileIo::Mode::ReadWrite);
+            const Header h = Header::read(file);
+            const UsedSpace used = psttest::referencedSpace(file, h);
+            const LeftoverReach reach = leftoverReach(file, used, h.nextBid, h.nextPageBid);
+            // The last place of the file that nothing uses.
+            at = h.fileEof - size;
+            while (at > kFirstAMapOffset && used.nextMarked(at) < at + size)
+                at -= size;
+            ASSERT_GT(at, kFirstAMapOffset);
+            if (page) {
+                for (size_t i = 0; i < 400; ++i)
+                    planted[i] = uint8_t(i * 13 + 1);
+                planted[496] = PageBbt;
+                planted[497] = PageBbt;
+                put16(planted.data() + 498, blockSignature(at, reach.pageBid - 1));
+                put32(planted.data() + 500, crc32(planted.data(), 496));
+                put64(planted.data() + 504, reach.pageBid - 1);
+            } else {
+                uint8_t* trailer = planted.data() + size - kBlockTrailerSize; // an empty block
+                put16(trailer + 2, blockSignature(at, reach.bid - 4));
+                put64(trailer + 8, reach.bid - 4);
+            }
+            file.write(at, planted.data(), planted.size());
         }
-        EXPECT_TRUE(sameBlock) << "the recovery should put the attachment where the lost save had";
-        std::set<int> all = before;
-        for (const auto& [m, variant] : recovered)
-            all.insert(m);
-        EXPECT_EQ(run.saved, all);
-        EXPECT_GT(run.flushes, 3);
-        EXPECT_EQ(crashtest::messagesIn(recovery, recovered), all);
+
+        const LostSave save = loseASave(path, before, name + "-lost");
+        ASSERT_TRUE(std::equal(planted.begin(), planted.end(), save.killed.begin() + long(at)))
+            << "the lost save should leave the planted bytes alone";
+        {
+            // What the lost save left lies within the reach of the next scan.
+            const std::string taken = psttest::tempPath(name + "-taken.pst");
+            writeImage(taken, save.killed);
+            Store store = Store::open(taken, true, Durability::Off);
+            EXPECT_EQ(store.farLeftovers(), 0u);
+            store.close();
+        }
+        checkRecovery(save.killed, before, save.block, name + "-recovery");
     }
 }
 

@@ -69,14 +69,19 @@ void patchPage(const std::string& path, uint64_t ib, const std::function<void(ui
     file.write(ib, page, kPageSize);
 }
 
-MapAccount mapAccount(const std::string& path)
+UsedSpace referencedSpace(FileIo& file, const Header& h)
 {
-    FileIo file(path, FileIo::Mode::Read);
-    const Header h = Header::read(file);
     UsedSpace used(h.fileEof);
     BTree::walk(file, PageNbt, h.nbt, [&](uint64_t ib) { used.mark(ib, kPageSize); }, [](const uint8_t*) {});
     BTree::walk(file, PageBbt, h.bbt, [&](uint64_t ib) { used.mark(ib, kPageSize); },
                 [&](const uint8_t* e) { used.mark(get64(e + 8), blockDiskSize(get16(e + 16))); });
+    return used;
+}
+
+MapAccount mapAccount(const std::string& path)
+{
+    FileIo file(path, FileIo::Mode::Read);
+    const UsedSpace used = referencedSpace(file, Header::read(file));
     MapAccount account;
     for (uint64_t n = 0; n < used.regions(); ++n) {
         uint8_t page[kPageSize];

@@ -3,6 +3,7 @@
 // Reads and alters the structures of a PST file below the store level, for
 // tests that damage files or craft structures on purpose. Every change keeps
 // the checksums consistent, so only the library's structural checks can catch it.
+#include "platform/pst/ndb/allocation_map.h"
 #include "platform/pst/ndb/header.h"
 #include "platform/pst/ndb/node_database.h"
 
@@ -22,6 +23,9 @@ void patchHeader(const std::string& path, const std::function<void(pst::Header&)
 void patchBlock(const std::string& path, uint64_t bid, const std::function<void(pst::Bytes&)>& change);
 // Changes the first 496 bytes of a page and writes its checksum anew.
 void patchPage(const std::string& path, uint64_t ib, const std::function<void(uint8_t*)>& change);
+
+// What the B-trees of the header reference in the file: their pages and blocks.
+pst::UsedSpace referencedSpace(pst::FileIo& file, const pst::Header& header);
 
 // How the allocation maps of a closed file agree with what its B-trees
 // reference, in bytes: marked used but referenced by nothing, and referenced

@@ -10,8 +10,11 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace pst {
 
@@ -35,6 +38,16 @@ constexpr uint64_t kBytesPerPart = uint64_t(16) << 20;
 constexpr uint64_t kMaxParts = 4;
 
 uint64_t plus(uint64_t a, uint64_t b) { return a > kNone - b ? kNone : a + b; }
+
+// The processors this process may run on (an affinity mask, a control
+// group's processor set), which may be fewer than the machine has.
+uint64_t usableProcessors()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return uint64_t(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency()); // more processors than the set holds
+}
 
 // Trailers ending in (from, to], at 64-byte steps, of blocks and pages that
 // start at `floor` or later (the start of the unreferenced space they lie in).
@@ -178,23 +191,36 @@ LeftoverIds scanPart(FileIo& file, const UsedSpace& used, uint64_t end, uint64_t
     return scan.finish();
 }
 
+// The bytes a scan reads: what `used` leaves unmarked, and what lies past the
+// end of file the header gives.
+uint64_t scannedBytes(const FileIo& file, const UsedSpace& used)
+{
+    const uint64_t end = file.size() / 64 * 64;
+    const uint64_t eof = used.fileEof();
+    return used.unmarkedBytes() + (end > eof ? end - eof : 0);
+}
+
 } // namespace
+
+LeftoverReach leftoverReach(const FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid)
+{
+    const uint64_t scanned = scannedBytes(file, used);
+    return {plus(nextBid, plus(scanned / 64, kReuseMargin) * 4), plus(nextPageBid, scanned / kPageSize + kReuseMargin)};
+}
 
 LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid)
 {
     const uint64_t end = file.size() / 64 * 64;
     const uint64_t eof = used.fileEof();
-    // One block for every 64 bytes scanned and a page for every 512, past
-    // the adopted counters, and the ids given back in the same space.
-    const uint64_t scanned = used.unmarkedBytes() + (end > eof ? end - eof : 0);
-    const TrailerScan scan(file, nextBid, nextPageBid, plus(nextBid, plus(scanned / 64, kReuseMargin) * 4),
-                           plus(nextPageBid, scanned / kPageSize + kReuseMargin));
+    const uint64_t scanned = scannedBytes(file, used);
+    const LeftoverReach reach = leftoverReach(file, used, nextBid, nextPageBid);
+    const TrailerScan scan(file, nextBid, nextPageBid, reach.bid, reach.pageBid);
 
     // Reading the unreferenced space of a large file costs about as much as
     // the rest of the open: parts of it, split where a run of it ends (a
-    // referenced unit), are read at once, each by a thread of its own.
-    const uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const uint64_t parts = std::clamp<uint64_t>(scanned / kBytesPerPart, 1, std::min(kMaxParts, cores));
+    // referenced unit), are read at once, each by a thread of its own, as
+    // many as the processors this process may run on.
+    const uint64_t parts = std::clamp<uint64_t>(scanned / kBytesPerPart, 1, std::min(kMaxParts, usableProcessors()));
     std::vector<uint64_t> bounds{kFirstAMapOffset};
     for (uint64_t k = 1; k < parts; ++k) {
         const uint64_t at = used.nextMarked(kFirstAMapOffset + (eof - kFirstAMapOffset) / parts * k / 64 * 64);
@@ -202,19 +228,30 @@ LeftoverIds findLeftoverIds(FileIo& file, const UsedSpace& used, uint64_t nextBi
             bounds.push_back(at);
     }
     bounds.push_back(kNone);
+    const auto part = [&](size_t k) { return scanPart(file, used, end, bounds[k], bounds[k + 1], scan); };
     file.flush(); // the threads only read
     std::vector<std::future<LeftoverIds>> others;
-    for (size_t k = 1; k + 1 < bounds.size(); ++k)
-        others.push_back(std::async(std::launch::async, scanPart, std::ref(file), std::cref(used), end, bounds[k],
-                                    bounds[k + 1], scan));
-    LeftoverIds found = scanPart(file, used, end, bounds[0], bounds[1], scan);
-    for (std::future<LeftoverIds>& other : others) {
-        const LeftoverIds part = other.get();
-        found.nextBid = std::max(found.nextBid, part.nextBid);
-        found.nextPageBid = std::max(found.nextPageBid, part.nextPageBid);
-        found.farBlocks += part.farBlocks;
-        found.farPages += part.farPages;
+    std::vector<size_t> here{0}; // the parts this thread reads
+    for (size_t k = 1; k + 1 < bounds.size(); ++k) {
+        try {
+            others.push_back(std::async(std::launch::async, part, k));
+        } catch (const std::system_error&) {
+            // No thread can be started (a limit on the processes of the user
+            // or of a control group): this thread reads the part too.
+            here.push_back(k);
+        }
     }
+    LeftoverIds found;
+    const auto add = [&found](const LeftoverIds& p) {
+        found.nextBid = std::max(found.nextBid, p.nextBid);
+        found.nextPageBid = std::max(found.nextPageBid, p.nextPageBid);
+        found.farBlocks += p.farBlocks;
+        found.farPages += p.farPages;
+    };
+    for (size_t k : here)
+        add(part(k));
+    for (std::future<LeftoverIds>& other : others)
+        add(other.get());
     return found;
 }
 

@@ -32,6 +32,16 @@ struct LeftoverIds {
     uint64_t farPages = 0;    // the same for B-tree pages
 };
 
+// The first block and page ids out of reach of a scan of the space `used`
+// leaves unmarked from the counters nextBid and nextPageBid: one block for
+// every 64 bytes scanned and a page for every 512, and a margin for the ids
+// given back in the same space.
+struct LeftoverReach {
+    uint64_t bid = 0;
+    uint64_t pageBid = 0;
+};
+LeftoverReach leftoverReach(const FileIo& file, const UsedSpace& used, uint64_t nextBid, uint64_t nextPageBid);
+
 // Reads every byte from the first allocation region to the end of the file
 // that is not marked in `used` (what the B-trees reference, and the map
 // pages) and finds the whole blocks and B-tree pages there: a trailer whose

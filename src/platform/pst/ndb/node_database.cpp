@@ -158,8 +158,7 @@ void NodeDatabase::openMapsForWriting(bool slotAdopted)
 
     // A writer that did not close the file may have left blocks and pages of
     // commits that never reached the disk whole, with ids past the counters
-    // of the header adopted: new ids start past them.
-    // They are taken into the counters once the header is written (startWriting).
+    // of the header adopted: new ids start past them (startWriting).
     const bool writerDidNotClose = slotAdopted || h.amapValid == 0;
     if (writerDidNotClose)
         m_leftovers = findLeftoverIds(*m_file, used, h.nextBid, h.nextPageBid);
@@ -181,6 +180,14 @@ void NodeDatabase::startWriting()
     m_header.amapValid = 0;
     m_header.amapFree = m_space->freeBytes();
     ++m_header.unique;
+    // New ids start past those a writer that did not close the file may have
+    // left on the disk, and the header written here says so before this
+    // writer writes a block or page: should it die before its first commit
+    // reaches the disk, its own blocks and pages lie past the counters the
+    // next open adopts, within the reach of that open's scan, and their ids
+    // are not handed out again.
+    m_header.nextBid = std::max(m_header.nextBid, m_leftovers.nextBid);
+    m_header.nextPageBid = std::max(m_header.nextPageBid, m_leftovers.nextPageBid);
     if (m_durability == Durability::Off) {
         writeFileHeader();
         m_file->flush();
@@ -197,12 +204,6 @@ void NodeDatabase::startWriting()
     flushed();
     m_lastFlush = std::chrono::steady_clock::now();
     m_writing = true;
-    // New ids start past those a writer that did not close the file may have
-    // left on the disk. The file keeps the adopted counters until a commit or
-    // the close writes a header: an open that ends in a crash before either
-    // leaves them as they were.
-    m_header.nextBid = std::max(m_header.nextBid, m_leftovers.nextBid);
-    m_header.nextPageBid = std::max(m_header.nextPageBid, m_leftovers.nextPageBid);
 }
 
 void NodeDatabase::writeFileHeader()
