@@ -283,6 +283,29 @@ TEST_F(HelperPrograms, FerryExchShellRefusesARequestFileThatIsNoWorkFile)
     }
 }
 
+// A request file past the request's bound is refused unread, with its size
+// and the bound.
+TEST_F(HelperPrograms, FerryExchShellRefusesARequestFileLargerThanARequestWithItsSize)
+{
+    const QString request = ExchShellFilePath().path;
+    QFile::remove(request);
+    {
+        QFile file(request);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write("GET_ALL_MAILBOXES\r\r\n"));
+        ASSERT_TRUE(file.resize(qint64(64) << 20));
+    }
+    setup.timeLimit = std::chrono::seconds(60);
+    const HelperRunResult result =
+        RunHelper(setup, HelperRun{kExchShellProgramName, {ExchShellCommandLine(kExchShellFileName)}, {}}, nullptr);
+    EXPECT_EQ(result.outcome, HelperOutcome::Failed);
+    EXPECT_EQ(result.error, QStringLiteral("The helper program \"FerryExchShell\" ended with the error code 2: The request "
+                                           "file cannot be read: \"%1\" holds 67108864 bytes, more than the 1048576 "
+                                           "bytes a work file may hold.")
+                                .arg(request));
+    QFile::remove(request);
+}
+
 // Each helper reads the site's directory from the site file. Whatever another
 // process of the user put under its name instead is refused at once: the
 // helper ends with its reason and the name, and never waits on it.
