@@ -12,9 +12,10 @@
 // ended however it ended (the system closes its end then), so that it does not
 // wait for commands that will never come.
 //
-// The started program's end can be inherited only from just before its start
-// until just after it, and no other program of the starter is started in that
-// moment (holdProgramStarts of start_program.h), so no other program holds it.
+// Both ends are close-on-exec in the starter; the started program's end loses
+// the flag in the started program's own process alone, just before the
+// program starts (start_program.h), so no other program the starter starts,
+// at any moment and by any means, ever holds it.
 
 #include <QObject>
 #include <QString>
