@@ -70,8 +70,12 @@ class StartedLink : public QObject
 public:
     // Takes the end that the starter handed over: the variable is removed from
     // the environment and the descriptor kept from the programs this one starts.
-    // Null with *error empty when the program was started without a link; null
-    // with the reason when the variable names no link of this user.
+    // Only an end of a socket pair made by a program of this user is taken:
+    // connected, not listening, and with no name at either end, so neither a
+    // listening socket (which any program of the user could connect to) nor a
+    // connection to another program is ever taken for the starter. Null with
+    // *error empty when the program was started without a link; null with the
+    // reason, the descriptor left alone, when the variable names no such end.
     static std::unique_ptr<StartedLink> adopt(QString *error);
     ~StartedLink() override;
 
