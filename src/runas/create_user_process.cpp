@@ -43,15 +43,10 @@ bool CFenraCreatUserProcess::CreateUserProcess(const QString &userName, const QS
         ::close(readEnd);
         return false;
     }
-    // Only the read end is inherited, and only the started program learns its number.
-    if (::fcntl(readEnd, F_SETFD, 0) != 0) {
-        *error = handOffError();
-        ::close(readEnd);
-        return false;
-    }
-    qputenv(outlook::kCredentialFdVariable, QByteArray::number(readEnd));
-    const ferry::StartResult started = ferry::startProgram(applicationPath, {commandLine});
-    qunsetenv(outlook::kCredentialFdVariable);
+    // Only the read end is inherited, only by the started program, and only it
+    // learns its number.
+    const ferry::StartResult started = ferry::startProgram(
+        applicationPath, {commandLine}, {ferry::HandedDescriptor{QByteArray(outlook::kCredentialFdVariable), readEnd}});
     ::close(readEnd);
     if (!started.ok)
         *error = started.error;

@@ -2,7 +2,6 @@
 
 #include "platform/folders/work_file.h"
 #include "platform/folders/program_folder.h"
-#include "platform/process/start_program.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -84,12 +83,9 @@ HelperRunResult RunHelper(const HelperSetup &setup, const HelperRun &run, const 
     process.setArguments(run.arguments);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    {
-        const std::unique_lock<std::mutex> held = ferry::holdProgramStarts();
-        process.start();
-        if (!process.waitForStarted(-1))
-            return failure(run.programName, QStringLiteral("could not be started: ") + process.errorString());
-    }
+    process.start();
+    if (!process.waitForStarted(-1))
+        return failure(run.programName, QStringLiteral("could not be started: ") + process.errorString());
     process.write(run.input);
     process.closeWriteChannel();
 

@@ -1,6 +1,7 @@
 // The real directory helper programs, run the way the wizard runs them, over a
 // test directory: their answer files byte for byte, and the Exchange login over them.
 #include "dialog_test_support.h"
+#include "planted_files.h"
 #include "test_directory.h"
 
 #include "platform/text/utf16_file.h"
@@ -280,6 +281,61 @@ TEST_F(HelperPrograms, FerryExchShellRefusesARequestFileThatIsNoWorkFile)
         EXPECT_EQ(fileBytes(outside), "GET_ALL_MAILBOXES\r\r\n");
         QFile::remove(request);
     }
+}
+
+// A request file past the request's bound is refused unread, with its size
+// and the bound.
+TEST_F(HelperPrograms, FerryExchShellRefusesARequestFileLargerThanARequestWithItsSize)
+{
+    const QString request = ExchShellFilePath().path;
+    QFile::remove(request);
+    {
+        QFile file(request);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.write("GET_ALL_MAILBOXES\r\r\n"));
+        ASSERT_TRUE(file.resize(qint64(64) << 20));
+    }
+    setup.timeLimit = std::chrono::seconds(60);
+    const HelperRunResult result =
+        RunHelper(setup, HelperRun{kExchShellProgramName, {ExchShellCommandLine(kExchShellFileName)}, {}}, nullptr);
+    EXPECT_EQ(result.outcome, HelperOutcome::Failed);
+    EXPECT_EQ(result.error, QStringLiteral("The helper program \"FerryExchShell\" ended with the error code 2: The request "
+                                           "file cannot be read: \"%1\" holds 67108864 bytes, more than the 1048576 "
+                                           "bytes a work file may hold.")
+                                .arg(request));
+    QFile::remove(request);
+}
+
+// Each helper reads the site's directory from the site file. Whatever another
+// process of the user put under its name instead is refused at once: the
+// helper ends with its reason and the name, and never waits on it.
+TEST_F(HelperPrograms, EveryHelperRefusesASiteFileThatIsNoWorkFile)
+{
+    const QString siteFile = qEnvironmentVariable("FERRYMAIL_SITE") + QStringLiteral("/site.json");
+    const QString outside = QDir(ferrytest::sandboxFolder()).filePath(QStringLiteral("outside-site.json"));
+    QFile::remove(outside);
+    ASSERT_TRUE(QFile::rename(siteFile, outside));
+    setup.timeLimit = std::chrono::seconds(60);
+    const auto error = [&](const QString &program, const ferrytest::PlantedFile &planted) {
+        return QStringLiteral("The helper program \"%1\" ended with the error code 3: The site file cannot be read: "
+                              "\"%2\" %3")
+            .arg(program, siteFile, planted.reason);
+    };
+    for (const ferrytest::PlantedFile &planted : ferrytest::plantedFiles()) {
+        SCOPED_TRACE(planted.name);
+        QFile::remove(siteFile);
+        ASSERT_TRUE(planted.plant(siteFile, outside));
+        const DirListReply dirList =
+            AskDirList(setup, "dc01.corp.example", "ann@corp.example", kAnnPassword, kCheckCredentialCommand, nullptr);
+        EXPECT_EQ(dirList.outcome, HelperOutcome::Failed);
+        EXPECT_TRUE(dirList.error.startsWith(error(kDirListProgramName, planted))) << dirList.error.toStdString();
+        const MailboxListerReply lister =
+            RunMailboxLister(setup, "dc01.corp.example", "admin@corp.example", kAdminPassword, nullptr);
+        EXPECT_EQ(lister.outcome, HelperOutcome::Failed);
+        EXPECT_TRUE(lister.error.startsWith(error(kMailboxListerProgramName, planted))) << lister.error.toStdString();
+    }
+    QFile::remove(siteFile);
+    ASSERT_TRUE(QFile::rename(outside, siteFile));
 }
 
 } // namespace

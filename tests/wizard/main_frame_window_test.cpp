@@ -2,6 +2,7 @@
 // shell opener and the About box.
 
 #include "engine_recording.h"
+#include "planted_fifo_watch.h"
 #include "platform/folders/user_folders.h"
 #include "platform/instance/single_instance_lock.h"
 #include "platform/notes/fault_injection.h"
@@ -19,9 +20,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using wizardtest::AnsweringBoxes;
 using wizardtest::RecordingOpener;
@@ -110,6 +114,31 @@ TEST_F(MainWindowTest, StartUpRefusesASecondCopyAndAMissingNotesAndElseShowsTheW
     // While it runs, the copy holds the instance.
     CFerrymailApp third;
     EXPECT_FALSE(third.InitInstance());
+}
+
+// Another process of the user may put a FIFO under the name of the wizard's
+// profile, which its frame reads as it is created: the wizard starts all the
+// same, with its defaults, and tells once which file it cannot read and why.
+TEST_F(MainWindowTest, StartUpGoesOnWithTheDefaultsWhenTheProfileIsAFifo)
+{
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Local AppWizard-Generated Applications/Ferrymail.ini");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
+    QFile::remove(profile);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(profile).constData(), 0600), 0);
+    {
+        CFerrymailApp app;
+        bool started = false;
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(60), {profile}, [&] { started = app.InitInstance(); }));
+        EXPECT_TRUE(started);
+        ASSERT_NE(app.MainFrame(), nullptr);
+        EXPECT_TRUE(app.MainFrame()->isVisible());
+        EXPECT_EQ(boxes->Texts(), QStringList{QStringLiteral("The program's settings cannot be read: \"%1\" is a FIFO, "
+                                                             "not a regular file. The program goes on with its default "
+                                                             "settings.")
+                                                  .arg(profile)});
+    }
+    QFile::remove(profile);
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirstAndIsRefusedWhileARunGoesOn)

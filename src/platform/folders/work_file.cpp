@@ -59,10 +59,13 @@ QString refusal(const QString &path, const struct stat &info, WorkFileMode mode,
     return QString();
 }
 
-bool fail(WorkFileError *error, const QString &reason, bool missing = false)
+enum class Failure { Error, Missing, Refused };
+
+bool fail(WorkFileError *error, const QString &reason, Failure failure = Failure::Error)
 {
     if (error) {
-        error->missing = missing;
+        error->missing = failure == Failure::Missing;
+        error->refused = failure == Failure::Refused;
         error->reason = reason;
     }
     return false;
@@ -72,12 +75,14 @@ bool fail(WorkFileError *error, const QString &reason, bool missing = false)
 int openDescriptor(const QString &path, WorkFileMode mode, qint64 sizeLimit, struct stat *opened,
                    WorkFileError *error)
 {
-    const auto refuse = [&](const QString &reason, bool missing = false) {
-        fail(error, reason, missing);
+    const auto failWith = [&](const QString &reason, Failure failure) {
+        fail(error, reason, failure);
         return -1;
     };
+    const auto refuse = [&](const QString &reason) { return failWith(reason, Failure::Refused); };
     const auto cannotOpen = [&](int code) {
-        return refuse(QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(code)), code == ENOENT);
+        return failWith(QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(code)),
+                        code == ENOENT ? Failure::Missing : Failure::Error);
     };
     const QByteArray native = QFile::encodeName(path);
     // A look first, so that a device or a FIFO is not even opened.
@@ -86,7 +91,7 @@ int openDescriptor(const QString &path, WorkFileMode mode, qint64 sizeLimit, str
         if (const QString reason = refusal(path, before, mode, sizeLimit); !reason.isEmpty())
             return refuse(reason);
     } else if (errno == ENOENT && mode == WorkFileMode::Read) {
-        return refuse(QStringLiteral("\"%1\" does not exist").arg(path), true);
+        return failWith(QStringLiteral("\"%1\" does not exist").arg(path), Failure::Missing);
     } else if (errno != ENOENT) {
         return cannotOpen(errno);
     }
@@ -100,19 +105,24 @@ int openDescriptor(const QString &path, WorkFileMode mode, qint64 sizeLimit, str
         return errno == ELOOP ? refuse(QStringLiteral("\"%1\" is a symbolic link").arg(path)) : cannotOpen(errno);
     // The name may have been replaced since the look: what counts is the file opened.
     QString reason;
-    if (::fstat(fd, opened) != 0)
+    Failure failure = Failure::Error;
+    if (::fstat(fd, opened) != 0) {
         reason = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(errno));
-    else
+    } else {
         reason = refusal(path, *opened, mode, sizeLimit);
+        failure = Failure::Refused;
+    }
     // Only a file that holds bytes is emptied: a truncation of an empty file
     // changes nothing, and on ext4 it would have the close write the new
     // file to the disk at once (the file systems' guard for files replaced by
     // truncation), though the programs delete most work files a moment later.
-    if (reason.isEmpty() && mode == WorkFileMode::Replace && opened->st_size > 0 && ::ftruncate(fd, 0) != 0)
+    if (reason.isEmpty() && mode == WorkFileMode::Replace && opened->st_size > 0 && ::ftruncate(fd, 0) != 0) {
         reason = QStringLiteral("\"%1\" cannot be emptied: %2").arg(path, systemReason(errno));
+        failure = Failure::Error;
+    }
     if (!reason.isEmpty()) {
         ::close(fd);
-        return refuse(reason);
+        return failWith(reason, failure);
     }
     return fd;
 }
@@ -153,7 +163,7 @@ std::optional<QByteArray> readOpened(int fd, const QString &path, qint64 size, q
         return std::nullopt;
     }
     if (bytes->size() == bound) {
-        fail(error, tooLarge(path, bound, sizeLimit));
+        fail(error, tooLarge(path, bound, sizeLimit), Failure::Refused);
         return std::nullopt;
     }
     return bytes;

@@ -2,9 +2,10 @@
 
 #include "platform/notes/lnstatus.h"
 
+#include "platform/folders/work_file.h"
+
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,11 +59,14 @@ QString Site::rootFolder()
 LNSTATUS Site::load(Site *site)
 {
     const QString root = rootFolder();
-    QFile file(root + QStringLiteral("/site.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    // Read as a work file: a FIFO, a device, a link or a file past the bound
+    // under the name is refused at once, never waited for or read on and on.
+    const std::optional<QByteArray> bytes =
+        ferry::readWorkFile(root + QStringLiteral("/site.json"), nullptr, kSiteFileSizeLimit);
+    if (!bytes)
         return LNERR_SITE_UNREADABLE;
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return LNERR_SITE_UNREADABLE;
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();

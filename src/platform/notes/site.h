@@ -13,6 +13,9 @@
 
 namespace notesrt {
 
+// The most site.json may hold (the Outlook layer's directory shares the file).
+inline constexpr qint64 kSiteFileSizeLimit = qint64(64) << 20;
+
 struct SiteServer {
     QString name;    // as listed, e.g. "CN=Mail01/O=Acme"
     QString folder;  // absolute path of its data folder
@@ -22,8 +25,10 @@ class Site {
 public:
     static QString rootFolder();
 
-    // Reads site.json of the root folder: LNERR_SITE_UNREADABLE when it is missing
-    // or not valid, or when a server folder lies outside the site.
+    // Reads site.json of the root folder: LNERR_SITE_UNREADABLE when it is missing,
+    // refused (it is read as a work file: a link, FIFO, device or a file of more
+    // than kSiteFileSizeLimit bytes) or not valid, or when a server folder lies
+    // outside the site.
     static LNSTATUS load(Site *site);
 
     const QList<SiteServer> &servers() const { return m_servers; }

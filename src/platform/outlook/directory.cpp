@@ -2,8 +2,9 @@
 
 #include "platform/outlook/password_hash.h"
 
+#include "platform/folders/work_file.h"
+
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -64,15 +65,19 @@ QString siteFolder()
 std::shared_ptr<const Directory> Directory::load(QString *error)
 {
     const QString site = siteFolder();
-    QFile file(site + QStringLiteral("/site.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The site file \"%1\" cannot be read").arg(file.fileName());
+    const QString path = site + QStringLiteral("/site.json");
+    // Read as a work file: a FIFO, a device, a link or a file past the bound
+    // under the name is refused at once, never waited for or read on and on.
+    ferry::WorkFileError failure;
+    const std::optional<QByteArray> bytes = ferry::readWorkFile(path, &failure, kSiteFileSizeLimit);
+    if (!bytes) {
+        *error = QStringLiteral("The site file cannot be read: %1").arg(failure.reason);
         return nullptr;
     }
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(*bytes, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject()) {
-        *error = QStringLiteral("The site file \"%1\" is not valid JSON").arg(file.fileName());
+        *error = QStringLiteral("The site file \"%1\" is not valid JSON").arg(path);
         return nullptr;
     }
     const QJsonObject root = doc.object();

@@ -74,10 +74,17 @@ struct CredentialCheck {
     const DirectoryAccount *account = nullptr;
 };
 
+// The most the site file may hold (the Notes layer reads its servers from the
+// same file, to the same bound): far above a directory of thousands of
+// accounts and mailboxes, and small enough to hold in memory with its parse.
+inline constexpr qint64 kSiteFileSizeLimit = qint64(64) << 20;
+
 class Directory {
 public:
-    // The directory of the site folder (siteFolder()); false with the reason
-    // when site.json cannot be read or its directory is malformed.
+    // The directory of the site folder (siteFolder()); null with the reason
+    // when site.json cannot be read (it is read as a work file: a link, FIFO,
+    // device or a file of more than kSiteFileSizeLimit bytes is refused) or
+    // its directory is malformed.
     static std::shared_ptr<const Directory> load(QString *error);
     // The directory of an "exchange" object whose store paths count from siteFolder.
     static std::shared_ptr<const Directory> fromJson(const QJsonObject &exchange, const QString &siteFolder,

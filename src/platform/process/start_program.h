@@ -10,10 +10,11 @@
 // pass that text whole as the first argument. The started program inherits the
 // working folder, the environment and the standard streams.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <mutex>
+#include <vector>
 
 namespace ferry {
 
@@ -25,9 +26,21 @@ struct StartResult {
     QString error;  // why it could not be started
 };
 
+// A descriptor handed to the started program: the program inherits it, and
+// the variable of its environment names its number. The descriptor stays
+// close-on-exec in this process; only the new process clears the flag,
+// between its fork and the start of the program, so no other program that
+// this process starts meanwhile (through this layer, QProcess or the desktop's
+// URL opener) ever inherits it.
+struct HandedDescriptor {
+    QByteArray variable;
+    int fd = -1;
+};
+
 // Starts the program and returns at once; the program runs on by itself (it is
 // not a child that this process must wait for).
-StartResult startProgram(const QString &program, const QStringList &arguments);
+StartResult startProgram(const QString &program, const QStringList &arguments,
+                         const std::vector<HandedDescriptor> &handed = {});
 // The same, handing the program the other end of the link (starter_link.h),
 // which this process then holds no more.
 StartResult startProgram(const QString &program, const QStringList &arguments, StarterLink &link);
@@ -38,13 +51,6 @@ struct RunResult {
     int exitCode = -1;
     QString error;
 };
-
-// Keeps every other start of a program by this process apart from the start of
-// a program that is handed a link: that link's end is inheritable while it is
-// started, and no other program may inherit it. Every start of this layer holds
-// it; code that starts a program through QProcess itself holds it around the
-// start (not while the program runs).
-std::unique_lock<std::mutex> holdProgramStarts();
 
 // Starts the program and waits, without time limit, until it has ended.
 // Blocks the calling thread; call it from a worker.

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -23,6 +24,51 @@ constexpr char kReady = 'R';
 QString systemError(int code)
 {
     return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// True when the address of a Unix socket has no name: the ends of a socket
+// pair have none, while a listening socket, or either end of a connection to
+// one, carries the listener's path or abstract name.
+bool unnamed(const sockaddr_un &address, socklen_t length)
+{
+    return address.sun_family == AF_UNIX && length == sizeof(sa_family_t);
+}
+
+// Why fd is no end of a link made by a starter of this user (a connected pair
+// of Unix stream sockets); empty when it is one.
+QString notALink(int fd)
+{
+    struct stat info {};
+    if (fd < 3 || ::fstat(fd, &info) != 0)
+        return QStringLiteral("no open descriptor above the standard streams");
+    if (!S_ISSOCK(info.st_mode))
+        return QStringLiteral("not a socket");
+    int type = 0;
+    int domain = 0;
+    int listening = 0;
+    socklen_t typeLength = sizeof type;
+    socklen_t domainLength = sizeof domain;
+    socklen_t listeningLength = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM
+        || ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &domainLength) != 0 || domain != AF_UNIX)
+        return QStringLiteral("not a Unix stream socket");
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &listeningLength) != 0 || listening != 0)
+        return QStringLiteral("a listening socket");
+    sockaddr_un own {};
+    sockaddr_un peer {};
+    socklen_t ownLength = sizeof own;
+    socklen_t peerLength = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+        return QStringLiteral("a socket without a connection");
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&own), &ownLength) != 0 || !unnamed(own, ownLength)
+        || !unnamed(peer, peerLength))
+        return QStringLiteral("a connection through a named socket, not a socket pair");
+    ucred credentials {};
+    socklen_t credentialsLength = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &credentialsLength) != 0
+        || credentials.uid != ::getuid())
+        return QStringLiteral("a socket pair made by another user");
+    return QString();
 }
 
 } // namespace
@@ -84,20 +130,11 @@ std::unique_ptr<StartedLink> StartedLink::adopt(QString *error)
     qunsetenv(kStarterLinkVariable);
     bool number = false;
     const int fd = name.toInt(&number);
-    // Only a Unix stream socket made by a program of this user is taken; any
-    // other descriptor is left as it is.
-    struct stat info {};
-    int type = 0;
-    int domain = 0;
-    ucred peer {};
-    socklen_t typeLength = sizeof type;
-    socklen_t domainLength = sizeof domain;
-    socklen_t peerLength = sizeof peer;
-    if (!number || fd < 3 || ::fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode)
-        || ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) != 0 || type != SOCK_STREAM
-        || ::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &domainLength) != 0 || domain != AF_UNIX
-        || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 || peer.uid != ::getuid()) {
-        *error = QStringLiteral("%1 does not name a link to the starting program").arg(QLatin1String(kStarterLinkVariable));
+    // Only this program's end of a socket pair made by a program of this user
+    // is taken; any other descriptor is left as it is.
+    if (const QString why = notALink(number ? fd : -1); !why.isEmpty()) {
+        *error = QStringLiteral("%1 does not name a link to the starting program: %2; it is left alone")
+                     .arg(QLatin1String(kStarterLinkVariable), why);
         return nullptr;
     }
     if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {

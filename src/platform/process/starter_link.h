@@ -12,9 +12,10 @@
 // ended however it ended (the system closes its end then), so that it does not
 // wait for commands that will never come.
 //
-// The started program's end can be inherited only from just before its start
-// until just after it, and no other program of the starter is started in that
-// moment (holdProgramStarts of start_program.h), so no other program holds it.
+// Both ends are close-on-exec in the starter; the started program's end loses
+// the flag in the started program's own process alone, just before the
+// program starts (start_program.h), so no other program the starter starts,
+// at any moment and by any means, ever holds it.
 
 #include <QObject>
 #include <QString>
@@ -69,8 +70,12 @@ class StartedLink : public QObject
 public:
     // Takes the end that the starter handed over: the variable is removed from
     // the environment and the descriptor kept from the programs this one starts.
-    // Null with *error empty when the program was started without a link; null
-    // with the reason when the variable names no link of this user.
+    // Only an end of a socket pair made by a program of this user is taken:
+    // connected, not listening, and with no name at either end, so neither a
+    // listening socket (which any program of the user could connect to) nor a
+    // connection to another program is ever taken for the starter. Null with
+    // *error empty when the program was started without a link; null with the
+    // reason, the descriptor left alone, when the variable names no such end.
     static std::unique_ptr<StartedLink> adopt(QString *error);
     ~StartedLink() override;
 

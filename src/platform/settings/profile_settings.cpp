@@ -1,9 +1,17 @@
 #include "platform/settings/profile_settings.h"
 
-#include <QSettings>
+#include "platform/folders/replaced_work_file.h"
+#include "platform/folders/work_file.h"
+#include "platform/msgbox/message_box.h"
+#include "platform/settings/profile_ini.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
 #include <QVariant>
 
-#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace ferry {
@@ -12,6 +20,14 @@ namespace {
 
 const QString kOrganisation = QStringLiteral("Local AppWizard-Generated Applications");
 const QString kApplication = QStringLiteral("Ferrymail");
+
+// The most the profile may hold: a few kilobytes in use (the window layout,
+// the dialogs' choices, the folder-name map).
+constexpr qint64 kProfileSizeLimit = qint64(16) << 20;
+
+// One reading or writing of the profile at a time in this process, so that
+// two writes never drop each other's value.
+std::mutex g_profileMutex;
 
 // The QSettings key of a section and entry, or nothing for a name that cannot
 // be stored as given.
@@ -25,14 +41,55 @@ std::optional<QString> settingsKey(const QString &section, const QString &entry)
     return group + QLatin1Char('/') + entry;
 }
 
-// A fresh view of the profile for each call, so values written by the other
-// programs are seen; the user-wide system file is not consulted, as the
-// registry profile had no such fallback.
-std::unique_ptr<QSettings> openProfile()
+// Where QSettings keeps the user's settings of the organisation's application.
+QString profilePath()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
-    settings->setFallbacksEnabled(false);
-    return settings;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + kOrganisation + u'/'
+        + kApplication + QStringLiteral(".ini");
+}
+
+// The profile as the file holds it, read as a work file: a missing file is an
+// empty profile. Anything else under the name that is no work file (a link,
+// a FIFO, a device, a file of several links or past the bound) is refused
+// unopened or unread: the profile is empty, *problem says why, and the name
+// may be replaced by a write. A file that cannot be read for another reason
+// leaves the profile empty too, with *problem, but may not be replaced.
+struct ReadProfile {
+    ProfileIni ini;
+    QString problem;
+    bool replaceable = true;
+};
+
+ReadProfile readProfile(const QString &path)
+{
+    ReadProfile read;
+    WorkFileError error;
+    const std::optional<QByteArray> bytes = readWorkFile(path, &error, kProfileSizeLimit);
+    if (bytes) {
+        read.ini = ProfileIni::parse(*bytes);
+    } else if (!error.missing) {
+        read.problem = error.reason;
+        read.replaceable = error.refused;
+    }
+    return read;
+}
+
+// Tells the user once per process of each reason why the profile cannot be
+// read; the program goes on with its defaults. Never called with the profile
+// held: the box waits for the user.
+void tellProblem(const QString &problem)
+{
+    static std::mutex toldMutex;
+    static QSet<QString> told;
+    {
+        const std::lock_guard<std::mutex> lock(toldMutex);
+        if (told.contains(problem))
+            return;
+        told.insert(problem);
+    }
+    showInformation(QStringLiteral("The program's settings cannot be read: %1. The program goes on with its default "
+                                   "settings.")
+                        .arg(problem));
 }
 
 std::optional<QVariant> readValue(const QString &section, const QString &entry)
@@ -40,9 +97,16 @@ std::optional<QVariant> readValue(const QString &section, const QString &entry)
     const std::optional<QString> key = settingsKey(section, entry);
     if (!key)
         return std::nullopt;
-    const QVariant value = openProfile()->value(*key);
-    if (!value.isValid())
-        return std::nullopt;
+    ReadProfile read;
+    {
+        const std::lock_guard<std::mutex> lock(g_profileMutex);
+        read = readProfile(profilePath());
+    }
+    if (!read.problem.isEmpty())
+        tellProblem(read.problem);
+    std::optional<QVariant> value = read.ini.value(*key);
+    if (value && !value->isValid())
+        return std::nullopt; // stored as "no value"
     return value;
 }
 
@@ -51,10 +115,25 @@ bool writeValue(const QString &section, const QString &entry, const QVariant &va
     const std::optional<QString> key = settingsKey(section, entry);
     if (!key)
         return false;
-    const std::unique_ptr<QSettings> settings = openProfile();
-    settings->setValue(*key, value);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    bool written = false;
+    QString problem;
+    {
+        const std::lock_guard<std::mutex> lock(g_profileMutex);
+        const QString path = profilePath();
+        ReadProfile read = readProfile(path);
+        problem = read.problem;
+        if (read.replaceable) {
+            read.ini.setValue(*key, value);
+            // Written whole under a new name and renamed into place: what stood
+            // under the name (a link of a file elsewhere, a FIFO) is replaced,
+            // never opened or written through.
+            written = QDir().mkpath(QFileInfo(path).path())
+                && replaceWorkFile(path, read.ini.toBytes(), nullptr, ReplaceSync::ToDisk);
+        }
+    }
+    if (!problem.isEmpty())
+        tellProblem(problem);
+    return written;
 }
 
 } // namespace

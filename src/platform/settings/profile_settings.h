@@ -6,7 +6,17 @@
 //
 // Here it is an INI file at the user's configuration location
 // ($XDG_CONFIG_HOME, default ~/.config):
-//   "Local AppWizard-Generated Applications/Ferrymail.ini".
+//   "Local AppWizard-Generated Applications/Ferrymail.ini",
+// in the layout of QSettings::IniFormat (profile_ini.h). Another process of
+// the user can put anything under that name, so the file is read as a work
+// file (platform/folders/work_file.h): a link, a FIFO, a device, a file of
+// several links or of more than 16 MiB is refused without waiting or reading
+// on. A profile that cannot be read is told to the user once (a message box
+// that names the file and the reason) and the program goes on with its
+// defaults. A write reads the profile the same way and puts the whole new
+// file in place by rename (replaced_work_file.h): what stood under the name is
+// replaced, never written through; a file that is there but cannot be read
+// (no permission) is left as it is and the write fails.
 // The semantics are those of the Windows calls:
 //  - a value is addressed by section and entry; a missing value (or an integer
 //    entry that holds no integer) gives the caller's default;

@@ -21,9 +21,10 @@ int main(int argc, char **argv)
     const HelperFilePath file = ExchShellFilePath(*fileName);
     if (!file.ok())
         return FinishHelper(program, HelperExit{2, file.error});
-    // A work file: a FIFO or a link under its name is refused at once.
+    // A work file: a FIFO, a link or a file past the request's bound under its
+    // name is refused at once.
     ferry::WorkFileError error;
-    const std::optional<QByteArray> request = ferry::readWorkFile(file.path, &error);
+    const std::optional<QByteArray> request = ferry::readWorkFile(file.path, &error, kExchShellRequestSizeLimit);
     if (!request)
         return FinishHelper(program, HelperExit{2, QStringLiteral("The request file cannot be read: %1.").arg(error.reason)});
     const auto directory = LoadDirectory(program);

@@ -30,6 +30,11 @@ inline const QString kNewMailboxMarker = QStringLiteral("<<NEW_MAILBOX>>");
 // The Office 365 remote administration endpoint named in every request.
 inline const QString kOffice365Endpoint = QStringLiteral("https://outlook.office365.com/powershell-liveid/");
 
+// The most a request file may hold: its four lines take a few hundred bytes,
+// and a user ID and a password of a line edit's 32,767 characters each take
+// 64 KiB. A larger file is refused unread, with its size and this bound.
+inline constexpr qint64 kExchShellRequestSizeLimit = qint64(1) << 20;
+
 // The helper's command line: mode, switch and file name, separated by blanks.
 QString ExchShellCommandLine(const QString &fileName);
 // The file name that a command line names; nothing for another command line.

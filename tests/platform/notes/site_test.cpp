@@ -1,5 +1,7 @@
 #include "notes_test_support.h"
 
+#include "planted_fifo_watch.h"
+#include "planted_files.h"
 #include "platform/notes/notes_c_api.h"
 
 #include <QDir>
@@ -131,6 +133,19 @@ TEST_F(SiteTest, MissingOrBrokenSiteFile)
     EXPECT_EQ(session.GetServerNames(&names), LNERR_SITE_UNREADABLE);
     QFile::remove(site + "/site.json");
     EXPECT_EQ(session.GetServerNames(&names), LNERR_SITE_UNREADABLE);
+    // What another process of the user may put under the name is refused at
+    // once, never waited for or read on and on.
+    const QString outside = path("outside/site.json");
+    writeFile(outside, R"({"servers": [{"name": "CN=Mail01/O=Acme", "folder": "servers/mail01"}]})");
+    for (const ferrytest::PlantedFile &planted : ferrytest::plantedFiles()) {
+        SCOPED_TRACE(planted.name);
+        QFile::remove(site + "/site.json");
+        ASSERT_TRUE(planted.plant(site + "/site.json", outside));
+        LNSTATUS status = LNNOERROR;
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(60), {site + "/site.json"},
+                                          [&] { status = session.GetServerNames(&names); }));
+        EXPECT_EQ(status, LNERR_SITE_UNREADABLE);
+    }
     // Local databases need no site.
     EXPECT_EQ(open(QString(), path("outside/secret.nsf")), LNNOERROR);
 }

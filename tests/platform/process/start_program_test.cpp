@@ -1,21 +1,29 @@
 #include "platform/process/start_program.h"
 
+#include "platform/process/starter_link.h"
 #include "test_env.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 const QString kProbe = QStringLiteral(PROCESS_PROBE_PROGRAM);
+const QString kDescriptorProbe = QStringLiteral(DESCRIPTOR_PROBE_PROGRAM);
+// Only stops a broken run: a program starts and ends in a moment.
+constexpr std::chrono::seconds kEndLimit{60};
 
 // Arguments a shell would split, expand or run; each must arrive as it is.
 const QStringList kArguments = {
@@ -79,6 +87,36 @@ QByteArray readFifo(const QString &path)
     }
     ::close(fd);
     return data;
+}
+
+// What /proc names an open socket by: "socket:[<inode>]".
+QString socketName(int fd)
+{
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 ? QStringLiteral("socket:[%1]").arg(qulonglong(info.st_ino)) : QString();
+}
+
+// The descriptor probe's report: the starter link's variable and what each
+// inherited descriptor refers to.
+struct DescriptorReport {
+    QString linkVariable;
+    QMap<int, QString> descriptors;
+};
+
+DescriptorReport descriptorReport(const QString &path)
+{
+    DescriptorReport report;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return report;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    report.linkVariable = QString::fromUtf8(lines.value(0));
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank > 0)
+            report.descriptors.insert(line.left(blank).toInt(), QString::fromUtf8(line.mid(blank + 1)));
+    }
+    return report;
 }
 
 } // namespace
@@ -150,4 +188,67 @@ TEST(StartProgram, ProgramsThatCannotStartFailClearly)
         EXPECT_FALSE(run.started) << c.program.toStdString();
         EXPECT_TRUE(run.error.contains(QLatin1String(c.reason))) << run.error.toStdString();
     }
+}
+
+TEST(StartProgram, TheStartedProgramInheritsItsEndOfTheLinkUnderTheVariable)
+{
+    QString error;
+    const std::unique_ptr<ferry::StarterLink> link = ferry::StarterLink::create(&error);
+    ASSERT_TRUE(link) << error.toStdString();
+    const QString name = socketName(link->startedEnd());
+    const QString report = scratch(QStringLiteral("linked.txt"));
+    const ferry::StartResult started = ferry::startProgram(kDescriptorProbe, {report}, *link);
+    ASSERT_TRUE(started.ok) << started.error.toStdString();
+    EXPECT_EQ(link->startedEnd(), -1) << "this process holds the started program's end no more";
+    // The probe ends without saying it is ready.
+    EXPECT_EQ(link->waitUntilReady(kEndLimit), ferry::StarterLink::Readiness::Ended);
+    const DescriptorReport inherited = descriptorReport(report);
+    bool number = false;
+    const int fd = inherited.linkVariable.toInt(&number);
+    ASSERT_TRUE(number) << inherited.linkVariable.toStdString();
+    EXPECT_EQ(inherited.descriptors.value(fd), name);
+    EXPECT_EQ(inherited.descriptors.keys(name), QList<int>{fd});
+}
+
+// While one thread starts programs with a link, as the saving worker starts
+// the engine, this one starts programs the way the desktop's URL opener and
+// the helper runs do (QProcess, knowing nothing of links). None of those
+// ever inherits an end of a link.
+TEST(StartProgram, NoProgramStartedMeanwhileInheritsAnEndOfALink)
+{
+    std::atomic<bool> done{false};
+    QStringList linkNames;
+    int linked = 0;
+    std::thread linker([&] {
+        for (int i = 0; i < 40; ++i) {
+            QString error;
+            const std::unique_ptr<ferry::StarterLink> link = ferry::StarterLink::create(&error);
+            if (!link)
+                break;
+            linkNames << socketName(link->startedEnd());
+            if (!ferry::startProgram(kProbe, {scratch(QStringLiteral("engine-%1.bin").arg(i))}, *link).ok)
+                break;
+            // Until it has ended, so that its end closes.
+            if (link->waitUntilReady(kEndLimit) == ferry::StarterLink::Readiness::Ended)
+                ++linked;
+        }
+        done = true;
+    });
+    QStringList inherited;
+    int others = 0;
+    while (!done) {
+        const QString report = scratch(QStringLiteral("other-%1.txt").arg(others++));
+        QProcess other;
+        other.start(kDescriptorProbe, {report});
+        if (!other.waitForFinished(int(std::chrono::milliseconds(kEndLimit).count())))
+            break;
+        for (const QString &target : descriptorReport(report).descriptors)
+            if (target.startsWith(QLatin1String("socket:")))
+                inherited << target;
+    }
+    linker.join();
+    EXPECT_EQ(linked, 40);
+    EXPECT_GT(others, 1);
+    for (const QString &name : linkNames)
+        EXPECT_FALSE(inherited.contains(name)) << name.toStdString() << " was inherited by another program";
 }

@@ -1,11 +1,20 @@
 #include "platform/settings/profile_settings.h"
 
+#include "planted_fifo_watch.h"
+#include "planted_files.h"
+#include "platform/msgbox/scripted_message_box.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,4 +120,139 @@ TEST(ProfileSettings, RefusesNamesThatWouldAddressAnotherPlace)
             << r.section << "/" << r.entry;
         EXPECT_EQ(ferry::GetProfileInt(QString::fromUtf8(r.section), QString::fromUtf8(r.entry), 9), 9);
     }
+}
+
+TEST(ProfileSettings, ReadsWhatQSettingsWrote)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    const struct {
+        const char *section;
+        const char *entry;
+        QVariant value;
+    } cases[] = {
+        {"My Section", "My String Item", QStringLiteral("Inbox,Posteingang,")},
+        {"My Section", "my string item", QStringLiteral("lower case is another entry")},
+        {"splt\\init_v", "cx", 120},
+        {"Numbers", "Negative", -1},
+        {"Odd=[Section];#", "Key=With;Odd#Chars", QStringLiteral("@Variant(not one) \"quoted\" ;x")},
+        {"Unicode \u00E9\u4E2D", "Entr\u00E9e", QStringLiteral("line\r\nbreak\ttab \U0001F600 \\ back")},
+        {"General", "Key", QStringLiteral("  padded  ")},
+        {"Texts", "Empty", QString()},
+        {"Texts", "With NUL", QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {"CommandBars", "State", bytes},
+    };
+    QFile::remove(profileFile());
+    {
+        QSettings qt(profileFile(), QSettings::IniFormat);
+        for (const auto &c : cases)
+            qt.setValue(QString::fromUtf8(c.section).replace(u'\\', u'/') + u'/' + QString::fromUtf8(c.entry), c.value);
+        qt.sync();
+        ASSERT_EQ(qt.status(), QSettings::NoError);
+    }
+    for (const auto &c : cases) {
+        const QString section = QString::fromUtf8(c.section);
+        const QString entry = QString::fromUtf8(c.entry);
+        if (c.value.typeId() == QMetaType::QByteArray)
+            EXPECT_EQ(ferry::GetProfileBinary(section, entry), c.value.toByteArray()) << c.section;
+        else if (c.value.typeId() == QMetaType::Int)
+            EXPECT_EQ(ferry::GetProfileInt(section, entry, 0), c.value.toInt()) << c.section;
+        else
+            EXPECT_EQ(ferry::GetProfileString(section, entry, QStringLiteral("<missing>")), c.value.toString())
+                << c.section << "/" << c.entry;
+    }
+}
+
+// Another process of the user may put anything under the profile's name. It
+// is refused unopened or unread: the call gives its default at once and the
+// user is told once which file is refused and why; a write puts a new file in
+// place of the name and never writes through a link.
+TEST(ProfileSettings, AProfileThatIsNoWorkFileGivesTheDefaultsAndAWriteReplacesItsName)
+{
+    const auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    ferry::MessageBoxService::setInstance(boxes);
+    const QString outside = ferrytest::sandboxFolder() + QStringLiteral("/outside-profile.ini");
+    const QByteArray outsideBytes = "[CDlgAdvancesETTINGS]\nCheck=1\n";
+    const QString profile = profileFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
+    QSet<QString> told;
+    for (const ferrytest::PlantedFile &planted : ferrytest::plantedFiles()) {
+        SCOPED_TRACE(planted.name);
+        {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(outsideBytes) > 0);
+        }
+        QFile::remove(profile);
+        ASSERT_TRUE(planted.plant(profile, outside));
+        const qsizetype boxesBefore = boxes->shown().size();
+
+        int check = 0;
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(60), {profile}, [&] {
+            check = ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 7);
+            check += ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 7);
+        }));
+        EXPECT_EQ(check, 14);
+        // Each reason is told once: the two links share theirs.
+        const QList<ferry::MessageBoxRequest> shown = boxes->shown().mid(boxesBefore);
+        const bool toldBefore = told.contains(planted.reason);
+        told.insert(planted.reason);
+        ASSERT_EQ(shown.size(), toldBefore ? 0 : 1);
+        if (!toldBefore) {
+            EXPECT_TRUE(shown[0].text.startsWith(
+                QStringLiteral("The program's settings cannot be read: \"%1\" %2").arg(profile, planted.reason)))
+                << shown[0].text.toStdString();
+            EXPECT_TRUE(shown[0].text.endsWith(QStringLiteral("The program goes on with its default settings.")));
+        }
+
+        bool written = false;
+        EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(60), {profile}, [&] {
+            written = ferry::WriteProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 5);
+        }));
+        EXPECT_TRUE(written);
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(profile).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_nlink, 1u);
+        EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 0), 5);
+        EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 7), 7);
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), outsideBytes) << "the file elsewhere is left as it was";
+    }
+    QFile::remove(profile);
+    ferry::MessageBoxService::setInstance(nullptr);
+}
+
+// A profile that is there but cannot be read (no permission) gives the
+// defaults, is told, and is left as it is: a write fails rather than replace
+// the user's settings.
+TEST(ProfileSettings, AProfileThatCannotBeReadIsLeftAsItIs)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "every file is readable for root: no profile can be unreadable here";
+    const auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    ferry::MessageBoxService::setInstance(boxes);
+    const QString profile = profileFile();
+    QFile::remove(profile);
+    ASSERT_TRUE(ferry::WriteProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 5));
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
+
+    EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 0), 0);
+    EXPECT_FALSE(ferry::WriteProfileInt(QStringLiteral("Numbers"), QStringLiteral("Other"), 6));
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_TRUE(boxes->shown()[0].text.startsWith(
+        QStringLiteral("The program's settings cannot be read: \"%1\" cannot be opened: ").arg(profile)))
+        << boxes->shown()[0].text.toStdString();
+
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    QFile::remove(profile);
+    ferry::MessageBoxService::setInstance(nullptr);
 }

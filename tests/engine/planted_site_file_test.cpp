@@ -1,0 +1,69 @@
+// What another process of the same user may put under the name of the site
+// file, which the engine reads for every PST job (its mailbox folders are no
+// PST target) and for a mailbox logon: a FIFO, links to a file elsewhere or to
+// the zero device, a hard link, a sparse file of 4 GiB. The engine never waits
+// on it or reads on and on: a PST job goes on as in a site without a
+// directory, a mailbox job fails with the file's name and the reason.
+#include "engine_driver.h"
+#include "engine_test_support.h"
+
+#include "planted_files.h"
+#include "shared/engine_messages.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace {
+
+// Only stops a broken run: an answer takes a moment.
+constexpr std::chrono::seconds kAnswerLimit{60};
+
+} // namespace
+
+TEST(EnginePlantedSiteFile, APstJobGoesOnAndAMailboxJobFailsWithTheReason)
+{
+    ExchangeSite site;
+    const QString siteFile = qEnvironmentVariable("FERRYMAIL_SITE") + QStringLiteral("/site.json");
+    const QString outside = freshFolder(QStringLiteral("site-elsewhere")) + QStringLiteral("/site.json");
+    ASSERT_TRUE(QFile::rename(siteFile, outside));
+    for (const ferrytest::PlantedFile &planted : ferrytest::plantedFiles()) {
+        SCOPED_TRACE(planted.name);
+        QFile::remove(siteFile);
+        ASSERT_TRUE(planted.plant(siteFile, outside));
+
+        const QString folder = freshFolder(QStringLiteral("pst"));
+        {
+            EngineRun engine;
+            ASSERT_TRUE(engine.started());
+            EXPECT_EQ(engine.sendWithin(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("ARCHIVE.pst")),
+                                        kAnswerLimit),
+                      std::optional<qint64>(1));
+            EXPECT_EQ(engine.sendWithin(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Inbox\\")),
+                                        kAnswerLimit),
+                      std::optional<qint64>(1));
+            EXPECT_TRUE(engine.close());
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"ARCHIVE.pst"});
+
+        EngineRun engine;
+        ASSERT_TRUE(engine.started());
+        EXPECT_EQ(engine.sendWithin(shared::EngineMsgOpenTarget,
+                                    mailboxJob(ExchangeSite::signIn(QStringLiteral("alice")),
+                                               ExchangeSite::password(QStringLiteral("alice")), QStringLiteral("EX01"),
+                                               ExchangeSite::legacyDN(QStringLiteral("bob"))),
+                                    kAnswerLimit),
+                  std::optional<qint64>(0));
+        const std::optional<shared::JobFailedReply> failed = engine.jobFailed();
+        ASSERT_TRUE(failed);
+        EXPECT_TRUE(failed->reason.text().contains(
+            QStringLiteral("The site file cannot be read: \"%1\" %2").arg(siteFile, planted.reason)))
+            << failed->reason.text().toStdString();
+        EXPECT_TRUE(engine.waitForEnd());
+    }
+    QFile::remove(siteFile);
+    ASSERT_TRUE(QFile::rename(outside, siteFile));
+}
