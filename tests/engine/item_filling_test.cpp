@@ -632,3 +632,68 @@ TEST_F(ItemFilling, RecipientsPairWithTheirNamesAndEmptyEntriesNameNobody)
                                                               << QStringLiteral("d@x.org <d@x.org> SMTP 3"));
     }
 }
+
+// Each kind takes the record's To, CC and BCC lists in its own roles: a calendar
+// entry's required, optional and FYI attendees come as required and optional
+// ones, never as resources (an appointment's BCC type), through the header way
+// and the MIME way alike.
+TEST_F(ItemFilling, EachKindTakesTheRecipientListsInItsRoles)
+{
+    struct Case {
+        const char *keyword;
+        bool mime;
+        int cc, bcc;
+    };
+    const Case cases[] = {
+        {"EMAIL", false, 2, 3},
+        {"EMAIL", true, 2, 3},
+        {"CALENDER", false, 2, 2},
+        {"CALENDER", true, 2, 2},
+        {"TASK", false, 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + (c.mime ? " MIME" : ""));
+        SetUp();
+        QStringList lines = fixedLines(QString::fromLatin1(c.keyword), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                       QStringLiteral("Ann"), QStringLiteral("rq@x.org;"), QStringLiteral("Plan"));
+        lines[7] = QStringLiteral("op1@x.org;op2@x.org;");
+        lines[8] = QStringLiteral("fyi@x.org;Fyi Two/Acme;");
+        lines[10] = QStringLiteral("Rq;");
+        lines[11] = QStringLiteral("Op One;Op Two;");
+        lines[12] = QStringLiteral(";Fyi Two;");
+        if (QByteArray(c.keyword) == "EMAIL")
+            lines << QString();
+        writeRecord(lines);
+        if (c.mime)
+            writeFile(QStringLiteral("EmlFile.Eml"), kMime);
+        handler.m_objLogManager.ClearItemLosses();
+        const DispatchRef saved = import();
+        EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty()) << handler.m_objLogManager.ItemLosses().join(u'\n').toStdString();
+        EXPECT_EQ(recipientsOf(saved), (QStringList{QStringLiteral("Rq <rq@x.org> SMTP 1"),
+                                                    QStringLiteral("Op One <op1@x.org> SMTP %1").arg(c.cc),
+                                                    QStringLiteral("Op Two <op2@x.org> SMTP %1").arg(c.cc),
+                                                    QStringLiteral("fyi@x.org <fyi@x.org> SMTP %1").arg(c.bcc),
+                                                    QStringLiteral("Fyi Two <Fyi Two/Acme> SMTP %1").arg(c.bcc)}));
+    }
+}
+
+// A recipient that the item does not take is a loss of the item that names it,
+// and the others still come.
+TEST_F(ItemFilling, ARecipientThatCannotBeSetIsALossNamingIt)
+{
+    const DispatchRef mail = newItem(QStringLiteral("IPM.Note"));
+    mail.invokeMethod(item::Save);
+    handler.m_objLogManager.ClearItemLosses();
+    // A saved item takes no further recipient.
+    SetFields(mail, QStringLiteral("a@x.org;.;b@x.org;"), QString(), QStringLiteral("c@x.org;"),
+              QStringLiteral("Ann;Dot;;"), QString(), QString(), RecipientTypes{}, &handler.m_objLogManager);
+    const QStringList losses = handler.m_objLogManager.ItemLosses();
+    ASSERT_EQ(losses.size(), 3) << losses.join(u'\n').toStdString();
+    EXPECT_TRUE(losses.at(0).startsWith(QStringLiteral("Failed : the recipient \"Ann <a@x.org>\" cannot be set with error : ")))
+        << losses.at(0).toStdString();
+    EXPECT_TRUE(losses.at(1).startsWith(QStringLiteral("Failed : the recipient \"b@x.org\" cannot be set with error : ")))
+        << losses.at(1).toStdString();
+    EXPECT_TRUE(losses.at(2).startsWith(QStringLiteral("Failed : the recipient \"c@x.org\" cannot be set with error : ")))
+        << losses.at(2).toStdString();
+    EXPECT_TRUE(sessionLog().contains(losses.at(0)));
+}
