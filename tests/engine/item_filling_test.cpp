@@ -7,6 +7,7 @@
 #include "export/item_record.h"
 #include "import_test_support.h"
 #include "platform/outlook/dispids.h"
+#include "platform/pst/store.h"
 #include "platform/text/utf16_file.h"
 #include "platform/text/write_mode.h"
 
@@ -696,4 +697,30 @@ TEST_F(ItemFilling, ARecipientThatCannotBeSetIsALossNamingIt)
     EXPECT_TRUE(losses.at(2).startsWith(QStringLiteral("Failed : the recipient \"c@x.org\" cannot be set with error : ")))
         << losses.at(2).toStdString();
     EXPECT_TRUE(sessionLog().contains(losses.at(0)));
+}
+
+// A To line that fills the record's bound with one short address again and again
+// (about 350,000 recipients) is saved whole: every recipient in the file's
+// recipient table, each with its address.
+TEST_F(ItemFilling, ARecipientListAtTheRecordsBoundIsSavedWhole)
+{
+    const QString address = QStringLiteral("a@x.example;");
+    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"), QStringLiteral("Ann"),
+                                   QString(), QStringLiteral("To everyone"));
+    lines << QString();
+    const qsizetype count = (kItemRecordSizeLimit / 2 - 256) / address.size();
+    lines[6] = address.repeated(count);
+    writeRecord(lines);
+    handler.m_objLogManager.ClearItemLosses();
+    QString error;
+    ASSERT_TRUE(handler.ImportItem(folder, work(), QString(), QString(), error)) << error.toStdString();
+    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty());
+    handler.ReleaseObjects();
+    const pst::Store store = pst::Store::open(QFile::encodeName(pstPath()).toStdString(), false);
+    const pst::Folder inbox = *store.ipmSubtree().findChild(u"Inbox");
+    ASSERT_EQ(inbox.messageIds().size(), 1u);
+    const std::vector<pst::PropertyMap> recipients = inbox.message(inbox.messageIds().front()).recipients();
+    ASSERT_EQ(recipients.size(), size_t(count));
+    for (const size_t k : {size_t(0), recipients.size() / 2, recipients.size() - 1})
+        EXPECT_EQ(recipients[k].at(pst::tagId(pst::tag::EmailAddress)).asString(), u"a@x.example");
 }
