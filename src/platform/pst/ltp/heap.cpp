@@ -246,9 +246,11 @@ void Heap::free(uint32_t hid)
     changed(b);
 }
 
-uint64_t Heap::flush()
+uint64_t Heap::flush(const std::function<bool()>& stopRequested)
 {
     for (auto& [index, isNew] : m_dirty) {
+        if (stopRequested && stopRequested())
+            throw Stopped();
         const Bytes data = m_blocks.at(index).serialize();
         const uint64_t bid = m_db.writeBlock(data, false);
         if (index < m_tree.size())

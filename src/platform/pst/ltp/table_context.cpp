@@ -361,13 +361,15 @@ void TableContext::updateRow(uint32_t rowId, const PropertyMap& values)
     m_dirty = true;
 }
 
-NodeData TableContext::flush()
+NodeData TableContext::flush(const std::function<bool()>& stopRequested)
 {
     writeDeferredIndex();
     if (!m_dirty)
         return m_last;
     if (!m_dirtyRowBlocks.empty()) {
         for (auto& [index, isNew] : m_dirtyRowBlocks) {
+            if (stopRequested && stopRequested())
+                throw Stopped();
             const Bytes& b = m_rowBlocks.at(index);
             const uint64_t bid = m_db.writeBlock(b, false);
             if (isNew)
@@ -383,7 +385,7 @@ NodeData TableContext::flush()
         for (auto it = m_rowBlocks.begin(); it != m_rowBlocks.end();)
             it = it->first == last ? std::next(it) : m_rowBlocks.erase(it);
     }
-    const uint64_t bidData = m_heap.flush();
+    const uint64_t bidData = m_heap.flush(stopRequested);
     if (m_subnodesChanged) {
         std::vector<NodeEntry> entries;
         for (const auto& [nid, e] : m_subnodes)

@@ -6,6 +6,7 @@
 #include "platform/pst/ndb/data_tree.h"
 #include "platform/pst/ndb/node_database.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,8 +57,9 @@ public:
     void addRow(uint32_t rowId, const PropertyMap& values);
     // Sets the given columns of an existing row.
     void updateRow(uint32_t rowId, const PropertyMap& values);
-    // Writes what changed; returns the table's node data.
-    NodeData flush();
+    // Writes what changed; returns the table's node data. stopRequested, when
+    // given, is asked between the blocks written (Heap::flush).
+    NodeData flush(const std::function<bool()>& stopRequested = {});
 
     // The rows in the order they were added (row matrix order); idsOnly
     // leaves the cells out.

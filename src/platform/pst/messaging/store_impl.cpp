@@ -401,7 +401,7 @@ uint32_t StoreImpl::saveMessage(Message& m, const std::function<bool()>& stopReq
                 size += v.raw().size() + 8;
             size += 4 + 8; // the row's number (PidTagRowid), which the table keeps as its row id
         }
-        NodeData rd = recipients.flush();
+        NodeData rd = recipients.flush(stopRequested);
         subnodes.push_back(NodeEntry{NidRecipientTable, rd.bidData, rd.bidSub, 0});
 
         // Attachments.
@@ -427,7 +427,7 @@ uint32_t StoreImpl::saveMessage(Message& m, const std::function<bool()>& stopReq
                 attachments.addRow(attachNid, ap);
                 size += a.data.size();
             }
-            NodeData td = attachments.flush();
+            NodeData td = attachments.flush(stopRequested);
             subnodes.push_back(NodeEntry{NidAttachmentTable, td.bidData, td.bidSub, 0});
         }
         props[tagId(tag::MessageSize)] = PropValue::int32(int32_t(std::min<uint64_t>(size, 0x7FFFFFFF)));
