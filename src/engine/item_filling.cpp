@@ -123,6 +123,12 @@ private:
         m_log.WriteItemLoss(QStringLiteral("Failed : %1 (%2) with error : %3").arg(marker, StepOfMarker(marker), error));
         return false;
     }
+    // The record's recipients in the roles of the item's kind.
+    void SetRecipients()
+    {
+        SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
+                  m_fields.m_strCcNames, m_fields.m_strBccNames, RecipientTypesOfKind(m_fields.m_nItemType), &m_log);
+    }
     // The sent and received time; a date the item does not take is refused
     // under the step's marker, which a failure also writes to the step log.
     void SetDates(const char *catchMarker);
@@ -208,8 +214,7 @@ bool ItemFilling::EmlWay()
     for (const QString &reason : std::as_const(guesses))
         m_log.WriteItemLoss(reason);
     Guard("Inside_catch_3", [&] {
-        SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
-                  m_fields.m_strCcNames, m_fields.m_strBccNames);
+        SetRecipients();
     });
     if (!subject.isEmpty())
         Step(kMarker + QStringLiteral("SetFields+"));
@@ -262,8 +267,7 @@ void ItemFilling::HeaderWay()
         }
     });
     Guard("Inside_catch_10", [&] {
-        SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
-                  m_fields.m_strCcNames, m_fields.m_strBccNames);
+        SetRecipients();
     });
     Guard("Inside_catch_12", [&] {
         if (!from.isEmpty())

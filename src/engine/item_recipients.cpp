@@ -1,34 +1,77 @@
 #include "engine/item_recipients.h"
 
 #include "engine/error_text.h"
+#include "engine/log_manager.h"
 #include "platform/outlook/dispids.h"
-#include "shared/take_field.h"
+#include "shared/item_kinds.h"
 
 using outlook::DispatchRef;
 namespace item = outlook::dispid::item;
 
 namespace {
 
-void AddList(const DispatchRef &recipients, QStringView list, QString &names, int type)
+// The entries of a ";"-ended list from the front, each a view into the list:
+// walking a list costs one pass over it, however many entries it holds.
+class ListEntries
 {
-    // Entry by entry, without a list of them all: a record may hold millions.
-    for (qsizetype start = 0; !outlook::callsStopped();) {
-        const qsizetype semicolon = list.indexOf(u';', start);
-        const QStringView entry = list.mid(start, semicolon < 0 ? list.size() - start : semicolon - start);
-        // A list ends with ";"; text after the last one is an entry all the same.
-        if (semicolon < 0 && entry.isEmpty())
-            return;
-        const QString name = TakeNextName(names);
-        const QStringView trimmed = entry.trimmed();
-        if (!trimmed.isEmpty() && trimmed != u".")
-            AddSmtpRecipients(recipients, entry.toString(), type, name);
+public:
+    explicit ListEntries(QStringView list) : m_list(list) {}
+
+    bool atEnd() const { return m_at >= m_list.size(); }
+    // The next entry; text after the last ";" is an entry too.
+    QStringView next()
+    {
+        const qsizetype semicolon = m_list.indexOf(u';', m_at);
+        const qsizetype end = semicolon < 0 ? m_list.size() : semicolon;
+        const QStringView entry = m_list.mid(m_at, end - m_at);
+        m_at = semicolon < 0 ? m_list.size() : semicolon + 1;
+        return entry;
+    }
+    // The next name: the text before the next ";", "" once no ";" follows (a
+    // name that no ";" ends is none).
+    QStringView nextName()
+    {
+        const qsizetype semicolon = m_list.indexOf(u';', m_at);
         if (semicolon < 0)
-            return;
-        start = semicolon + 1;
+            return {};
+        const QStringView name = m_list.mid(m_at, semicolon - m_at);
+        m_at = semicolon + 1;
+        return name;
+    }
+
+private:
+    QStringView m_list;
+    qsizetype m_at = 0;
+};
+
+void AddList(const DispatchRef &recipients, QStringView list, QStringView names, int type, CLogManager *log)
+{
+    ListEntries entries(list);
+    ListEntries nameEntries(names);
+    // Entry by entry, without a list of them all: a record may hold millions.
+    while (!entries.atEnd() && !outlook::callsStopped()) {
+        const QStringView entry = entries.next();
+        const QString name = nameEntries.nextName().toString();
+        const QStringView trimmed = entry.trimmed();
+        if (trimmed.isEmpty() || trimmed == u".")
+            continue;
+        QString error;
+        if (!Guarded([&] { AddSmtpRecipients(recipients, entry.toString(), type, name); }, &error) && log)
+            log->WriteItemLoss(QStringLiteral("Failed : the recipient \"%1\" cannot be set with error : %2")
+                                   .arg(name.isEmpty() ? trimmed.toString() : name + QStringLiteral(" <")
+                                            + trimmed.toString() + u'>',
+                                        error));
     }
 }
 
 } // namespace
+
+RecipientTypes RecipientTypesOfKind(int itemType)
+{
+    if (itemType == shared::ItemRecordCalendar)
+        return RecipientTypes{1, 2, 2};
+    return RecipientTypes{};
+}
 
 void SplitNameAddress(const QString &text, QString &name, QString &address)
 {
@@ -43,11 +86,6 @@ void SplitNameAddress(const QString &text, QString &name, QString &address)
     }
 }
 
-QString TakeNextName(QString &list)
-{
-    return shared::takeField(list, u';');
-}
-
 void AddSmtpRecipients(const DispatchRef &recipients, const QString &entry, int type, const QString &name)
 {
     QString display, address;
@@ -55,23 +93,31 @@ void AddSmtpRecipients(const DispatchRef &recipients, const QString &entry, int 
     if (display.isEmpty() && address.isEmpty())
         return;
     const QString shown = name.isEmpty() ? address : name;
-    Guarded([&] { recipients.invokeMethod(outlook::dispid::recipients::Add, {shown, address, QStringLiteral("SMTP"), type}); });
+    recipients.invokeMethod(outlook::dispid::recipients::Add, {shown, address, QStringLiteral("SMTP"), type});
 }
 
-void SetFields(const DispatchRef &item, const QString &to, const QString &cc, const QString &bcc, QString toNames,
-               QString ccNames, QString bccNames)
+void SetFields(const DispatchRef &item, const QString &to, const QString &cc, const QString &bcc,
+               const QString &toNames, const QString &ccNames, const QString &bccNames, RecipientTypes types,
+               CLogManager *log)
 {
     if (to.isEmpty() && cc.isEmpty() && bcc.isEmpty())
         return;
     DispatchRef recipients;
     Guarded([&] { recipients = item.getProperty(item::Recipients).toDispatch(); });
     if (!recipients) {
-        if (!to.isEmpty() && to != u".")
-            Guarded([&] { item.setProperty(item::To, to); });
-        if (!cc.isEmpty())
-            Guarded([&] { item.setProperty(item::CC, cc); });
-        if (!bcc.isEmpty())
-            Guarded([&] { item.setProperty(item::BCC, bcc); });
+        // The text of each type, the lists of one type one after the other.
+        QString texts[3];
+        const auto append = [&texts](int type, const QString &list) {
+            if (type >= 1 && type <= 3 && !list.isEmpty() && list != u".")
+                texts[type - 1] += texts[type - 1].isEmpty() || texts[type - 1].endsWith(u';') ? list : u';' + list;
+        };
+        append(types.to, to);
+        append(types.cc, cc);
+        append(types.bcc, bcc);
+        const outlook::DispId properties[3] = {item::To, item::CC, item::BCC};
+        for (int i = 0; i < 3; ++i)
+            if (!texts[i].isEmpty())
+                Guarded([&] { item.setProperty(properties[i], texts[i]); });
         return;
     }
     Guarded([&] {
@@ -79,7 +125,7 @@ void SetFields(const DispatchRef &item, const QString &to, const QString &cc, co
         item.setProperty(item::CC, QString());
         item.setProperty(item::BCC, QString());
     });
-    AddList(recipients, to, toNames, 1);
-    AddList(recipients, cc, ccNames, 2);
-    AddList(recipients, bcc, bccNames, 3);
+    AddList(recipients, to, toNames, types.to, log);
+    AddList(recipients, cc, ccNames, types.cc, log);
+    AddList(recipients, bcc, bccNames, types.bcc, log);
 }

@@ -122,6 +122,10 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     CalendarRecordValues v;
     const AddressFields af = Addresses(document);
     v.common = Common(af, markUnread, ReadSenderCommonName(document), RecipientsBesideNames(af, recipients, document));
+    // The optional ("CopyTo") and FYI ("BlindCopyTo") attendees, each list paired
+    // with its internet list and its names as a mail's CC and BCC.
+    v.cc = af.m_strCc;
+    v.bcc = af.m_strBcc;
     v.start = DateText("STARTDATETIME", document);
     if (v.start.isEmpty()) {
         // The date and the time as one date-time text, as the engine parses it.

@@ -87,6 +87,9 @@ RecordContent CalendarRecordContent(const CalendarRecordValues &v)
     RecordContent content;
     content.fixedLines = FourteenFixedLines(shared::ItemRecordCalendar, v.start, v.common, v.common.recipients,
                                        v.common.subject);
+    // Lines 8 and 9 as a mail's, beside the names of lines 12 and 13.
+    content.fixedLines[7] = v.cc;
+    content.fixedLines[8] = v.bcc;
     content.itemLines = ItemLines({
         {"Start Date", v.start},
         {"End Date", v.end},

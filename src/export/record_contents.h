@@ -64,7 +64,8 @@ struct RecurrenceValues {
 QString RecurrenceText(const RecurrenceValues &values);
 
 struct CalendarRecordValues {
-    CommonRecordValues common;
+    CommonRecordValues common;  // recipients: the required attendees
+    QString cc, bcc;            // the optional and the FYI attendees, as a mail's CC and BCC lists
     QString start, end, location, appointmentType;
     QString timeZoneStartDisplay, timeZoneEndDisplay;
     QString categories;

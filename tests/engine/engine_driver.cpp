@@ -5,7 +5,9 @@
 #include "platform/folders/user_folders.h"
 #include "platform/guid/guid.h"
 #include "platform/text/utf16_file.h"
+#include "platform/window/socket_io.h"
 #include "platform/window/window_messages.h"
+#include "platform/window/window_names.h"
 #include "shared/engine_messages.h"
 #include "shared/work_files.h"
 
@@ -72,6 +74,21 @@ shared::SaveItemRecord saveItemCommand(const QString &workFolder)
     EXPECT_TRUE(record.attachmentList.assign(workFolder + shared::kAttachmentListFile.toString()));
     record.noDuplicates = 1;
     return record;
+}
+
+ferry::window::detail::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &workFolder)
+{
+    namespace window = ferry::window::detail;
+    int error = 0;
+    window::FileDescriptor fd = window::connectToSocket(
+        window::windowSocketPath(ferry::runtimeFolder().path, window::windowIdForTitle(engineTitle)), &error);
+    window::Frame frame;
+    frame.type = window::FrameType::CopyData;
+    frame.value = shared::EngineMsgSaveItem;
+    frame.data = shared::recordBytes(saveItemCommand(workFolder));
+    frame.senderId = window::newUntitledWindowId();
+    EXPECT_TRUE(fd.isValid() && window::writeFrame(fd.get(), frame));
+    return fd;
 }
 
 EngineRun::EngineRun(const std::optional<LauncherAccount> &launcher, StarterLinkUse link,

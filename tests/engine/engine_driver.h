@@ -5,6 +5,7 @@
 // own (which receives the replies) and closes it.
 
 #include "platform/process/starter_link.h"
+#include "platform/window/socket_io.h"
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_handler.h"
 #include "shared/engine_records.h"
@@ -33,6 +34,10 @@ shared::OpenTargetRecord mailboxJob(const QString &user, const QString &password
                                     quint8 exchange2013 = 0, quint8 manualProfile = 0);
 shared::CreateFolderRecord folderCommand(const QString &path, int kind = 0);
 shared::SaveItemRecord saveItemCommand(const QString &workFolder);
+// Sends the save-item command of the work folder to the engine of the title over
+// a connection of its own, without waiting for the answer; the connection,
+// which the answer would come over.
+ferry::window::detail::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &workFolder);
 
 // One reply the wizard's window received.
 struct Reply

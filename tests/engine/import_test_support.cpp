@@ -23,7 +23,8 @@ void ImportTest::SetUp()
     handler.m_objLogManager.SetGeneratorLogPath(m_logs + QStringLiteral("/LogGenerator.txt"));
     handler.m_objLogManager.SetSessionLogPath(m_logs + QStringLiteral("/session.txt"));
     QString error;
-    ASSERT_TRUE(handler.OpenPstStore(freshFolder(QStringLiteral("import-pst")) + QStringLiteral("/IMPORT.pst"), 0, error))
+    m_pst = freshFolder(QStringLiteral("import-pst")) + QStringLiteral("/IMPORT.pst");
+    ASSERT_TRUE(handler.OpenPstStore(m_pst, 0, error))
         << error.toStdString();
     ASSERT_TRUE(handler.CreateFolder(QStringLiteral("Inbox\\"), folder, 0, 0, error)) << error.toStdString();
 }

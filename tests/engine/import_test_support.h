@@ -23,6 +23,8 @@ protected:
 
     // The engine's work folder, ending in "/".
     const QString &work() const { return m_work; }
+    // The PST file the handler is logged on to.
+    const QString &pstPath() const { return m_pst; }
     QString workFile(const QString &name) const { return m_work + name; }
     void writeFile(const QString &name, const QByteArray &bytes) const;
     void writeUtf16(const QString &name, const QString &text) const;
@@ -45,6 +47,7 @@ protected:
 private:
     QString m_work;
     QString m_logs;
+    QString m_pst;
 };
 
 // A record's fourteen fixed lines with the keyword, the date (line 4), the

@@ -7,6 +7,7 @@
 #include "export/item_record.h"
 #include "import_test_support.h"
 #include "platform/outlook/dispids.h"
+#include "platform/pst/store.h"
 #include "platform/text/utf16_file.h"
 #include "platform/text/write_mode.h"
 
@@ -694,4 +695,95 @@ TEST_F(ItemFilling, RecipientsPairWithTheirNamesAndEmptyEntriesNameNobody)
         EXPECT_EQ(recipientsOf(mail), QStringList(c.expected) << QStringLiteral("C <c@x.org> SMTP 2")
                                                               << QStringLiteral("d@x.org <d@x.org> SMTP 3"));
     }
+}
+
+// Each kind takes the record's To, CC and BCC lists in its own roles: a calendar
+// entry's required, optional and FYI attendees come as required and optional
+// ones, never as resources (an appointment's BCC type), through the header way
+// and the MIME way alike.
+TEST_F(ItemFilling, EachKindTakesTheRecipientListsInItsRoles)
+{
+    struct Case {
+        const char *keyword;
+        bool mime;
+        int cc, bcc;
+    };
+    const Case cases[] = {
+        {"EMAIL", false, 2, 3},
+        {"EMAIL", true, 2, 3},
+        {"CALENDER", false, 2, 2},
+        {"CALENDER", true, 2, 2},
+        {"TASK", false, 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + (c.mime ? " MIME" : ""));
+        SetUp();
+        QStringList lines = fixedLines(QString::fromLatin1(c.keyword), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                       QStringLiteral("Ann"), QStringLiteral("rq@x.org;"), QStringLiteral("Plan"));
+        lines[7] = QStringLiteral("op1@x.org;op2@x.org;");
+        lines[8] = QStringLiteral("fyi@x.org;Fyi Two/Acme;");
+        lines[10] = QStringLiteral("Rq;");
+        lines[11] = QStringLiteral("Op One;Op Two;");
+        lines[12] = QStringLiteral(";Fyi Two;");
+        if (QByteArray(c.keyword) == "EMAIL")
+            lines << QString();
+        writeRecord(lines);
+        if (c.mime)
+            writeFile(QStringLiteral("EmlFile.Eml"), kMime);
+        handler.m_objLogManager.ClearItemLosses();
+        const DispatchRef saved = import();
+        EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty()) << handler.m_objLogManager.ItemLosses().join(u'\n').toStdString();
+        EXPECT_EQ(recipientsOf(saved), (QStringList{QStringLiteral("Rq <rq@x.org> SMTP 1"),
+                                                    QStringLiteral("Op One <op1@x.org> SMTP %1").arg(c.cc),
+                                                    QStringLiteral("Op Two <op2@x.org> SMTP %1").arg(c.cc),
+                                                    QStringLiteral("fyi@x.org <fyi@x.org> SMTP %1").arg(c.bcc),
+                                                    QStringLiteral("Fyi Two <Fyi Two/Acme> SMTP %1").arg(c.bcc)}));
+    }
+}
+
+// A recipient that the item does not take is a loss of the item that names it,
+// and the others still come.
+TEST_F(ItemFilling, ARecipientThatCannotBeSetIsALossNamingIt)
+{
+    const DispatchRef mail = newItem(QStringLiteral("IPM.Note"));
+    mail.invokeMethod(item::Save);
+    handler.m_objLogManager.ClearItemLosses();
+    // A saved item takes no further recipient.
+    SetFields(mail, QStringLiteral("a@x.org;.;b@x.org;"), QString(), QStringLiteral("c@x.org;"),
+              QStringLiteral("Ann;Dot;;"), QString(), QString(), RecipientTypes{}, &handler.m_objLogManager);
+    const QStringList losses = handler.m_objLogManager.ItemLosses();
+    ASSERT_EQ(losses.size(), 3) << losses.join(u'\n').toStdString();
+    EXPECT_TRUE(losses.at(0).startsWith(QStringLiteral("Failed : the recipient \"Ann <a@x.org>\" cannot be set with error : ")))
+        << losses.at(0).toStdString();
+    EXPECT_TRUE(losses.at(1).startsWith(QStringLiteral("Failed : the recipient \"b@x.org\" cannot be set with error : ")))
+        << losses.at(1).toStdString();
+    EXPECT_TRUE(losses.at(2).startsWith(QStringLiteral("Failed : the recipient \"c@x.org\" cannot be set with error : ")))
+        << losses.at(2).toStdString();
+    EXPECT_TRUE(sessionLog().contains(losses.at(0)));
+}
+
+// A To line that fills the record's bound with one short address again and again
+// (about 350,000 recipients) is saved whole: every recipient in the file's
+// recipient table, each with its address.
+TEST_F(ItemFilling, ARecipientListAtTheRecordsBoundIsSavedWhole)
+{
+    const QString address = QStringLiteral("a@x.example;");
+    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"), QStringLiteral("Ann"),
+                                   QString(), QStringLiteral("To everyone"));
+    lines << QString();
+    const qsizetype count = (kItemRecordSizeLimit / 2 - 256) / address.size();
+    lines[6] = address.repeated(count);
+    writeRecord(lines);
+    handler.m_objLogManager.ClearItemLosses();
+    QString error;
+    ASSERT_TRUE(handler.ImportItem(folder, work(), QString(), QString(), error)) << error.toStdString();
+    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty());
+    handler.ReleaseObjects();
+    const pst::Store store = pst::Store::open(QFile::encodeName(pstPath()).toStdString(), false);
+    const pst::Folder inbox = *store.ipmSubtree().findChild(u"Inbox");
+    ASSERT_EQ(inbox.messageIds().size(), 1u);
+    const std::vector<pst::PropertyMap> recipients = inbox.message(inbox.messageIds().front()).recipients();
+    ASSERT_EQ(recipients.size(), size_t(count));
+    for (const size_t k : {size_t(0), recipients.size() / 2, recipients.size() - 1})
+        EXPECT_EQ(recipients[k].at(pst::tagId(pst::tag::EmailAddress)).asString(), u"a@x.example");
 }

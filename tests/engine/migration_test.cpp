@@ -224,7 +224,8 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
         EXPECT_TRUE(readback.filesEndingIn(QStringLiteral("Inbox/mbox")).contains("figures are provisional."));
     }
     // Notes name lists longer than their internet lists: every name arrives, in
-    // its place or after the others, on a mail and among a calendar entry's attendees.
+    // its place or after the others, on a mail and among a calendar entry's
+    // attendees, whose optional and FYI attendees come as optional ones.
     const ExportedItem *unequal =
         findItem(items, QStringLiteral("Inbox"), QStringLiteral("Names and addresses of unequal length"));
     ASSERT_NE(unequal, nullptr);
@@ -236,7 +237,8 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
     const ExportedItem *planning = findItem(items, QStringLiteral("Calendar"), QStringLiteral("Planning with three"));
     ASSERT_NE(planning, nullptr);
     EXPECT_EQ(recipientsOf(*planning), (QStringList{"Bea Hart <Bea Hart/Sales/Acme> To", "b.two <b.two@acme.example> To",
-                                                    "Cy Wu <Cy Wu/Sales/Acme> To"}));
+                                                    "Cy Wu <Cy Wu/Sales/Acme> To", "dora.black <dora.black@acme.example> CC",
+                                                    "Ed Ma <Ed Ma/Sales/Acme> CC", "Gus Holm <Gus Holm/Sales/Acme> CC"}));
     // Each file of the attachment table once, beside the message's own part of
     // the same name and size but other bytes, also when the wizard reads the
     // message's body itself.

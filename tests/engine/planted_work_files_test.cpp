@@ -7,12 +7,12 @@
 #include "engine_test_support.h"
 #include "import_test_support.h"
 
+#include "file_event_wait.h"
+
 #include "engine/engine_folders.h"
 #include "engine/item_record_reader.h"
-#include "platform/folders/user_folders.h"
 #include "platform/text/utf16_file.h"
 #include "platform/window/socket_io.h"
-#include "platform/window/window_names.h"
 #include "shared/engine_messages.h"
 
 #include <QFile>
@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -109,42 +108,6 @@ QString fixedHead(const char *keyword)
 {
     return QString::fromLatin1(keyword) + QStringLiteral("\r\n").repeated(14);
 }
-
-// Sends the save-item command over a connection of its own, without waiting
-// for the answer.
-window::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &work)
-{
-    int error = 0;
-    window::FileDescriptor fd = window::connectToSocket(
-        window::windowSocketPath(ferry::runtimeFolder().path, window::windowIdForTitle(engineTitle)), &error);
-    window::Frame frame;
-    frame.type = window::FrameType::CopyData;
-    frame.value = shared::EngineMsgSaveItem;
-    frame.data = shared::recordBytes(saveItemCommand(work));
-    frame.senderId = window::newUntitledWindowId();
-    EXPECT_TRUE(fd.isValid() && window::writeFrame(fd.get(), frame));
-    return fd;
-}
-
-// Tells when a file has been read: the close of a reader (inotify).
-class ReadWatch
-{
-public:
-    explicit ReadWatch(const QString &path)
-        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-    {
-        EXPECT_GE(::inotify_add_watch(m_fd.get(), QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE), 0)
-            << std::strerror(errno);
-    }
-    bool waitForRead(std::chrono::milliseconds limit)
-    {
-        pollfd p{m_fd.get(), POLLIN, 0};
-        return ::poll(&p, 1, int(limit.count())) == 1;
-    }
-
-private:
-    window::FileDescriptor m_fd;
-};
 
 } // namespace
 
@@ -242,9 +205,9 @@ TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItEndsWith
         writeEngineItem(QString(), {{"11comtextjj.txt", bytes}});
         // The signal comes once the engine has read the record: in the middle
         // of the command, before the record's parse and its calls.
-        ReadWatch watch(record);
+        FileEventWait read(record, IN_CLOSE_NOWRITE);
         const window::FileDescriptor command = sendSaveItem(engine.title(), work);
-        ASSERT_TRUE(watch.waitForRead(kAnswerLimit)) << "the engine did not read the record";
+        ASSERT_TRUE(read.wait(kAnswerLimit)) << "the engine did not read the record";
         engine.process().terminate();
         EXPECT_TRUE(engine.process().waitForFinished(1000)) << "the engine did not end within a second";
     }

@@ -128,10 +128,14 @@ TEST(RecordContents, JournalShowsCreatedAndFiltersByRecordDate)
     EXPECT_TRUE(content.headerTo.isEmpty());
 }
 
+// The optional and FYI attendees stand on lines 8 and 9, as a mail's CC and BCC,
+// beside their names on lines 12 and 13.
 TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
 {
     CalendarRecordValues v;
     v.common = Common();
+    v.cc = QStringLiteral("cy@acme.example;");
+    v.bcc = QStringLiteral("di@acme.example;Ed Ma/Acme;");
     v.start = QStringLiteral("06/01/2021 09:00:00 AM");
     v.end = QStringLiteral("06/01/2021 10:00:00 AM");
     v.location = QStringLiteral("Room : 4");
@@ -144,7 +148,8 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
     const RecordContent content = CalendarRecordContent(v);
     EXPECT_EQ(RecordBytes(content),
               Utf16Le(QStringLiteral(
-                  "CALENDER\r\n\r\n\r\n06/01/2021 09:00:00 AM\r\nTRUE\r\nAnn Lee\r\nBob Roe;\r\n\r\n\r\nPlan\r\n"
+                  "CALENDER\r\n\r\n\r\n06/01/2021 09:00:00 AM\r\nTRUE\r\nAnn Lee\r\nBob Roe;\r\ncy@acme.example;\r\n"
+                  "di@acme.example;Ed Ma/Acme;\r\nPlan\r\n"
                   "Bob Roe;\r\nCy;\r\n\r\nAnn Lee\r\n"
                   "<ITEM>Start Date : 06/01/2021 09:00:00 AM</ITEM>\r\n"
                   "<ITEM>End Date : 06/01/2021 10:00:00 AM</ITEM>\r\n"

@@ -114,6 +114,62 @@ TEST_F(RecordValues, AttendeesWithNotesNamesOnlyHaveTheirAbbreviatedNames)
     EXPECT_EQ(calendar.common.toNames, QStringLiteral("Ann Lee;Bo Li;"));
 }
 
+// A meeting's optional ("CopyTo") and FYI ("BlindCopyTo") attendees are its CC
+// and BCC lists, paired with their internet lists and names as a mail's are,
+// whatever the lengths of the lists.
+TEST_F(RecordValues, OptionalAndFyiAttendeesAreTheCcAndBccLists)
+{
+    struct Case {
+        const char *name;
+        QList<notesrt::ItemSpec> attendees;
+        const char *cc, *ccNames, *bcc, *bccNames;
+    };
+    const Case cases[] = {
+        {"lists of equal lengths",
+         {TextItems("CopyTo", {"CN=Op One/O=Acme", "CN=Op Two/O=Acme"}),
+          TextItems("InetCopyTo", {"op.one@acme.example", "op.two@acme.example"}),
+          TextItems("BlindCopyTo", {"CN=Fyi One/O=Acme"}), TextItems("InetBlindCopyTo", {"fyi.one@acme.example"})},
+         "op.one@acme.example;op.two@acme.example;", "op.one;op.two;", "fyi.one@acme.example;", ""},
+        {"more Notes names than internet addresses",
+         {TextItems("CopyTo", {"CN=Op One/O=Acme", "CN=Op Two/O=Acme", "CN=Op Three/O=Acme"}),
+          TextItems("InetCopyTo", {"op.one@acme.example", "op.two@acme.example"}),
+          TextItems("BlindCopyTo", {"CN=Fyi One/O=Acme", "CN=Fyi Two/O=Acme"}),
+          TextItems("InetBlindCopyTo", {".", "fyi.two@acme.example"})},
+         "op.one@acme.example;op.two@acme.example;Op Three/Acme;", "op.one;op.two;Op Three;",
+         "Fyi One/Acme;fyi.two@acme.example;", "Fyi One;;"},
+        {"more internet addresses than Notes names",
+         {TextItems("CopyTo", {"CN=Op One/O=Acme"}),
+          TextItems("InetCopyTo", {"op.one@acme.example", "op.two@acme.example"}),
+          TextItems("BlindCopyTo", {"CN=Fyi One/O=Acme"}),
+          TextItems("InetBlindCopyTo", {"fyi.one@acme.example", "fyi.two@acme.example"})},
+         "op.one@acme.example;op.two@acme.example;", "op.one;op.two;",
+         "fyi.one@acme.example;fyi.two@acme.example;", ""},
+        {"alternative names only",
+         {TextItems("AltCopyTo", {"CN=Op One/O=Acme", "CN=Op Two/O=Acme", "CN=Op Three/O=Acme"}),
+          TextItems("InetCopyTo", {"op.one@acme.example", "op.two@acme.example"})},
+         "op.one@acme.example;op.two@acme.example;Op Three/Acme;", ";;Op Three;", "", ""},
+        {"Notes names only", {TextItems("CopyTo", {"CN=Op One/O=Acme"}), TextItems("BlindCopyTo", {"CN=Fyi One/O=Acme"})},
+         "Op One;", "Op One;", "Fyi One;", ""},
+    };
+    QList<notesrt::DocumentSpec> documents;
+    for (const Case &c : cases) {
+        QList<notesrt::ItemSpec> items{Date("STARTDATETIME", 7, 1, 2021), TextItem("SendTo", QStringLiteral("CN=Rq One/O=Acme")),
+                                       TextItem("InetSendTo", QStringLiteral("rq.one@acme.example"))};
+        documents << Doc(items + c.attendees);
+    }
+    const QList<NOTEID> ids = OpenDatabase(documents);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const CalendarRecordValues meeting = ReadCalendarRecordValues(source.OpenDocument(ids[i]), 0);
+        EXPECT_EQ(meeting.common.recipients, QStringLiteral("rq.one@acme.example;"));
+        EXPECT_EQ(meeting.cc, QString::fromUtf8(c.cc));
+        EXPECT_EQ(meeting.common.ccNames, QString::fromUtf8(c.ccNames));
+        EXPECT_EQ(meeting.bcc, QString::fromUtf8(c.bcc));
+        EXPECT_EQ(meeting.common.bccNames, QString::fromUtf8(c.bccNames));
+    }
+}
+
 TEST_F(RecordValues, TaskAndJournalDates)
 {
     const QList<NOTEID> ids = OpenDatabase({

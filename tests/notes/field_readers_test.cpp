@@ -85,6 +85,19 @@ TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
          "Ed Ma;fa;Gi Ro;"},
         {"BlindCopyTo", {"CN=Gus/O=Corp", "CN=Hal/O=Corp", "CN=Ivy/O=Corp"}, "InetBlindCopyTo", {".", "hal@corp.org"},
          &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "Gus/Corp;hal@corp.org;Ivy/Corp;", "Gus;;Ivy;"},
+        // Without the Notes item the alternative names stand in its places: a
+        // name beyond the end of the internet item arrives after the others, and
+        // a "." beyond the end of the names is a loss that names them.
+        {"AltCopyTo", {"CN=Ed Ma/O=Corp", "CN=Fa Ng/O=Corp", "CN=Gi Ro/O=Corp"}, "InetCopyTo",
+         {"ed@corp.org", "fa@corp.org"}, &AddressFields::m_strCc, &AddressFields::m_strCcNames,
+         "ed@corp.org;fa@corp.org;Gi Ro/Corp;", ";;Gi Ro;"},
+        {"AltBlindCopyTo", {"CN=Gus/O=Corp", "CN=Hal/O=Corp", "CN=Ivy/O=Corp"}, "InetBlindCopyTo", {".", "hal@corp.org"},
+         &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "Gus/Corp;hal@corp.org;Ivy/Corp;", "Gus;;Ivy;"},
+        {"EnterBlindCopyTo", {"Gus", "Hal", "Ivy"}, "InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"},
+         &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "gus@corp.org;hal@corp.org;Ivy;", ";;Ivy;"},
+        {"AltCopyTo", {"CN=Ed Ma/O=Corp"}, "InetCopyTo", {"ed@corp.org", "."}, &AddressFields::m_strCc,
+         &AddressFields::m_strCcNames, "ed@corp.org;", "",
+         {"The recipient 2 of \"InetCopyTo\" (\".\") has no Notes name in its place in \"AltCopyTo\": it is left out."}},
         // Names that cannot be paired with the addresses are not given at all.
         {"EnterBlindCopyTo", {"Team"}, "InetBlindCopyTo", {"gus@corp.org", "hal@corp.org"},
          &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "gus@corp.org;hal@corp.org;", ""},

@@ -49,6 +49,9 @@ Variant DispatchRef::invoke(DispId id, CallKind kind, const std::vector<Variant>
         return object->invoke(id, kind, args);
     } catch (const OutlookError &) {
         throw;
+    } catch (const pst::Stopped &) {
+        // A long write asked callsStopped and gave up.
+        throw OleException(scode::Aborted, QStringLiteral("The program is ending."));
     } catch (const pst::Error &e) {
         throw OleException(scode::DiskError, QString::fromStdString(e.what()));
     } catch (const std::bad_alloc &) {

@@ -158,14 +158,22 @@ void ItemObject::save()
     for (const auto &[name, value] : data.named)
         message.setNamed(name, value);
     message.setRead(data.read);
+    // An item may hold hundreds of thousands of recipients: the save asks at each
+    // whether the program is ending, and gives up, writing nothing, when it is.
+    const auto stopWhenAsked = [] {
+        if (callsStopped())
+            throw pst::Stopped();
+    };
     for (const ItemRecipient &r : data.recipients) {
+        stopWhenAsked();
         pst::Recipient rec = pst::Recipient::make(r.name.toStdU16String(), r.address.toStdU16String(), r.type,
                                                   r.addressType.toStdU16String());
         if (r.addressType.compare(QLatin1String("SMTP"), Qt::CaseInsensitive) == 0)
             rec.set(tag::SmtpAddress, pst::PropValue::string(r.address.toStdU16String()));
-        message.addRecipient(rec);
+        message.addRecipient(std::move(rec));
     }
     for (const ItemAttachment &a : data.attachments) {
+        stopWhenAsked();
         const pst::Bytes bytes(a.data.begin(), a.data.end());
         pst::Attachment att = a.contactPhoto ? pst::Attachment::contactPhoto(bytes)
                                              : pst::Attachment::make(a.fileName.toStdU16String(), bytes, a.mimeType.toStdU16String());
@@ -179,7 +187,7 @@ void ItemObject::save()
             att.set(tag::AttachmentHidden, pst::PropValue::boolean(true));
         message.addAttachment(att);
     }
-    m_nid = message.save();
+    m_nid = message.save(callsStopped);
 }
 
 MemberTable<ItemObject> ItemObject::members()

@@ -12,4 +12,11 @@ public:
     explicit Error(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A write given up because its caller asked it to stop (Message::save): nothing
+// of it is in the file.
+class Stopped : public Error {
+public:
+    Stopped() : Error("the write was stopped before its end; nothing of it was written") {}
+};
+
 } // namespace pst

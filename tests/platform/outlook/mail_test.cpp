@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -283,4 +284,73 @@ TEST_F(OutlookMail, KeepsBodiesRecipientsAndAttachmentPositions)
     const QByteArray text = readpstText();
     EXPECT_TRUE(text.contains("<p>Hello <b>bold</b> world</p>")) << text.left(3000).toStdString();
     EXPECT_TRUE(text.contains("filename=\"b b.bin\""));
+}
+
+// An item of many recipients takes a while to save, so the save looks at the
+// stop of the calls (a termination signal of the engine) all the way through,
+// at least once a recipient: wherever in the save the stop comes, the save gives
+// up with "The program is ending." and the file holds nothing of the item; one
+// that comes after the save's end leaves the item whole. The file takes the
+// next item as ever.
+TEST_F(OutlookMail, ASaveStoppedAnywhereWritesNothingOfTheItem)
+{
+    constexpr int kRecipients = 2000;
+    const auto fill = [&](const QString &subject) {
+        DispatchRef item = newItem();
+        item.setProperty(dispid::item::Subject, subject);
+        DispatchRef recipients = item.getProperty(dispid::item::Recipients).toDispatch();
+        for (int i = 0; i < kRecipients; ++i)
+            recipients.invokeMethod(dispid::recipients::Add,
+                                    {QStringLiteral("R%1").arg(i), QStringLiteral("r%1@acme.example").arg(i), QStringLiteral("SMTP"), 1});
+        return item;
+    };
+    const auto messages = [&] {
+        m_store.invokeMethod(dispid::store::Flush);
+        const pst::Store reader = pst::Store::open(m_path.toStdString(), false);
+        return reader.ipmSubtree().findChild(u"Inbox")->messageIds().size();
+    };
+    // How often a whole save asks.
+    int asks = 0;
+    {
+        DispatchRef counted = fill(QStringLiteral("Counted"));
+        setCallStop([&asks] { return ++asks, false; });
+        const auto noStop = qScopeGuard([] { setCallStop({}); });
+        counted.invokeMethod(dispid::item::Save);
+    }
+    ASSERT_EQ(messages(), 1u);
+    EXPECT_GE(asks, kRecipients);
+    for (const int allowed : {1, 2, asks / 4, asks / 2, asks * 3 / 4, asks - 1}) {
+        SCOPED_TRACE(allowed);
+        DispatchRef item = fill(QStringLiteral("Stopped"));
+        int asked = 0;
+        int32_t code = 0;
+        QString message;
+        {
+            setCallStop([&asked, allowed] { return ++asked > allowed; });
+            const auto noStop = qScopeGuard([] { setCallStop({}); });
+            try {
+                item.invokeMethod(dispid::item::Save);
+            } catch (const OutlookError &e) {
+                code = e.code();
+                message = e.message();
+            }
+        }
+        EXPECT_EQ(code, scode::Aborted);
+        EXPECT_EQ(message, QStringLiteral("The program is ending."));
+        EXPECT_EQ(asked, allowed + 1);
+        EXPECT_EQ(messages(), 1u);
+    }
+    DispatchRef last = fill(QStringLiteral("Whole"));
+    int asked = 0;
+    {
+        setCallStop([&asked, &asks] { return ++asked > asks; });
+        const auto noStop = qScopeGuard([] { setCallStop({}); });
+        last.invokeMethod(dispid::item::Save);
+    }
+    ASSERT_EQ(messages(), 2u);
+    const pst::Store reader = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder inbox = *reader.ipmSubtree().findChild(u"Inbox");
+    const pst::StoredMessage whole = inbox.message(inbox.messageIds().back());
+    EXPECT_EQ(whole.subject(), u"Whole");
+    EXPECT_EQ(whole.recipients().size(), size_t(kRecipients));
 }

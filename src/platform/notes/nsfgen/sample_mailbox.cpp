@@ -526,7 +526,8 @@ struct Writer {
                     << ItemSpec::text(QStringLiteral("InetSendTo"), QStringLiteral("kenji.sato@acme.example"));
         add(zoned, {&calendar});
 
-        // Three attendees beside two internet entries.
+        // Three required attendees beside two internet entries, two optional ones
+        // beside one address and an FYI attendee with a Notes address only.
         DocumentSpec unequal;
         unequal.items = appointment(QStringLiteral("Planning with three"), at(2021, 7, 2, 14, 0), at(2021, 7, 2, 15, 0),
                                     QStringLiteral("3"));
@@ -534,7 +535,12 @@ struct Writer {
                                                                    canonical(QStringLiteral("Bo Two")),
                                                                    canonical(QStringLiteral("Cy Wu"))})
                       << ItemSpec::text(QStringLiteral("InetSendTo"),
-                                        {QStringLiteral("."), QStringLiteral("b.two@acme.example")});
+                                        {QStringLiteral("."), QStringLiteral("b.two@acme.example")})
+                      << ItemSpec::text(QStringLiteral("CopyTo"),
+                                        {canonical(QStringLiteral("Dora Black")), canonical(QStringLiteral("Ed Ma"))})
+                      << ItemSpec::text(QStringLiteral("InetCopyTo"), QStringLiteral("dora.black@acme.example"))
+                      << ItemSpec::text(QStringLiteral("BlindCopyTo"), canonical(QStringLiteral("Gus Holm")))
+                      << ItemSpec::text(QStringLiteral("InetBlindCopyTo"), QStringLiteral("."));
         add(unequal, {&calendar});
     }
 

@@ -4,6 +4,8 @@
 #include "platform/pst/ndb/node_database.h"
 #include "platform/pst/pst_error.h"
 
+#include <set>
+
 namespace pst {
 
 namespace {
@@ -244,9 +246,11 @@ void Heap::free(uint32_t hid)
     changed(b);
 }
 
-uint64_t Heap::flush()
+uint64_t Heap::flush(const std::function<bool()>& stopRequested)
 {
     for (auto& [index, isNew] : m_dirty) {
+        if (stopRequested && stopRequested())
+            throw Stopped();
         const Bytes data = m_blocks.at(index).serialize();
         const uint64_t bid = m_db.writeBlock(data, false);
         if (index < m_tree.size())
@@ -259,14 +263,11 @@ uint64_t Heap::flush()
     // at its end), and the blocks whose fill levels cover them, which every
     // change looks at; the rest is read again when needed.
     const uint32_t last = uint32_t(m_tree.size()) - 1;
+    std::set<uint32_t> covering{coveringBlock(last)};
+    for (const auto& [changedIndex, isNew] : m_dirty)
+        covering.insert(coveringBlock(changedIndex));
     auto kept = [&](uint32_t index) {
-        if (index == 0 || index == last || index == coveringBlock(last) || m_dirty.count(index))
-            return true;
-        for (const auto& [changedIndex, isNew] : m_dirty) {
-            if (coveringBlock(changedIndex) == index)
-                return true;
-        }
-        return false;
+        return index == 0 || index == last || m_dirty.count(index) || covering.count(index);
     };
     for (auto it = m_blocks.begin(); it != m_blocks.end();)
         it = kept(it->first) ? std::next(it) : m_blocks.erase(it);

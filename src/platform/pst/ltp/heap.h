@@ -4,6 +4,7 @@
 #include "platform/pst/ndb/data_tree.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -69,8 +70,11 @@ public:
     uint32_t replace(uint32_t hid, const Bytes& item);
     void free(uint32_t hid);
 
-    // Writes the changed blocks; returns the node's new data tree.
-    uint64_t flush();
+    // Writes the changed blocks; returns the node's new data tree. A heap of
+    // thousands of changed blocks asks stopRequested, when given, before each
+    // block and throws Stopped when it says yes (the transaction that the
+    // writes belong to is then undone).
+    uint64_t flush(const std::function<bool()>& stopRequested = {});
 
 private:
     HeapBlock& block(uint32_t index);

@@ -81,6 +81,7 @@ TableContext::TableContext(NodeDatabase& db, const std::vector<PropTag>& tags)
     m_rowIndex = std::make_unique<Bth>(m_heap, m_hidRowIndex);
     m_heap.setUserRoot(m_hidInfo);
     writeInfo();
+    m_indexDeferred = true;
 }
 
 TableContext::~TableContext() = default;
@@ -282,40 +283,75 @@ Bytes TableContext::encodeRow(uint32_t rowId, const PropertyMap& values, const B
             std::memset(&row[c.ib], 0, c.cb);
             std::memcpy(&row[c.ib], raw.data(), std::min<size_t>({raw.size(), fixed, c.cb}));
         } else {
-            Bytes value = raw;
-            if (tagType(c.tag) == PtypString && value.size() > kMaxTableString * 2)
-                value.resize(kMaxTableString * 2);
-            if (value.size() > kMaxHeapItem || c.cb < 4)
+            // A long text is cut in the table; the message keeps it whole.
+            const bool cut = tagType(c.tag) == PtypString && raw.size() > kMaxTableString * 2;
+            const size_t size = cut ? kMaxTableString * 2 : raw.size();
+            if (size > kMaxHeapItem || c.cb < 4)
                 continue;
             if (base && cellBit(row.data(), ceb, c.iBit)) {
                 const uint32_t old = get32(&row[c.ib]);
                 if (old != 0 && isHid(old))
                     m_heap.free(old);
             }
-            put32(&row[c.ib], m_heap.allocate(value));
+            put32(&row[c.ib], m_heap.allocate(cut ? Bytes(raw.begin(), raw.begin() + long(size)) : raw));
         }
         setBit(c.iBit);
     }
     return row;
 }
 
-bool TableContext::hasRow(uint32_t rowId) { return m_rowIndex->find(rowId).has_value(); }
+void TableContext::writeDeferredIndex()
+{
+    if (!m_indexDeferred)
+        return;
+    m_indexDeferred = false;
+    if (m_deferredIndex.empty())
+        return;
+    std::vector<BthRecord> records;
+    records.reserve(m_deferredIndex.size());
+    for (const auto& [rowId, index] : m_deferredIndex) {
+        BthRecord r{Bytes(4), Bytes(4)};
+        put32(r.key.data(), rowId);
+        put32(r.data.data(), index);
+        records.push_back(std::move(r));
+    }
+    m_deferredIndex.clear();
+    m_deferredIndex.shrink_to_fit();
+    const uint32_t hid = Bth::build(m_heap, 4, 4, records);
+    m_heap.free(m_hidRowIndex);
+    m_hidRowIndex = hid;
+    m_rowIndex = std::make_unique<Bth>(m_heap, m_hidRowIndex);
+    writeInfo();
+}
+
+bool TableContext::hasRow(uint32_t rowId)
+{
+    writeDeferredIndex();
+    return m_rowIndex->find(rowId).has_value();
+}
 
 void TableContext::addRow(uint32_t rowId, const PropertyMap& values)
 {
-    if (hasRow(rowId))
+    // Rising row ids of a new table: none can be in the table already.
+    const bool deferred = m_indexDeferred && (m_deferredIndex.empty() || rowId > m_deferredIndex.back().first);
+    if (!deferred && hasRow(rowId))
         throw Error("internal error: table row " + std::to_string(rowId) + " exists already");
     const size_t index = rowCount();
     putRow(index, encodeRow(rowId, values, nullptr));
     m_rowCount = index + 1;
-    uint8_t data[4];
-    put32(data, uint32_t(index));
-    m_rowIndex->put(rowId, data);
+    if (deferred) {
+        m_deferredIndex.emplace_back(rowId, uint32_t(index));
+    } else {
+        uint8_t data[4];
+        put32(data, uint32_t(index));
+        m_rowIndex->put(rowId, data);
+    }
     m_dirty = true;
 }
 
 void TableContext::updateRow(uint32_t rowId, const PropertyMap& values)
 {
+    writeDeferredIndex();
     std::optional<Bytes> found = m_rowIndex->find(rowId);
     if (!found)
         throw Error("internal error: no table row " + std::to_string(rowId));
@@ -325,12 +361,15 @@ void TableContext::updateRow(uint32_t rowId, const PropertyMap& values)
     m_dirty = true;
 }
 
-NodeData TableContext::flush()
+NodeData TableContext::flush(const std::function<bool()>& stopRequested)
 {
+    writeDeferredIndex();
     if (!m_dirty)
         return m_last;
     if (!m_dirtyRowBlocks.empty()) {
         for (auto& [index, isNew] : m_dirtyRowBlocks) {
+            if (stopRequested && stopRequested())
+                throw Stopped();
             const Bytes& b = m_rowBlocks.at(index);
             const uint64_t bid = m_db.writeBlock(b, false);
             if (isNew)
@@ -346,7 +385,7 @@ NodeData TableContext::flush()
         for (auto it = m_rowBlocks.begin(); it != m_rowBlocks.end();)
             it = it->first == last ? std::next(it) : m_rowBlocks.erase(it);
     }
-    const uint64_t bidData = m_heap.flush();
+    const uint64_t bidData = m_heap.flush(stopRequested);
     if (m_subnodesChanged) {
         std::vector<NodeEntry> entries;
         for (const auto& [nid, e] : m_subnodes)
@@ -365,6 +404,7 @@ NodeData TableContext::flush()
 
 TableRows TableContext::read(bool idsOnly)
 {
+    writeDeferredIndex();
     TableRows out;
     out.columns = m_columns;
     std::vector<std::pair<uint32_t, uint32_t>> order; // row number, row id

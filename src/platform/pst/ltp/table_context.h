@@ -6,6 +6,7 @@
 #include "platform/pst/ndb/data_tree.h"
 #include "platform/pst/ndb/node_database.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,7 +40,9 @@ struct TableRows {
 // row writes the row block being filled, the heap blocks that gained items and
 // the data-tree blocks over them; the rest of the table is neither read nor
 // written, so adding a row costs the same in a table of ten rows or of
-// 200,000, whatever the row ids the table already holds.
+// 200,000, whatever the row ids the table already holds. A new table whose
+// rows come in rising row ids (a message's recipients and attachments) has its
+// row index built once, at the first flush, instead of row by row.
 class TableContext {
 public:
     // An existing table.
@@ -54,8 +57,9 @@ public:
     void addRow(uint32_t rowId, const PropertyMap& values);
     // Sets the given columns of an existing row.
     void updateRow(uint32_t rowId, const PropertyMap& values);
-    // Writes what changed; returns the table's node data.
-    NodeData flush();
+    // Writes what changed; returns the table's node data. stopRequested, when
+    // given, is asked between the blocks written (Heap::flush).
+    NodeData flush(const std::function<bool()>& stopRequested = {});
 
     // The rows in the order they were added (row matrix order); idsOnly
     // leaves the cells out.
@@ -70,6 +74,9 @@ private:
     void putRow(size_t index, const Bytes& row);
     Bytes& rowBlock(size_t block);
     void moveRowsToSubnode(const Bytes& rows);
+    // Writes the row index of the rows added to a new table so far, and from
+    // then on indexes each row as it comes.
+    void writeDeferredIndex();
 
     NodeDatabase& m_db;
     Heap m_heap;
@@ -92,6 +99,10 @@ private:
     std::optional<size_t> m_rowCount;
     NodeData m_last;
     bool m_dirty = false;
+    // A new table's rows not yet in the row index: row id and row number, in
+    // rising row ids.
+    bool m_indexDeferred = false;
+    std::vector<std::pair<uint32_t, uint32_t>> m_deferredIndex;
 };
 
 // The whole table at once.

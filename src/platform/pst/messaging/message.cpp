@@ -47,15 +47,15 @@ void Message::setRead(bool read)
     set(tag::MessageFlags, PropValue::int32(flags));
 }
 
-void Message::addRecipient(const Recipient& recipient) { m_recipients.push_back(recipient.props); }
+void Message::addRecipient(Recipient recipient) { m_recipients.push_back(std::move(recipient.props)); }
 
 void Message::addAttachment(Attachment attachment) { m_attachments.push_back(std::move(attachment)); }
 
-uint32_t Message::save()
+uint32_t Message::save(const std::function<bool()>& stopRequested)
 {
     if (m_saved)
         throw Error("This message has already been saved");
-    const uint32_t nid = m_store->saveMessage(*this);
+    const uint32_t nid = m_store->saveMessage(*this, stopRequested);
     m_saved = true;
     return nid;
 }

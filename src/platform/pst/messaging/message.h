@@ -4,6 +4,7 @@
 #include "platform/pst/messaging/named_property.h"
 #include "platform/pst/messaging/recipient.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,12 +29,15 @@ public:
     // Stores RTF text compressed.
     void setRtf(const std::string& rtf);
     void setRead(bool read);
-    void addRecipient(const Recipient& recipient);
+    void addRecipient(Recipient recipient); // pass a temporary or std::move to spare a copy of its properties
     void addAttachment(Attachment attachment); // pass a temporary or std::move to spare a copy
     size_t recipientCount() const { return m_recipients.size(); }
     size_t attachmentCount() const { return m_attachments.size(); }
     // Writes and commits the message; returns its node id. A message is saved once.
-    uint32_t save();
+    // A message of many recipients or attachments takes a while: stopRequested,
+    // when given, is asked between the rows of its tables, and when it says yes
+    // the save throws Stopped and the file is left as it was.
+    uint32_t save(const std::function<bool()>& stopRequested = {});
 
 private:
     friend class Folder;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <random>
+#include <set>
 
 namespace pst {
 
@@ -339,10 +340,15 @@ void StoreImpl::initialiseNew(const CreateOptions& options)
     db->commit();
 }
 
-uint32_t StoreImpl::saveMessage(Message& m)
+uint32_t StoreImpl::saveMessage(Message& m, const std::function<bool()>& stopRequested)
 {
+    const auto stopWhenAsked = [&stopRequested] {
+        if (stopRequested && stopRequested())
+            throw Stopped();
+    };
     uint32_t nid = 0;
     transaction([&] {
+        stopWhenAsked();
         PropertyMap props = m.m_props;
         for (const auto& [name, value] : m.m_named)
             props[names->idFor(name)] = value;
@@ -378,28 +384,31 @@ uint32_t StoreImpl::saveMessage(Message& m)
         std::vector<NodeEntry> subnodes;
 
         // Recipients.
-        std::vector<PropTag> recipientColumns = columns::kRecipients;
+        // The columns every row has and those any row adds, each once.
+        std::set<PropTag> recipientColumns(columns::kRecipients.begin(), columns::kRecipients.end());
         for (const PropertyMap& r : m.m_recipients) {
             for (const auto& [id, v] : r) {
                 if (v.raw().size() <= kMaxHeapItem)
-                    recipientColumns.push_back(makeTag(id, v.type()));
+                    recipientColumns.insert(makeTag(id, v.type()));
             }
         }
-        TableContext recipients(*db, recipientColumns);
+        TableContext recipients(*db, std::vector<PropTag>(recipientColumns.begin(), recipientColumns.end()));
         for (size_t i = 0; i < m.m_recipients.size(); ++i) {
-            PropertyMap r = m.m_recipients[i];
-            r[tagId(tag::RowId)] = PropValue::int32(int32_t(i));
+            stopWhenAsked();
+            const PropertyMap& r = m.m_recipients[i];
             recipients.addRow(uint32_t(i), r);
             for (const auto& [id, v] : r)
                 size += v.raw().size() + 8;
+            size += 4 + 8; // the row's number (PidTagRowid), which the table keeps as its row id
         }
-        NodeData rd = recipients.flush();
+        NodeData rd = recipients.flush(stopRequested);
         subnodes.push_back(NodeEntry{NidRecipientTable, rd.bidData, rd.bidSub, 0});
 
         // Attachments.
         if (!m.m_attachments.empty()) {
             TableContext attachments(*db, columns::kAttachments);
             for (size_t i = 0; i < m.m_attachments.size(); ++i) {
+                stopWhenAsked();
                 const Attachment& a = m.m_attachments[i];
                 PropertyMap ap = a.props;
                 ap[tagId(tag::AttachSize)] = PropValue::int32(int32_t(std::min<uint64_t>(a.data.size(), 0x7FFFFFFF)));
@@ -418,7 +427,7 @@ uint32_t StoreImpl::saveMessage(Message& m)
                 attachments.addRow(attachNid, ap);
                 size += a.data.size();
             }
-            NodeData td = attachments.flush();
+            NodeData td = attachments.flush(stopRequested);
             subnodes.push_back(NodeEntry{NidAttachmentTable, td.bidData, td.bidSub, 0});
         }
         props[tagId(tag::MessageSize)] = PropValue::int32(int32_t(std::min<uint64_t>(size, 0x7FFFFFFF)));
@@ -440,6 +449,7 @@ uint32_t StoreImpl::saveMessage(Message& m)
         folder[tagId(tag::ContentUnreadCount)] = PropValue::int32(unread);
         writeFolderProperties(m.m_folder, folder);
         updateHierarchyRow(m.m_folder, pick(folder, {tag::ContentCount, tag::ContentUnreadCount}));
+        stopWhenAsked();
     });
     return nid;
 }

@@ -41,7 +41,8 @@ public:
 
     uint32_t createFolder(uint32_t parentNid, const std::u16string& name, const std::u16string& containerClass,
                           uint32_t fixedNid = 0);
-    uint32_t saveMessage(Message& message);
+    // Stops with Stopped, undoing the transaction, when stopRequested says so.
+    uint32_t saveMessage(Message& message, const std::function<bool()>& stopRequested = {});
     StoredMessage readMessage(uint32_t nid);
     void requireWritable() const;
 
