@@ -362,11 +362,15 @@ bool CMainFrame::OnClose()
                               MessageIcon::Question, MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return false;
-    SaveWindowState();
-    // The window goes first; what is still to end ends after it, unseen. A
-    // preview still being built (or left by the user) would write its files
-    // into the work folder after it has gone.
+    // The window goes first; what is still to end ends after it, unseen: the
+    // writes of its layout to the profile (each brought to the disk, which a
+    // busy disk may take seconds for) and the pages' workers. A preview still
+    // being built (or left by the user) would write its files into the work
+    // folder after it has gone.
+    const QByteArray state = saveState();
+    const QByteArray geometry = saveGeometry();
     hide();
+    SaveWindowState(state, geometry);
     if (m_pMainView)
         m_pMainView->StopWorkers();
     const ferry::FolderResult work = ferry::workFolder();
@@ -407,10 +411,10 @@ void CMainFrame::changeEvent(QEvent *event)
         FitMinimumSize();
 }
 
-void CMainFrame::SaveWindowState()
+void CMainFrame::SaveWindowState(const QByteArray &state, const QByteArray &geometry)
 {
-    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("State"), saveState());
-    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("Geometry"), saveGeometry());
+    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("State"), state);
+    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("Geometry"), geometry);
 }
 
 void CMainFrame::RestoreWindowState()

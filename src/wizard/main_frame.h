@@ -129,7 +129,9 @@ private:
     // window's font need more.
     void FitMinimumSize();
     void CreateCommandBars();
-    void SaveWindowState();
+    // Writes the layout of the toolbars (saveState) and the window's geometry
+    // (saveGeometry) to the profile.
+    static void SaveWindowState(const QByteArray &state, const QByteArray &geometry);
     void RestoreWindowState();
     void ShowHelpPage(const QString &page, const QString &missingText);
     // The key handling of the main window; true when the key was taken.
