@@ -8,6 +8,7 @@
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/controls/pane_splitter.h"
 #include "wizard/controls/preview_size_warning_dlg.h"
+#include "wizard/controls/rtf_preview_dlg.h"
 #include "wizard/main_frame.h"
 #include "wizard/target_dialogs.h"
 #include "wizard/wait_dialog.h"
@@ -402,8 +403,14 @@ void C2FenraFolderTreeView::EndWorkers()
 
 void C2FenraFolderTreeView::LeavePreview()
 {
-    if (!m_previewRun)
+    if (!m_previewRun) {
+        // A body the pane still reads apart is not wanted any more either.
+        if (m_preview->RtfHost()->IsReadingBody()) {
+            ClearPreviewTexts();
+            m_preview->ShowStatus(CItemPreviewPane::StatusNoBody);
+        }
         return;
+    }
     m_nextPreview.reset();
     std::shared_ptr<PreviewRun> run = std::exchange(m_previewRun, nullptr);
     // A preview that ended before it was left is not shown either; its worker

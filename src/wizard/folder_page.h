@@ -24,15 +24,17 @@
 // conversion that cannot be stopped runs to its end), a question not yet shown
 // is withdrawn, and once it has ended it removes the files the preview wrote
 // and its result is dropped; the next worker's turn on the Notes source comes
-// after it. Only the page's end (once the window has gone, or when the page
-// goes) waits for every worker, those of left previews too. Stop (the wait
-// dialog's button or T) asks first and holds the workers at their next test of
-// the stop flag while the question is open; a listing clears the stop when it
-// ends, so the next preview is built. The workers never touch the page or a
-// widget: what they change goes through the controls' thread-safe calls, a
-// preview's worker writes into a state it shares with the page, and the rest
-// is done on the user-interface thread when they have ended, which also gives
-// the focus back to the control that had it when the listing started.
+// after it. A shown preview whose body the pane still reads apart is left too:
+// the reading stops. Only the page's end (once the window has gone, or when
+// the page goes) waits for every worker, those of left previews too. Stop (the
+// wait dialog's button or T) asks first and holds the workers at their next
+// test of the stop flag while the question is open; a listing clears the stop
+// when it ends, so the next preview is built. The workers never touch the
+// page or a widget: what they change goes through the controls' thread-safe
+// calls, a preview's worker writes into a state it shares with the page, and
+// the rest is done on the user-interface thread when they have ended, which
+// also gives the focus back to the control that had it when the listing
+// started.
 
 #include "wizard/wizard_page.h"
 
@@ -131,8 +133,9 @@ private:
     // one is let go.
     void OnPreviewThreadEnded(const std::shared_ptr<PreviewRun> &run);
     void OnPreviewEnded();
-    // Leaves a preview being built, if any, without waiting for its worker; the
-    // pane then says that the preview was stopped.
+    // Leaves a preview being built, if any, without waiting for its worker, or
+    // the reading of a shown preview's body that the pane still reads apart;
+    // the pane then says that the preview was stopped.
     void LeavePreview();
     // Removes what a preview wrote: the files the pane reads and the rest of
     // the body conversion's files; on the worker that has the turn on the Notes
