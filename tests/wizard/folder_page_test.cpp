@@ -243,6 +243,24 @@ protected:
         }
         EXPECT_TRUE(Page().IsBusy());
     }
+    // A way to leave a preview, and whether the page has gone where it leads.
+    struct LeavingWay {
+        const char *name;
+        std::function<void()> leave;
+        std::function<bool()> left;
+    };
+    LeavingWay FolderClickWay()
+    {
+        return {"a folder click", [this] { Page().OnFolderClicked(QStringLiteral("Projects\\")); },
+                [this] {
+                    return QTest::qWaitFor([this] { return !Page().IsBusy(); }, ferrytest::kHangLimitMs)
+                        && Page().ItemList()->GetDataRowCount() == 1;
+                }};
+    }
+    LeavingWay BackWay()
+    {
+        return {"Back", [this] { Page().OnBack(); }, [this] { return frame.MainView()->currentIndex() == 0; }};
+    }
     // Waits until the workers of the previews left have ended, as each says.
     void WaitForLeftPreviews()
     {
@@ -543,21 +561,13 @@ TEST_F(FolderPageTest, LeavingALargePreviewStopsItAsksNothingAndLeavesNoFile)
     const QString large = WriteLargeBodyDatabase();
     QuestionAnswerer answerer;
     boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
-    const struct {
-        const char *name;
-        std::function<void()> leave;
-        std::function<bool()> left;
-    } ways[] = {
-        {"a folder click", [&] { Page().OnFolderClicked(QStringLiteral("Projects\\")); },
-         [&] {
-             return QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000)
-                 && Page().ItemList()->GetDataRowCount() == 1;
-         }},
+    const LeavingWay ways[] = {
+        FolderClickWay(),
         {"the view switch", [&] { Page().ShowViewsBox()->click(); },
          [&] { return QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000) && Page().Tree()->isEnabled(); }},
         {"Migrate", [&] { Page().OnNext(); },
          [&] { return boxes->Texts().contains(QStringLiteral("Please select folder(s) from the left pane to migrate.")); }},
-        {"Back", [&] { Page().OnBack(); }, [&] { return frame.MainView()->currentIndex() == 0; }},
+        BackWay(),
     };
     for (const PreviewPoint point : {PreviewPoint::AtTheQuestion, PreviewPoint::InTheConversion}) {
         for (const auto &way : ways) {
@@ -617,17 +627,9 @@ TEST_F(FolderPageTest, LeavingALargePreviewReturnsWhileItsWorkerIsStillConvertin
     const QString large = WriteLargeBodyDatabase();
     QuestionAnswerer answerer;
     boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
-    const struct {
-        const char *name;
-        std::function<void()> leave;
-        std::function<bool()> left;
-    } ways[] = {
-        {"a folder click", [&] { Page().OnFolderClicked(QStringLiteral("Projects\\")); },
-         [&] {
-             return QTest::qWaitFor([&] { return !Page().IsBusy(); }, ferrytest::kHangLimitMs)
-                 && Page().ItemList()->GetDataRowCount() == 1;
-         }},
-        {"Back", [&] { Page().OnBack(); }, [&] { return frame.MainView()->currentIndex() == 0; }},
+    const LeavingWay ways[] = {
+        FolderClickWay(),
+        BackWay(),
         // Last: the window is closed for good.
         {"closing", [&] { frame.close(); }, [&] { return !frame.isVisible() && !QFileInfo::exists(workFolder); }},
     };
