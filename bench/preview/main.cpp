@@ -19,7 +19,10 @@
 // click, the page left after Back, the window gone after Exit), the questions
 // asked after the size question (goal 0), the preview files left in the work
 // and system temporary folders (goal none) and the longest stall from the click
-// on (goal under 1,000 ms; for Exit the time the closing took).
+// on (goal under 1,000 ms). For Exit the stall is the longest while the window
+// showed, up to its going; then come the time the closing took until the
+// window had gone, what the closing waited for after that (the workers' ends)
+// and the destruction of the window object.
 //
 //   preview [--characters N] [FILE]
 // FILE is generated with nsfgen when it does not exist: besides the sample set
@@ -52,6 +55,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -203,6 +207,29 @@ const char *WayName(Way way)
     return "";
 }
 
+// When a window is hidden: the time on the clock given then, in ms (-1 before).
+class HideWatch : public QObject
+{
+public:
+    HideWatch(QWidget &window, const QElapsedTimer &clock) : m_window(window), m_clock(clock)
+    {
+        m_window.installEventFilter(this);
+    }
+    ~HideWatch() override { m_window.removeEventFilter(this); }
+    double Ms() const { return m_ms; }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Hide && m_ms < 0)
+            m_ms = m_clock.nsecsElapsed() / 1e6;
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    const QElapsedTimer &m_clock;
+    double m_ms = -1;
+};
+
 // The preview's files found in the work folder and the system temporary folder.
 QStringList FilesLeft(const QString &workFolder, const QString &tempFolder)
 {
@@ -230,18 +257,23 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
     int answered = 0;
     AnswerSizeQuestionsWithOk(answering, &answered);
 
+    // The stalls from here on, the click's first.
+    const bench::StallProbe probe;
     // The way is taken as soon as the phase is reached.
     bool taken = false;
     int questionsBefore = 0;
-    double closingMs = 0, goneMs = 0;
+    double stallBeforeExitMs = 0, hiddenMs = 0, closingMs = 0, destroyedMs = 0;
     bool closed = false;
     QTimer watch;
     watch.setInterval(1);
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        // After Exit the page is gone.
+        if (taken)
+            return;
         const bool reached = phase == Phase::Converting
             ? answered > 0 && page.IsPreviewing()
             : !page.IsPreviewing() && pane.RtfHost()->IsReadingBody();
-        if (taken || !reached)
+        if (!reached)
             return;
         taken = true;
         questionsBefore = answered;
@@ -265,14 +297,19 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
             auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
             boxes->setDefaultAnswer(ferry::MessageAnswer::Yes);
             ferry::MessageBoxService::setInstance(boxes);
+            stallBeforeExitMs = probe.LongestMs();
             QElapsedTimer closing;
             closing.start();
-            window.frame->close();
-            closingMs = closing.nsecsElapsed() / 1e6;
-            closed = !window.frame->isVisible();
+            {
+                const HideWatch hidden(*window.frame, closing);
+                window.frame->close();
+                closingMs = closing.nsecsElapsed() / 1e6;
+                hiddenMs = hidden.Ms();
+            }
+            closed = !window.frame->isVisible() && hiddenMs >= 0;
             closing.restart();
             window.frame.reset();
-            goneMs = closing.nsecsElapsed() / 1e6;
+            destroyedMs = closing.nsecsElapsed() / 1e6;
             ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
             break;
         }
@@ -281,17 +318,19 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
 
     bool shown = false;
     QObject::connect(&pane, &CItemPreviewPane::previewShown, [&shown] { shown = true; });
-    const bench::StallProbe probe;
     watch.start();
     window.ClickRow();
     if (!QTest::qWaitFor([&] { return taken; }, bench::kWaitMs))
         return Fail("the phase was not reached");
     // What follows the way: the preview shown after the sort, the listing, and
-    // time for a body that would still show.
+    // time for a body that would still show. A preview left ends on its own.
     if (way == Way::Sort && !shown && !bench::WaitFor(&pane, &CItemPreviewPane::previewShown))
         return Fail("the preview was not shown after the sort");
-    if (way != Way::Exit)
-        QTest::qWaitFor([&] { return !page.IsBusy() && !pane.RtfHost()->IsReadingBody(); }, bench::kWaitMs);
+    if (way != Way::Exit
+        && !QTest::qWaitFor(
+            [&] { return !page.IsBusy() && page.LeftPreviewCount() == 0 && !pane.RtfHost()->IsReadingBody(); },
+            bench::kWaitMs))
+        return Fail("the page did not come to rest");
     bench::Settle(1000);
     watch.stop();
 
@@ -311,12 +350,14 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
         break;
     }
     const QStringList left = FilesLeft(workFolder, tempFolder);
+    const double stallMs = way == Way::Exit ? std::max(stallBeforeExitMs, hiddenMs) : probe.LongestMs();
     std::printf("%s while the body is %s: header %s, questions after the first %d, files left %s, "
                 "longest stall %.0f ms",
                 WayName(way), phase == Phase::Converting ? "converted" : "read apart", right ? "right" : "WRONG",
-                answered - questionsBefore, left.isEmpty() ? "none" : qPrintable(left.join(u' ')), probe.LongestMs());
+                answered - questionsBefore, left.isEmpty() ? "none" : qPrintable(left.join(u' ')), stallMs);
     if (way == Way::Exit)
-        std::printf(", closing %.0f ms, window gone after %.0f ms more", closingMs, goneMs);
+        std::printf(", window gone after %.0f ms, closing ended %.0f ms later, window object destroyed %.0f ms later",
+                    hiddenMs, closingMs - hiddenMs, destroyedMs);
     std::printf("\n");
     return 0;
 }

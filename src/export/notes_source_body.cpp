@@ -255,7 +255,7 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
     // A forced conversion is the preview's: a stop ends it between its long
     // steps (the preview then removes what it wrote). A saving run's conversion
     // always runs through; its loop stops between documents.
-    const auto previewStopped = [this, force] { return force && StopRequested(); };
+    const auto previewStopped = [this, force] { return force && PreviewStopped(); };
     const QString bodyText = RichTextPlainText(document, richTextItem, richText);
     if (text)
         *text = bodyText;

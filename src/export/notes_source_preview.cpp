@@ -11,6 +11,7 @@
 #include "platform/text/text_mode_file.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -79,10 +80,19 @@ QString CNotesSource::LeaveStoppedPreview(LNDocument &document)
     return QString();
 }
 
-QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
-                                       QStringList *attachmentSizes, const QString & /*reserved*/)
+bool CNotesSource::PreviewStopped()
 {
-    if (StopRequested())
+    return StopRequested() || (m_pPreviewLeft && m_pPreviewLeft->load());
+}
+
+QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
+                                       QStringList *attachmentSizes, const QString & /*reserved*/,
+                                       const std::atomic<bool> *left)
+{
+    // The body conversion tests the preview's own stop too.
+    m_pPreviewLeft = left;
+    const auto forget = qScopeGuard([this] { m_pPreviewLeft = nullptr; });
+    if (PreviewStopped())
         return QString();
     const QString tempFolder = ferry::systemTempFolder().path;
 
@@ -148,11 +158,15 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
                 // left (a stop) asks nothing, and its question, when it was
                 // withdrawn unanswered, changes no answer.
                 if (richText.GetValueSize() > kLargePreviewSize && m_bAskLargePreview && m_pPreviewSizeQuestion) {
-                    if (StopRequested())
+                    if (PreviewStopped())
                         return LeaveStoppedPreview(document);
                     bool dontShowAgain = false;
-                    const bool ok = m_pPreviewSizeQuestion->Ask(&dontShowAgain);
-                    if (StopRequested())
+                    // A question withdrawn before it shows (a stop that came
+                    // meanwhile) shows nothing; asked on the question's thread.
+                    const bool ok = m_pPreviewSizeQuestion->Ask(&dontShowAgain, [this, left] {
+                        return m_stop.IsStopRequested() || (left && left->load());
+                    });
+                    if (PreviewStopped())
                         return LeaveStoppedPreview(document);
                     m_bShowLargePreview = ok ? 1 : 0;
                     m_bAskLargePreview = dontShowAgain ? 0 : 1;
@@ -167,7 +181,7 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
                     // The preview saves nothing: what the conversion lost is shown, not kept.
                     m_itemLosses.clear();
                     convertedText = text;
-                    if (StopRequested())
+                    if (PreviewStopped())
                         return LeaveStoppedPreview(document);
                 }
             } else if (type == LNITEMTYPE_HTML) {

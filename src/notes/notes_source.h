@@ -11,10 +11,13 @@
 // of its own (notes_source_<concern>.cpp); the conversion and saving operations
 // join the class the same way.
 //
-// Threads: the object has no lock. The user-interface thread constructs it, starts
-// and ends the session and calls the setters; one worker thread at a time runs a
-// Notes operation on it, having called NotesThreadScope (notes_thread.h) first.
-// The stop gate is the one part that other threads touch meanwhile.
+// Threads: the user-interface thread constructs it, starts and ends the session
+// and calls the setters; one worker thread at a time runs Notes operations on it:
+// a worker takes its turn (TakeTurn) and calls NotesThreadScope (notes_thread.h)
+// before its first operation and keeps the turn until it has ended. A worker
+// started while another still has its turn (a preview the user has left, which
+// ends at its next test of its stop) waits for it on its own thread. The stop
+// gate and the saving mode are the parts that other threads touch meanwhile.
 
 #include "notes/field_records.h"
 #include "notes/stop_gate.h"
@@ -26,7 +29,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 class CEngineClient;
@@ -69,6 +74,10 @@ public:
     void RequestStop();
     void ClearStop();
     StopGate &Stop() { return m_stop; }
+
+    // A worker's turn on the source: waits until the worker before has ended.
+    // Never taken on the user-interface thread, which a worker may wait for.
+    [[nodiscard]] std::unique_lock<std::mutex> TakeTurn() { return std::unique_lock<std::mutex>(m_turn); }
 
     // ---- Database and folders (notes_source_folders.cpp) ----
 
@@ -244,9 +253,12 @@ public:
     // sizes. "" when stopped or when the document cannot be opened.
     // A stop is seen before the large-body question, after it and during the
     // body conversion: a stopped preview asks nothing more and leaves none of
-    // the files its conversion wrote.
+    // the files its conversion wrote. Besides the stop of the Notes loops, a
+    // preview may have a stop of its own, `left` (set from any thread once the
+    // user has left the preview; null for none).
     QString BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
-                             QStringList *attachmentSizes, const QString &reserved);
+                             QStringList *attachmentSizes, const QString &reserved,
+                             const std::atomic<bool> *left = nullptr);
     // The question asked before a large rich-text body is converted for the
     // preview (not owned); without one the body is converted unasked.
     void SetPreviewSizeQuestion(IPreviewSizeQuestion *question) { m_pPreviewSizeQuestion = question; }
@@ -258,6 +270,11 @@ private:
     // The end of a stopped preview: the conversion's files go, the document is
     // closed; "".
     QString LeaveStoppedPreview(LNDocument &document);
+    // Whether the preview being built is to stop: the Notes loops' stop (waiting
+    // while they are held) or the preview's own.
+    bool PreviewStopped();
+    // The own stop of the preview being built (BuildItemPreview), or null.
+    const std::atomic<bool> *m_pPreviewLeft = nullptr;
 
 public:
     // ==== End of conversion and saving ====
@@ -310,7 +327,9 @@ protected:
     // The main frame and its job settings (not owned). Null, 0 and empty until the
     // first saving run sets them: a preview can come earlier and must cope.
     INotesMainFrame *m_pMainFrame = nullptr;
-    int m_nSavingMode = 0;
+    // Set on the user-interface thread, also while a preview the user has left
+    // still converts its body, which reads it.
+    std::atomic<int> m_nSavingMode = 0;
     int m_bMarkUnread = 0;
     const QStringList *m_pRangeStartDates = nullptr;
     const QStringList *m_pRangeEndDates = nullptr;
@@ -332,6 +351,7 @@ protected:
     int m_bShowLargePreview = 1;
 
     StopGate m_stop;
+    std::mutex m_turn;
 };
 
 // The index of a folder's or view's image in the folder tree's image list, by its

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 // A progress bar with positions from 0 to 100; setting the position repaints it.
 class IProgressBar
 {
@@ -77,5 +79,8 @@ class IPreviewSizeQuestion
 public:
     virtual ~IPreviewSizeQuestion() = default;
     // Shows the question; true for OK. *dontShowAgain receives the check box.
-    virtual bool Ask(bool *dontShowAgain) = 0;
+    // withdrawn is asked on the thread that shows the question, just before it
+    // would show: true when the preview no longer wants it (nothing shows then,
+    // and the answer is Cancel).
+    virtual bool Ask(bool *dontShowAgain, const std::function<bool()> &withdrawn) = 0;
 };

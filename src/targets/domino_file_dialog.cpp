@@ -196,6 +196,9 @@ CDominoFileSelectionDlg::Listing CDominoFileSelectionDlg::ListWithNotes(
     CMainFrameCore &frame, const std::atomic<bool> &cancel, const std::function<void(QStringList &)> &list)
 {
     Listing listing;
+    // The Notes source may still serve a worker before this one (a preview the
+    // user has left); a listing cancelled meanwhile does not start.
+    const auto turn = frame.TakeNotesTurn();
     if (cancel)
         return listing;
     const NotesThreadScope notes;

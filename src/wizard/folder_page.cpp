@@ -8,6 +8,7 @@
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/controls/pane_splitter.h"
 #include "wizard/controls/preview_size_warning_dlg.h"
+#include "wizard/controls/rtf_preview_dlg.h"
 #include "wizard/main_frame.h"
 #include "wizard/target_dialogs.h"
 #include "wizard/wait_dialog.h"
@@ -21,7 +22,38 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <utility>
+
+// What a preview's worker shares with the page. The worker writes the build and
+// says when it has ended; the page marks the preview left when the user leaves
+// it. Of a left preview exactly one of them removes the files: the worker when
+// it ends after it was left, the page when it leaves one that has ended.
+struct C2FenraFolderTreeView::PreviewRun {
+    QThread *thread = nullptr; // made, waited for and deleted by the page
+    PreviewBuild build;        // written by the worker before it ends
+    std::atomic<bool> left{false};
+
+    // The page leaves the preview; true when the worker had ended already.
+    bool Leave()
+    {
+        const std::lock_guard lock(m_mutex);
+        left = true;
+        return m_ended;
+    }
+    // The worker ends; true when the preview had been left.
+    bool End()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        return left;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_ended = false;
+};
 
 namespace {
 
@@ -69,7 +101,7 @@ C2FenraFolderTreeView::C2FenraFolderTreeView(CMainFrame &frame, QWidget *parent)
 
 C2FenraFolderTreeView::~C2FenraFolderTreeView()
 {
-    StopAndWait();
+    EndWorkers();
 }
 
 void C2FenraFolderTreeView::ClearPreviewTexts()
@@ -126,7 +158,7 @@ void C2FenraFolderTreeView::StartFolderListing()
 {
     if (IsListing())
         return;
-    StopPreview();
+    LeavePreview();
     KeepListingFocus();
     m_itemList->setEnabled(false);
     m_chkShowViews->setChecked(ferry::GetProfileInt(kAdvancedSettings, kCheck, 0) == 1);
@@ -150,6 +182,7 @@ void C2FenraFolderTreeView::StartFolderListing()
 
 void C2FenraFolderTreeView::FolderEnumThreadProc(CMainFrame *frame, QString *listingError)
 {
+    const auto turn = frame->TakeNotesTurn();
     const NotesThreadScope notesThread;
     QStringList folders;
     if (frame->GetFolderList(folders, 0) == 0)
@@ -202,7 +235,7 @@ void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
 {
     if (IsListing())
         return;
-    StopPreview();
+    LeavePreview();
     Frame().ClearStop();
     KeepListingFocus();
     m_strSelectedFolder = path;
@@ -225,6 +258,7 @@ void C2FenraFolderTreeView::OnFolderClicked(const QString &path)
 
 void C2FenraFolderTreeView::ItemListThreadProc(CMainFrame *frame, CMailItemList *list, QString folder)
 {
+    const auto turn = frame->TakeNotesTurn();
     const NotesThreadScope notesThread;
     frame->ListFolderItems(*list, folder);
 }
@@ -263,7 +297,7 @@ void C2FenraFolderTreeView::OnPreviewItem(quint32 noteId, int row)
     request.subject = m_itemList->GetCellText(row, CMailItemList::ColumnSubject);
     request.sender = m_itemList->GetCellText(row, CMailItemList::ColumnFrom);
     request.date = m_itemList->GetCellText(row, CMailItemList::ColumnDate);
-    if (m_pPreviewThread) {
+    if (m_previewRun) {
         m_nextPreview = request;
         return;
     }
@@ -276,44 +310,54 @@ void C2FenraFolderTreeView::StartPreview(const PreviewRequest &request)
     Frame().ClearStop();
     ClearPreviewTexts();
     m_preview->ShowStatus(CItemPreviewPane::StatusGenerating);
-    m_previewBuild = PreviewBuild();
-    m_previewBuild.request = request;
-    m_pPreviewThread = QThread::create(&C2FenraFolderTreeView::PreviewThreadProc, &Frame(), &m_previewBuild);
-    m_pPreviewThread->setObjectName(QStringLiteral("preview"));
-    connect(m_pPreviewThread, &QThread::finished, this, &C2FenraFolderTreeView::OnPreviewEnded, Qt::QueuedConnection);
-    m_pPreviewThread->start();
+    auto run = std::make_shared<PreviewRun>();
+    run->build.request = request;
+    run->thread = QThread::create(&C2FenraFolderTreeView::PreviewThreadProc, &Frame(), run);
+    run->thread->setObjectName(QStringLiteral("preview"));
+    // The run tells which preview ended: the one being built or a left one.
+    connect(run->thread, &QThread::finished, this, [this, run] { OnPreviewThreadEnded(run); }, Qt::QueuedConnection);
+    m_previewRun = run;
+    run->thread->start();
 }
 
-void C2FenraFolderTreeView::PreviewThreadProc(CMainFrame *frame, PreviewBuild *build)
+void C2FenraFolderTreeView::PreviewThreadProc(CMainFrame *frame, std::shared_ptr<PreviewRun> run)
 {
+    const auto turn = frame->TakeNotesTurn();
     const NotesThreadScope notesThread;
-    build->text = frame->ShowItemPreview(build->request.noteId, &build->kind, &build->isHtml, &build->names,
-                                         &build->sizes, QString());
+    PreviewBuild &build = run->build;
+    build.text = frame->ShowItemPreview(build.request.noteId, &build.kind, &build.isHtml, &build.names, &build.sizes,
+                                        QString(), &run->left);
+    // A left preview is nobody's: its files go before the next worker's turn.
+    if (run->End())
+        RemovePreviewFiles(*frame);
 }
 
-void C2FenraFolderTreeView::FinishPreview()
+void C2FenraFolderTreeView::OnPreviewThreadEnded(const std::shared_ptr<PreviewRun> &run)
 {
-    QObject *question = Frame().PreviewSizeQuestion();
-    while (!m_pPreviewThread->wait(QDeadlineTimer(10)))
-        if (question)
-            QCoreApplication::sendPostedEvents(question, QEvent::MetaCall);
-    delete m_pPreviewThread;
-    m_pPreviewThread = nullptr;
+    if (run == m_previewRun) {
+        OnPreviewEnded();
+        return;
+    }
+    const auto left = std::find(m_leftPreviews.begin(), m_leftPreviews.end(), run);
+    if (left == m_leftPreviews.end())
+        return; // already waited for by EndWorkers
+    m_leftPreviews.erase(left);
+    Finish(run->thread);
+    Q_EMIT leftPreviewEnded();
 }
 
 void C2FenraFolderTreeView::OnPreviewEnded()
 {
-    if (!m_pPreviewThread)
-        return;  // already ended by StopAndWait
-    FinishPreview();
+    const std::shared_ptr<PreviewRun> run = std::exchange(m_previewRun, nullptr);
+    Finish(run->thread);
     if (m_nextPreview) {
         // A document clicked meanwhile: its preview replaces this one.
-        RemovePreviewFiles();
+        RemovePreviewFiles(Frame());
         const PreviewRequest next = *std::exchange(m_nextPreview, std::nullopt);
         StartPreview(next);
         return;
     }
-    const PreviewBuild &built = m_previewBuild;
+    const PreviewBuild &built = run->build;
     ClearPreviewTexts();
     m_preview->SetKind(built.kind);
     const bool header = built.kind == CItemPreviewPane::KindMail || built.kind == CItemPreviewPane::KindJournal;
@@ -323,7 +367,7 @@ void C2FenraFolderTreeView::OnPreviewEnded()
     m_preview->SetDate(header ? built.request.date : QString());
     m_preview->ShowPreview(built.text, built.names, built.sizes, built.isHtml);
     // The pane has what it shows.
-    RemovePreviewFiles();
+    RemovePreviewFiles(Frame());
 }
 
 // ---- Stop, Migrate, Back ----
@@ -335,7 +379,8 @@ void C2FenraFolderTreeView::OnStop()
 
 void C2FenraFolderTreeView::StopAndWait()
 {
-    if (!IsBusy())
+    LeavePreview();
+    if (!IsListing())
         return;
     Frame().RequestStop();
     // The page is idle again as after any listing; a stopped listing tells nothing.
@@ -347,35 +392,50 @@ void C2FenraFolderTreeView::StopAndWait()
         Finish(m_pItemThread);
         EndItemListing();
     }
-    StopPreview();
 }
 
-void C2FenraFolderTreeView::StopPreview()
+void C2FenraFolderTreeView::EndWorkers()
 {
-    if (!m_pPreviewThread)
+    StopAndWait();
+    for (const std::shared_ptr<PreviewRun> &run : std::exchange(m_leftPreviews, {}))
+        Finish(run->thread);
+}
+
+void C2FenraFolderTreeView::LeavePreview()
+{
+    if (!m_previewRun) {
+        // A body the pane still reads apart is not wanted any more either.
+        if (m_preview->RtfHost()->IsReadingBody()) {
+            ClearPreviewTexts();
+            m_preview->ShowStatus(CItemPreviewPane::StatusNoBody);
+        }
         return;
-    Frame().RequestStop();
-    FinishPreview();
+    }
     m_nextPreview.reset();
-    // A preview that ended before it saw the stop is not shown either.
-    RemovePreviewFiles();
+    std::shared_ptr<PreviewRun> run = std::exchange(m_previewRun, nullptr);
+    // A preview that ended before it was left is not shown either; its worker
+    // left its files to the page.
+    if (run->Leave())
+        RemovePreviewFiles(Frame());
+    m_leftPreviews.push_back(std::move(run));
     ClearPreviewTexts();
     m_preview->ShowStatus(CItemPreviewPane::StatusNoBody);
-    // The stop has been seen; left in place it would refuse the next preview.
-    Frame().ClearStop();
 }
 
-void C2FenraFolderTreeView::RemovePreviewFiles()
+void C2FenraFolderTreeView::RemovePreviewFiles(CMainFrame &frame)
 {
     CItemPreviewPane::RemovePreviewFiles();
-    Frame().RemovePreviewWorkFiles();
+    frame.RemovePreviewWorkFiles();
 }
 
 void C2FenraFolderTreeView::Finish(QThread *&thread)
 {
     if (!thread)
         return;
-    thread->wait();
+    QObject *question = Frame().PreviewSizeQuestion();
+    while (!thread->wait(QDeadlineTimer(10)))
+        if (question)
+            QCoreApplication::sendPostedEvents(question, QEvent::MetaCall);
     delete thread;
     thread = nullptr;
 }
@@ -386,7 +446,7 @@ void C2FenraFolderTreeView::OnNext()
     // needed any more.
     if (IsListing())
         return;
-    StopPreview();
+    LeavePreview();
     QStringList folders;
     m_tree->GetCheckedFolders(&folders);
     if (folders.isEmpty()) {
@@ -406,8 +466,9 @@ void C2FenraFolderTreeView::OnExport()
 
 void C2FenraFolderTreeView::OnBack()
 {
-    // The source page may use the Notes source at once (the Domino server search).
-    StopPreview();
+    // The source page may use the Notes source at once (the Domino server
+    // search): its worker's turn comes after the left preview's.
+    LeavePreview();
     Frame().GoToPreviousPage(1);
 }
 

@@ -104,8 +104,7 @@ bool CMainFrame::OnCreate()
     SetWaitDialog(m_pWaitDialog);
 
     m_imlTreeIcons = ferry::controls::MakeTreeImageList();
-    // The preview's question is withdrawn when the preview has been stopped.
-    m_pPreviewSizeQuestion = new CPreviewSizeQuestion(this, [this] { return m_notesSource.Stop().IsStopRequested(); });
+    m_pPreviewSizeQuestion = new CPreviewSizeQuestion(this);
     SetPreviewSizeQuestion(m_pPreviewSizeQuestion);
     m_notesSource.m_bShowViewsDefault =
         ferry::GetProfileInt(QStringLiteral("CDlgAdvancesETTINGS"), QStringLiteral("Check"), 0) != 0;
@@ -363,14 +362,20 @@ bool CMainFrame::OnClose()
                               MessageIcon::Question, MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return false;
-    // A preview still being built would write its files into the work folder
-    // after it has gone.
+    // The window goes first; what is still to end ends after it, unseen: the
+    // writes of its layout to the profile (each brought to the disk, which a
+    // busy disk may take seconds for) and the pages' workers. A preview still
+    // being built (or left by the user) would write its files into the work
+    // folder after it has gone.
+    const QByteArray state = saveState();
+    const QByteArray geometry = saveGeometry();
+    hide();
+    SaveWindowState(state, geometry);
     if (m_pMainView)
         m_pMainView->StopWorkers();
     const ferry::FolderResult work = ferry::workFolder();
     if (work.ok())
         CFolderTool().DeleteFolderTree(work.path);
-    SaveWindowState();
     return true;
 }
 
@@ -406,10 +411,10 @@ void CMainFrame::changeEvent(QEvent *event)
         FitMinimumSize();
 }
 
-void CMainFrame::SaveWindowState()
+void CMainFrame::SaveWindowState(const QByteArray &state, const QByteArray &geometry)
 {
-    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("State"), saveState());
-    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("Geometry"), saveGeometry());
+    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("State"), state);
+    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("Geometry"), geometry);
 }
 
 void CMainFrame::RestoreWindowState()

@@ -6,7 +6,8 @@
 // program's long-lived helpers (the Notes session, the wait dialog, the folder
 // icons), passes menu commands and keys on to the page of the current step,
 // opens the help, and decides whether the program may close: never while a
-// saving run or a listing is in progress, and only after the user agreed.
+// saving run or a listing is in progress, and only after the user agreed; the
+// window then goes before anything waits for a worker.
 //
 // Keys: the main window's letter keys and Alt combinations are shortcuts of the
 // window. They never fire while a text field or a dialog has the focus. The page
@@ -113,7 +114,9 @@ public:
     CHelpWindow *HelpWindow() const { return m_pHelpWindow; }
     QAction *AdvanceSettingsAction() const { return m_actAdvanceSettings; }
 
-    // The closing steps; true when the frame may close.
+    // The closing steps; true when the frame may close. Once the user agreed,
+    // the window is hidden first, and then the pages' workers are waited for
+    // and the work folder deleted.
     bool OnClose();
 
 protected:
@@ -126,7 +129,9 @@ private:
     // window's font need more.
     void FitMinimumSize();
     void CreateCommandBars();
-    void SaveWindowState();
+    // Writes the layout of the toolbars (saveState) and the window's geometry
+    // (saveGeometry) to the profile.
+    static void SaveWindowState(const QByteArray &state, const QByteArray &geometry);
     void RestoreWindowState();
     void ShowHelpPage(const QString &page, const QString &missingText);
     // The key handling of the main window; true when the key was taken.

@@ -52,12 +52,14 @@ QString CMainFrameCore::GetNotesErrorText() const
 }
 
 QString CMainFrameCore::ShowItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
-                                        QStringList *attachmentSizes, const QString &reserved)
+                                        QStringList *attachmentSizes, const QString &reserved,
+                                        const std::atomic<bool> *left)
 {
     // The preview converts a rich-text body as a saving run does, which reads the
     // frame: before any saving run nothing else has handed it over.
     m_notesSource.SetMainFrame(this);
-    return m_notesSource.BuildItemPreview(noteId, previewCode, isHtml, attachmentNames, attachmentSizes, reserved);
+    return m_notesSource.BuildItemPreview(noteId, previewCode, isHtml, attachmentNames, attachmentSizes, reserved,
+                                          left);
 }
 
 void CMainFrameCore::RemovePreviewWorkFiles()

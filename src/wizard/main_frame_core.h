@@ -38,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -56,6 +57,10 @@ public:
 
     // ---- Notes source ----
 
+    // A worker's turn on the Notes source, taken before its first operation and
+    // kept until it ends (see CNotesSource::TakeTurn); never on the
+    // user-interface thread.
+    [[nodiscard]] std::unique_lock<std::mutex> TakeNotesTurn() { return m_notesSource.TakeTurn(); }
     // Lists the folders of the current source file. Mode 0 fills the folder page's
     // tree with progress on the wait dialog, mode 1 lists names only (saving run).
     int GetFolderList(QStringList &folders, int mode);
@@ -64,11 +69,13 @@ public:
     int ListServerNsfFiles(const QString &server, QStringList &paths, QStringList &names);
     QString GetNotesErrorText() const;
     // The preview of one document of the listed source file; see
-    // CNotesSource::BuildItemPreview. Works before any saving run.
+    // CNotesSource::BuildItemPreview (left: the preview's own stop, or null).
+    // Works before any saving run.
     QString ShowItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
-                            QStringList *attachmentSizes, const QString &reserved);
+                            QStringList *attachmentSizes, const QString &reserved,
+                            const std::atomic<bool> *left = nullptr);
     // Removes the files the last preview's body conversion wrote into the work
-    // folder; only while no worker uses the Notes source.
+    // folder; only by the worker that has the turn, or while no worker runs.
     void RemovePreviewWorkFiles();
 
     // ---- Target and saving ----

@@ -35,7 +35,7 @@ CFerrymailView::~CFerrymailView()
 void CFerrymailView::StopWorkers()
 {
     m_pSavingPage->StopAndWait();
-    m_pFolderPage->StopAndWait();
+    m_pFolderPage->EndWorkers();
 }
 
 void CFerrymailView::SelectPage(int index)

@@ -24,7 +24,8 @@ public:
     ~CFerrymailView() override;
 
     // Stops the pages' workers (the saving run, the folder page's listings and
-    // preview) and waits for them.
+    // previews, also those the user has left) and waits for them: only where
+    // nobody waits for the window (it has gone, or the view goes).
     void StopWorkers();
     // Shows page `index` (0, 1, 2; clamped into that range) and activates it.
     void SelectPage(int index);

@@ -214,7 +214,8 @@ int C3FenraSaveNsfToPst::OnPageActivated()
 void C3FenraSaveNsfToPst::StartRun()
 {
     // A listing of the folder selection page must be over before the run uses
-    // the Notes source.
+    // the Notes source; a preview left meanwhile ends on its own, and the run's
+    // turn on the Notes source comes after it.
     if (m_pFolderPage)
         m_pFolderPage->StopAndWait();
     Frame().ClearStop();

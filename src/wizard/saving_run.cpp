@@ -118,6 +118,9 @@ SavingRunOutcome CSavingRun::Run()
 {
     m_view.BeginRun();
     m_frame.MigrationLog().StartRun();
+    // The Notes source may still serve a preview the user has left; the run
+    // waits for it here.
+    const auto turn = m_frame.TakeNotesTurn();
     const NotesThreadScope notesThread;
     if (m_frame.GetSourceMode() == 2)
         ListRun();

@@ -5,6 +5,7 @@
 // next item and ends on a termination signal as it always does.
 #include "engine_driver.h"
 #include "engine_test_support.h"
+#include "hang_limit.h"
 #include "import_test_support.h"
 
 #include "file_event_wait.h"
@@ -20,9 +21,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -34,6 +38,11 @@ namespace {
 
 // Only stops a broken run: an answer takes a moment.
 constexpr std::chrono::milliseconds kAnswerLimit{20000};
+// The processor time an engine may use between a termination signal and its
+// end: the rest of the command and the release of the session take tens of
+// milliseconds, while a record's parse and calls that went on regardless took
+// more than a minute.
+constexpr std::chrono::milliseconds kWorkAfterSignal{2000};
 
 const QByteArray kMessage = "From: News Desk <news@example.org>\r\nTo: reader@example.org\r\nSubject: Planted\r\n"
                             "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe text.\r\n";
@@ -109,6 +118,32 @@ QString fixedHead(const char *keyword)
     return QString::fromLatin1(keyword) + QStringLiteral("\r\n").repeated(14);
 }
 
+// The processor time a running process has used so far (its user and system
+// time in /proc/<pid>/stat); nothing when it cannot be read.
+std::optional<std::chrono::milliseconds> cpuTimeOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The fields after the program's name, which ends with the last ")": the
+    // state is field 3, the user and system times fields 14 and 15.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return std::nullopt;
+    const qint64 ticks = fields[11].toLongLong() + fields[12].toLongLong();
+    return std::chrono::milliseconds(ticks * 1000 / ::sysconf(_SC_CLK_TCK));
+}
+
+// The processor time of the ended child processes this process has waited for.
+std::chrono::milliseconds endedChildrenCpuTime()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return std::chrono::milliseconds(qint64(t.tv_sec) * 1000 + t.tv_usec / 1000); };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 } // namespace
 
 TEST(EnginePlantedWorkFiles, ARefusedFileIsNamedInTheAnswerAndTheEngineGoesOnAndEnds)
@@ -148,15 +183,16 @@ TEST(EnginePlantedWorkFiles, ARefusedFileIsNamedInTheAnswerAndTheEngineGoesOnAnd
             EXPECT_TRUE(engine.takeReasons().isEmpty());
         }
         engine.process().terminate();
-        EXPECT_TRUE(engine.process().waitForFinished(1000)) << "the engine did not end within a second";
+        EXPECT_TRUE(engine.process().waitForFinished(ferrytest::kHangLimitMs)) << "the engine did not end on a termination signal";
     }
 }
 
 // The wizard writes a few MiB into an item record at the most: a larger one is
 // refused at once, and one at the bound, of whatever lines, is parsed in linear
 // time and its lines, members and recipients stop at a termination signal, so
-// the engine ends within a second of one that comes once it has read the record.
-TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItEndsWithinASecondOfATerminationSignal)
+// the engine ends on one that comes once it has read the record with little
+// more work (kWorkAfterSignal of processor time at the most).
+TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItStopsItsWorkOnATerminationSignal)
 {
     const QString work = GetEngineWorkFolder();
     const QString record = work + QStringLiteral("11comtextjj.txt");
@@ -197,6 +233,8 @@ TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItEndsWith
     };
     for (const Shape &shape : shapes) {
         SCOPED_TRACE(shape.name);
+        // The engine's processor time is that of the children waited for since.
+        const std::chrono::milliseconds childrenBefore = endedChildrenCpuTime();
         EngineRun engine;
         ASSERT_NO_FATAL_FAILURE(openPstInbox(engine, QStringLiteral("planted-record"), QStringLiteral("RECORD.pst")));
         const QByteArray bytes = ferry::toUtf16Le(shape.text);
@@ -208,7 +246,13 @@ TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItEndsWith
         FileEventWait read(record, IN_CLOSE_NOWRITE);
         const window::FileDescriptor command = sendSaveItem(engine.title(), work);
         ASSERT_TRUE(read.wait(kAnswerLimit)) << "the engine did not read the record";
+        const std::optional<std::chrono::milliseconds> beforeSignal = cpuTimeOf(engine.process().processId());
+        ASSERT_TRUE(beforeSignal) << "the engine's processor time cannot be read";
         engine.process().terminate();
-        EXPECT_TRUE(engine.process().waitForFinished(1000)) << "the engine did not end within a second";
+        ASSERT_TRUE(engine.process().waitForFinished(ferrytest::kHangLimitMs)) << "the engine did not end on a termination signal";
+        // The work after the signal is measured in processor time, which a busy
+        // machine does not stretch as it stretches the time on the clock.
+        const std::chrono::milliseconds afterSignal = endedChildrenCpuTime() - childrenBefore - *beforeSignal;
+        EXPECT_LT(afterSignal, kWorkAfterSignal) << "processor time after the signal: " << afterSignal.count() << " ms";
     }
 }

@@ -5,6 +5,7 @@
 // the flushes after the last command for a while.
 #include "engine_driver.h"
 #include "engine_test_support.h"
+#include "hang_limit.h"
 #include "import_test_support.h"
 #include "pst_readback.h"
 
@@ -86,7 +87,7 @@ TEST(EngineStoreFlush, EveryItemSavedIsReadByOtherProgramsWhileTheEngineKeepsThe
         auto imagePage = shared::emptyRecord<shared::ImagePageRecord>();
         ASSERT_TRUE(imagePage.folderPath.assign(work));
         ReaderCounts counts;
-        for (const QDeadlineTimer deadline(20000); !deadline.hasExpired();) {
+        for (const QDeadlineTimer deadline(ferrytest::kHangLimit); !deadline.hasExpired();) {
             if (c.commandsBetweenReads)
                 engine.send(shared::EngineMsgImagePage, imagePage);
             counts = readerCounts(pst, readers);
@@ -138,7 +139,7 @@ TEST(EngineStoreFlush, AFlushThatFailsAfterTheLastCommandIsTriedAgain)
     }
     // The flush after the last command fails; then the disk takes writes again.
     const qsizetype before = lines().size();
-    for (const QDeadlineTimer deadline(20000); lines().size() == before;)
+    for (const QDeadlineTimer deadline(ferrytest::kHangLimit); lines().size() == before;)
         ASSERT_FALSE(deadline.hasExpired()) << "the engine should flush after the last command";
     EXPECT_EQ(lines().constLast(), QStringLiteral("failed"));
     ASSERT_TRUE(QFile::remove(failing));
@@ -146,7 +147,7 @@ TEST(EngineStoreFlush, AFlushThatFailsAfterTheLastCommandIsTriedAgain)
     // The engine tries again on its own, and the header that holds every item
     // is made lasting while it waits.
     const qsizetype failed = lines().size();
-    for (const QDeadlineTimer deadline(10000); lines().size() == failed || lines().constLast() != QStringLiteral("made");)
+    for (const QDeadlineTimer deadline(ferrytest::kHangLimit); lines().size() == failed || lines().constLast() != QStringLiteral("made");)
         ASSERT_FALSE(deadline.hasExpired()) << "the engine should try the failed flush again: " << lines().join(u' ').toStdString();
     const QString readers = freshFolder(QStringLiteral("flush-fails-readers"));
     const QStringList expected = { QStringLiteral("Inbox: 3"), QStringLiteral("Sent: 0") };

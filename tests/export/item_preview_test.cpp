@@ -39,10 +39,11 @@ struct PreviewResult {
 class ItemPreview : public NotesSourceFixture
 {
 protected:
-    PreviewResult Preview(NOTEID id)
+    PreviewResult Preview(NOTEID id, const std::atomic<bool> *left = nullptr)
     {
         PreviewResult result;
-        result.text = source.BuildItemPreview(id, &result.code, &result.isHtml, &result.names, &result.sizes, QString());
+        result.text =
+            source.BuildItemPreview(id, &result.code, &result.isHtml, &result.names, &result.sizes, QString(), left);
         return result;
     }
     const QString htmlFile = ferry::systemTempFolder().path + QStringLiteral("ch111.html");
@@ -51,10 +52,11 @@ protected:
 class ScriptedQuestion : public IPreviewSizeQuestion
 {
 public:
-    bool Ask(bool *dontShowAgain) override
+    bool Ask(bool *dontShowAgain, const std::function<bool()> &withdrawn) override
     {
         if (whileAsked)
             whileAsked();
+        withdrawnWhenAnswered = withdrawn && withdrawn();
         const auto [ok, dontShow] = answers.at(asked++);
         *dontShowAgain = dontShow;
         return ok;
@@ -62,6 +64,7 @@ public:
     std::vector<std::pair<bool, bool>> answers;
     std::size_t asked = 0;
     std::function<void()> whileAsked;
+    bool withdrawnWhenAnswered = false;
 };
 
 } // namespace
@@ -251,37 +254,55 @@ TEST_F(ItemPreview, APreviewStoppedAtItsQuestionOrInItsConversionGivesNothingAnd
     ScriptedQuestion question;
     source.SetPreviewSizeQuestion(&question);
 
-    // The user leaves the preview while its question is open: the answer that
-    // comes back changes nothing, and nothing is converted.
-    question.answers = {{true, true}};
-    question.whileAsked = [this] { source.RequestStop(); };
-    PreviewResult result = Preview(ids[0]);
-    EXPECT_EQ(question.asked, 1u);
-    EXPECT_EQ(result.text, QString());
-    EXPECT_EQ(source.m_bAskLargePreview, 1);
-    EXPECT_EQ(source.m_bShowLargePreview, 1);
-    EXPECT_EQ(WorkFiles(), QStringList());
-    source.ClearStop();
-
-    // The stop comes while the body is converted (after the RTF export): what
-    // the conversion wrote goes.
-    question.answers = {{true, false}};
-    question.asked = 0;
-    question.whileAsked = nullptr;
-    source.m_fileSizeOf = [this](const QString &path) {
-        source.RequestStop();
-        return QFileInfo(path).size();
+    // The preview's own stop (the user left it) or the Notes loops' stop.
+    std::atomic<bool> left{false};
+    const struct {
+        const char *name;
+        std::function<void()> stop;
+    } stops[] = {
+        {"the preview's own stop", [&left] { left = true; }},
+        {"the Notes loops' stop", [this] { source.RequestStop(); }},
     };
-    result = Preview(ids[0]);
-    EXPECT_EQ(result.text, QString());
-    EXPECT_EQ(WorkFiles(), QStringList());
-    source.ClearStop();
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.name);
+        // The user leaves the preview while its question is open: the question
+        // is withdrawn, the answer that comes back changes nothing, and nothing
+        // is converted.
+        question.answers = {{true, true}};
+        question.asked = 0;
+        question.whileAsked = stop.stop;
+        PreviewResult result = Preview(ids[0], &left);
+        EXPECT_EQ(question.asked, 1u);
+        EXPECT_TRUE(question.withdrawnWhenAnswered);
+        EXPECT_EQ(result.text, QString());
+        EXPECT_EQ(source.m_bAskLargePreview, 1);
+        EXPECT_EQ(source.m_bShowLargePreview, 1);
+        EXPECT_EQ(WorkFiles(), QStringList());
+        source.ClearStop();
+        left = false;
+
+        // The stop comes while the body is converted (after the RTF export): what
+        // the conversion wrote goes.
+        question.answers = {{true, false}};
+        question.asked = 0;
+        question.whileAsked = nullptr;
+        source.m_fileSizeOf = [&stop](const QString &path) {
+            stop.stop();
+            return QFileInfo(path).size();
+        };
+        result = Preview(ids[0], &left);
+        EXPECT_FALSE(question.withdrawnWhenAnswered);
+        EXPECT_EQ(result.text, QString());
+        EXPECT_EQ(WorkFiles(), QStringList());
+        source.ClearStop();
+        left = false;
+        source.m_fileSizeOf = nullptr;
+    }
 
     // Not stopped, the same preview shows the body and leaves its files for the pane.
-    source.m_fileSizeOf = nullptr;
     question.answers = {{true, false}};
     question.asked = 0;
-    result = Preview(ids[0]);
+    const PreviewResult result = Preview(ids[0], &left);
     EXPECT_TRUE(result.text.endsWith(large + QStringLiteral("\r\n")));
     EXPECT_TRUE(WorkFiles().contains(QStringLiteral("ch111.rtf"))) << WorkFiles().join(u' ').toStdString();
 }

@@ -1,6 +1,7 @@
 // Every target dialog in the test fonts: no text cut off, nothing overlapping,
 // as the dialog opens and at its smallest size.
 #include "dialog_test_support.h"
+#include "hang_limit.h"
 #include "layout_faults.h"
 #include "test_env.h"
 
@@ -93,7 +94,8 @@ TEST(TargetDialogsLayout, NothingOverlapsOrIsCutOffInEveryTestFont)
              dialog->SetMode(2);
              dialog->SetExchangeLists(&names, &emails, &legacyDns);
              dialog->show();
-             EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->IsFilling() && dialog->m_list->topLevelItemCount() == 2; }));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->IsFilling() && dialog->m_list->topLevelItemCount() == 2; },
+                                         ferrytest::kHangLimitMs));
              return dialog;
          }},
         {"advance settings", [&] { return std::make_unique<CDlgAdvanceSettings>(&job); }},

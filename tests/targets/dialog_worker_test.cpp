@@ -2,6 +2,8 @@
 // stopped job's result never does.
 #include "targets/dialog_worker.h"
 
+#include "hang_limit.h"
+
 #include <QSignalSpy>
 #include <QThread>
 
@@ -21,7 +23,7 @@ TEST(DialogWorker, ResultArrivesOnTheOwnersThread)
                           doneThread = QThread::currentThread();
                       });
     EXPECT_TRUE(worker.IsRunning());
-    ASSERT_TRUE(finished.wait());
+    ASSERT_TRUE(finished.wait(ferrytest::kHangLimitMs));
     EXPECT_EQ(result, 42);
     EXPECT_EQ(doneThread, QThread::currentThread());
     EXPECT_FALSE(worker.IsRunning());

@@ -1,5 +1,6 @@
 // The Domino file selection over the test site's servers.
 #include "dialog_test_support.h"
+#include "hang_limit.h"
 
 #include "../notes/test_site.h"
 #include "targets/domino_file_dialog.h"
@@ -59,7 +60,7 @@ protected:
     {
         boxes.answer(MessageAnswer::Yes);
         dialog.m_searchServer->click();
-        QTRY_VERIFY(!dialog.IsSearching());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsSearching(), ferrytest::kHangLimitMs);
     }
 
     DominoSite site;
@@ -116,7 +117,7 @@ TEST_F(DominoFileDialog, FilesOfAServerAreTickedFilteredAndAdded)
     EXPECT_EQ(boxes.texts().last(), "There are no NSF file(s) in the list.");
 
     clickServer("CN=MAIL01/O=ACME");
-    QTRY_VERIFY(!dialog.IsSearching());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsSearching(), ferrytest::kHangLimitMs);
     EXPECT_EQ(rowTexts(dialog.m_files, 1, 1), QStringList({"mail\\a.nsf", "mail\\b.nsf"}));
     dialog.m_add->click();
     EXPECT_EQ(boxes.texts().last(), "Please select NSF file(s) from the list.");
@@ -139,7 +140,7 @@ TEST_F(DominoFileDialog, FilesOfAServerAreTickedFilteredAndAdded)
     EXPECT_EQ(boxes.texts().last(), "Please select NSF file(s) from the list.");
 
     clickServer("CN=EMPTY/O=ACME");
-    QTRY_VERIFY(!dialog.IsSearching());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsSearching(), ferrytest::kHangLimitMs);
     EXPECT_EQ(boxes.texts().last(), "No file found in selected server");
     EXPECT_EQ(dialog.m_files->topLevelItemCount(), 1);
 }
@@ -149,7 +150,7 @@ TEST_F(DominoFileDialog, ClosingWaitsAndStopEndsTheListingEarly)
     searchServers();
     frame.NotesStop().Hold();
     clickServer("CN=MAIL01/O=ACME");
-    QTRY_COMPARE(frame.NotesStop().WaitingCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(frame.NotesStop().WaitingCount(), 1, ferrytest::kHangLimitMs);
 
     QCloseEvent close;
     QApplication::sendEvent(&dialog, &close);
@@ -162,7 +163,7 @@ TEST_F(DominoFileDialog, ClosingWaitsAndStopEndsTheListingEarly)
     dialog.m_stop->click();
     EXPECT_EQ(boxes.texts().last(), "Are you sure you want to stop current process ?");
     frame.NotesStop().Release();
-    QTRY_VERIFY(!dialog.IsSearching());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsSearching(), ferrytest::kHangLimitMs);
     EXPECT_EQ(dialog.m_files->topLevelItemCount(), 1);
     EXPECT_FALSE(frame.NotesStop().Poll());
     EXPECT_TRUE(dialog.m_finish->isEnabled());

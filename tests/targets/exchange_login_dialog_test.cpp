@@ -1,5 +1,6 @@
 // The Exchange login dialog over stand-in directory helpers.
 #include "dialog_test_support.h"
+#include "hang_limit.h"
 #include "stand_in_helpers.h"
 
 #include "platform/text/utf16_file.h"
@@ -58,7 +59,7 @@ protected:
     void validate()
     {
         dialog.m_validate->click();
-        QTRY_VERIFY(!dialog.IsBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
     }
 
     QStringList comboTexts(const QComboBox *combo) const
@@ -167,7 +168,7 @@ TEST(ExchangeLoginValidate, AnswersOfTheCredentialCheck)
         dialog.m_passwordEdit->setText("secret");
         dialog.m_validate->click();
         EXPECT_FALSE(dialog.m_ok->isEnabled()) << c.name;
-        QTRY_VERIFY(!dialog.IsBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
         EXPECT_TRUE(dialog.m_ok->isEnabled()) << c.name;
 
         QStringList combo;
@@ -194,7 +195,7 @@ TEST_F(ExchangeLoginDialog, ExistingProfilesArePreselectedByTheBareUserName)
                  .toLatin1()}});
     fill("dc01", "CORP\\admin@corp.example", "secret");
     dialog.m_useExistingProfile->click();
-    QTRY_VERIFY(!dialog.IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
     EXPECT_TRUE(dialog.m_profiles->isEnabled());
     EXPECT_EQ(comboTexts(dialog.m_profiles), QStringList({"Admin Backup", "Outlook", "admin profile"}));
     EXPECT_EQ(dialog.m_profiles->currentText(), "admin profile");
@@ -209,7 +210,7 @@ TEST_F(ExchangeLoginDialog, AProfileListOfCacheNamesOnlyIsNoProfile)
     answer({{"GetProfileList", ("{A}" + T + "\n").toLatin1()}});
     fill("dc01", "admin@corp.example", "secret");
     dialog.m_useExistingProfile->click();
-    QTRY_VERIFY(!dialog.IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
     EXPECT_EQ(boxes.texts(), QStringList{"No profile exist, Please configure the profile firstly."});
 }
 
@@ -244,7 +245,7 @@ TEST_F(ExchangeLoginDialog, OkRunsTheMailboxLookUpAndLeavesTheResults)
     dialog.m_saveEx2013Box->click();
     dialog.m_manualConfigBox->click();
     dialog.m_ok->click();
-    QTRY_VERIFY(!dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), ferrytest::kHangLimitMs);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(dialog.m_strServer, "dc01");
@@ -270,16 +271,16 @@ TEST_F(ExchangeLoginDialog, OutlookVersion6NeedsAnExistingProfile)
     fill("dc01", "admin@corp.example", "secret");
     validate();
     dialog.m_ok->click();
-    QTRY_VERIFY(!dialog.IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(QString::fromUtf8("Please select \u201cUse existing profile\u201d")));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(helpers.ran(kMailboxListerProgramName));
 
     dialog.m_useExistingProfile->click();
-    QTRY_VERIFY(!dialog.IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
     dialog.m_ok->click();
-    QTRY_VERIFY(!dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), ferrytest::kHangLimitMs);
     EXPECT_EQ(job.m_strExistingProfile, "admin");
 }
 
@@ -290,8 +291,8 @@ TEST_F(ExchangeLoginDialog, AFailedMailboxLookUpKeepsTheDialogOpen)
     fill("dc01", "admin@corp.example", "secret");
     validate();
     dialog.m_ok->click();
-    QTRY_VERIFY(!boxes.shown().isEmpty());
-    QTRY_VERIFY(!dialog.IsBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), ferrytest::kHangLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
     EXPECT_EQ(boxes.texts(), QStringList{"Access to the directory was denied."});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.m_ok->isEnabled());

@@ -1,6 +1,7 @@
 // The real directory helper programs, run the way the wizard runs them, over a
 // test directory: their answer files byte for byte, and the Exchange login over them.
 #include "dialog_test_support.h"
+#include "hang_limit.h"
 #include "planted_files.h"
 #include "test_directory.h"
 
@@ -141,7 +142,7 @@ TEST_F(HelperPrograms, ExchangeLoginValidatesAndLooksUpTheMailboxes)
         dialog.m_passwordEdit->setText(step.password);
         const qsizetype before = boxes.shown().size();
         dialog.m_validate->click();
-        QTRY_VERIFY(!dialog.IsBusy());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsBusy(), ferrytest::kHangLimitMs);
         if (step.message.isEmpty())
             EXPECT_EQ(boxes.shown().size(), before);
         else
@@ -150,7 +151,7 @@ TEST_F(HelperPrograms, ExchangeLoginValidatesAndLooksUpTheMailboxes)
     EXPECT_EQ(dialog.m_exchangeServers->currentText(), "EX01");
 
     dialog.m_ok->click();
-    QTRY_VERIFY(!dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), ferrytest::kHangLimitMs);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_strExchangeServer, "ex01-key");
     EXPECT_EQ(dialog.m_nOutlookVersion, 16);

@@ -1,5 +1,6 @@
 // The mapping dialog for PST and mailbox targets, over stand-in helpers.
 #include "dialog_test_support.h"
+#include "hang_limit.h"
 #include "stand_in_helpers.h"
 
 #include "targets/mapping_dialog.h"
@@ -192,7 +193,7 @@ TEST_F(MappingDialog, ExchangeListIsMatchedAutomaticallyAndByHand)
     dialog->m_getTargetList->click();
     EXPECT_FALSE(dialog->m_ok->isEnabled());
     EXPECT_TRUE(dialog->m_waitText->isVisibleTo(dialog.get()));
-    QTRY_VERIFY(!dialog->IsListing());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->IsListing(), ferrytest::kHangLimitMs);
     EXPECT_TRUE(dialog->m_ok->isEnabled());
     EXPECT_EQ(helpers.recordedInput(kDirListProgramName),
               BuildDirListArguments("dc01", "admin@corp.example", "secret", "key-1").toUtf8());
@@ -207,7 +208,7 @@ TEST_F(MappingDialog, ExchangeListIsMatchedAutomaticallyAndByHand)
     QTimer::singleShot(0, [] {
         auto *target = dynamic_cast<CTargetMailboxDlg *>(QApplication::activeModalWidget());
         ASSERT_TRUE(target);
-        QTRY_VERIFY(!target->IsFilling());
+        QTRY_VERIFY_WITH_TIMEOUT(!target->IsFilling(), ferrytest::kHangLimitMs);
         target->m_nameFilter->setText("rob");
         ASSERT_EQ(target->m_list->topLevelItemCount(), 2);
         target->m_list->topLevelItem(1)->setSelected(true);
@@ -235,7 +236,7 @@ TEST_F(MappingDialog, Office365MatchesByLocalPartAndMapsToTheSignInId)
     helpers.install(kExchShellProgramName, {"copy " + helpers.path("answer") + " " + ExchShellFilePath().path});
     open(3, {"/data/ann.nsf", "/data/sales.nsf"});
     dialog->m_getTargetList->click();
-    QTRY_VERIFY(!dialog->IsListing());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->IsListing(), ferrytest::kHangLimitMs);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(' ').toStdString();
     EXPECT_EQ(column(*dialog, 2), QStringList({"Ann Lee", ""}));
     EXPECT_EQ(column(*dialog, 3), QStringList({"ann@tenant.example", ""}));
@@ -251,7 +252,7 @@ TEST_F(MappingDialog, AFailedListingIsToldAndTheDialogGoesOn)
     helpers.install(kDirListProgramName, {"exit 1"});
     open(2, {"/data/ann.nsf"});
     dialog->m_getTargetList->click();
-    QTRY_VERIFY(!dialog->IsListing());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->IsListing(), ferrytest::kHangLimitMs);
     EXPECT_EQ(boxes.texts(), QStringList{"The helper program \"FerryDirList\" ended with the error code 1."});
     EXPECT_TRUE(dialog->m_getTargetList->isEnabled());
     EXPECT_FALSE(dialog->m_waitText->isVisibleTo(dialog.get()));

@@ -1,5 +1,6 @@
 // The target mailbox dialog: which mailboxes it lists, the search boxes, the choice.
 #include "dialog_test_support.h"
+#include "hang_limit.h"
 
 #include "targets/protocol/exch_shell_protocol.h"
 #include "targets/target_mailbox_dialog.h"
@@ -34,7 +35,7 @@ protected:
         dialog.SetExchangeLists(&names, &emails, &legacyDns);
         dialog.SetSourceMailbox("ann");
         dialog.show();
-        QTRY_VERIFY(!dialog.IsFilling());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsFilling(), ferrytest::kHangLimitMs);
     }
 
     ScriptedBoxes boxes;
@@ -102,7 +103,7 @@ TEST(TargetMailboxDialogOffice365, RecordsNeedADisplayNameAndASignInId)
     dialog.SetMode(3);
     dialog.SetRecordList(&records);
     dialog.show();
-    QTRY_VERIFY(!dialog.IsFilling());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.IsFilling(), ferrytest::kHangLimitMs);
     EXPECT_EQ(listedNames(dialog), QStringList{"Ann Lee"});
 
     dialog.m_list->topLevelItem(1)->setSelected(true);

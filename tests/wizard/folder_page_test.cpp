@@ -16,14 +16,13 @@
 #include "wizard/source_page.h"
 #include "notes/wizard_controls.h"
 #include "wizard/wait_dialog.h"
+#include "hang_limit.h"
 #include "page_layout_faults.h"
 #include "wizard_test_util.h"
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QSemaphore>
-#include <QThread>
 #include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -66,10 +65,10 @@ class QuestionReached : public IPreviewSizeQuestion
 {
 public:
     void AskThrough(IPreviewSizeQuestion *asked) { m_asked = asked; }
-    bool Ask(bool *dontShowAgain) override
+    bool Ask(bool *dontShowAgain, const std::function<bool()> &withdrawn) override
     {
         reached.release();
-        return m_asked->Ask(dontShowAgain);
+        return m_asked->Ask(dontShowAgain, withdrawn);
     }
     QSemaphore reached;
 
@@ -121,6 +120,27 @@ QString WriteLargeBodyDatabase()
     return path;
 }
 
+// Runs a call when the window is hidden, as it is hidden.
+class WhenHidden : public QObject
+{
+public:
+    WhenHidden(QWidget &window, std::function<void()> call) : m_window(window), m_call(std::move(call))
+    {
+        m_window.installEventFilter(this);
+    }
+    ~WhenHidden() override { m_window.removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Hide && m_call)
+            std::exchange(m_call, nullptr)();
+        return false;
+    }
+
+private:
+    QWidget &m_window;
+    std::function<void()> m_call;
+};
+
 // Stands in for the wait dialog where the Notes source reports its progress:
 // once armed, it holds the listing at its next test of the stop flag after the
 // given number of steps (folders or documents), so a stop comes in mid-listing.
@@ -153,6 +173,7 @@ protected:
     {
         // A test that held the workers lets them go before the page waits for them.
         frame.ReleaseWorkers();
+        conversionGate.release();
         ferry::MessageBoxService::setInstance(nullptr);
     }
     void SetUp() override
@@ -201,16 +222,17 @@ protected:
     // question, or converting the body (the question answered with OK).
     enum class PreviewPoint { AtTheQuestion, InTheConversion };
     // Clicks the large mail of ($Inbox) and returns while its worker waits at
-    // the point: for the question to be shown, or, after the RTF export, for a
-    // stop (at most 30 s).
+    // the point: for the question to be shown, or, after the RTF export (a call
+    // of the conversion that cannot be stopped), until the test opens the
+    // conversion's gate.
     void StartLargePreview(PreviewPoint point)
     {
-        QSemaphore converting;
         if (point == PreviewPoint::InTheConversion) {
-            frame.WhenBodyExported([this, &converting] {
+            frame.WhenBodyExported([this] {
+                heldInTheConversion = true;
                 converting.release();
-                for (QDeadlineTimer deadline(30000); !frame.NotesStop().IsStopRequested() && !deadline.hasExpired();)
-                    QThread::yieldCurrentThread();
+                gateOpenedInTime = conversionGate.tryAcquire(1, ferrytest::kHangLimitMs);
+                heldInTheConversion = false;
             });
         }
         ClickRow(0);
@@ -220,6 +242,30 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor([&] { return converting.tryAcquire(); }, 30000));
         }
         EXPECT_TRUE(Page().IsBusy());
+    }
+    // A way to leave a preview, and whether the page has gone where it leads.
+    struct LeavingWay {
+        const char *name;
+        std::function<void()> leave;
+        std::function<bool()> left;
+    };
+    LeavingWay FolderClickWay()
+    {
+        return {"a folder click", [this] { Page().OnFolderClicked(QStringLiteral("Projects\\")); },
+                [this] {
+                    return QTest::qWaitFor([this] { return !Page().IsBusy(); }, ferrytest::kHangLimitMs)
+                        && Page().ItemList()->GetDataRowCount() == 1;
+                }};
+    }
+    LeavingWay BackWay()
+    {
+        return {"Back", [this] { Page().OnBack(); }, [this] { return frame.MainView()->currentIndex() == 0; }};
+    }
+    // Waits until the workers of the previews left have ended, as each says.
+    void WaitForLeftPreviews()
+    {
+        while (Page().LeftPreviewCount() > 0)
+            ASSERT_TRUE(QSignalSpy(&Page(), &C2FenraFolderTreeView::leftPreviewEnded).wait(ferrytest::kHangLimitMs));
     }
     // The files a preview writes and reads that are found now.
     QStringList PreviewFilesLeft() const
@@ -251,6 +297,11 @@ protected:
     const QString workFolder = ferry::workFolder().path;
     const QString tempFolder = ferry::systemTempFolder().path;
     QuestionReached questionReached;
+    // The worker held in the conversion, and its gate.
+    QSemaphore converting;
+    QSemaphore conversionGate;
+    std::atomic<bool> heldInTheConversion{false};
+    std::atomic<bool> gateOpenedInTime{true};
     NotesFrame frame;
 };
 
@@ -510,21 +561,13 @@ TEST_F(FolderPageTest, LeavingALargePreviewStopsItAsksNothingAndLeavesNoFile)
     const QString large = WriteLargeBodyDatabase();
     QuestionAnswerer answerer;
     boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
-    const struct {
-        const char *name;
-        std::function<void()> leave;
-        std::function<bool()> left;
-    } ways[] = {
-        {"a folder click", [&] { Page().OnFolderClicked(QStringLiteral("Projects\\")); },
-         [&] {
-             return QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000)
-                 && Page().ItemList()->GetDataRowCount() == 1;
-         }},
+    const LeavingWay ways[] = {
+        FolderClickWay(),
         {"the view switch", [&] { Page().ShowViewsBox()->click(); },
          [&] { return QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000) && Page().Tree()->isEnabled(); }},
         {"Migrate", [&] { Page().OnNext(); },
          [&] { return boxes->Texts().contains(QStringLiteral("Please select folder(s) from the left pane to migrate.")); }},
-        {"Back", [&] { Page().OnBack(); }, [&] { return frame.MainView()->currentIndex() == 0; }},
+        BackWay(),
     };
     for (const PreviewPoint point : {PreviewPoint::AtTheQuestion, PreviewPoint::InTheConversion}) {
         for (const auto &way : ways) {
@@ -537,9 +580,13 @@ TEST_F(FolderPageTest, LeavingALargePreviewStopsItAsksNothingAndLeavesNoFile)
             StartLargePreview(point);
             const int questions = answerer.shown;
             way.leave();
-            // The page waited for the worker, which asked nothing more and took
-            // its files with it.
+            // The page has let the worker go; once it ends, it has asked
+            // nothing more and has taken its files with it.
             EXPECT_FALSE(Page().IsPreviewing());
+            if (point == PreviewPoint::InTheConversion)
+                conversionGate.release();
+            ASSERT_NO_FATAL_FAILURE(WaitForLeftPreviews());
+            EXPECT_TRUE(gateOpenedInTime);
             EXPECT_TRUE(way.left());
             EXPECT_EQ(answerer.shown, questions);
             EXPECT_EQ(PreviewFilesLeft(), QStringList());
@@ -557,16 +604,64 @@ TEST_F(FolderPageTest, ExitDuringALargePreviewStopsItBeforeTheWorkFolderGoes)
     QuestionAnswerer answerer;
     Preview(large);
     ListFolder(QStringLiteral("($Inbox)\\"));
-    // The body is being converted when the user closes the window.
+    // The body is being converted when the user closes the window; the
+    // conversion goes on once the window has gone.
     StartLargePreview(PreviewPoint::InTheConversion);
     const int questions = answerer.shown;
     boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
+    const WhenHidden hidden(frame, [this] { conversionGate.release(); });
     frame.close();
     EXPECT_FALSE(frame.isVisible());
     EXPECT_FALSE(Page().IsPreviewing());
     EXPECT_EQ(answerer.shown, questions);
     EXPECT_EQ(PreviewFilesLeft(), QStringList());
     EXPECT_FALSE(QFileInfo::exists(workFolder)) << QDir(workFolder).entryList().join(u' ').toStdString();
+}
+
+// The window never waits for a preview's worker: held in a call of the body's
+// conversion that cannot be stopped, the worker is left by a folder click, Back
+// or closing, which return (closing hides the window first) while it is still
+// held; once it goes on, it ends by itself and takes its files with it.
+TEST_F(FolderPageTest, LeavingALargePreviewReturnsWhileItsWorkerIsStillConverting)
+{
+    const QString large = WriteLargeBodyDatabase();
+    QuestionAnswerer answerer;
+    boxes->answer = [](const ferry::MessageBoxRequest &) { return ferry::MessageAnswer::Yes; };
+    const LeavingWay ways[] = {
+        FolderClickWay(),
+        BackWay(),
+        // Last: the window is closed for good.
+        {"closing", [&] { frame.close(); }, [&] { return !frame.isVisible() && !QFileInfo::exists(workFolder); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        if (frame.MainView()->currentIndex() != 1)
+            Preview(large);
+        ListFolder(QStringLiteral("($Inbox)\\"));
+        StartLargePreview(PreviewPoint::InTheConversion);
+        const int questions = answerer.shown;
+        // Closing may wait for the worker once the window has gone: the gate
+        // opens then.
+        bool heldWhenHidden = false;
+        const WhenHidden hidden(frame, [&] {
+            heldWhenHidden = heldInTheConversion;
+            conversionGate.release();
+        });
+        way.leave();
+        if (frame.isVisible()) {
+            EXPECT_TRUE(heldInTheConversion) << "the window waited for the worker";
+            EXPECT_FALSE(Page().IsPreviewing());
+            conversionGate.release();
+        } else {
+            EXPECT_TRUE(heldWhenHidden) << "the window waited for the worker before it went";
+        }
+        ASSERT_NO_FATAL_FAILURE(WaitForLeftPreviews());
+        EXPECT_TRUE(gateOpenedInTime);
+        EXPECT_TRUE(way.left());
+        EXPECT_EQ(answerer.shown, questions);
+        EXPECT_EQ(PreviewFilesLeft(), QStringList());
+        frame.WhenBodyExported(nullptr);
+    }
 }
 
 TEST_F(FolderPageTest, ExitBeforeALargePreviewAsksItsQuestionAsksNothing)

@@ -11,6 +11,7 @@
 #include "wizard/saving_mode_dialog.h"
 #include "wizard/wait_dialog.h"
 #include "wizard_test_util.h"
+#include "hang_limit.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -86,7 +87,7 @@ TEST_F(WaitDialogTest, ShownAndHiddenFromAWorkerWithItsTextsAndProgress)
         frame.ShowWaitDialog(QStringLiteral("Please wait while enumerating folders"));
     });
     EXPECT_EQ(frame.m_bWaitShown.load(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog().isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog().isVisible(); }, ferrytest::kHangLimitMs));
     EXPECT_EQ(Dialog().Text(), "Please wait...");
     EXPECT_EQ(Dialog().windowTitle(), "Please wait while current process finishes");
     EXPECT_EQ(Dialog().ProgressBar()->value(), 0);
@@ -95,7 +96,7 @@ TEST_F(WaitDialogTest, ShownAndHiddenFromAWorkerWithItsTextsAndProgress)
         Dialog().ShowScanStatus(3, 12, QStringLiteral("($Inbox)"));
         Dialog().GetProgressCtrl()->SetPos(40);
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog().ProgressBar()->value() == 40; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialog().ProgressBar()->value() == 40; }, ferrytest::kHangLimitMs));
     EXPECT_EQ(Dialog().Text(), "Please wait, the file is being scanned for emails and other items ...\r\n\r\nTotal "
                                "Folder Found     :3  Total Email Found    :12\r\nLast Folder Found     :($Inbox)");
 
@@ -115,7 +116,7 @@ TEST_F(WaitDialogTest, ShownAndHiddenFromAWorkerWithItsTextsAndProgress)
         frame.HideWaitDialog();
         frame.HideWaitDialog();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog().isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog().isVisible(); }, ferrytest::kHangLimitMs));
     EXPECT_EQ(Dialog().ProgressBar()->value(), 100);
     EXPECT_EQ(frame.m_bWaitShown.load(), 0);
     EXPECT_EQ(Dialog().Text(), "Please wait...");
@@ -124,7 +125,7 @@ TEST_F(WaitDialogTest, ShownAndHiddenFromAWorkerWithItsTextsAndProgress)
 TEST_F(WaitDialogTest, ShownOtherThanByTheFrameItGoesAgain)
 {
     Dialog().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog().isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialog().isVisible(); }, ferrytest::kHangLimitMs));
     EXPECT_EQ(frame.m_bWaitShown.load(), 0);
 }
 

@@ -11,6 +11,7 @@
 #include "test_env.h"
 #include "wizard/modal_runner.h"
 #include "wizard/shell_opener.h"
+#include "hang_limit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -70,7 +71,7 @@ inline bool Activate(QWidget *window)
             window->activateWindow();
             return QApplication::activeWindow() == window;
         },
-        10000);
+        ferrytest::kHangLimitMs);
 }
 
 // A folder below the test's sandbox, emptied.

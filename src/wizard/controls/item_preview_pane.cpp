@@ -65,11 +65,18 @@ const StatusMessage *FindStatus(int status)
 void ReadBody(const QString &text, ferry::OpenedWorkFile *plainFile, ferry::OpenedWorkFile *rtfFile,
               QTextDocument *document, const std::atomic<bool> *stop)
 {
+    // A body not wanted any more is left between these long steps too.
+    const auto stopped = [stop] { return stop && stop->load(); };
     const std::optional<QByteArray> plainBytes = plainFile ? plainFile->readAll() : std::nullopt;
+    if (stopped())
+        return;
     const QString plainBody = plainBytes ? ferry::fromUtf16Le(*plainBytes) : QString();
+    if (stopped())
+        return;
     if (!plainBody.isEmpty() && text.endsWith(plainBody)) {
         if (const std::optional<QByteArray> rtf = rtfFile ? rtfFile->readAll() : std::nullopt) {
-            ferry::controls::ReadRtfFile(*rtf, document, text.chopped(plainBody.size()), stop);
+            if (!stopped())
+                ferry::controls::ReadRtfFile(*rtf, document, text.chopped(plainBody.size()), stop);
             return;
         }
     }

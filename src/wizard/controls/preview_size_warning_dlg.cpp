@@ -7,8 +7,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <utility>
-
 const QString CPreviewSizeWarningDlg::kText = QStringLiteral(
     "Text content of the item is too large to display, It will take some time to display , Are you sure , you "
     "want to see preview of this item?");
@@ -36,15 +34,12 @@ void CPreviewSizeWarningDlg::done(int result)
     QDialog::done(result);
 }
 
-CPreviewSizeQuestion::CPreviewSizeQuestion(QWidget *parent, std::function<bool()> withdrawn)
-    : m_pParent(parent), m_withdrawn(std::move(withdrawn))
-{
-}
+CPreviewSizeQuestion::CPreviewSizeQuestion(QWidget *parent) : m_pParent(parent) {}
 
-bool CPreviewSizeQuestion::Ask(bool *dontShowAgain)
+bool CPreviewSizeQuestion::Ask(bool *dontShowAgain, const std::function<bool()> &withdrawn)
 {
-    return ferry::controls::CallOnOwnerThread(this, [this, dontShowAgain] {
-        if (m_withdrawn && m_withdrawn())
+    return ferry::controls::CallOnOwnerThread(this, [this, dontShowAgain, &withdrawn] {
+        if (withdrawn && withdrawn())
             return false;
         CPreviewSizeWarningDlg dialog(m_pParent);
         const bool ok = dialog.exec() == QDialog::Accepted;

@@ -9,7 +9,7 @@
 // question is a new dialog; from a worker thread the question is carried to the
 // user-interface thread and the worker waits for the answer. A question that
 // has been withdrawn by the time it would show (the preview asking it was
-// stopped) shows nothing and is answered with Cancel.
+// stopped or left) shows nothing and is answered with Cancel.
 
 #include "notes/wizard_controls.h"
 
@@ -43,14 +43,11 @@ class CPreviewSizeQuestion : public QObject, public IPreviewSizeQuestion
 {
     Q_OBJECT
 public:
-    // parent: the window the dialogs belong to (may be null). withdrawn, when
-    // given, tells on the user-interface thread whether the question is still
-    // wanted.
-    explicit CPreviewSizeQuestion(QWidget *parent = nullptr, std::function<bool()> withdrawn = {});
+    // parent: the window the dialogs belong to (may be null).
+    explicit CPreviewSizeQuestion(QWidget *parent = nullptr);
 
-    bool Ask(bool *dontShowAgain) override;
+    bool Ask(bool *dontShowAgain, const std::function<bool()> &withdrawn) override;
 
 private:
     QWidget *m_pParent;
-    std::function<bool()> m_withdrawn;
 };

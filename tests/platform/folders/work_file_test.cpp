@@ -16,7 +16,9 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -102,6 +104,14 @@ TEST(WorkFile, ReadsUpToTheBoundItIsGiven)
 // the file.
 TEST(WorkFile, ANewFileWrittenAndDeletedNeverReachesTheDisk)
 {
+    // A file system in memory sends nothing to a disk, whatever is asked of it:
+    // there this test could not fail.
+    struct statfs place {};
+    ASSERT_EQ(::statfs(QFile::encodeName(scratch(QString())).constData(), &place), 0) << std::strerror(errno);
+    if (place.f_type == TMPFS_MAGIC || place.f_type == RAMFS_MAGIC)
+        GTEST_SKIP() << "the temporary folder " << scratch(QString()).toStdString()
+                     << " is in memory (tmpfs), from where nothing ever goes to a disk: run this test with TMPDIR on a"
+                        " disk's file system";
     const QByteArray bytes(256 * 1024, 'w');
     const qint64 before = bytesSentToDisk();
     ASSERT_GE(before, 0);

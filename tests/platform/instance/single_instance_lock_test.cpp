@@ -1,5 +1,6 @@
 #include "platform/instance/single_instance_lock.h"
 
+#include "hang_limit.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -22,10 +23,10 @@ QString lockFolder(const char *name)
 QByteArray startHolder(QProcess &holder, const QString &folder, const QString &name)
 {
     holder.start(QStringLiteral(LOCK_HOLDER_PROGRAM), {folder, name});
-    if (!holder.waitForStarted(10000))
+    if (!holder.waitForStarted(ferrytest::kHangLimitMs))
         return "not started: " + holder.errorString().toUtf8();
     while (!holder.canReadLine()) {
-        if (!holder.waitForReadyRead(10000))
+        if (!holder.waitForReadyRead(ferrytest::kHangLimitMs))
             return "no answer";
     }
     return holder.readLine().trimmed();
@@ -59,13 +60,13 @@ TEST(SingleInstanceLock, AnotherProcessIsRefusedAndAKilledHoldersLockIsTakenOver
     EXPECT_EQ(mine.tryAcquire(), Result::AlreadyRunning);
 
     holder.kill();
-    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_TRUE(holder.waitForFinished(ferrytest::kHangLimitMs));
     EXPECT_EQ(mine.tryAcquire(), Result::Acquired) << mine.errorString().toStdString();
 
     QProcess late;
     EXPECT_EQ(startHolder(late, folder, ferry::kFerrymailInstanceName), "running");
     late.closeWriteChannel();
-    EXPECT_TRUE(late.waitForFinished(10000));
+    EXPECT_TRUE(late.waitForFinished(ferrytest::kHangLimitMs));
 }
 
 TEST(SingleInstanceLock, AnyNameGivesOneDistinctPlainFileInTheFolder)

@@ -1,5 +1,7 @@
 #include "platform/msgbox/qt_message_box.h"
 
+#include "hang_limit.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -92,10 +94,10 @@ TEST(QtMessageBox, WorkerWaitsWhileTheBoxIsShownOnTheUiThread)
         });
         QEventLoop loop;
         QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(ferrytest::kHangLimit, &loop, &QEventLoop::quit);
         worker->start();
         loop.exec();
-        ASSERT_TRUE(worker->wait(10000)) << "the worker never got its answer";
+        ASSERT_TRUE(worker->wait(ferrytest::kHangLimitMs)) << "the worker never got its answer";
         delete worker;
 
         ASSERT_TRUE(answerer.seen.found);

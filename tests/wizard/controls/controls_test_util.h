@@ -3,6 +3,8 @@
 // Helpers of the control tests: waiting for the event loop to deliver what a
 // worker queued, and reading painted pixels.
 
+#include "hang_limit.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
@@ -27,7 +29,7 @@ namespace controlstest {
 
 // Runs the event loop until the condition holds; false when it still does not
 // after timeoutMs (a limit for a broken build, never a pace).
-inline bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+inline bool WaitFor(const std::function<bool()> &condition, int timeoutMs = ferrytest::kHangLimitMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
@@ -54,7 +56,7 @@ inline bool ShowActive(QWidget &window)
 {
     window.show();
     window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
+    return QTest::qWaitForWindowActive(&window, ferrytest::kHangLimitMs);
 }
 
 inline void WriteFile(const QString &path, const QByteArray &bytes)

@@ -1,5 +1,5 @@
-// The large-preview question: OK or Cancel, the check box read back, and the
-// question asked from a worker thread.
+// The large-preview question: OK or Cancel, the check box read back, the
+// question asked from a worker thread, and one withdrawn before it shows.
 
 #include "wizard/controls/preview_size_warning_dlg.h"
 
@@ -45,7 +45,7 @@ TEST(PreviewSizeQuestion, TheAnswerAndTheCheckBoxComeBack)
         for (const bool dontShow : {true, false}) {
             AnswerNextQuestion(ok, dontShow);
             bool dontShowAgain = !dontShow;
-            EXPECT_EQ(question.Ask(&dontShowAgain), ok);
+            EXPECT_EQ(question.Ask(&dontShowAgain, {}), ok);
             EXPECT_EQ(dontShowAgain, dontShow);
         }
     }
@@ -56,11 +56,31 @@ TEST(PreviewSizeQuestion, AWorkerWaitsForTheAnswerGivenOnTheUserInterfaceThread)
     CPreviewSizeQuestion question;
     AnswerNextQuestion(true, true);
     bool answer = false, dontShowAgain = false;
-    QThread *worker = QThread::create([&] { answer = question.Ask(&dontShowAgain); });
+    QThread *worker = QThread::create([&] { answer = question.Ask(&dontShowAgain, {}); });
     worker->start();
     ASSERT_TRUE(WaitFor([worker] { return worker->isFinished(); }));
     worker->wait();
     delete worker;
     EXPECT_TRUE(answer);
     EXPECT_TRUE(dontShowAgain);
+}
+
+TEST(PreviewSizeQuestion, AQuestionWithdrawnBeforeItShowsShowsNothingAndIsCancelled)
+{
+    CPreviewSizeQuestion question;
+    bool answer = true, dontShowAgain = false, withdrawnOnUiThread = false;
+    QThread *worker = QThread::create([&] {
+        answer = question.Ask(&dontShowAgain, [&] {
+            withdrawnOnUiThread = QThread::currentThread() == QApplication::instance()->thread();
+            return true;
+        });
+    });
+    worker->start();
+    // A question shown would wait for an answer that nobody gives.
+    ASSERT_TRUE(WaitFor([worker] { return worker->isFinished(); }));
+    worker->wait();
+    delete worker;
+    EXPECT_FALSE(answer);
+    EXPECT_FALSE(dontShowAgain);
+    EXPECT_TRUE(withdrawnOnUiThread);
 }
