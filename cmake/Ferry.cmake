@@ -25,7 +25,7 @@ set(FERRY_PCH_TEST ${FERRY_PCH_QT} <QApplication> <QWidget> <gmock/gmock.h> <gte
 set(FERRY_PCH_MIN_SOURCES 3)
 
 # The libraries that hold the sets: ferry_pch_std, ferry_pch_qt, ferry_pch_test,
-# and ferry_pch_qt_gmime for the files that see GMime's flags (its threads and
+# and ferry_pch_qt_gmime and ferry_pch_test_gmime for the files that see GMime's flags (its threads and
 # large-file macros must be the same where a set is compiled and where it is used).
 function(ferry_add_precompiled_sets)
   set(source ${CMAKE_BINARY_DIR}/ferry_pch.cpp)
@@ -43,6 +43,9 @@ function(ferry_add_precompiled_sets)
   add_library(ferry_pch_test STATIC ${source})
   target_link_libraries(ferry_pch_test PRIVATE Qt6::Widgets GTest::gtest GTest::gmock)
   target_precompile_headers(ferry_pch_test PRIVATE ${FERRY_PCH_TEST})
+  add_library(ferry_pch_test_gmime STATIC ${source})
+  target_link_libraries(ferry_pch_test_gmime PRIVATE Qt6::Widgets GTest::gtest GTest::gmock PkgConfig::GMIME)
+  target_precompile_headers(ferry_pch_test_gmime PRIVATE ${FERRY_PCH_TEST})
 endfunction()
 
 # Whether TARGET is compiled with what a library matching PATTERN hands on (its
@@ -118,7 +121,12 @@ function(ferry_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} ferry_test_main GTest::gtest GTest::gmock)
   list(LENGTH T_SOURCES count)
   if(count GREATER_EQUAL FERRY_PCH_MIN_SOURCES)
-    target_precompile_headers(${name} REUSE_FROM ferry_pch_test)
+    ferry_compiles_with(${name} "^PkgConfig::GMIME$" gmime)
+    if(gmime)
+      target_precompile_headers(${name} REUSE_FROM ferry_pch_test_gmime)
+    else()
+      target_precompile_headers(${name} REUSE_FROM ferry_pch_test)
+    endif()
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
