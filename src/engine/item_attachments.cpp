@@ -121,48 +121,40 @@ void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, co
         held.append({one, one.getProperty(attachment::FileName).toString(), one.getProperty(attachment::Size).toInt64()});
     }
     const QList<ListEntry> entries = ReadList(listPath, false, log);
-    QList<bool> imported(entries.size(), false);
-    // The same name first (platform/mime/part_file.h); then a name that GMime
-    // cut at an encoded NUL, for a file that no whole name took.
-    for (const bool cut : {false, true}) {
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (imported[i])
-                continue;
-            const ListEntry &entry = entries[i];
-            const QString path = WorkFolderFile(folder, entry.stored);
-            const QFileInfo info(path);
-            const auto named = [&](const Held &h) {
-                return h.size == info.size()
-                    && (cut ? gmime::CutFileName(h.name, entry.shown) : gmime::SameFileName(h.name, entry.shown));
-            };
-            const bool candidate =
-                !path.isEmpty() && info.isFile() && !info.isSymLink() && std::any_of(held.cbegin(), held.cend(), named);
-            // Only the same bytes make the file the imported attachment; a file that
-            // cannot be read here is left to the adding, which says why.
-            const std::optional<QByteArray> bytes = candidate ? ReadWorkFile(path, nullptr) : std::nullopt;
-            const auto found = !bytes ? held.end() : std::find_if(held.begin(), held.end(), [&](const Held &h) {
-                return named(h) && h.attachment.getProperty(attachment::AsArray).toBytes() == *bytes;
-            });
-            if (found == held.end())
-                continue;
-            // A cut name gives way to the listed one.
-            QString error;
-            if (cut && !Guarded(
-                           [&] {
-                               found->attachment.setProperty(attachment::FileName, entry.shown);
-                               found->attachment.setProperty(attachment::DisplayName, entry.shown);
-                           },
-                           &error)
-                && log)
-                log->WriteItemLoss(QStringLiteral("Failed : the attachment \"%1\" cannot be named so and keeps the "
-                                                  "name its message gives it with error : %2")
-                                       .arg(entry.shown, error));
-            // Each imported attachment stands for one listed file.
-            held.erase(found);
-            imported[i] = true;
-            QFile::remove(path);
-        }
-    }
+    const QList<bool> imported = gmime::PairListedFiles(entries.size(), [&](qsizetype i, bool cut) {
+        const ListEntry &entry = entries[i];
+        const QString path = WorkFolderFile(folder, entry.stored);
+        const QFileInfo info(path);
+        const auto named = [&](const Held &h) {
+            return h.size == info.size() && gmime::NamesListedFile(h.name, entry.shown, cut);
+        };
+        const bool candidate =
+            !path.isEmpty() && info.isFile() && !info.isSymLink() && std::any_of(held.cbegin(), held.cend(), named);
+        // Only the same bytes make the file the imported attachment; a file that
+        // cannot be read here is left to the adding, which says why.
+        const std::optional<QByteArray> bytes = candidate ? ReadWorkFile(path, nullptr) : std::nullopt;
+        const auto found = !bytes ? held.end() : std::find_if(held.begin(), held.end(), [&](const Held &h) {
+            return named(h) && h.attachment.getProperty(attachment::AsArray).toBytes() == *bytes;
+        });
+        if (found == held.end())
+            return false;
+        // A cut name gives way to the listed one.
+        QString error;
+        if (cut && !Guarded(
+                       [&] {
+                           found->attachment.setProperty(attachment::FileName, entry.shown);
+                           found->attachment.setProperty(attachment::DisplayName, entry.shown);
+                       },
+                       &error)
+            && log)
+            log->WriteItemLoss(QStringLiteral("Failed : the attachment \"%1\" cannot be named so and keeps the "
+                                              "name its message gives it with error : %2")
+                                   .arg(entry.shown, error));
+        // Each imported attachment stands for one listed file.
+        held.erase(found);
+        QFile::remove(path);
+        return true;
+    });
     QList<ListEntry> missing;
     for (qsizetype i = 0; i < entries.size(); ++i)
         if (!imported[i])

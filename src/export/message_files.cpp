@@ -66,36 +66,27 @@ QList<gmime::PartFile> MessageFilesBesideText(const QByteArray &message, QString
 QList<gmime::PartFile> FilesNotListed(QList<gmime::PartFile> files, const QString &listText, const QString &workFolder)
 {
     const QList<ListLine> lines = LinesOf(listText);
-    QList<bool> taken(lines.size(), false);
-    // The same name first; then a name GMime cut at an encoded NUL, for a listed
-    // file that no whole name took (platform/mime/part_file.h).
-    for (const bool cut : {false, true}) {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (taken[i])
-                continue;
-            const ListLine &line = lines[i];
-            const QString path = workFolder + line.stored;
-            const qint64 size = QFileInfo(path).size();
-            const auto alike = [&](const gmime::PartFile &file) {
-                const QString name = ShownAttachmentName(file.name);
-                return file.bytes.size() == size
-                    && (cut ? gmime::CutFileName(name, line.shown) : gmime::SameFileName(name, line.shown));
-            };
-            if (std::none_of(files.cbegin(), files.cend(), alike))
-                continue;
-            // Only the same bytes make the listed file the message's; a file that
-            // cannot be read here holds none of them.
-            const std::optional<QByteArray> bytes = ferry::readWorkFile(path);
-            if (!bytes)
-                continue;
-            const auto same = std::find_if(files.begin(), files.end(),
-                                           [&](const gmime::PartFile &file) { return alike(file) && file.bytes == *bytes; });
-            if (same == files.end())
-                continue;
-            files.erase(same);
-            taken[i] = true;
-        }
-    }
+    gmime::PairListedFiles(lines.size(), [&](qsizetype i, bool cut) {
+        const ListLine &line = lines[i];
+        const QString path = workFolder + line.stored;
+        const qint64 size = QFileInfo(path).size();
+        const auto alike = [&](const gmime::PartFile &file) {
+            return file.bytes.size() == size && gmime::NamesListedFile(ShownAttachmentName(file.name), line.shown, cut);
+        };
+        if (std::none_of(files.cbegin(), files.cend(), alike))
+            return false;
+        // Only the same bytes make the listed file the message's; a file that
+        // cannot be read here holds none of them.
+        const std::optional<QByteArray> bytes = ferry::readWorkFile(path);
+        if (!bytes)
+            return false;
+        const auto same = std::find_if(files.begin(), files.end(),
+                                       [&](const gmime::PartFile &file) { return alike(file) && file.bytes == *bytes; });
+        if (same == files.end())
+            return false;
+        files.erase(same);
+        return true;
+    });
     return files;
 }
 

@@ -5,6 +5,7 @@
 // body itself in plain-text saving, name a part alike.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <gmime/gmime.h>
@@ -31,6 +32,27 @@ bool SameFileName(const QString &a, const QString &b);
 // name that the listed name begins with (compared as SameFileName compares). It
 // is that file only when no file of its whole name is.
 bool CutFileName(const QString &partName, const QString &listedName);
+
+// Pairs the files listed beside a message with its parts in two rounds: by the
+// same name (SameFileName) first, then by a cut name (CutFileName) for a listed
+// file that no whole name took. take(i, cut) tries listed file i in a round and
+// tells whether a part took it. Returns which listed files were taken.
+template <class Take>
+QList<bool> PairListedFiles(qsizetype listed, Take take)
+{
+    QList<bool> taken(listed, false);
+    for (const bool cut : {false, true})
+        for (qsizetype i = 0; i < listed; ++i)
+            if (!taken[i] && take(i, cut))
+                taken[i] = true;
+    return taken;
+}
+
+// Whether a part's name names a listed file in a round of PairListedFiles.
+inline bool NamesListedFile(const QString &partName, const QString &listedName, bool cut)
+{
+    return cut ? CutFileName(partName, listedName) : SameFileName(partName, listedName);
+}
 
 // A leaf part: its name as a file and its body with the transfer encoding undone.
 // Nothing when its body cannot be read.
