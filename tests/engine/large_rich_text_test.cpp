@@ -9,8 +9,6 @@
 #include "pst_readback.h"
 
 #include "notes_document_specs.h"
-#include "platform/msgbox/scripted_message_box.h"
-#include "platform/outlook/profile_store.h"
 #include "test_env.h"
 #include "wizard/main_frame_core.h"
 
@@ -48,27 +46,13 @@ TEST(LargeRichText, TheConvertersPageArrivesWithItsImageAndTheDocumentsAttachmen
         builder.finish();
     }
     const QString work = freshFolder(QStringLiteral("large"));
-    QFile::remove(outlook::ProfileStore::filePath());
-
-    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-    ferry::MessageBoxService::setInstance(boxes);
-    {
-        FrameProbe frame;
-        ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("LARGE"), 3));
+    const PstJobOutcome job = RunPstJob(dbPath, work, QStringLiteral("LARGE"), 3, [](FrameProbe &frame) {
         frame.SetSaveMails(1);
         // Every RTF export counts as 60 MiB.
         frame.notes().m_fileSizeOf = [](const QString &) { return qint64(60) << 20; };
-        ASSERT_EQ(frame.CreatePstTarget(), 1);
-        QStringList listed;
-        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-        EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
-        EXPECT_EQ(frame.notes().m_nItemsSaved, 1);
-        EXPECT_EQ(frame.notes().m_nItemsNotSaved + frame.notes().m_nItemsFailed, 0);
-        frame.DeleteTargetSession();
-        frame.notes().CloseNotes();
-    }
-    ferry::MessageBoxService::setInstance(nullptr);
-    EXPECT_TRUE(boxes->shown().isEmpty());
+    });
+    EXPECT_EQ(job.saved, 1);
+    EXPECT_EQ(job.notSavedOrFailed, 0);
 
     const QString pst = work + QStringLiteral("/LARGE.pst");
     const QList<ExportedItem> items = exportItems(pst, work);

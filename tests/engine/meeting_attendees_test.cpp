@@ -10,8 +10,6 @@
 #include "pst_readback.h"
 
 #include "notes_document_specs.h"
-#include "platform/msgbox/scripted_message_box.h"
-#include "platform/outlook/profile_store.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
@@ -87,25 +85,11 @@ TEST(MeetingAttendees, RequiredOptionalAndFyiAttendeesArriveInTheirRoles)
         builder.finish();
     }
     const QString work = freshFolder(QStringLiteral("attendees"));
-    QFile::remove(outlook::ProfileStore::filePath());
-
-    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-    ferry::MessageBoxService::setInstance(boxes);
-    {
-        FrameProbe frame;
-        ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("ATTENDEES"), 1));
-        frame.SetSaveCalendars(1);
-        ASSERT_EQ(frame.CreatePstTarget(), 1);
-        QStringList listed;
-        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-        EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Calendar)\\")), 1);
-        EXPECT_EQ(frame.notes().m_nItemsSaved, int(std::size(cases)));
-        EXPECT_EQ(frame.notes().m_nItemsSavedWithLoss, 1);
-        frame.DeleteTargetSession();
-        frame.notes().CloseNotes();
-    }
-    ferry::MessageBoxService::setInstance(nullptr);
-    EXPECT_TRUE(boxes->shown().isEmpty());
+    const PstJobOutcome job = RunPstJob(
+        dbPath, work, QStringLiteral("ATTENDEES"), 1, [](FrameProbe &frame) { frame.SetSaveCalendars(1); },
+        {QStringLiteral("($Calendar)\\")});
+    EXPECT_EQ(job.saved, int(std::size(cases)));
+    EXPECT_EQ(job.savedWithLoss, 1);
 
     const QString pst = work + QStringLiteral("/ATTENDEES.pst");
     const QList<ExportedItem> items = exportItems(pst, work);

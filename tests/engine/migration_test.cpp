@@ -253,8 +253,9 @@ void expectMigrated(const Source &source, const QString &pstPath, int savingMode
     const ExportedItem *twoParts = findItem(items, QStringLiteral("Inbox"), QStringLiteral("Two text parts"));
     ASSERT_NE(twoParts, nullptr);
     EXPECT_TRUE(twoParts->plainBody.contains("The first part."));
-    if (savingMode == 1)
+    if (savingMode == 1) {
         EXPECT_TRUE(twoParts->plainBody.contains("The second part, café.")) << twoParts->plainBody.toStdString();
+    }
     EXPECT_EQ(twoParts->attachments.values(QStringLiteral("dot.png")), QList<QByteArray>{kPng});
 
     const ExportedItem *form = findItem(items, QStringLiteral("Inbox"), QStringLiteral("HTML body item"));

@@ -8,8 +8,6 @@
 #include "pst_readback.h"
 
 #include "notes_document_specs.h"
-#include "platform/msgbox/scripted_message_box.h"
-#include "platform/outlook/profile_store.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
@@ -71,24 +69,11 @@ TEST(MimeNoteAttachments, EveryAttachmentOfTheTableAndTheStreamArrivesOnceInEver
     for (const int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         const QString work = freshFolder(QStringLiteral("mime-attachments-%1").arg(mode));
-        QFile::remove(outlook::ProfileStore::filePath());
-        auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-        ferry::MessageBoxService::setInstance(boxes);
-        {
-            FrameProbe frame;
-            ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("MIME"), mode));
-            frame.SetSaveMails(1);
-            ASSERT_EQ(frame.CreatePstTarget(), 1);
-            QStringList listed;
-            ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-            EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
-            EXPECT_EQ(frame.notes().m_nItemsSaved, 3);
-            EXPECT_EQ(frame.notes().m_nItemsSavedWithLoss, 0);
-            frame.DeleteTargetSession();
-            frame.notes().CloseNotes();
-        }
-        ferry::MessageBoxService::setInstance(nullptr);
-        EXPECT_TRUE(boxes->shown().isEmpty());
+        const PstJobOutcome job =
+            RunPstJob(dbPath, work, QStringLiteral("MIME"), mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
+                      {QStringLiteral("($Inbox)\\")});
+        EXPECT_EQ(job.saved, 3);
+        EXPECT_EQ(job.savedWithLoss, 0);
 
         const QString pst = work + QStringLiteral("/MIME.pst");
         const QList<ExportedItem> items = exportItems(pst, work);

@@ -12,8 +12,6 @@
 #include "pst_readback.h"
 
 #include "notes_document_specs.h"
-#include "platform/msgbox/scripted_message_box.h"
-#include "platform/outlook/profile_store.h"
 #include "test_env.h"
 
 #include <gtest/gtest.h>
@@ -62,24 +60,11 @@ TEST(MimeNoteNames, HeaderTextAndAttachmentNamesArriveWithTheirLettersInEverySav
         SCOPED_TRACE(mode);
         const bool whole = mode != 1; // the message imported whole
         const QString work = freshFolder(QStringLiteral("mime-names-%1").arg(mode));
-        QFile::remove(outlook::ProfileStore::filePath());
-        auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-        ferry::MessageBoxService::setInstance(boxes);
-        {
-            FrameProbe frame;
-            ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("NAMES"), mode));
-            frame.SetSaveMails(1);
-            ASSERT_EQ(frame.CreatePstTarget(), 1);
-            QStringList listed;
-            ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-            EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
-            EXPECT_EQ(frame.notes().m_nItemsSaved, 1);
-            EXPECT_EQ(frame.notes().m_nItemsSavedWithLoss, whole ? 1 : 0);
-            frame.DeleteTargetSession();
-            frame.notes().CloseNotes();
-        }
-        ferry::MessageBoxService::setInstance(nullptr);
-        EXPECT_TRUE(boxes->shown().isEmpty());
+        const PstJobOutcome job =
+            RunPstJob(dbPath, work, QStringLiteral("NAMES"), mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
+                      {QStringLiteral("($Inbox)\\")});
+        EXPECT_EQ(job.saved, 1);
+        EXPECT_EQ(job.savedWithLoss, whole ? 1 : 0);
 
         const QString pst = work + QStringLiteral("/NAMES.pst");
         const QList<ExportedItem> items = exportItems(pst, work);
@@ -99,8 +84,9 @@ TEST(MimeNoteNames, HeaderTextAndAttachmentNamesArriveWithTheirLettersInEverySav
         const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
         EXPECT_EQ(inbox.count("filename="), 3) << inbox.toStdString();
         EXPECT_FALSE(inbox.contains("\xc2\x93")) << inbox.toStdString(); // no U+0093 where a quote stands
-        if (whole)
+        if (whole) {
             EXPECT_TRUE(inbox.contains("Subject: Preis 100 \xe2\x82\xac f\xc3\xbcr Gr\xc3\xbc\xc3\x9f" "e")) << inbox.toStdString();
+        }
     }
     EXPECT_TRUE(profiles().isEmpty());
 }

@@ -9,8 +9,6 @@
 #include "pst_readback.h"
 
 #include "notes_document_specs.h"
-#include "platform/msgbox/scripted_message_box.h"
-#include "platform/outlook/profile_store.h"
 #include "test_env.h"
 #include "wizard/main_frame_core.h"
 
@@ -66,26 +64,14 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
         builder.finish();
     }
     const QString work = freshFolder(QStringLiteral("recipients"));
-    QFile::remove(outlook::ProfileStore::filePath());
-
-    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-    ferry::MessageBoxService::setInstance(boxes);
-    {
-        FrameProbe frame;
-        ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("RECIPIENTS"), 1));
-        frame.SetSaveMails(1);
-        frame.SetSaveCalendars(1);
-        ASSERT_EQ(frame.CreatePstTarget(), 1);
-        QStringList listed;
-        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-        EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Inbox)\\")), 1);
-        EXPECT_EQ(frame.SaveFolder(QStringLiteral("($Calendar)\\")), 1);
-        EXPECT_EQ(frame.notes().m_nItemsSaved, 3);
-        frame.DeleteTargetSession();
-        frame.notes().CloseNotes();
-    }
-    ferry::MessageBoxService::setInstance(nullptr);
-    EXPECT_TRUE(boxes->shown().isEmpty());
+    const PstJobOutcome job = RunPstJob(
+        dbPath, work, QStringLiteral("RECIPIENTS"), 1,
+        [](FrameProbe &frame) {
+            frame.SetSaveMails(1);
+            frame.SetSaveCalendars(1);
+        },
+        {QStringLiteral("($Inbox)\\"), QStringLiteral("($Calendar)\\")});
+    EXPECT_EQ(job.saved, 3);
 
     const QString pst = work + QStringLiteral("/RECIPIENTS.pst");
     const QList<ExportedItem> items = exportItems(pst, work);

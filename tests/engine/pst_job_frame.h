@@ -8,6 +8,9 @@
 #include "wizard/main_frame_core.h"
 
 #include <QFileInfo>
+#include <QStringList>
+
+#include <functional>
 
 namespace enginetest {
 
@@ -32,5 +35,21 @@ public:
         return true;
     }
 };
+
+// What a PST job saved: the folders the source listed and the Notes source's
+// counts once the job ended.
+struct PstJobOutcome {
+    QStringList listed;
+    int saved = 0;
+    int savedWithLoss = 0;
+    int notSavedOrFailed = 0;
+};
+
+// Migrates the database into the new PST file pstFolder/NAME.pst as the wizard
+// does, in the saving mode: `choose` sets what is saved (the kinds of items, a
+// date range, ...); the folders given are saved, every listed one when none
+// are. A step that fails and a message box shown are test failures.
+PstJobOutcome RunPstJob(const QString &dbPath, const QString &pstFolder, const QString &name, int savingMode,
+                        const std::function<void(FrameProbe &)> &choose, const QStringList &folders = {});
 
 } // namespace enginetest

@@ -11,9 +11,7 @@
 #include "pst_readback.h"
 
 #include "platform/folders/user_folders.h"
-#include "platform/msgbox/scripted_message_box.h"
 #include "platform/notes/database_builder.h"
-#include "platform/outlook/profile_store.h"
 #include "test_env.h"
 
 #include <QDir>
@@ -95,28 +93,13 @@ TEST(TextItemValues, EveryValueKeepsItsLettersThroughToThePstFile)
         builder.finish();
     }
     const QString work = freshFolder(QStringLiteral("text-values"));
-    QFile::remove(outlook::ProfileStore::filePath());
     const QSet<QString> logsBefore = sessionLogs();
-    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-    ferry::MessageBoxService::setInstance(boxes);
-    {
-        FrameProbe frame;
-        ASSERT_TRUE(frame.PreparePstJob(dbPath, work, QStringLiteral("VALUES"), 3));
-        frame.SetSaveMails(1);
-        ASSERT_EQ(frame.CreatePstTarget(), 1);
-        QStringList listed;
-        ASSERT_EQ(frame.GetFolderList(listed, 1), 1);
-        // The folder goes by the letters before its cut one.
-        EXPECT_EQ(listed, (QStringList{QStringLiteral("Grüße 日\\"), QStringLiteral("($Journal)\\")}));
-        for (const QString &folder : std::as_const(listed))
-            EXPECT_EQ(frame.SaveFolder(folder), 1) << folder.toStdString();
-        EXPECT_EQ(frame.notes().m_nItemsSaved, 5);
-        EXPECT_EQ(frame.notes().m_nItemsSavedWithLoss, 2);
-        frame.DeleteTargetSession();
-        frame.notes().CloseNotes();
-    }
-    ferry::MessageBoxService::setInstance(nullptr);
-    EXPECT_TRUE(boxes->shown().isEmpty());
+    const PstJobOutcome job =
+        RunPstJob(dbPath, work, QStringLiteral("VALUES"), 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
+    // The folder goes by the letters before its cut one.
+    EXPECT_EQ(job.listed, (QStringList{QStringLiteral("Grüße 日\\"), QStringLiteral("($Journal)\\")}));
+    EXPECT_EQ(job.saved, 5);
+    EXPECT_EQ(job.savedWithLoss, 2);
 
     const QString pst = work + QStringLiteral("/VALUES.pst");
     const QList<ExportedItem> items = exportItems(pst, work);

@@ -8,9 +8,7 @@
 #include "pst_job_frame.h"
 #include "pst_readback.h"
 
-#include "platform/msgbox/scripted_message_box.h"
 #include "platform/notes/database_builder.h"
-#include "platform/outlook/profile_store.h"
 #include "scoped_time_zone.h"
 #include "wizard/main_frame_core.h"
 
@@ -121,30 +119,14 @@ void buildDatabase(const QString &path)
 // saved.
 int migrate(const QString &dbPath, const QString &pstFolder)
 {
-    auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
-    ferry::MessageBoxService::setInstance(boxes);
-    int saved = 0;
-    {
-        FrameProbe frame;
-        EXPECT_TRUE(frame.PreparePstJob(dbPath, pstFolder, QStringLiteral("ZONED"), 1));
-        frame.SetMarkUnread(0);
-        frame.SetSaveMails(1);
-        frame.SetSaveContacts(1);
-        frame.SetSaveCalendars(1);
-        frame.SetSaveTasks(1);
-        frame.SetDateRanges({QStringLiteral("1/1/2021")}, {QStringLiteral("7/31/2021")});
-        EXPECT_EQ(frame.CreatePstTarget(), 1);
-        QStringList listed;
-        EXPECT_EQ(frame.GetFolderList(listed, 1), 1);
-        for (const QString &folder : listed)
-            EXPECT_EQ(frame.SaveFolder(folder), 1) << folder.toStdString();
-        saved = frame.notes().m_nItemsSaved;
-        frame.DeleteTargetSession();
-        frame.notes().CloseNotes();
-    }
-    ferry::MessageBoxService::setInstance(nullptr);
-    EXPECT_TRUE(boxes->shown().isEmpty());
-    return saved;
+    return RunPstJob(dbPath, pstFolder, QStringLiteral("ZONED"), 1, [](FrameProbe &frame) {
+               frame.SetMarkUnread(0);
+               frame.SetSaveMails(1);
+               frame.SetSaveContacts(1);
+               frame.SetSaveCalendars(1);
+               frame.SetSaveTasks(1);
+               frame.SetDateRanges({QStringLiteral("1/1/2021")}, {QStringLiteral("7/31/2021")});
+           }).saved;
 }
 
 // pffexport's UTC time of a field, to the second ("Jul 01, 2021 08:00:00").
@@ -183,7 +165,6 @@ TEST_P(ZonedDates, EveryItemKeepsTheInstantItsDateStores)
     buildDatabase(dbPath);
     const QString pstFolder = work + QStringLiteral("/pst");
     QDir().mkpath(pstFolder);
-    QFile::remove(outlook::ProfileStore::filePath());
     const int saved = migrate(dbPath, pstFolder);
     const QList<ExportedItem> items = exportItems(pstFolder + QStringLiteral("/ZONED.pst"), work);
 

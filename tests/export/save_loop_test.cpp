@@ -800,11 +800,12 @@ TEST(SaveLoop, InMode1TheFilesOfAMimeMessageArriveBesideItsAttachmentTable)
         // The files lose nothing; the second text part is read as the body's in
         // mode 1, and goes to the engine with its message in mode 2.
         EXPECT_EQ(run.source.m_nItemsSavedWithLoss, mode == 1 ? 1 : 0);
-        if (mode == 1)
+        if (mode == 1) {
             EXPECT_EQ(ProgramLogLines(),
                       QStringList{QStringLiteral("Saving item 9 of folder \"($Inbox)\" %1: saved with a loss: The body text "
                                                  "in the charset \"x-custom\", which is not known, is read as UTF-8.")
                                       .arg(NoteIdText(ids[8]))});
+        }
     }
 }
 

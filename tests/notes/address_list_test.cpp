@@ -32,7 +32,7 @@ TEST(MakeAddressList, EachNameStaysWithItsAddress)
 {
     struct Case {
         const char *list, *names, *notes, *addresses, *pairedNames;
-        QList<qsizetype> unplaced;
+        QList<qsizetype> unplaced = {};
     };
     const Case cases[] = {
         {"ann@corp.org;.;cy@corp.org;", "Ann Lee/Corp;Bo Li/Corp;Cy Wu/Corp;", "", "ann@corp.org;Bo Li/Corp;cy@corp.org;",

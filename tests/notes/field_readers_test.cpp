@@ -50,7 +50,7 @@ TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
         QString AddressFields::*list;
         QString AddressFields::*listNames;
         const char *expectedList, *expectedNames;
-        QStringList losses;
+        QStringList losses = {};
     } kCases[] = {
         // The Notes item holds the internet forms itself, a placeholder between.
         {"SendTo", {"Ann Lee <ann@corp.org>", "CN=Bo Li/O=Corp", "Cy Wu <cy@corp.org>"}, "InetSendTo",

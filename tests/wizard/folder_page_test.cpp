@@ -593,7 +593,7 @@ TEST_F(FolderPageTest, LeavingALargePreviewStopsItAsksNothingAndLeavesNoFile)
             frame.WhenBodyExported(nullptr);
             if (Page().ShowViewsBox()->isChecked())
                 Page().ShowViewsBox()->click();
-            QTest::qWaitFor([&] { return !Page().IsBusy(); }, 30000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Page().IsBusy(); }, ferrytest::kHangLimitMs));
         }
     }
 }

@@ -373,8 +373,9 @@ TEST(WindowMessagesWithin, ARepliesWaitEndsAtItsBoundOrWhenCancelledAndTheWindow
         }
         EXPECT_EQ(outcome.get(), c.outcome);
         // The connection of a reply given up on is broken: no late answer can be taken for another.
-        if (!c.cancel)
+        if (!c.cancel) {
             EXPECT_EQ(detail::readFrame(fd.get())->value, kLogPath);
+        }
         EXPECT_TRUE(closedByPeer(fd.get()));
         EXPECT_EQ(sendCopyData(thread.ref(), nullptr, kCreateFolder, "Inbox\\"), 1);
         ::close(cancelPipe[0]);
