@@ -76,11 +76,11 @@ shared::SaveItemRecord saveItemCommand(const QString &workFolder)
     return record;
 }
 
-ferry::window::detail::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &workFolder)
+ferry::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &workFolder)
 {
     namespace window = ferry::window::detail;
     int error = 0;
-    window::FileDescriptor fd = window::connectToSocket(
+    ferry::FileDescriptor fd = window::connectToSocket(
         window::windowSocketPath(ferry::runtimeFolder().path, window::windowIdForTitle(engineTitle)), &error);
     window::Frame frame;
     frame.type = window::FrameType::CopyData;

@@ -37,7 +37,7 @@ shared::SaveItemRecord saveItemCommand(const QString &workFolder);
 // Sends the save-item command of the work folder to the engine of the title over
 // a connection of its own, without waiting for the answer; the connection,
 // which the answer would come over.
-ferry::window::detail::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &workFolder);
+ferry::FileDescriptor sendSaveItem(const QString &engineTitle, const QString &workFolder);
 
 // One reply the wizard's window received.
 struct Reply

@@ -49,7 +49,7 @@ public:
     bool take() { return window::writeFrame(m_fd.get(), window::Frame { window::FrameType::Result, 1, {}, {} }); }
 
 private:
-    window::FileDescriptor m_fd;
+    ferry::FileDescriptor m_fd;
 };
 
 QString stepLog()

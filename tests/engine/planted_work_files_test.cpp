@@ -244,7 +244,7 @@ TEST(EnginePlantedWorkFiles, AnItemRecordPastItsBoundIsRefusedAndOneAtItStopsIts
         // The signal comes once the engine has read the record: in the middle
         // of the command, before the record's parse and its calls.
         FileEventWait read(record, IN_CLOSE_NOWRITE);
-        const window::FileDescriptor command = sendSaveItem(engine.title(), work);
+        const ferry::FileDescriptor command = sendSaveItem(engine.title(), work);
         ASSERT_TRUE(read.wait(kAnswerLimit)) << "the engine did not read the record";
         const std::optional<std::chrono::milliseconds> beforeSignal = cpuTimeOf(engine.process().processId());
         ASSERT_TRUE(beforeSignal) << "the engine's processor time cannot be read";

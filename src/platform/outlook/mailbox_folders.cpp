@@ -1,5 +1,6 @@
 #include "platform/outlook/mailbox_folders.h"
 
+#include "platform/folders/file_descriptor.h"
 #include "platform/outlook/directory.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ QString MailboxPlaces::folderRefusal(const QString &path, int folder) const
     // From the folder up to the root, each level reached from the one below
     // by "..", as the kernel goes up from it.
     int level = folder;
-    int owned = -1;
+    ferry::FileDescriptor owned;
     QString answer;
     for (;;) {
         struct stat info {};
@@ -102,21 +103,19 @@ QString MailboxPlaces::folderRefusal(const QString &path, int folder) const
         }
         if (found)
             break;
-        const int parent = ::openat(level, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (parent < 0) {
+        ferry::FileDescriptor parent(::openat(level, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.isValid()) {
             answer = unchecked(systemText(errno));
             break;
         }
         struct stat above {};
-        const bool atRoot = ::fstat(parent, &above) == 0 && above.st_dev == info.st_dev && above.st_ino == info.st_ino;
-        if (owned >= 0)
-            ::close(owned);
-        owned = level = parent;
+        const bool atRoot =
+            ::fstat(parent.get(), &above) == 0 && above.st_dev == info.st_dev && above.st_ino == info.st_ino;
+        owned = std::move(parent);
+        level = owned.get();
         if (atRoot)
             break;
     }
-    if (owned >= 0)
-        ::close(owned);
     return answer;
 }
 

@@ -20,31 +20,9 @@ namespace {
 constexpr int kMostLinks = 40; // as many as the kernel follows in one path
 constexpr int kFileFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
 
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd = -1;
-};
-
 // The folder of a PST file, opened and checked, and the file's name in it.
 struct Place {
-    Descriptor folder;
+    ferry::FileDescriptor folder;
     QByteArray name;
 };
 
@@ -70,7 +48,7 @@ using Step = std::function<std::optional<Result>(Place &place, QByteArray *next)
 Result walk(const QString &path, const MailboxPlaces &places, const Step &step)
 {
     QByteArray text = QFile::encodeName(path);
-    Descriptor from;
+    ferry::FileDescriptor from;
     for (int links = 0;; ++links) {
         if (links > kMostLinks)
             return failed(ELOOP);
@@ -80,7 +58,7 @@ Result walk(const QString &path, const MailboxPlaces &places, const Step &step)
         if (place.name.isEmpty() || place.name == "." || place.name == "..")
             return failed(EISDIR);
         const QByteArray folderText = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : text.left(slash);
-        place.folder = Descriptor(
+        place.folder = ferry::FileDescriptor(
             ::openat(from.get() >= 0 ? from.get() : AT_FDCWD, folderText.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (place.folder.get() < 0)
             return errno == ENOENT ? missing() : failed(errno);
@@ -127,18 +105,14 @@ std::optional<PstFile> PstFile::open(const QString &path, Mode mode)
     bool followed = false;
     QString failure; // a failure that the system's text would not tell
     const auto adopt = [&](int fd, Place &place) -> Result {
-        if (::fstat(fd, &file.m_info) != 0) {
-            const int code = errno;
-            ::close(fd);
-            return failed(code);
-        }
-        if (QString refused = places.fileRefusal(path, file.m_info); !refused.isEmpty()) {
-            ::close(fd);
+        ferry::FileDescriptor opened(fd);
+        if (::fstat(fd, &file.m_info) != 0)
+            return failed(errno);
+        if (QString refused = places.fileRefusal(path, file.m_info); !refused.isEmpty())
             return refusedFor(refused);
-        }
-        file.m_fd = fd;
+        file.m_fd = std::move(opened);
         file.m_created = creating;
-        file.m_folder = place.folder.release();
+        file.m_folder = std::move(place.folder);
         file.m_name = place.name;
         return {};
     };
@@ -234,42 +208,15 @@ bool PstFile::remove(const QString &path, QString *error)
     return false;
 }
 
-PstFile::PstFile(PstFile &&other) noexcept
-    : m_folder(std::exchange(other.m_folder, -1)),
-      m_name(std::move(other.m_name)),
-      m_fd(std::exchange(other.m_fd, -1)),
-      m_created(other.m_created),
-      m_info(other.m_info)
-{
-}
-
-PstFile &PstFile::operator=(PstFile &&other) noexcept
-{
-    std::swap(m_folder, other.m_folder);
-    std::swap(m_name, other.m_name);
-    std::swap(m_fd, other.m_fd);
-    std::swap(m_created, other.m_created);
-    std::swap(m_info, other.m_info);
-    return *this;
-}
-
-PstFile::~PstFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (m_folder >= 0)
-        ::close(m_folder);
-}
-
 int PstFile::takeDescriptor()
 {
-    return std::exchange(m_fd, -1);
+    return m_fd.release();
 }
 
 void PstFile::removeCreated()
 {
-    if (m_created && m_folder >= 0)
-        ::unlinkat(m_folder, m_name.constData(), 0);
+    if (m_created && m_folder.isValid())
+        ::unlinkat(m_folder.get(), m_name.constData(), 0);
 }
 
 } // namespace outlook

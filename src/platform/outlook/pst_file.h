@@ -13,6 +13,8 @@
 // Between the check and the open nothing is looked up by name again, so a
 // link flipped meanwhile changes nothing.
 
+#include "platform/folders/file_descriptor.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -48,14 +50,8 @@ public:
     // nothing had the name, else false with *error.
     static bool remove(const QString &path, QString *error);
 
-    PstFile(PstFile &&other) noexcept;
-    PstFile &operator=(PstFile &&other) noexcept;
-    PstFile(const PstFile &) = delete;
-    PstFile &operator=(const PstFile &) = delete;
-    ~PstFile();
-
     // The open file; takeDescriptor() hands it over (the caller closes it).
-    int descriptor() const { return m_fd; }
+    int descriptor() const { return m_fd.get(); }
     int takeDescriptor();
     // Whether this open made the file.
     bool created() const { return m_created; }
@@ -67,9 +63,9 @@ public:
 private:
     PstFile() = default;
 
-    int m_folder = -1;
+    ferry::FileDescriptor m_folder;
     QByteArray m_name;
-    int m_fd = -1;
+    ferry::FileDescriptor m_fd;
     bool m_created = false;
     struct stat m_info {};
 };

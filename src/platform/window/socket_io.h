@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/folders/file_descriptor.h"
 #include "platform/window/frame.h"
 
 #include <QByteArray>
@@ -12,27 +13,6 @@
 #include <optional>
 
 namespace ferry::window::detail {
-
-// Owns one file descriptor and closes it.
-class FileDescriptor
-{
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(FileDescriptor &&other) noexcept : m_fd(other.release()) {}
-    FileDescriptor &operator=(FileDescriptor &&other) noexcept;
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    ~FileDescriptor() { reset(); }
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    int release();
-    void reset(int fd = -1);
-
-private:
-    int m_fd = -1;
-};
 
 // The address of a Unix socket file. A path too long for sockaddr_un is reached
 // through /proc/self/fd/<folder> while the object lives.

@@ -43,7 +43,7 @@ std::unique_ptr<WindowEndpoint> openWindow(WindowHandler &handler, const QString
 void leaveStaleSocket(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
-    const detail::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+    const ferry::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM, 0));
     const std::optional<detail::SocketAddress> address = detail::SocketAddress::forPath(path);
     ASSERT_TRUE(address);
     ASSERT_EQ(::bind(fd.get(), address->address(), address->length()), 0);
@@ -215,7 +215,7 @@ TEST(WindowLookup, APeerOfAnotherUserIsNotFound)
     const QString title = QStringLiteral("<GUID>{stranger}");
     const QString path = socketPathFor(title);
     QDir().mkpath(QFileInfo(path).path());
-    const detail::FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM, 0));
+    const ferry::FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM, 0));
     const std::optional<detail::SocketAddress> address = detail::SocketAddress::forPath(path);
     ASSERT_TRUE(address);
     ASSERT_EQ(::bind(listener.get(), address->address(), address->length()), 0);
@@ -234,7 +234,7 @@ TEST(WindowLookup, PeerCheckComparesTheUserOfTheOtherEnd)
 {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    const detail::FileDescriptor a(fds[0]), b(fds[1]);
+    const ferry::FileDescriptor a(fds[0]), b(fds[1]);
     EXPECT_EQ(acceptedPeerUid(), ::getuid());
     EXPECT_TRUE(peerIsAccepted(a.get()));
     {

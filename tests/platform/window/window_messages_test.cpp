@@ -56,7 +56,7 @@ void answerLikeTheEngine(RecordingHandler &engine, std::vector<qint64> *replyRes
 }
 
 // A connection that bypasses the sender's side of the protocol.
-detail::FileDescriptor connectRaw(const WindowRef &window)
+ferry::FileDescriptor connectRaw(const WindowRef &window)
 {
     int error = 0;
     return detail::connectToSocket(detail::windowSocketPath(ferry::runtimeFolder().path, window.id()), &error);
@@ -251,14 +251,14 @@ TEST(WindowMessages, MalformedMessagesAreDroppedAndTheWindowGoesOn)
         { "sender id that is a path", rawHeader(1, quint8(badId.size()), kOpenTarget, 0) + badId },
     };
     for (const auto &c : cases) {
-        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        const ferry::FileDescriptor fd = connectRaw(thread.ref());
         ASSERT_TRUE(fd.isValid());
         ASSERT_TRUE(detail::writeAll(fd.get(), c.bytes)) << c.what;
         EXPECT_TRUE(closedByPeer(fd.get())) << c.what;
     }
     {
         // A sender that goes away in the middle of its message.
-        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        const ferry::FileDescriptor fd = connectRaw(thread.ref());
         ASSERT_TRUE(detail::writeAll(fd.get(), rawHeader(1, 0, kOpenTarget, 100) + "only part"));
         ::shutdown(fd.get(), SHUT_WR);
         EXPECT_TRUE(closedByPeer(fd.get()));
@@ -278,7 +278,7 @@ TEST(WindowMessages, UnfinishedMessagesAreHeldOnlyUpToTheLimitAndASmallMessageGe
     constexpr qsizetype kSent = 1024 * 1024;
     const qsizetype fitting = WindowEndpoint::kMaxHeldMessageBytes / kSent;
     const qsizetype senders = fitting + 16;
-    std::vector<detail::FileDescriptor> connections;
+    std::vector<ferry::FileDescriptor> connections;
     for (qsizetype i = 0; i < senders; ++i) {
         connections.push_back(connectRaw(thread.ref()));
         ASSERT_TRUE(connections.back().isValid());
@@ -320,7 +320,7 @@ TEST(WindowMessages, AStrangersMessageIsRefusedByTheWindow)
     {
         const AcceptedPeerUidOverride stranger(::getuid() + 1);
         // The raw connection does not check the window; the window checks it.
-        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        const ferry::FileDescriptor fd = connectRaw(thread.ref());
         ASSERT_TRUE(fd.isValid());
         detail::writeFrame(fd.get(), frame);
         EXPECT_FALSE(detail::readFrame(fd.get()));
@@ -360,7 +360,7 @@ TEST(WindowMessagesWithin, ARepliesWaitEndsAtItsBoundOrWhenCancelledAndTheWindow
         ASSERT_TRUE(thread.openWindow());
 
         // A sender that names a window but never takes the reply.
-        const detail::FileDescriptor fd = connectRaw(thread.ref());
+        const ferry::FileDescriptor fd = connectRaw(thread.ref());
         detail::Frame command;
         command.type = detail::FrameType::CopyData;
         command.value = kOpenTarget;
@@ -433,7 +433,7 @@ TEST(WindowMessagesWithin, WithoutAFreeDescriptorTheWindowWaitsAndThenTakesTheMe
     limit.rlim_cur = rlim_t(lowestFree) + 1;
     const QtMessageHandler previous = qInstallMessageHandler(noteAcceptPause);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
-    const detail::FileDescriptor fd = connectRaw(thread.ref());
+    const ferry::FileDescriptor fd = connectRaw(thread.ref());
     if (!fd.isValid()) {
         ::setrlimit(RLIMIT_NOFILE, &before);
         qInstallMessageHandler(previous);

@@ -251,7 +251,7 @@ TEST(WindowProcesses, MessagesLeftAtTheirHeaderTakeOnlyTheirBytesUnderAnAddressL
     ASSERT_TRUE(window);
 
     const QByteArray headerOnly = copyDataHeader(33, detail::kMaxCopyDataSize) + QByteArray(33, 'a');
-    std::vector<detail::FileDescriptor> senders;
+    std::vector<ferry::FileDescriptor> senders;
     for (int i = 0; i < kSenders; ++i) {
         int error = 0;
         senders.push_back(detail::connectToSocket(detail::windowSocketPath(ferry::runtimeFolder().path, window->id()), &error));
@@ -260,7 +260,7 @@ TEST(WindowProcesses, MessagesLeftAtTheirHeaderTakeOnlyTheirBytesUnderAnAddressL
     }
     // Until the window has read every header (or has ended).
     const QDeadlineTimer limit(60000);
-    for (const detail::FileDescriptor &sender : senders)
+    for (const ferry::FileDescriptor &sender : senders)
         while (unreadBytes(sender.get()) > 0 && peer.process().state() == QProcess::Running && !limit.hasExpired())
             peer.process().waitForFinished(10);
     ASSERT_EQ(peer.process().state(), QProcess::Running) << "the window's program ended";
@@ -274,7 +274,7 @@ TEST(WindowProcesses, MessagesLeftAtTheirHeaderTakeOnlyTheirBytesUnderAnAddressL
     EXPECT_EQ(mainFrame.events(), (std::vector<std::string> { "copydata 1131", "copydata 1129" }));
     // No sender was dropped: together they hold far less than the window's limit.
     int open = 0;
-    for (const detail::FileDescriptor &sender : senders) {
+    for (const ferry::FileDescriptor &sender : senders) {
         pollfd p { sender.get(), POLLRDHUP, 0 };
         open += ::poll(&p, 1, 0) == 0 ? 1 : 0;
     }
