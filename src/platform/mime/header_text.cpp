@@ -1,22 +1,14 @@
 #include "platform/mime/header_text.h"
 
 #include "platform/text/code_page.h"
+#include "platform/text/utf8_text.h"
 
 #include <QList>
-#include <QStringDecoder>
 
 #include <functional>
 
 namespace gmime {
 namespace {
-
-bool IsValidUtf8(const char *text)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString decoded = decoder(QByteArrayView(text));
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
-}
 
 // Calls the function for each of the entity's headers whose raw text is not
 // UTF-8. A message keeps the content headers of its head with its top part.
@@ -32,7 +24,7 @@ void ForEachEightBitHeader(GMimeObject *entity, const std::function<void(GMimeHe
         for (int i = 0; i < g_mime_header_list_get_count(headers); ++i) {
             GMimeHeader *header = g_mime_header_list_get_header_at(headers, i);
             const char *raw = g_mime_header_get_raw_value(header);
-            if (raw && !IsValidUtf8(raw))
+            if (raw && !ferry::isUtf8(QByteArrayView(raw)))
                 function(header, raw);
         }
 }

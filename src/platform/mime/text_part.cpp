@@ -4,8 +4,8 @@
 #include "platform/mime/gmime_objects.h"
 #include "platform/mime/part_file.h"
 #include "platform/text/code_page.h"
+#include "platform/text/utf8_text.h"
 
-#include <QStringDecoder>
 
 #include <utility>
 
@@ -45,14 +45,6 @@ std::optional<QByteArray> ConvertedContent(GMimeTextPart *part, const char *char
     return BytesOf(memory.get());
 }
 
-bool IsValidUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder(bytes);
-    Q_UNUSED(text);
-    return !decoder.hasError();
-}
-
 } // namespace
 
 std::optional<PartText> ReadTextPart(GMimeTextPart *part)
@@ -72,7 +64,7 @@ std::optional<PartText> ReadTextPart(GMimeTextPart *part)
             return std::nullopt;
         if (charset)
             read.unknownCharset = charset;
-        if (IsValidUtf8(*bytes)) {
+        if (ferry::isUtf8(*bytes)) {
             read.utf8 = std::move(*bytes);
         } else {
             read.utf8 = ferry::fromSystemCodePage(*bytes).toUtf8();
