@@ -17,6 +17,12 @@
 // never show in place of what a later writer saved, also when the file held a
 // leftover with the last id within the reach of the scan, and a commit slot
 // that reached the disk without its data is passed over and said to be.
+//
+// A writer killed with commits since its last flush still in the system's
+// cache, and a power failure during the next writer's open: whatever part of
+// both reached the disk, the image opens with every flushed message whole, and
+// a writer that takes it over commits nothing damaged.
+//
 // Every image is written as a copy that leaves out pages of zeros would be
 // (holes, as pages a power failure kept from the disk are): a block may span
 // data and holes.
@@ -24,6 +30,8 @@
 #include "crash_writer_mail.h"
 
 #include "platform/pst/bytes.h"
+#include "platform/pst/ndb/btree.h"
+#include "platform/pst/ndb/commit_slots.h"
 #include "platform/pst/ndb/crc.h"
 #include "platform/pst/ndb/file_io.h"
 #include "platform/pst/ndb/format.h"
@@ -45,8 +53,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <random>
 #include <string_view>
 
@@ -114,6 +124,16 @@ void applySomeSectors(Bytes& image, const Event& e, std::mt19937& random)
     }
 }
 
+// The writes in ascending offset order, as the kernel writes a file back;
+// size changes first.
+std::vector<Event> ascendingOffsets(std::vector<Event> writes)
+{
+    std::stable_sort(writes.begin(), writes.end(), [](const Event& x, const Event& y) {
+        return (x.kind == 'T' ? 0 : x.a + 1) < (y.kind == 'T' ? 0 : y.a + 1);
+    });
+    return writes;
+}
+
 // Prefix lengths to try: all of a short list, else both ends and a few between.
 std::vector<size_t> prefixes(size_t n)
 {
@@ -142,9 +162,10 @@ void writeImage(const std::string& path, const Bytes& image)
 
 class ImageChecker {
 public:
-    // variants: the bytes the messages must read back with.
-    explicit ImageChecker(std::string scratch, crashtest::Variants variants = {})
-        : m_scratch(std::move(scratch)), m_variants(std::move(variants))
+    // variants: the bytes the messages must read back with; a writer takes
+    // every takeOverEvery-th image over.
+    explicit ImageChecker(std::string scratch, crashtest::Variants variants = {}, int takeOverEvery = 8)
+        : m_scratch(std::move(scratch)), m_variants(std::move(variants)), m_takeOverEvery(takeOverEvery)
     {
     }
 
@@ -173,7 +194,7 @@ public:
                 missing += " " + std::to_string(n);
         }
         EXPECT_TRUE(missing.empty()) << how << ": messages lost:" << missing;
-        if (m_opened % 8 == 1)
+        if ((m_opened - 1) % m_takeOverEvery == 0)
             checkWritable(image, found, how);
     }
 
@@ -203,6 +224,7 @@ private:
 
     std::string m_scratch;
     crashtest::Variants m_variants;
+    int m_takeOverEvery;
     std::map<size_t, size_t> m_seen;
     int m_opened = 0;
 };
@@ -233,10 +255,7 @@ JournalRun checkJournalImages(const std::vector<Event>& events, Bytes disk, std:
     auto crashImages = [&] {
         const std::string at = "interval " + std::to_string(++intervals) + " (" + std::to_string(pending.size())
                                + " writes, " + std::to_string(saved.size()) + " saved)";
-        std::vector<Event> ascending = pending;
-        std::stable_sort(ascending.begin(), ascending.end(), [](const Event& x, const Event& y) {
-            return (x.kind == 'T' ? 0 : x.a + 1) < (y.kind == 'T' ? 0 : y.a + 1);
-        });
+        std::vector<Event> ascending = ascendingOffsets(pending);
         std::vector<Event> headerFirst;
         for (bool header : {true, false})
             for (const Event& e : pending)
@@ -516,6 +535,89 @@ bool checkRecovery(const Bytes& image, const std::set<int>& before, uint64_t blo
     return sameBlock;
 }
 
+// A writer killed right after a save returned: the file as its last flush
+// left it on the disk, and the writes it made since, which were in the
+// system's cache when it was killed and of which a power failure keeps any
+// part.
+struct KilledWriter {
+    std::string how;
+    Bytes disk;
+    std::vector<Event> unflushed;
+    std::set<int> flushed; // the messages the disk holds
+    std::set<int> saved;   // every message whose save had returned
+    Bytes cached() const
+    {
+        Bytes image = disk;
+        for (const Event& e : unflushed)
+            applyWrite(image, e);
+        return image;
+    }
+};
+
+// The writer of the journal killed after the last save that returned before
+// each of its flushes, when that save left writes unflushed.
+std::vector<KilledWriter> killsOf(const std::vector<Event>& events, Bytes disk, std::set<int> flushed)
+{
+    std::vector<KilledWriter> out;
+    std::set<int> saved = flushed;
+    std::vector<Event> pending;
+    std::optional<KilledWriter> lastSave;
+    for (const Event& e : events) {
+        if (e.kind == 'W' || e.kind == 'T') {
+            pending.push_back(e);
+        } else if (e.kind == 'M') {
+            saved.insert(int(e.a));
+            lastSave = KilledWriter{"killed after saving message " + std::to_string(e.a), disk, pending, flushed, saved};
+        } else if (e.kind == 'S') {
+            if (lastSave && !lastSave->unflushed.empty())
+                out.push_back(std::move(*lastSave));
+            lastSave.reset();
+            for (const Event& w : pending)
+                applyWrite(disk, w);
+            pending.clear();
+            flushed = saved;
+        }
+    }
+    return out;
+}
+
+// The 512-byte sectors of the blocks that the newest commit slot of the image
+// references and that were written since the flush before it.
+std::set<uint64_t> unflushedBlockSectors(const Bytes& image)
+{
+    const std::string path = psttest::tempPath("unflushed-blocks.pst");
+    writeImage(path, image);
+    FileIo file(path, FileIo::Mode::Read);
+    const commit_slots::Contents slots = commit_slots::read(file);
+    std::set<uint64_t> sectors;
+    if (slots.records.empty())
+        return sectors;
+    const CommitRecord& newest = slots.records.front();
+    BTree::walk(file, PageBbt, newest.header.bbt, [](uint64_t) {}, [&](const uint8_t* e) {
+        if ((get64(e) & ~uint64_t(1)) < newest.durableBid)
+            return;
+        const uint64_t ib = get64(e + 8);
+        for (uint64_t s = ib / 512; s < (ib + blockDiskSize(get16(e + 16)) + 511) / 512; ++s)
+            sectors.insert(s);
+    });
+    return sectors;
+}
+
+// The killed writer's file after a power failure that kept the sectors of
+// its unflushed writes that `reached` picks, and the others as its last flush
+// left them.
+Bytes withSectors(const KilledWriter& killed, const std::function<bool(uint64_t sector)>& reached)
+{
+    Bytes image = killed.cached();
+    for (uint64_t at = 0; at < image.size(); at += 512) {
+        if (reached(at / 512))
+            continue;
+        for (uint64_t i = at; i < std::min<uint64_t>(at + 512, image.size()); ++i)
+            image[i] = i < killed.disk.size() ? killed.disk[i] : 0;
+    }
+    return image;
+}
+
 } // namespace
 
 TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
@@ -533,6 +635,99 @@ TEST(PstPowerFailure, EveryCrashImageHoldsEveryFlushedMessage)
     EXPECT_GT(run.flushes, 15) << "the clock steps should make the group policy flush every few commits";
     EXPECT_GT(checker.opened(), 100);
     EXPECT_EQ(crashtest::messagesIn(path), run.saved);
+}
+
+TEST(PstPowerFailure, APowerFailureInTheFirstOpenAfterAKillLosesNoFlushedMessage)
+{
+    // A closed file of 30 messages; a writer appends 40 more, flushing every
+    // few commits, and is killed right after a save, its writes since its
+    // last flush in the system's cache. The next writer opens the file and
+    // saves one message; the power fails during its open, before or after any
+    // of its writes, with any part of the killed writer's unflushed writes on
+    // the disk. Every image opens with every flushed message whole, and a
+    // writer that takes it over saves and closes a file that reads back whole.
+    const std::string base = psttest::tempPath("first-open-base.pst");
+    const std::set<int> before = writeBase(base, 30);
+    ASSERT_EQ(before.size(), 30u);
+    const std::string killedPath = psttest::tempPath("first-open-killed.pst");
+    std::filesystem::copy_file(base, killedPath);
+    QByteArray killedJournal;
+    const std::vector<Event> killedEvents =
+        journalOf({"append", QString::fromStdString(killedPath), "30", "40", "0"}, killedPath,
+                  psttest::tempPath("first-open-killed.journal"), "170", killedJournal);
+    std::vector<KilledWriter> kills = killsOf(killedEvents, fileBytes(base), before);
+    ASSERT_GE(kills.size(), 2u);
+    kills.erase(kills.begin(), kills.end() - 2); // the largest files
+    std::mt19937 random(52);
+    int runs = 0;
+    for (const KilledWriter& killed : kills) {
+        SCOPED_TRACE(killed.how);
+        const Bytes cached = killed.cached();
+        const int next = *killed.saved.rbegin() + 1;
+        const std::string path = psttest::tempPath(QString("first-open-%1.pst").arg(runs));
+        writeImage(path, cached);
+        QByteArray journal;
+        const std::vector<Event> events =
+            journalOf({"append", QString::fromStdString(path), QString::number(next), "1", "0"}, path,
+                      psttest::tempPath(QString("first-open-%1.journal").arg(runs)), "170", journal);
+        ImageChecker checker(psttest::tempPath(QString("first-open-image-%1.pst").arg(runs++)), {}, 1);
+
+        // The open's writes up to its first flush, after any part of the
+        // killed writer's: none of them, all, all but its blocks, its block
+        // sectors at random, all its sectors at random.
+        const auto firstFlush = std::find_if(events.begin(), events.end(), [](const Event& e) { return e.kind == 'S'; });
+        ASSERT_NE(firstFlush, events.end());
+        const std::vector<Event> opening(events.begin(), firstFlush);
+        const std::set<uint64_t> blockSectors = unflushedBlockSectors(cached);
+        ASSERT_FALSE(blockSectors.empty());
+        std::vector<std::pair<std::string, Bytes>> killedOnDisk = {
+            {"none of the killed writer's unflushed writes", killed.disk},
+            {"all of the killed writer's unflushed writes", cached},
+            {"the killed writer's unflushed writes but its blocks",
+             withSectors(killed, [&](uint64_t s) { return blockSectors.count(s) == 0; })}};
+        for (int draw = 0; draw < 3; ++draw) {
+            killedOnDisk.emplace_back("the killed writer's unflushed writes, its block sectors at random " + std::to_string(draw),
+                                      withSectors(killed, [&](uint64_t s) { return blockSectors.count(s) == 0 || random() % 2; }));
+        }
+        for (int draw = 0; draw < 2; ++draw) {
+            killedOnDisk.emplace_back("the killed writer's unflushed sectors at random " + std::to_string(draw),
+                                      withSectors(killed, [&](uint64_t) { return random() % 2 != 0; }));
+        }
+        for (const auto& [what, start] : killedOnDisk) {
+            Bytes image = start;
+            for (size_t n = 0; n <= opening.size(); ++n) {
+                if (n > 0)
+                    applyWrite(image, opening[n - 1]);
+                checker.check(image, killed.flushed, what + ", then " + std::to_string(n) + " writes of the open");
+            }
+        }
+        // Both writers' writes as the kernel writes the file back during the
+        // open's first flush, in ascending offset order.
+        std::vector<Event> both = killed.unflushed;
+        both.insert(both.end(), opening.begin(), opening.end());
+        const std::vector<Event> writeback = ascendingOffsets(both);
+        Bytes image = killed.disk;
+        for (size_t n = 0; n <= writeback.size(); ++n) {
+            if (n > 0)
+                applyWrite(image, writeback[n - 1]);
+            checker.check(image, killed.flushed, "written back in ascending offset order, " + std::to_string(n) + " writes");
+        }
+        EXPECT_GT(checker.opened(), 30);
+
+        // From the open's first flush on, every write of the killed writer is
+        // on the disk, and every message it saved is in the file: the images
+        // of an ordinary session.
+        Bytes opened = cached;
+        for (const Event& e : opening)
+            applyWrite(opened, e);
+        ImageChecker after(psttest::tempPath(QString("first-open-after-%1.pst").arg(runs)));
+        const JournalRun run =
+            checkJournalImages(std::vector<Event>(firstFlush, events.end()), opened, killed.saved, false, after);
+        std::set<int> all = killed.saved;
+        all.insert(next);
+        EXPECT_EQ(run.saved, all);
+        EXPECT_EQ(crashtest::messagesIn(path), all);
+    }
 }
 
 TEST(PstPowerFailure, NoCrashImageOfARecoveryShowsBytesALostCommitLeftBehind)

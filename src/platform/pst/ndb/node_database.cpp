@@ -83,17 +83,19 @@ std::unique_ptr<NodeDatabase> NodeDatabase::open(std::unique_ptr<FileIo> file, b
     db->m_file = std::move(file);
     db->m_writable = writable;
     db->m_durability = durability;
-    const bool adopted = db->readHeader();
+    // A slot adopted, or a header that marks the maps as a writer's: the
+    // last writer did not close the file.
+    const bool writerDidNotClose = db->readHeader() || db->m_header.amapValid == 0;
     db->m_space = std::make_unique<AllocationMap>(*db->m_file);
     if (writable)
-        db->openMapsForWriting(adopted);
+        db->openMapsForWriting(writerDidNotClose);
     db->m_nbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageNbt);
     db->m_bbt = std::make_unique<BTree>(*db->m_file, *db->m_space, PageBbt);
     db->m_nbt->load(db->m_header.nbt);
     db->m_bbt->load(db->m_header.bbt);
     db->m_committed = db->m_header;
     if (writable)
-        db->startWriting();
+        db->startWriting(writerDidNotClose);
     return db;
 }
 
@@ -134,7 +136,7 @@ bool NodeDatabase::readHeader()
     return false;
 }
 
-void NodeDatabase::openMapsForWriting(bool slotAdopted)
+void NodeDatabase::openMapsForWriting(bool writerDidNotClose)
 {
     Header& h = m_header;
     const std::string refused = "\"" + path() + "\" cannot be opened for writing: ";
@@ -159,7 +161,6 @@ void NodeDatabase::openMapsForWriting(bool slotAdopted)
     // A writer that did not close the file may have left blocks and pages of
     // commits that never reached the disk whole, with ids past the counters
     // of the header adopted: new ids start past them (startWriting).
-    const bool writerDidNotClose = slotAdopted || h.amapValid == 0;
     if (writerDidNotClose)
         m_leftovers = findLeftoverIds(*m_file, used, h.nextBid, h.nextPageBid);
 
@@ -174,7 +175,7 @@ void NodeDatabase::openMapsForWriting(bool slotAdopted)
     m_space->openExisting(h.fileEof);
 }
 
-void NodeDatabase::startWriting()
+void NodeDatabase::startWriting(bool writerDidNotClose)
 {
     // From now on the file header says that the maps are in a writer's hands.
     m_header.amapValid = 0;
@@ -192,6 +193,14 @@ void NodeDatabase::startWriting()
         writeFileHeader();
         m_file->flush();
     } else {
+        // What a writer that did not close the file wrote since its last
+        // flush may still be in the system's cache alone, and the slot below
+        // says that every block under its counters is on the disk (a slot
+        // adopted is checked from that mark on): those writes reach the disk
+        // first, or the slot could reach it without them and be adopted over
+        // blocks that are not there.
+        if (writerDidNotClose)
+            m_file->sync();
         // The slot first: a file header torn by a power failure leaves the
         // same header whole in the slot.
         commit_slots::write(*m_file, m_nextSlot, m_header, m_header.nextBid, m_fileHeaderUnique);

@@ -137,9 +137,10 @@ public:
 private:
     NodeDatabase() = default;
     bool readHeader();
-    // slotAdopted: the header came from a commit slot (a writer did not close the file).
-    void openMapsForWriting(bool slotAdopted);
-    void startWriting();
+    // writerDidNotClose: the header came from a commit slot, or marks the
+    // maps as a writer's (the last writer did not close the file).
+    void openMapsForWriting(bool writerDidNotClose);
+    void startWriting(bool writerDidNotClose);
     void writeFileHeader();
     // Everything the last commit references is on the disk: its header becomes
     // the file header, flushed too (a flush at `now`).
