@@ -8,9 +8,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace outlook {
 
@@ -54,10 +57,16 @@ public:
 
 private:
     OpenStore(QString path, pst::Store store) : m_path(std::move(path)), m_store(std::move(store)) {}
-    // The store of the file open on fd (made by this open when created), the
-    // one already open in this process when it is that file.
-    static std::shared_ptr<OpenStore> adopt(const QString &path, int fd, bool created, const QString &displayName,
-                                            pst::CryptMethod crypt);
+    // The store of the existing file open on fd, the one already open in this
+    // process when it is that file.
+    static std::shared_ptr<OpenStore> adopt(const QString &path, int fd);
+    // The store of a new file open on fd (device and inode in info), made
+    // without its name: written whole and synced, then named by giveName(),
+    // which says whether the file took the name; nothing when another program
+    // gave the name to a file of its own meanwhile (the new file is dropped).
+    static std::shared_ptr<OpenStore> create(const QString &path, int fd, const struct stat &info,
+                                             const QString &displayName, pst::CryptMethod crypt,
+                                             const std::function<bool()> &giveName);
 
     QString m_path;
     pst::Store m_store;
