@@ -22,9 +22,12 @@ public:
     // A PST file of the user, opened as pst_file.h opens it (never one in a
     // mailbox folder of the site, nor a mailbox store): made as a new Unicode
     // PST named displayName when nothing has the name, unless whyNotNew says
-    // why none may be made (raised as MAPI_E_NO_SUPPORT). An existing file is
-    // never truncated or replaced. Raises DispatchException when the file is
-    // refused or is not a Unicode PST this layer can open.
+    // why none may be made (raised as MAPI_E_NO_SUPPORT). A new file shows
+    // under its name only whole (its header and first commit on the disk); a
+    // file that another program gives the name meanwhile is opened as it is.
+    // An existing file is never truncated or replaced. Raises
+    // DispatchException when the file is refused or is not a Unicode PST this
+    // layer can open.
     static std::shared_ptr<OpenStore> openOrCreatePst(const QString &path, const QString &displayName,
                                                       pst::CryptMethod crypt = pst::CryptMethod::None,
                                                       const QString &whyNotNew = QString());
@@ -32,7 +35,7 @@ public:
     // it does not exist.
     static std::shared_ptr<OpenStore> openPst(const QString &path);
     // The message store of a mailbox of the site (directory.h), made with that
-    // display name when it does not exist yet.
+    // display name when it does not exist yet, as a new PST file is made.
     static std::shared_ptr<OpenStore> openOrCreateMailbox(const QString &path, const QString &displayName);
 
     pst::Store &pst() { return m_store; }
