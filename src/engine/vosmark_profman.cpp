@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 using namespace outlook;
 namespace tag = outlook::profile_tag;
 
@@ -39,7 +41,8 @@ void putAll(const DispatchRef &section, const std::vector<std::pair<int, Variant
 }
 
 // The template copied into a new file at pstPath, made as the logon opens PST
-// files: never over an existing file, nor in a mailbox folder of the site.
+// files: never over an existing file, nor in a mailbox folder of the site; the
+// file takes its name only once the whole copy is on the disk.
 void copyPstTemplate(const QString &templatePath, const QString &pstPath)
 {
     QFile source(templatePath);
@@ -48,8 +51,8 @@ void copyPstTemplate(const QString &templatePath, const QString &pstPath)
     const QByteArray bytes = source.readAll();
     try {
         std::optional<outlook::PstFile> file = outlook::PstFile::open(pstPath, outlook::PstFile::Mode::CreateNew);
-        if (ferry::writeAll(file->descriptor(), bytes) != 0)
-            file->removeCreated();
+        if (ferry::writeAll(file->descriptor(), bytes) == 0 && ::fdatasync(file->descriptor()) == 0)
+            file->giveName();
     } catch (const outlook::OutlookError &) {
         // Nothing was made: the logon's open of the file makes a new one, or
         // refuses the path with the same reason.

@@ -2,8 +2,9 @@
 // file, which the engine reads for every PST job (its mailbox folders are no
 // PST target) and for a mailbox logon: a FIFO, links to a file elsewhere or to
 // the zero device, a hard link, a sparse file of 4 GiB. The engine never waits
-// on it or reads on and on: a PST job goes on as in a site without a
-// directory, a mailbox job fails with the file's name and the reason.
+// on it or reads on and on: a PST job and a mailbox job fail with the file's
+// name and the reason (a site file that cannot be read may name any folder as
+// a mailbox folder), and the PST job makes no file.
 #include "engine_driver.h"
 #include "engine_test_support.h"
 
@@ -24,7 +25,7 @@ constexpr std::chrono::seconds kAnswerLimit{60};
 
 } // namespace
 
-TEST(EnginePlantedSiteFile, APstJobGoesOnAndAMailboxJobFailsWithTheReason)
+TEST(EnginePlantedSiteFile, APstJobAndAMailboxJobFailWithTheReason)
 {
     ExchangeSite site;
     const QString siteFile = qEnvironmentVariable("FERRYMAIL_SITE") + QStringLiteral("/site.json");
@@ -41,13 +42,17 @@ TEST(EnginePlantedSiteFile, APstJobGoesOnAndAMailboxJobFailsWithTheReason)
             ASSERT_TRUE(engine.started());
             EXPECT_EQ(engine.sendWithin(shared::EngineMsgOpenTarget, pstJob(folder, QStringLiteral("ARCHIVE.pst")),
                                         kAnswerLimit),
-                      std::optional<qint64>(1));
-            EXPECT_EQ(engine.sendWithin(shared::EngineMsgCreateFolder, folderCommand(QStringLiteral("Inbox\\")),
-                                        kAnswerLimit),
-                      std::optional<qint64>(1));
-            EXPECT_TRUE(engine.close());
+                      std::optional<qint64>(0));
+            const std::optional<shared::JobFailedReply> failed = engine.jobFailed();
+            ASSERT_TRUE(failed);
+            EXPECT_TRUE(failed->reason.text().contains(
+                QStringLiteral("cannot be checked against the folders of the site's mailboxes: The site file cannot "
+                               "be read: \"%1\" %2")
+                    .arg(siteFile, planted.reason)))
+                << failed->reason.text().toStdString();
+            EXPECT_TRUE(engine.waitForEnd());
         }
-        EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"ARCHIVE.pst"});
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 
         EngineRun engine;
         ASSERT_TRUE(engine.started());

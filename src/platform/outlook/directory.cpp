@@ -62,7 +62,7 @@ QString siteFolder()
     return QStringLiteral(FERRY_BUNDLED_SITE);
 }
 
-std::shared_ptr<const Directory> Directory::load(QString *error)
+std::shared_ptr<const Directory> Directory::load(QString *error, bool *siteFileMissing)
 {
     const QString site = siteFolder();
     const QString path = site + QStringLiteral("/site.json");
@@ -70,6 +70,8 @@ std::shared_ptr<const Directory> Directory::load(QString *error)
     // under the name is refused at once, never waited for or read on and on.
     ferry::WorkFileError failure;
     const std::optional<QByteArray> bytes = ferry::readWorkFile(path, &failure, kSiteFileSizeLimit);
+    if (siteFileMissing)
+        *siteFileMissing = !bytes && failure.missing;
     if (!bytes) {
         *error = QStringLiteral("The site file cannot be read: %1").arg(failure.reason);
         return nullptr;
@@ -81,8 +83,12 @@ std::shared_ptr<const Directory> Directory::load(QString *error)
         return nullptr;
     }
     const QJsonObject root = doc.object();
-    return fromJson(root.value(QStringLiteral("exchange")).toObject(), site,
-                    root.value(QStringLiteral("outlook")).toObject().value(QStringLiteral("version")).toString(), error);
+    std::shared_ptr<const Directory> directory =
+        fromJson(root.value(QStringLiteral("exchange")).toObject(), site,
+                 root.value(QStringLiteral("outlook")).toObject().value(QStringLiteral("version")).toString(), error);
+    if (!directory)
+        *error = QStringLiteral("The site file \"%1\" cannot be used: %2").arg(path, *error);
+    return directory;
 }
 
 std::shared_ptr<const Directory> Directory::fromJson(const QJsonObject &exchange, const QString &site,

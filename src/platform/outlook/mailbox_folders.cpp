@@ -51,9 +51,16 @@ MailboxPlaces MailboxPlaces::ofSite()
 {
     MailboxPlaces places;
     QString error;
-    const std::shared_ptr<const Directory> directory = Directory::load(&error);
-    if (!directory)
-        return places; // a site without a directory has no mailboxes
+    bool missing = false;
+    const std::shared_ptr<const Directory> directory = Directory::load(&error, &missing);
+    if (!directory) {
+        // A site without a site file has no mailboxes; one whose site file is
+        // there but cannot be read or used may have any, so nothing can be
+        // decided against them.
+        if (!missing)
+            places.m_unreadable = error;
+        return places;
+    }
     for (const DirectoryMailbox &mailbox : directory->mailboxes()) {
         Place place;
         place.folderName = QFileInfo(mailbox.storePath).absolutePath();

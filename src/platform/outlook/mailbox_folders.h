@@ -21,7 +21,10 @@ namespace outlook {
 class MailboxPlaces {
 public:
     // The mailbox folders and stores of the site's directory as they are now;
-    // none when the site has no directory (it has no mailboxes then).
+    // none when the site has no site file (it has no mailboxes then). A site
+    // file that is there but cannot be read, or holds no directory that can be
+    // used, leaves every PST file unchecked: each one is refused, with the
+    // site file's name and the reason.
     static MailboxPlaces ofSite();
 
     // Why a PST file at path whose folder is the open descriptor `folder` may
@@ -47,7 +50,7 @@ private:
     QString refusal(const QString &path, const Place &place) const;
 
     QList<Place> m_places;
-    QString m_unreadable; // why a mailbox folder or store could not be looked at
+    QString m_unreadable; // why the site file, a mailbox folder or a store could not be looked at
 };
 
 } // namespace outlook

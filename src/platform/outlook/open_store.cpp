@@ -1,5 +1,7 @@
 #include "platform/outlook/open_store.h"
 
+#include "platform/folders/file_descriptor.h"
+#include "platform/folders/new_file_in_folder.h"
 #include "platform/outlook/errors.h"
 #include "platform/outlook/pst_file.h"
 #include "platform/pst/pst_error.h"
@@ -37,15 +39,14 @@ QString canonicalName(const QString &path)
                             QStringLiteral("\"%1\" cannot be opened as an Outlook data file: %2").arg(path, reason));
 }
 
-QString systemFailure(const char *what, const QString &path)
+QString systemFailure(const char *what, const QString &path, int code = errno)
 {
-    return QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(code)));
 }
 
 } // namespace
 
-std::shared_ptr<OpenStore> OpenStore::adopt(const QString &path, int fd, bool created, const QString &displayName,
-                                            pst::CryptMethod crypt)
+std::shared_ptr<OpenStore> OpenStore::adopt(const QString &path, int fd)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -60,19 +61,35 @@ std::shared_ptr<OpenStore> OpenStore::adopt(const QString &path, int fd, bool cr
     }
     std::shared_ptr<OpenStore> store;
     try {
-        const std::string name = QFile::encodeName(path).toStdString();
-        if (created) {
-            pst::CreateOptions options;
-            options.displayName = displayName.toStdU16String();
-            options.crypt = crypt;
-            store.reset(new OpenStore(canonicalName(path), pst::Store::create(fd, name, options)));
-        } else {
-            store.reset(new OpenStore(canonicalName(path), pst::Store::open(fd, name)));
-        }
+        store.reset(new OpenStore(canonicalName(path), pst::Store::open(fd, QFile::encodeName(path).toStdString())));
     } catch (const pst::Error &e) {
         refuse(path, QString::fromStdString(e.what()));
     }
     g_open[key] = store;
+    return store;
+}
+
+std::shared_ptr<OpenStore> OpenStore::create(const QString &path, int fd, const struct stat &info,
+                                             const QString &displayName, pst::CryptMethod crypt,
+                                             const std::function<bool()> &giveName)
+{
+    const int storeFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0); // the maker keeps its own, to name the file
+    if (storeFd < 0)
+        refuse(path, systemFailure("Cannot create", path));
+    std::optional<pst::Store> made;
+    try {
+        pst::CreateOptions options;
+        options.displayName = displayName.toStdU16String();
+        options.crypt = crypt;
+        // Whole and on the disk when it returns: the first commit flushes.
+        made.emplace(pst::Store::create(storeFd, QFile::encodeName(path).toStdString(), options));
+    } catch (const pst::Error &e) {
+        refuse(path, QString::fromStdString(e.what()));
+    }
+    if (!giveName())
+        return nullptr;
+    std::shared_ptr<OpenStore> store(new OpenStore(canonicalName(path), std::move(*made)));
+    g_open[{info.st_dev, info.st_ino}] = store;
     return store;
 }
 
@@ -83,8 +100,18 @@ std::shared_ptr<OpenStore> OpenStore::openOrCreatePst(const QString &path, const
     std::optional<PstFile> file = PstFile::open(path, whyNotNew.isEmpty() ? PstFile::Mode::OpenOrCreate : PstFile::Mode::Existing);
     if (!file)
         throw DispatchException(scode::NoSupport, whyNotNew);
-    const bool created = file->created();
-    return adopt(path, file->takeDescriptor(), created, displayName, crypt);
+    if (!file->created())
+        return adopt(path, file->takeDescriptor());
+    const auto giveName = [&] { return file->giveName() == PstFile::Naming::Named; };
+    if (auto store = create(path, file->descriptor(), file->info(), displayName, crypt, giveName))
+        return store;
+    // Another program gave the name to a file of its own meanwhile: that one
+    // is opened as it is.
+    file.reset();
+    std::optional<PstFile> existing = PstFile::open(path, PstFile::Mode::Existing);
+    if (!existing)
+        refuse(path, QStringLiteral("Cannot create \"%1\": another program made it and removed it again").arg(path));
+    return adopt(path, existing->takeDescriptor());
 }
 
 std::shared_ptr<OpenStore> OpenStore::openPst(const QString &path)
@@ -93,7 +120,7 @@ std::shared_ptr<OpenStore> OpenStore::openPst(const QString &path)
     std::optional<PstFile> file = PstFile::open(path, PstFile::Mode::Existing);
     if (!file)
         throw DispatchException(scode::NotFound, QStringLiteral("The Outlook data file \"%1\" does not exist").arg(path));
-    return adopt(path, file->takeDescriptor(), false, QString(), pst::CryptMethod::None);
+    return adopt(path, file->takeDescriptor());
 }
 
 std::shared_ptr<OpenStore> OpenStore::openOrCreateMailbox(const QString &path, const QString &displayName)
@@ -103,13 +130,35 @@ std::shared_ptr<OpenStore> OpenStore::openOrCreateMailbox(const QString &path, c
     constexpr int flags = O_RDWR | O_CLOEXEC | O_NOCTTY;
     int fd = ::open(name.constData(), flags);
     if (fd >= 0)
-        return adopt(path, fd, false, displayName, pst::CryptMethod::None);
+        return adopt(path, fd);
     if (errno != ENOENT)
         refuse(path, systemFailure("Cannot open", path));
-    fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600); // a new file is as private as the mail it holds
-    if (fd < 0)
+    // Made in its folder without the name, which it takes once whole.
+    const QFileInfo place(path);
+    const ferry::FileDescriptor folder(
+        ::open(QFile::encodeName(place.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isValid())
         refuse(path, systemFailure("Cannot create", path));
-    return adopt(path, fd, true, displayName, pst::CryptMethod::None);
+    int code = 0;
+    std::optional<ferry::NewFileInFolder> made =
+        ferry::NewFileInFolder::make(folder.get(), QFile::encodeName(place.fileName()), &code);
+    if (!made)
+        refuse(path, systemFailure("Cannot create", path, code));
+    struct stat info {};
+    if (::fstat(made->descriptor(), &info) != 0)
+        refuse(path, systemFailure("Cannot create", path));
+    const auto giveName = [&] {
+        const ferry::NewFileInFolder::Naming naming = made->giveName(&code);
+        if (naming == ferry::NewFileInFolder::Naming::Failed)
+            refuse(path, systemFailure("Cannot create", path, code));
+        return naming == ferry::NewFileInFolder::Naming::Named;
+    };
+    if (auto store = create(path, made->descriptor(), info, displayName, pst::CryptMethod::None, giveName))
+        return store;
+    fd = ::open(name.constData(), flags); // made meanwhile by another logon: opened as it is
+    if (fd < 0)
+        refuse(path, systemFailure("Cannot open", path));
+    return adopt(path, fd);
 }
 
 pst::Bytes OpenStore::uid()

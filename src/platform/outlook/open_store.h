@@ -8,9 +8,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace outlook {
 
@@ -19,9 +22,12 @@ public:
     // A PST file of the user, opened as pst_file.h opens it (never one in a
     // mailbox folder of the site, nor a mailbox store): made as a new Unicode
     // PST named displayName when nothing has the name, unless whyNotNew says
-    // why none may be made (raised as MAPI_E_NO_SUPPORT). An existing file is
-    // never truncated or replaced. Raises DispatchException when the file is
-    // refused or is not a Unicode PST this layer can open.
+    // why none may be made (raised as MAPI_E_NO_SUPPORT). A new file shows
+    // under its name only whole (its header and first commit on the disk); a
+    // file that another program gives the name meanwhile is opened as it is.
+    // An existing file is never truncated or replaced. Raises
+    // DispatchException when the file is refused or is not a Unicode PST this
+    // layer can open.
     static std::shared_ptr<OpenStore> openOrCreatePst(const QString &path, const QString &displayName,
                                                       pst::CryptMethod crypt = pst::CryptMethod::None,
                                                       const QString &whyNotNew = QString());
@@ -29,7 +35,7 @@ public:
     // it does not exist.
     static std::shared_ptr<OpenStore> openPst(const QString &path);
     // The message store of a mailbox of the site (directory.h), made with that
-    // display name when it does not exist yet.
+    // display name when it does not exist yet, as a new PST file is made.
     static std::shared_ptr<OpenStore> openOrCreateMailbox(const QString &path, const QString &displayName);
 
     pst::Store &pst() { return m_store; }
@@ -54,10 +60,16 @@ public:
 
 private:
     OpenStore(QString path, pst::Store store) : m_path(std::move(path)), m_store(std::move(store)) {}
-    // The store of the file open on fd (made by this open when created), the
-    // one already open in this process when it is that file.
-    static std::shared_ptr<OpenStore> adopt(const QString &path, int fd, bool created, const QString &displayName,
-                                            pst::CryptMethod crypt);
+    // The store of the existing file open on fd, the one already open in this
+    // process when it is that file.
+    static std::shared_ptr<OpenStore> adopt(const QString &path, int fd);
+    // The store of a new file open on fd (device and inode in info), made
+    // without its name: written whole and synced, then named by giveName(),
+    // which says whether the file took the name; nothing when another program
+    // gave the name to a file of its own meanwhile (the new file is dropped).
+    static std::shared_ptr<OpenStore> create(const QString &path, int fd, const struct stat &info,
+                                             const QString &displayName, pst::CryptMethod crypt,
+                                             const std::function<bool()> &giveName);
 
     QString m_path;
     pst::Store m_store;

@@ -101,27 +101,30 @@ std::optional<PstFile> PstFile::open(const QString &path, Mode mode)
 {
     const MailboxPlaces places = MailboxPlaces::ofSite();
     PstFile file;
+    file.m_path = path;
     bool creating = false;
     bool followed = false;
     QString failure; // a failure that the system's text would not tell
-    const auto adopt = [&](int fd, Place &place) -> Result {
-        ferry::FileDescriptor opened(fd);
+    const auto check = [&](int fd) -> Result {
         if (::fstat(fd, &file.m_info) != 0)
             return failed(errno);
         if (QString refused = places.fileRefusal(path, file.m_info); !refused.isEmpty())
             return refusedFor(refused);
-        file.m_fd = std::move(opened);
-        file.m_created = creating;
-        file.m_folder = std::move(place.folder);
-        file.m_name = place.name;
         return {};
+    };
+    const auto adopt = [&](int fd) -> Result {
+        ferry::FileDescriptor opened(fd);
+        const Result checked = check(fd);
+        if (checked.kind == Result::Done)
+            file.m_fd = std::move(opened);
+        return checked;
     };
     const Result result = walk(path, places, [&](Place &place, QByteArray *next) -> std::optional<Result> {
         creating = false;
         if (mode != Mode::CreateNew) {
             const int fd = ::openat(place.folder.get(), place.name.constData(), kFileFlags);
             if (fd >= 0)
-                return adopt(fd, place);
+                return adopt(fd);
             if (errno == ELOOP) {
                 if (!linkText(place, next))
                     return failed(ELOOP);
@@ -138,14 +141,22 @@ std::optional<PstFile> PstFile::open(const QString &path, Mode mode)
             }
         }
         creating = true;
-        const int fd = ::openat(place.folder.get(), place.name.constData(), kFileFlags | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0)
-            return adopt(fd, place);
-        if (errno == EEXIST && mode != Mode::CreateNew) {
-            *next = place.name; // made meanwhile: opened as it is now
-            return std::nullopt;
+        if (mode == Mode::CreateNew) { // the naming refuses what comes under the name later
+            struct stat info {};
+            if (::fstatat(place.folder.get(), place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                return failed(EEXIST);
+            if (errno != ENOENT)
+                return failed(errno);
         }
-        return failed(errno);
+        // Made in the checked folder without the name, which it takes once whole.
+        int code = 0;
+        std::optional<ferry::NewFileInFolder> made = ferry::NewFileInFolder::make(place.folder.get(), place.name, &code);
+        if (!made)
+            return failed(code);
+        const Result checked = check(made->descriptor());
+        if (checked.kind == Result::Done)
+            file.m_new.emplace(std::move(*made));
+        return checked;
     });
     switch (result.kind) {
     case Result::Done:
@@ -213,10 +224,18 @@ int PstFile::takeDescriptor()
     return m_fd.release();
 }
 
-void PstFile::removeCreated()
+PstFile::Naming PstFile::giveName()
 {
-    if (m_created && m_folder.isValid())
-        ::unlinkat(m_folder.get(), m_name.constData(), 0);
+    int code = 0;
+    switch (m_new->giveName(&code)) {
+    case ferry::NewFileInFolder::Naming::Named:
+        return Naming::Named;
+    case ferry::NewFileInFolder::Naming::Taken:
+        return Naming::Taken;
+    case ferry::NewFileInFolder::Naming::Failed:
+        break;
+    }
+    cannotOpen(m_path, QStringLiteral("Cannot create \"%1\": %2").arg(m_path, systemText(code)));
 }
 
 } // namespace outlook

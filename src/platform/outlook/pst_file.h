@@ -12,8 +12,14 @@
 // folder opened and checked in turn. A new file is never made through a link.
 // Between the check and the open nothing is looked up by name again, so a
 // link flipped meanwhile changes nothing.
+//
+// A new file is made in the checked folder without its name
+// (new_file_in_folder.h) and takes the name only once it is whole
+// (giveName()), never over what stands under the name by then: a process
+// killed while it makes the file leaves no part of a file under the name.
 
 #include "platform/folders/file_descriptor.h"
+#include "platform/folders/new_file_in_folder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +36,10 @@ public:
         Existing,     // open the file that is there
         OpenOrCreate, // open it, or make a new one (mode 0600) when nothing has the name
         CreateNew,    // make a new one; something under the name is a failure
+    };
+    enum class Naming {
+        Named, // the new file has its name
+        Taken, // something stands under the name by now: the new file stays unnamed, and goes with this object
     };
 
     // The file opened for reading and writing; nothing when Mode::Existing
@@ -50,23 +60,27 @@ public:
     // nothing had the name, else false with *error.
     static bool remove(const QString &path, QString *error);
 
-    // The open file; takeDescriptor() hands it over (the caller closes it).
-    int descriptor() const { return m_fd.get(); }
+    // The open file; takeDescriptor() hands over that of a file this open
+    // did not make (the caller closes it).
+    int descriptor() const { return m_new ? m_new->descriptor() : m_fd.get(); }
     int takeDescriptor();
-    // Whether this open made the file.
-    bool created() const { return m_created; }
+    // Whether this open made the file: it has no name yet (or a temporary
+    // one) until giveName().
+    bool created() const { return m_new.has_value(); }
     // The opened file's device and inode.
     const struct stat &info() const { return m_info; }
-    // Removes the file this open made (by its name in its opened folder).
-    void removeCreated();
+    // Gives the file this open made its name in the checked folder, once the
+    // caller wrote it whole and synced it. Raises MAPI_E_CORRUPT_DATA
+    // "\"path\" cannot be opened as an Outlook data file: ..." when the name
+    // cannot be given.
+    Naming giveName();
 
 private:
     PstFile() = default;
 
-    ferry::FileDescriptor m_folder;
-    QByteArray m_name;
+    QString m_path;
     ferry::FileDescriptor m_fd;
-    bool m_created = false;
+    std::optional<ferry::NewFileInFolder> m_new; // the file, when this open made it
     struct stat m_info {};
 };
 

@@ -1,12 +1,14 @@
 // The folder of the site's mailbox stores is refused to every open of a PST
 // file, decided on the folder and the file that are opened: a path whose links
 // walk deeper than PATH_MAX, a link flipped between the check and the open, a
-// folder whose parents cannot be walked up to the root.
+// folder whose parents cannot be walked up to the root, a site file that
+// cannot be read.
 
 #include "outlook_test_support.h"
 
 #include "deep_link_path.h"
 #include "link_flipper.h"
+#include "planted_fifo_watch.h"
 #include "platform/outlook/entry_ids.h"
 #include "platform/pst/store.h"
 #include "qt_printers.h"
@@ -19,6 +21,9 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -274,4 +279,77 @@ TEST_F(MailboxFolders, AFolderWhoseParentsCannotBeWalkedIsRefused)
         QDir(c.closed).removeRecursively();
     }
     expectMailboxesUntouched();
+}
+
+// A site file that is there but cannot be read (a symbolic link to the same
+// directory, a FIFO, JSON cut short) says nothing about where the mailboxes
+// are: every open of a PST file is refused with the site file's name, and
+// nothing is written into the mailbox folder. A site without a site file has
+// no mailboxes, and its PST files open as before.
+TEST_F(MailboxFolders, ASiteFileThatCannotBeReadRefusesEveryPstOpen)
+{
+    const QString siteFile = m_site + QStringLiteral("/site.json");
+    const QByteArray json = readFile(siteFile);
+    const QString copy = m_outside + QStringLiteral("/site.json");
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+    makeStore(m_outside + QStringLiteral("/own.pst"), u"Own");
+    struct Case {
+        const char *what;
+        std::function<bool()> plant;
+    };
+    const Case cases[] = {
+        {"a symbolic link to the same directory",
+         [&] { return QFile::link(copy, siteFile); }},
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(siteFile).constData(), 0600) == 0; }},
+        {"JSON cut short",
+         [&] {
+             QFile file(siteFile);
+             return file.open(QIODevice::WriteOnly) && file.write(json.left(json.size() / 2)) == json.size() / 2;
+         }},
+    };
+    const QStringList paths = {
+        m_mailboxes + QStringLiteral("/alice.pst"),
+        m_mailboxes + QStringLiteral("/NEW.pst"),
+        m_outside + QStringLiteral("/own.pst"),
+        m_outside + QStringLiteral("/new.pst"),
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(siteFile);
+        ASSERT_TRUE(c.plant());
+        for (const Open how : kOpens) {
+            for (const QString &path : paths) {
+                SCOPED_TRACE(std::string(openName(how)) + ": " + path.toStdString());
+                QString message;
+                bool refused = false;
+                ASSERT_TRUE(ferrytest::runsWithin(std::chrono::seconds(60), {siteFile},
+                                                  [&] { refused = open(how, path, &message) == scode::AccessDenied; }));
+                EXPECT_TRUE(refused) << message.toStdString();
+                EXPECT_TRUE(message.startsWith(QStringLiteral("The PST file \"%1\" cannot be checked against the "
+                                                              "folders of the site's mailboxes: ")
+                                                   .arg(path)))
+                    << message.toStdString();
+                EXPECT_TRUE(message.contains(QStringLiteral("\"%1\"").arg(siteFile))) << message.toStdString();
+            }
+        }
+        expectMailboxesUntouched();
+        EXPECT_EQ(entriesOf(m_outside), (QStringList{QStringLiteral("own.pst"), QStringLiteral("site.json")}));
+    }
+
+    // No site file: no mailboxes to keep PST files from.
+    QFile::remove(siteFile);
+    for (const Open how : kOpens) {
+        SCOPED_TRACE(openName(how));
+        QString message;
+        QString name;
+        EXPECT_EQ(open(how, m_outside + QStringLiteral("/own.pst"), &message, &name), 0) << message.toStdString();
+        EXPECT_EQ(name, QStringLiteral("Own"));
+    }
+    QString message;
+    EXPECT_EQ(open(Open::AddPstStore, m_outside + QStringLiteral("/new.pst"), &message), 0) << message.toStdString();
+    EXPECT_TRUE(QFile::exists(m_outside + QStringLiteral("/new.pst")));
 }
