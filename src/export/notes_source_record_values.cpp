@@ -126,18 +126,25 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     // with its internet list and its names as a mail's CC and BCC.
     v.cc = af.m_strCc;
     v.bcc = af.m_strBcc;
-    v.start = DateText("STARTDATETIME", document);
+    v.appointmentType = Text("AppointmentType", document);
+    // An all-day entry keeps its days, the dates Notes shows it on, whatever
+    // zone reads it; other entries their instants.
+    const bool allDay = v.appointmentType == u"2";
+    const auto dates = [&](const char *item) {
+        return allDay ? ReadDateListDays(QString::fromLatin1(item), document) : DateListText(item, document);
+    };
+    const auto date = [&](const char *item) { return dates(item).section(u';', 0, 0); };
+    v.start = date("STARTDATETIME");
     if (v.start.isEmpty()) {
         // The date and the time as one date-time text, as the engine parses it.
-        v.start = DateText("StartDate", document);
+        v.start = date("StartDate");
         const QString time = DateText("StartTime", document);
-        if (!v.start.isEmpty() && !time.isEmpty())
+        if (!v.start.isEmpty() && !time.isEmpty() && !allDay)
             v.start += u' ' + time;
     }
-    v.end = DateText("EndDateTime", document);
+    v.end = date("EndDateTime");
     v.location = Text("Location", document);
-    v.appointmentType = Text("AppointmentType", document);
-    if (v.appointmentType == u"2") {
+    if (allDay) {
         v.timeZoneStartDisplay = FirstNonEmpty(DateText("OriginalStartDate", document),
                                                DateText("tmpStartDateTZText", document));
         v.timeZoneEndDisplay = v.end;
@@ -165,6 +172,13 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     r.startTime = DateText("StartTime", document);
     r.repeatUnit = Text("RepeatUnit", document);
     v.recurrence = RecurrenceText(r);
+    // The instances Notes keeps of a repeating entry, which the appointment keeps.
+    if (allDay)
+        v.occurrences = FirstNonEmpty(dates("RepeatInstanceDates"), dates("RepeatDates"));
+    else
+        v.occurrences = FirstNonEmpty(r.repeatInstanceDates, r.repeatDates);
+    v.startZone = ReadNotesTextItem(QStringLiteral("StartTimeZone"), document);
+    v.endZone = ReadNotesTextItem(QStringLiteral("EndTimeZone"), document);
     return v;
 }
 

@@ -146,6 +146,23 @@ QString ReadDateListItem(const QString &itemName, const LNDocument &document)
     }
 }
 
+QString ReadDateListDays(const QString &itemName, const LNDocument &document)
+{
+    if (!HasItem(document, itemName))
+        return QString();
+    try {
+        LNDatetimes dates;
+        ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+        QStringList days;
+        for (LNINT i = 0; i < dates.GetCount(); ++i)
+            if (const std::optional<QDate> day = dates[i].date())
+                days << notesrt::formatNotesDateText(*day, std::nullopt);
+        return days.join(kSeparator);
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+}
+
 LNDatetime ReadDatetimeItem(const QString &itemName, const LNDocument &document)
 {
     if (HasItem(document, itemName)) {

@@ -28,6 +28,12 @@ bool IsInternetAddress(const QString &itemName, const QString &value);
 // The item's date/time values as text, joined by ";"; "" when the item is missing.
 QString ReadDateListItem(const QString &itemName, const LNDocument &document);
 
+// The days of the item's date/time values as Notes keeps them, each the date of
+// its stored wall-clock time in the zone it was stored with (an all-day entry's
+// days, whatever zone reads them), as date texts without time joined by ";"; ""
+// when the item is missing. A value without a date gives no day.
+QString ReadDateListDays(const QString &itemName, const LNDocument &document);
+
 // The item's first date/time value; the current time (UTC) when the item is
 // missing or unreadable.
 LNDatetime ReadDatetimeItem(const QString &itemName, const LNDocument &document);
