@@ -89,8 +89,10 @@ QList<Occurrence> OccurrencesOf(const QString &list, bool allDay, const SeriesZo
     QList<Occurrence> out;
     for (const QString &piece : list.split(u';', Qt::SkipEmptyParts)) {
         const QString text = piece.trimmed();
+        // A date and time, or an all-day entry's date: a time alone is no occurrence.
         const std::optional<double> date = ParseCreationDate(text);
-        if (!date) {
+        const std::optional<notesrt::NotesDateText> parsed = notesrt::parseNotesDateText(text);
+        if (!date || !parsed || !parsed->date) {
             if (context.dates)
                 context.dates->Refuse(QStringLiteral("an occurrence (the item line \"RepeatInstanceDates\")"), text,
                                       QStringLiteral("The text is no date of the form MM/DD/YYYY hh:mm:ss AM"));
@@ -284,9 +286,8 @@ void ApplyCalendarSeries(const DispatchRef &appointment, CalendarSeries &series,
         context.log->WriteItemLoss(
             QStringLiteral("The repeating entry \"%1\" is saved as %2 single appointments, one on each of its dates "
                            "(%3 to %4): %5.")
-                .arg(appointment.getProperty(item::Subject).toString())
-                .arg(dates.size())
-                .arg(dates.first().text, dates.last().text, reason));
+                .arg(appointment.getProperty(item::Subject).toString(), QString::number(dates.size()),
+                     dates.first().text, dates.last().text, reason));
 }
 
 void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &series, CLogManager &log)

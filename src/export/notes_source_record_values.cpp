@@ -32,6 +32,14 @@ QString DateText(const char *item, const LNDocument &document)
     return DateListText(item, document).section(u';', 0, 0);
 }
 
+// A Notes zone text ("Z=-5.5$DO=0") of a zone that keeps one offset (minutes
+// east of UTC) all year.
+QString FixedZoneText(int offsetMinutes)
+{
+    const double hoursWest = offsetMinutes == 0 ? 0.0 : -offsetMinutes / 60.0;
+    return QStringLiteral("Z=%1$DO=0").arg(QString::number(hoursWest, 'g', 6));
+}
+
 AddressFields Addresses(const LNDocument &document)
 {
     return CNotesSource::ConvertAddresses(document, nullptr, nullptr);
@@ -179,6 +187,14 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
         v.occurrences = FirstNonEmpty(r.repeatInstanceDates, r.repeatDates);
     v.startZone = ReadNotesTextItem(QStringLiteral("StartTimeZone"), document);
     v.endZone = ReadNotesTextItem(QStringLiteral("EndTimeZone"), document);
+    // A repeating timed entry that names no zone was made where its instances
+    // were stored: when they share one offset from UTC, in a zone of that offset
+    // without summer time.
+    if (v.startZone.isEmpty() && !allDay && !v.occurrences.isEmpty()) {
+        const QString item = r.repeatInstanceDates.isEmpty() ? QStringLiteral("RepeatDates") : QStringLiteral("RepeatInstanceDates");
+        if (const std::optional<int> offset = ReadCommonZoneOffset(item, document))
+            v.startZone = FixedZoneText(*offset);
+    }
     return v;
 }
 

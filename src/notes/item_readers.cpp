@@ -163,6 +163,28 @@ QString ReadDateListDays(const QString &itemName, const LNDocument &document)
     }
 }
 
+std::optional<int> ReadCommonZoneOffset(const QString &itemName, const LNDocument &document)
+{
+    if (!HasItem(document, itemName))
+        return std::nullopt;
+    try {
+        LNDatetimes dates;
+        ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+        std::optional<int> offset;
+        for (LNINT i = 0; i < dates.GetCount(); ++i) {
+            const LNDatetime value = dates[i];
+            if (!value.IsDateSet() || !value.IsTimeSet())
+                continue;
+            if (offset && *offset != value.GetZoneOffset())
+                return std::nullopt;
+            offset = value.GetZoneOffset();
+        }
+        return offset;
+    } catch (const LNStatusError &) {
+        return std::nullopt;
+    }
+}
+
 LNDatetime ReadDatetimeItem(const QString &itemName, const LNDocument &document)
 {
     if (HasItem(document, itemName)) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The item's values joined by ";", control characters blanked; "" when the item
 // is missing. For "From", "CopyTo" and "SendTo" a value that is no internet
 // address gives way to the internet item ("INetFrom", "InetCopyTo",
@@ -33,6 +35,11 @@ QString ReadDateListItem(const QString &itemName, const LNDocument &document);
 // days, whatever zone reads them), as date texts without time joined by ";"; ""
 // when the item is missing. A value without a date gives no day.
 QString ReadDateListDays(const QString &itemName, const LNDocument &document);
+
+// The offset from UTC (minutes east) that every date-and-time value of the item
+// was stored with, when they share one; nothing when the item is missing, holds
+// no date and time, or its values were stored with several offsets.
+std::optional<int> ReadCommonZoneOffset(const QString &itemName, const LNDocument &document);
 
 // The item's first date/time value; the current time (UTC) when the item is
 // missing or unreadable.

@@ -222,7 +222,8 @@ TEST_F(ItemLines, TheOccurrencesDecideTheSeriesInItsZone)
     // The 1st and the 15th: no pattern gives both, so each date is an appointment.
     CalendarSeries series;
     const DispatchRef twice = newItem(QStringLiteral("IPM.Appointment"));
-    twice.setProperty(item::Subject, QStringLiteral("Twice a month"));
+    // A subject that holds a placeholder of its own keeps it.
+    twice.setProperty(item::Subject, QStringLiteral("Twice a month, 100%1"));
     ApplyItemLines(twice,
                    withBody(lines({{"Start Date", QStringLiteral("06/01/2021 09:00:00 AM")},
                                    {"End Date", QStringLiteral("06/01/2021 09:45:00 AM")},
@@ -238,7 +239,7 @@ TEST_F(ItemLines, TheOccurrencesDecideTheSeriesInItsZone)
                                                  {date(2021, 7, 15, 9), date(2021, 7, 15, 9, 45)}};
     EXPECT_EQ(series.copies, copies);
     EXPECT_TRUE(sessionLog().contains(
-        QStringLiteral("The repeating entry \"Twice a month\" is saved as 4 single appointments, one on each of its dates "
+        QStringLiteral("The repeating entry \"Twice a month, 100%1\" is saved as 4 single appointments, one on each of its dates "
                        "(06/01/2021 09:00:00 AM to 07/15/2021 09:00:00 AM): its repeat pattern gives 07/01/2021 09:00:00 AM "
                        "where it has 06/15/2021 09:00:00 AM.")))
         << sessionLog().toStdString();

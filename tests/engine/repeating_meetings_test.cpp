@@ -54,6 +54,7 @@ struct Series {
     bool allDay = false;
     bool repeatStart = true; // a repeat start date is kept
     bool savedAsSeries = true;
+    const char *singleIn = nullptr; // the machine zone in which it is one appointment per date
 };
 
 LNDatetime endOf(const Series &s, const LNDatetime &start)
@@ -136,6 +137,16 @@ QList<Series> series()
         {"No repeat start date", "D", "D", "",
          {at(2021, 9, 20, 7, 0, ny), at(2021, 9, 21, 7, 0, ny), at(2021, 9, 22, 7, 0, ny)}, 15, kEastern, false, false,
          false},
+        // No zone named: the instances' one offset is the zone, UTC here, whose
+        // 09:00 is an hour later in New York's winter than in its summer.
+        {"Monthly at nine UTC", "M", "M", "15",
+         {at(2021, 1, 15, 9, 0, 0), at(2021, 2, 15, 9, 0, 0), at(2021, 3, 15, 9, 0, 0), at(2021, 4, 15, 9, 0, 0)}, 60,
+         QString()},
+        // Instances of two offsets and no zone: a series of the machine's zone in
+        // New York; elsewhere none gives them, and each is an appointment.
+        {"Weekly in New York without its zone", "W", "W", "3",
+         {at(2021, 10, 27, 9, 0, ny), at(2021, 11, 3, 9, 0, ny), at(2021, 11, 10, 9, 0, kNewYorkWinter)}, 60, QString(),
+         false, true, true, "Asia/Tokyo"},
     };
 }
 
@@ -214,7 +225,7 @@ TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
         const qsizetype event = calendar.indexOf("SUMMARY:" + QByteArray(s.subject) + "\n");
         EXPECT_GE(event, 0) << "readpst reads the entry";
         const QByteArray vevent = calendar.mid(event, calendar.indexOf("END:VEVENT", event) - event);
-        if (s.savedAsSeries) {
+        if (s.savedAsSeries && !(s.singleIn && QByteArray(s.singleIn) == GetParam())) {
             ++expectedItems;
             ASSERT_EQ(found.size(), 1);
             const ItemValues &values = found.first()->values;
@@ -249,7 +260,7 @@ TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
         }
     }
     EXPECT_EQ(items.size(), expectedItems);
-    EXPECT_EQ(job.savedWithLoss, 3);
+    EXPECT_EQ(job.savedWithLoss, QByteArray(GetParam()) == "Asia/Tokyo" ? 4 : 3);
     EXPECT_TRUE(profiles().isEmpty());
 }
 

@@ -109,6 +109,15 @@ TEST_F(RecordValues, RepeatingEntriesGiveTheirInstancesAndZone)
              notesrt::ItemSpec::datetimes(QStringLiteral("RepeatDates"), {at(6, 0), at(7, 0)}),
              TextItem("AppointmentType", QStringLiteral("2"))}),
         Doc({Date("STARTDATETIME", 9, 6, 2021), TextItem("AppointmentType", QStringLiteral("3"))}),
+        // No zone named: the one offset of the instances, or none.
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("RepeatInstanceDates"), {at(6, 20), at(13, 20)}),
+             TextItem("AppointmentType", QStringLiteral("3"))}),
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("RepeatDates"),
+                                          {at(6, 20), LNDatetime::fromParts(QDate(2021, 11, 8), QTime(20, 0), -300)}),
+             TextItem("AppointmentType", QStringLiteral("3"))}),
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("RepeatDates"),
+                                          {LNDatetime::fromParts(QDate(2021, 9, 6), QTime(9, 0), 345)}),
+             TextItem("AppointmentType", QStringLiteral("3"))}),
     });
     const CalendarRecordValues meeting = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
     EXPECT_EQ(meeting.occurrences, QStringLiteral("09/07/2021 09:00:00 AM;09/14/2021 09:00:00 AM"));
@@ -126,6 +135,11 @@ TEST_F(RecordValues, RepeatingEntriesGiveTheirInstancesAndZone)
 
     const CalendarRecordValues single = ReadCalendarRecordValues(source.OpenDocument(ids[2]), 0);
     EXPECT_TRUE(single.occurrences.isEmpty());
+    EXPECT_TRUE(single.startZone.isEmpty());
+
+    EXPECT_EQ(ReadCalendarRecordValues(source.OpenDocument(ids[3]), 0).startZone, QStringLiteral("Z=4$DO=0"));
+    EXPECT_TRUE(ReadCalendarRecordValues(source.OpenDocument(ids[4]), 0).startZone.isEmpty());
+    EXPECT_EQ(ReadCalendarRecordValues(source.OpenDocument(ids[5]), 0).startZone, QStringLiteral("Z=-5.75$DO=0"));
 }
 
 // A calendar entry's attendees and a task's recipients pair with the names of the
