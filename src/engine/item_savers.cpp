@@ -2,9 +2,10 @@
 // of the kind's class to the folder, fill the fields every kind shares, stamp the
 // final class, apply the kind's item lines, set the read state, the importance
 // and the follow-up flag, and save; a calendar entry whose dates no repeat
-// pattern gives is then saved again on each further date (calendar_series.h). A saver answers 1 only when its item was
-// saved; a failed add, a failed save or any other failure answers 0 with the
-// reason, so the wizard counts the item as not saved.
+// pattern gives is then saved again on each further date (calendar_series.h). A
+// saver answers 1 only when its item was saved; a failed add, a failed save or
+// any other failure answers 0 with the reason, so the wizard counts the item as
+// not saved.
 #include "engine/calendar_series.h"
 #include "engine/engine_folders.h"
 #include "engine/error_text.h"

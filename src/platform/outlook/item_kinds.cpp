@@ -241,7 +241,7 @@ void completeAppointment(ItemData &d)
     // As in Outlook, the series starts with its first occurrence.
     const QTime firstTime = d.recurrence->startTime.value_or(zoneStart.time());
     const int minutes = d.recurrence->durationMinutes >= 0 ? d.recurrence->durationMinutes : minutesBetween(*start, *end);
-    *start = pst::FileTime{uint64_t(ferry::instantOfZoneTime(*zone, blob.start, firstTime) + kFileTimeEpochMSecs) * 10000ULL};
+    *start = fileTimeOfInstant(ferry::instantOfZoneTime(*zone, blob.start, firstTime));
     *end = pst::FileTime{start->value + uint64_t(qMax(minutes, 0)) * 600000000ULL};
     for (const NamedProperty &n : {appt(0x820D), common(0x8516)})
         d.named[n] = PropValue::time(*start);
