@@ -1,6 +1,8 @@
 #include "engine/item_lines.h"
 
+#include "engine/calendar_series.h"
 #include "engine/error_text.h"
+#include "engine/item_recurrence.h"
 #include "engine/log_manager.h"
 #include "engine/record_dates.h"
 #include "engine/work_folder_files.h"
@@ -116,8 +118,12 @@ void SplitItemLine(const QString &line, QString &key, QString &value)
     value = line.mid(at + kSeparator.size());
 }
 
-void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &context)
+void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int kind, const ItemLineContext &given)
 {
+    CalendarSeries ownSeries;
+    ItemLineContext context = given;
+    if (kind == LinesCalendar && !context.series)
+        context.series = &ownSeries;
     const QStringList lines = GetItemLines(fields.m_strBody);
     for (qsizetype index = 0; index < lines.size() && !outlook::callsStopped(); ++index) {
         QString key, value;
@@ -142,13 +148,29 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
         if (!set)
             WriteLineLoss(context, QStringLiteral("the item line \"%1\"").arg(key), error);
     }
+    if (kind == LinesCalendar && !outlook::callsStopped()) {
+        QString error;
+        if (!Guarded([&] { ApplyCalendarSeries(item, *context.series, context); }, &error))
+            WriteLineLoss(context, QStringLiteral("the dates of the repeating entry"), error);
+    }
 }
 
 void SetCalendarProperty(const QString &key, const QString &value, const DispatchRef &item,
                          const ItemLineContext &context)
 {
-    if (key == u"RecurrencePattern")
+    // The entry's dates are applied once all its lines are read.
+    if (CalendarSeries *series = context.series) {
+        if (key == u"RecurrencePattern")
+            series->pattern = value;
+        if (key == u"RepeatInstanceDates")
+            series->occurrences = value;
+        if (key == u"StartTimeZone")
+            series->startZone = value;
+        if (key == u"EndTimeZone")
+            series->endZone = value;
+    } else if (key == u"RecurrencePattern") {
         SetRecurrencePattern(value, item);
+    }
     if (key == u"Categories")
         item.setProperty(item::Categories, value);
     if (key == u"AppointmentType") {

@@ -15,14 +15,19 @@
 #include <QStringList>
 
 class CLogManager;
+struct CalendarSeries;
 
 // What the setters need besides the item: the work folder, where the time-zone
-// files lie, the log, which names every refused file name and every loss, and
-// the item's refused dates, which a date line that is left out joins.
+// files lie, the log, which names every refused file name and every loss, the
+// item's refused dates, which a date line that is left out joins, and for a
+// calendar entry what its lines say of its dates (calendar_series.h), which
+// ApplyItemLines applies once every line is read (into a series of its own when
+// none is given).
 struct ItemLineContext {
     QString workFolder;
     CLogManager *log = nullptr;
     RefusedDates *dates = nullptr;
+    CalendarSeries *series = nullptr;
 };
 
 // The record kinds with item lines (GetItemType).
@@ -51,10 +56,6 @@ void SetJournalProperty(const QString &key, const QString &value, const outlook:
                         const ItemLineContext &context);
 void SetContactProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
 void SetDistListProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
-
-// The recurrence of an appointment from the record's "RecurrencePattern" value
-// (item_recurrence.cpp).
-void SetRecurrencePattern(const QString &value, const outlook::DispatchRef &appointment);
 
 // The tag of the appointment's named property with that number, combined with
 // the type; 0 when the item cannot name it.

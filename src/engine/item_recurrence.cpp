@@ -1,17 +1,7 @@
-// The "RecurrencePattern" value of a calendar record: seven pieces, each ended
-// by ";" (text after the last ";" is ignored):
-//   0 unit "," detail   D; W,<weekdays>; M,<days of the month or instance.weekday>; Y,<month>
-//   1 start time of each occurrence
-//   2 interval
-//   3 number of occurrences
-//   4 first day of the series
-//   5 last day of the series
-//   6 the unit again (for a record whose first piece names none)
-// Weekdays are names ("Monday", "Mon") or numbers 0 (Sunday) to 6; several are
-// separated by ",". A piece that is empty or does not parse sets nothing; the
-// duration of the occurrences is the appointment's own.
+// Decoding the record's recurrence text, and the pattern of a record that lists
+// no dates of its occurrences.
 #include "engine/error_text.h"
-#include "engine/item_lines.h"
+#include "engine/item_recurrence.h"
 #include "engine/record_dates.h"
 #include "platform/outlook/dispids.h"
 
@@ -24,8 +14,6 @@ using outlook::Variant;
 namespace recurrence = outlook::dispid::recurrence;
 
 namespace {
-
-enum RecurrenceType { Daily = 0, Weekly = 1, Monthly = 2, MonthlyByPosition = 3, Yearly = 5 };
 
 // The leading decimal integer of a text, as the C library reads it; 0 for none.
 int LeadingNumber(const QString &text)
@@ -104,38 +92,49 @@ void Put(const DispatchRef &pattern, outlook::DispId id, const Variant &value)
 
 } // namespace
 
+RecurrenceText DecodeRecurrenceText(const QString &value)
+{
+    QStringList pieces = value.split(u';');
+    pieces.removeLast(); // the text after the last ";"
+
+    RecurrenceText r;
+    const Unit unit = UnitOf(pieces.value(0));
+    r.type = unit.type ? unit.type : UnitOf(pieces.value(6)).type;
+    r.dayOfWeekMask = unit.dayOfWeekMask;
+    r.instance = unit.instance;
+    r.dayOfMonth = unit.dayOfMonth;
+    r.monthOfYear = unit.monthOfYear;
+    r.startTime = ParseCreationDate(pieces.value(1));
+    r.interval = qMax(LeadingNumber(pieces.value(2)), 0);
+    r.occurrences = qMax(LeadingNumber(pieces.value(3)), 0);
+    r.patternStart = ParseCreationDate(pieces.value(4));
+    r.patternEnd = ParseCreationDate(pieces.value(5));
+    return r;
+}
+
 void SetRecurrencePattern(const QString &value, const DispatchRef &appointment)
 {
     const DispatchRef pattern = appointment.invokeMethod(outlook::dispid::item::GetRecurrencePattern).toDispatch();
     Put(pattern, recurrence::NoEndDate, false);
-    QStringList pieces = value.split(u';');
-    pieces.removeLast(); // the text after the last ";"
-
-    const Unit unit = UnitOf(pieces.value(0));
-    std::optional<int> type = unit.type;
-    if (!type)
-        type = UnitOf(pieces.value(6)).type;
-    if (type)
-        Put(pattern, recurrence::RecurrenceType, *type);
-    if (unit.dayOfWeekMask)
-        Put(pattern, recurrence::DayOfWeekMask, unit.dayOfWeekMask);
-    if (unit.instance)
-        Put(pattern, recurrence::Instance, unit.instance);
-    if (unit.dayOfMonth)
-        Put(pattern, recurrence::DayOfMonth, unit.dayOfMonth);
-    if (unit.monthOfYear)
-        Put(pattern, recurrence::MonthOfYear, unit.monthOfYear);
-
-    if (const std::optional<double> time = ParseCreationDate(pieces.value(1)))
-        Put(pattern, recurrence::StartTime, Variant::date(*time));
-    if (const int interval = LeadingNumber(pieces.value(2)); interval >= 1)
-        Put(pattern, recurrence::Interval, interval);
-    if (const int occurrences = LeadingNumber(pieces.value(3)); occurrences >= 1)
-        Put(pattern, recurrence::Occurrences, occurrences);
-    const std::optional<double> start = ParseCreationDate(pieces.value(4));
-    if (start)
-        Put(pattern, recurrence::PatternStartDate, Variant::date(*start));
-    const std::optional<double> end = ParseCreationDate(pieces.value(5));
-    if (start && end && *start <= *end)
-        Put(pattern, recurrence::PatternEndDate, Variant::date(*end));
+    const RecurrenceText r = DecodeRecurrenceText(value);
+    if (r.type)
+        Put(pattern, recurrence::RecurrenceType, *r.type);
+    if (r.dayOfWeekMask)
+        Put(pattern, recurrence::DayOfWeekMask, r.dayOfWeekMask);
+    if (r.instance)
+        Put(pattern, recurrence::Instance, r.instance);
+    if (r.dayOfMonth)
+        Put(pattern, recurrence::DayOfMonth, r.dayOfMonth);
+    if (r.monthOfYear)
+        Put(pattern, recurrence::MonthOfYear, r.monthOfYear);
+    if (r.startTime)
+        Put(pattern, recurrence::StartTime, Variant::date(*r.startTime));
+    if (r.interval >= 1)
+        Put(pattern, recurrence::Interval, r.interval);
+    if (r.occurrences >= 1)
+        Put(pattern, recurrence::Occurrences, r.occurrences);
+    if (r.patternStart)
+        Put(pattern, recurrence::PatternStartDate, Variant::date(*r.patternStart));
+    if (r.patternStart && r.patternEnd && *r.patternStart <= *r.patternEnd)
+        Put(pattern, recurrence::PatternEndDate, Variant::date(*r.patternEnd));
 }

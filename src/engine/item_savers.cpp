@@ -1,9 +1,12 @@
 // The seven savers of CFenraOutlookHandler. All follow one pattern: add a new item
 // of the kind's class to the folder, fill the fields every kind shares, stamp the
 // final class, apply the kind's item lines, set the read state, the importance
-// and the follow-up flag, and save. A saver answers 1 only when its item was
-// saved; a failed add, a failed save or any other failure answers 0 with the
-// reason, so the wizard counts the item as not saved.
+// and the follow-up flag, and save; a calendar entry whose dates no repeat
+// pattern gives is then saved again on each further date (calendar_series.h). A
+// saver answers 1 only when its item was saved; a failed add, a failed save or
+// any other failure answers 0 with the reason, so the wizard counts the item as
+// not saved.
+#include "engine/calendar_series.h"
 #include "engine/engine_folders.h"
 #include "engine/error_text.h"
 #include "engine/import_log.h"
@@ -158,6 +161,7 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
         errorText = QStringLiteral("The folder gave no new item of the class %1").arg(QLatin1String(kind.createClass));
         return failed(markers.addFailed, markers.addFailedText);
     }
+    CalendarSeries series;
     const bool filled = Guarded(
         [&] {
             SetToFromBodyCreationDateProrityReadSubject(workFolder, item, fields, m_strAttachmentListPath);
@@ -167,7 +171,8 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
             if (kind.startFromDate)
                 SetRecordDate(item, {item::Start}, fields.m_strDate, QStringLiteral("the start"), m_refusedDates);
             if (kind.lineKind)
-                ApplyItemLines(item, fields, kind.lineKind, ItemLineContext{workFolder, &m_objLogManager, &m_refusedDates});
+                ApplyItemLines(item, fields, kind.lineKind,
+                               ItemLineContext{workFolder, &m_objLogManager, &m_refusedDates, &series});
             item.setProperty(item::UnRead, fields.m_bRead != 0);
             item.setProperty(item::Importance, fields.m_nImportance);
             ApplyFollowUp(item, fields.m_strFollowUp, kind.mail, m_refusedDates);
@@ -182,6 +187,8 @@ int CFenraOutlookHandler::SaveItemOfKind(const ItemSaverKind &kind, const Dispat
     if (!Guarded([&] { item.invokeMethod(item::Save); }, &errorText))
         return failed(markers.saveFailed, markers.saveFailedText);
     step(markers.saved);
+    // A calendar entry saved as one appointment per date: the others.
+    SaveSeriesCopies(item, series, m_objLogManager);
     item.release();
     step(markers.released);
     return 1;

@@ -32,6 +32,14 @@ QString DateText(const char *item, const LNDocument &document)
     return DateListText(item, document).section(u';', 0, 0);
 }
 
+// A Notes zone text ("Z=-5.5$DO=0") of a zone that keeps one offset (minutes
+// east of UTC) all year.
+QString FixedZoneText(int offsetMinutes)
+{
+    const double hoursWest = offsetMinutes == 0 ? 0.0 : -offsetMinutes / 60.0;
+    return QStringLiteral("Z=%1$DO=0").arg(QString::number(hoursWest, 'g', 6));
+}
+
 AddressFields Addresses(const LNDocument &document)
 {
     return CNotesSource::ConvertAddresses(document, nullptr, nullptr);
@@ -126,18 +134,25 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     // with its internet list and its names as a mail's CC and BCC.
     v.cc = af.m_strCc;
     v.bcc = af.m_strBcc;
-    v.start = DateText("STARTDATETIME", document);
+    v.appointmentType = Text("AppointmentType", document);
+    // An all-day entry keeps its days, the dates Notes shows it on, whatever
+    // zone reads it; other entries their instants.
+    const bool allDay = v.appointmentType == u"2";
+    const auto dates = [&](const char *item) {
+        return allDay ? ReadDateListDays(QString::fromLatin1(item), document) : DateListText(item, document);
+    };
+    const auto date = [&](const char *item) { return dates(item).section(u';', 0, 0); };
+    v.start = date("STARTDATETIME");
     if (v.start.isEmpty()) {
         // The date and the time as one date-time text, as the engine parses it.
-        v.start = DateText("StartDate", document);
+        v.start = date("StartDate");
         const QString time = DateText("StartTime", document);
-        if (!v.start.isEmpty() && !time.isEmpty())
+        if (!v.start.isEmpty() && !time.isEmpty() && !allDay)
             v.start += u' ' + time;
     }
-    v.end = DateText("EndDateTime", document);
+    v.end = date("EndDateTime");
     v.location = Text("Location", document);
-    v.appointmentType = Text("AppointmentType", document);
-    if (v.appointmentType == u"2") {
+    if (allDay) {
         v.timeZoneStartDisplay = FirstNonEmpty(DateText("OriginalStartDate", document),
                                                DateText("tmpStartDateTZText", document));
         v.timeZoneEndDisplay = v.end;
@@ -165,6 +180,21 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
     r.startTime = DateText("StartTime", document);
     r.repeatUnit = Text("RepeatUnit", document);
     v.recurrence = RecurrenceText(r);
+    // The instances Notes keeps of a repeating entry, which the appointment keeps.
+    if (allDay)
+        v.occurrences = FirstNonEmpty(dates("RepeatInstanceDates"), dates("RepeatDates"));
+    else
+        v.occurrences = FirstNonEmpty(r.repeatInstanceDates, r.repeatDates);
+    v.startZone = ReadNotesTextItem(QStringLiteral("StartTimeZone"), document);
+    v.endZone = ReadNotesTextItem(QStringLiteral("EndTimeZone"), document);
+    // A repeating timed entry that names no zone was made where its instances
+    // were stored: when they share one offset from UTC, in a zone of that offset
+    // without summer time.
+    if (v.startZone.isEmpty() && !allDay && !v.occurrences.isEmpty()) {
+        const QString item = r.repeatInstanceDates.isEmpty() ? QStringLiteral("RepeatDates") : QStringLiteral("RepeatInstanceDates");
+        if (const std::optional<int> offset = ReadCommonZoneOffset(item, document))
+            v.startZone = FixedZoneText(*offset);
+    }
     return v;
 }
 

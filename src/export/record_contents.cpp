@@ -99,6 +99,9 @@ RecordContent CalendarRecordContent(const CalendarRecordValues &v)
         {"AppointmentTimeZoneDefinitionEndDisplay", v.timeZoneEndDisplay},
         {"Categories", v.categories},
         {"RecurrencePattern", v.recurrence},
+        {"RepeatInstanceDates", v.occurrences},
+        {"StartTimeZone", v.startZone},
+        {"EndTimeZone", v.endZone},
     });
     content.filterDate = v.filterDate;
     return content;

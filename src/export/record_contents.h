@@ -70,6 +70,8 @@ struct CalendarRecordValues {
     QString timeZoneStartDisplay, timeZoneEndDisplay;
     QString categories;
     QString recurrence;
+    QString occurrences;         // a repeating entry's instances, date texts joined by ";"
+    QString startZone, endZone;  // the Notes zones of the entry ("Z=5$DO=1$DL=...")
     QString filterDate;
 };
 RecordContent CalendarRecordContent(const CalendarRecordValues &values);

@@ -146,6 +146,45 @@ QString ReadDateListItem(const QString &itemName, const LNDocument &document)
     }
 }
 
+QString ReadDateListDays(const QString &itemName, const LNDocument &document)
+{
+    if (!HasItem(document, itemName))
+        return QString();
+    try {
+        LNDatetimes dates;
+        ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+        QStringList days;
+        for (LNINT i = 0; i < dates.GetCount(); ++i)
+            if (const std::optional<QDate> day = dates[i].date())
+                days << notesrt::formatNotesDateText(*day, std::nullopt);
+        return days.join(kSeparator);
+    } catch (const LNStatusError &) {
+        return QString();
+    }
+}
+
+std::optional<int> ReadCommonZoneOffset(const QString &itemName, const LNDocument &document)
+{
+    if (!HasItem(document, itemName))
+        return std::nullopt;
+    try {
+        LNDatetimes dates;
+        ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+        std::optional<int> offset;
+        for (LNINT i = 0; i < dates.GetCount(); ++i) {
+            const LNDatetime value = dates[i];
+            if (!value.IsDateSet() || !value.IsTimeSet())
+                continue;
+            if (offset && *offset != value.GetZoneOffset())
+                return std::nullopt;
+            offset = value.GetZoneOffset();
+        }
+        return offset;
+    } catch (const LNStatusError &) {
+        return std::nullopt;
+    }
+}
+
 LNDatetime ReadDatetimeItem(const QString &itemName, const LNDocument &document)
 {
     if (HasItem(document, itemName)) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The item's values joined by ";", control characters blanked; "" when the item
 // is missing. For "From", "CopyTo" and "SendTo" a value that is no internet
 // address gives way to the internet item ("INetFrom", "InetCopyTo",
@@ -27,6 +29,17 @@ bool IsInternetAddress(const QString &itemName, const QString &value);
 
 // The item's date/time values as text, joined by ";"; "" when the item is missing.
 QString ReadDateListItem(const QString &itemName, const LNDocument &document);
+
+// The days of the item's date/time values as Notes keeps them, each the date of
+// its stored wall-clock time in the zone it was stored with (an all-day entry's
+// days, whatever zone reads them), as date texts without time joined by ";"; ""
+// when the item is missing. A value without a date gives no day.
+QString ReadDateListDays(const QString &itemName, const LNDocument &document);
+
+// The offset from UTC (minutes east) that every date-and-time value of the item
+// was stored with, when they share one; nothing when the item is missing, holds
+// no date and time, or its values were stored with several offsets.
+std::optional<int> ReadCommonZoneOffset(const QString &itemName, const LNDocument &document);
 
 // The item's first date/time value; the current time (UTC) when the item is
 // missing or unreadable.

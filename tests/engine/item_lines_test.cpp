@@ -1,11 +1,13 @@
 // The item lines of calendar entries, tasks, journal entries, contacts and
 // distribution lists applied to new items of the Outlook layer.
+#include "engine/calendar_series.h"
 #include "engine/item_lines.h"
 
 #include "engine/item_recipients.h"
 #include "engine/record_dates.h"
 #include "import_test_support.h"
 #include "platform/outlook/dispids.h"
+#include "scoped_time_zone.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -177,6 +179,70 @@ TEST_F(ItemLines, TheRecurrenceTakesEveryPieceTheRecordGives)
         // The occurrences last as long as the appointment: no duration is imposed.
         EXPECT_EQ(pattern.getProperty(recurrence::Duration).toInt32(), -1);
     }
+}
+
+// The record's occurrences decide the series: a Monday evening in New York,
+// migrated in Tokyo where it is Tuesday morning, repeats on Mondays at 20:30 in
+// the zone it was made in, or, when the record names no zone, on Tuesdays at
+// 09:30 in the machine's; occurrences no pattern gives are one appointment each.
+TEST_F(ItemLines, TheOccurrencesDecideTheSeriesInItsZone)
+{
+    const ferrytest::ScopedTimeZone zone("Asia/Tokyo");
+    const QString occurrences =
+        QStringLiteral("06/08/2021 09:30:00 AM;06/15/2021 09:30:00 AM;06/22/2021 09:30:00 AM");
+    struct Case {
+        const char *zone;
+        int mask;
+        QDate first;
+        QTime time;
+    };
+    for (const Case &c : {Case{"Z=5$DO=1$DL=3 2 1 11 1 1$ZX=11$ZN=Eastern", 2, QDate(2021, 6, 7), QTime(20, 30)},
+                          Case{"", 4, QDate(2021, 6, 8), QTime(9, 30)}}) {
+        SCOPED_TRACE(c.zone);
+        const DispatchRef appointment =
+            apply(QStringLiteral("IPM.Appointment"), LinesCalendar,
+                  lines({{"Start Date", QStringLiteral("06/08/2021 09:30:00 AM")},
+                         {"End Date", QStringLiteral("06/08/2021 10:30:00 AM")},
+                         {"RecurrencePattern", QStringLiteral("W,1;06/08/2021 09:30:00 AM;1;3;06/08/2021;;W;")},
+                         {"RepeatInstanceDates", occurrences},
+                         {"StartTimeZone", QString::fromLatin1(c.zone)}}));
+        ASSERT_TRUE(appointment.getProperty(item::IsRecurring).toBool());
+        const DispatchRef pattern = appointment.invokeMethod(item::GetRecurrencePattern).toDispatch();
+        EXPECT_EQ(pattern.getProperty(recurrence::RecurrenceType).toInt32(), 1);
+        EXPECT_EQ(pattern.getProperty(recurrence::DayOfWeekMask).toInt32(), c.mask);
+        EXPECT_EQ(pattern.getProperty(recurrence::PatternStartDate).toDateTime().date(), c.first);
+        EXPECT_EQ(pattern.getProperty(recurrence::StartTime).toDateTime().time(), c.time);
+        EXPECT_EQ(pattern.getProperty(recurrence::Occurrences).toInt32(), 3);
+        EXPECT_EQ(pattern.getProperty(recurrence::Duration).toInt32(), 60);
+        EXPECT_DOUBLE_EQ(appointment.getProperty(item::Start).toDate(), date(2021, 6, 8, 9, 30));
+        const int structTag = GetAppointmentPropTag(appointment, 0x8233, 0x0102);
+        EXPECT_EQ(appointment.getProperty(item::Fields, {structTag}).toBytes().size(), 48);
+    }
+
+    // The 1st and the 15th: no pattern gives both, so each date is an appointment.
+    CalendarSeries series;
+    const DispatchRef twice = newItem(QStringLiteral("IPM.Appointment"));
+    // A subject that holds a placeholder of its own keeps it.
+    twice.setProperty(item::Subject, QStringLiteral("Twice a month, 100%1"));
+    ApplyItemLines(twice,
+                   withBody(lines({{"Start Date", QStringLiteral("06/01/2021 09:00:00 AM")},
+                                   {"End Date", QStringLiteral("06/01/2021 09:45:00 AM")},
+                                   {"RecurrencePattern", QStringLiteral("M,1,15;09:00:00 AM;1;4;06/01/2021;;M;")},
+                                   {"RepeatInstanceDates", QStringLiteral("06/01/2021 09:00:00 AM;06/15/2021 09:00:00 "
+                                                                          "AM;07/01/2021 09:00:00 AM;07/15/2021 09:00:00 AM")}})),
+                   LinesCalendar, ItemLineContext{work(), &handler.m_objLogManager, &handler.m_refusedDates, &series});
+    EXPECT_FALSE(twice.getProperty(item::IsRecurring).toBool());
+    EXPECT_DOUBLE_EQ(twice.getProperty(item::Start).toDate(), date(2021, 6, 1, 9));
+    EXPECT_DOUBLE_EQ(twice.getProperty(item::End).toDate(), date(2021, 6, 1, 9, 45));
+    const QList<QPair<double, double>> copies = {{date(2021, 6, 15, 9), date(2021, 6, 15, 9, 45)},
+                                                 {date(2021, 7, 1, 9), date(2021, 7, 1, 9, 45)},
+                                                 {date(2021, 7, 15, 9), date(2021, 7, 15, 9, 45)}};
+    EXPECT_EQ(series.copies, copies);
+    EXPECT_TRUE(sessionLog().contains(
+        QStringLiteral("The repeating entry \"Twice a month, 100%1\" is saved as 4 single appointments, one on each of its dates "
+                       "(06/01/2021 09:00:00 AM to 07/15/2021 09:00:00 AM): its repeat pattern gives 07/01/2021 09:00:00 AM "
+                       "where it has 06/15/2021 09:00:00 AM.")))
+        << sessionLog().toStdString();
 }
 
 TEST_F(ItemLines, TimeZoneValuesNameFilesOfTheWorkFolderOnly)

@@ -144,6 +144,9 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
     v.timeZoneEndDisplay = v.end;
     v.categories = QStringLiteral("Team");
     v.recurrence = QStringLiteral("W,Tue;09:00:00 AM;1;5;06/01/2021;12/31/2021;W;");
+    v.occurrences = QStringLiteral("06/01/2021 09:00:00 AM;06/08/2021 09:00:00 AM");
+    v.startZone = QStringLiteral("Z=5$DO=1$DL=3 2 1 11 1 1$ZX=11$ZN=Eastern");
+    v.endZone = QStringLiteral("Z=-9$DO=0$ZX=35$ZN=Tokyo");
     v.filterDate = QStringLiteral("05/30/2021");
     const RecordContent content = CalendarRecordContent(v);
     EXPECT_EQ(RecordBytes(content),
@@ -158,7 +161,10 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
                   "<ITEM>AppointmentTimeZoneDefinitionStartDisplay : 06/01/2021 03:00:00 PM</ITEM>\r\n"
                   "<ITEM>AppointmentTimeZoneDefinitionEndDisplay : 06/01/2021 10:00:00 AM</ITEM>\r\n"
                   "<ITEM>Categories : Team</ITEM>\r\n"
-                  "<ITEM>RecurrencePattern : W,Tue;09:00:00 AM;1;5;06/01/2021;12/31/2021;W;</ITEM>\r\n")));
+                  "<ITEM>RecurrencePattern : W,Tue;09:00:00 AM;1;5;06/01/2021;12/31/2021;W;</ITEM>\r\n"
+                  "<ITEM>RepeatInstanceDates : 06/01/2021 09:00:00 AM;06/08/2021 09:00:00 AM</ITEM>\r\n"
+                  "<ITEM>StartTimeZone : Z=5$DO=1$DL=3 2 1 11 1 1$ZX=11$ZN=Eastern</ITEM>\r\n"
+                  "<ITEM>EndTimeZone : Z=-9$DO=0$ZX=35$ZN=Tokyo</ITEM>\r\n")));
     EXPECT_EQ(content.filterDate, v.filterDate);
     EXPECT_FALSE(content.writesHeader);
 }

@@ -5,6 +5,7 @@
 #include "notes/notes_strings.h"
 #include "platform/notes/notes_date_text.h"
 #include "notes_source_fixture.h"
+#include "scoped_time_zone.h"
 
 using namespace exporttest;
 using ferrytest::TextItems;
@@ -49,8 +50,8 @@ class RecordValues : public NotesSourceFixture {};
 TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
 {
     const QList<NOTEID> ids = OpenDatabase({
-        // "StartDate" and "StartTime" make one date-time; type 2 takes "tmpStartDateTZText";
-        // the filter date is "CalendarDateTime"; "CN=" and "O=" leave the recipients.
+        // Type 2 takes "tmpStartDateTZText"; the filter date is "CalendarDateTime";
+        // "CN=" and "O=" leave the recipients.
         Doc({Date("StartDate", 6, 1, 2021), Time("StartTime", 14, 30), Date("EndDateTime", 6, 3, 2021),
                   TextItem("AppointmentType", QStringLiteral("2")), Date("tmpStartDateTZText", 6, 4, 2021),
                   Date("CalendarDateTime", 5, 30, 2021), Date("DateCreated", 5, 1, 2021),
@@ -60,12 +61,12 @@ TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
         Doc({Date("STARTDATETIME", 7, 1, 2021), Date("StartDate", 7, 2, 2021), Date("EndDateTime", 7, 3, 2021),
                   TextItem("AppointmentType", QStringLiteral("3")), Date("OriginalStartDate", 7, 4, 2021),
                   Date("DateCreated", 6, 1, 2021), TextItem("InetSendTo", QStringLiteral("bob@example.com"))}),
+        // "StartDate" and "StartTime" make one date-time.
+        Doc({Date("StartDate", 6, 1, 2021), Time("StartTime", 14, 30), TextItem("AppointmentType", QStringLiteral("3"))}),
     });
     const CalendarRecordValues a = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
-    EXPECT_EQ(a.start, DateText(6, 1, 2021) + QStringLiteral(" 02:30:00 PM"));
-    const std::optional<notesrt::NotesDateText> start = notesrt::parseNotesDateText(a.start);
-    ASSERT_TRUE(start && start->date && start->time);
-    EXPECT_EQ(*start->time, QTime(14, 30));
+    // An all-day entry (type 2) starts on its day.
+    EXPECT_EQ(a.start, DateText(6, 1, 2021));
     EXPECT_EQ(a.end, DateText(6, 3, 2021));
     EXPECT_EQ(a.timeZoneStartDisplay, DateText(6, 4, 2021));
     EXPECT_EQ(a.timeZoneEndDisplay, DateText(6, 3, 2021));
@@ -80,6 +81,65 @@ TEST_F(RecordValues, CalendarStartTypeTwoAndFilterDate)
     EXPECT_EQ(b.filterDate, DateText(6, 1, 2021));
     // The internet list, each entry ended as its names are.
     EXPECT_EQ(b.common.recipients, QStringLiteral("bob@example.com;"));
+
+    const CalendarRecordValues c = ReadCalendarRecordValues(source.OpenDocument(ids[2]), 0);
+    EXPECT_EQ(c.start, DateText(6, 1, 2021) + QStringLiteral(" 02:30:00 PM"));
+    const std::optional<notesrt::NotesDateText> start = notesrt::parseNotesDateText(c.start);
+    ASSERT_TRUE(start && start->date && start->time);
+    EXPECT_EQ(*start->time, QTime(14, 30));
+}
+
+// A repeating entry gives every instance Notes keeps and the zone it was made
+// in; an all-day entry its days as Notes keeps them, whatever zone reads them:
+// midnight in New York is 13:00 in Tokyo, but the day stays the day.
+TEST_F(RecordValues, RepeatingEntriesGiveTheirInstancesAndZone)
+{
+    const ferrytest::ScopedTimeZone zone("Asia/Tokyo");
+    const auto at = [](int day, int hour) { return LNDatetime::fromParts(QDate(2021, 9, day), QTime(hour, 0), -240); };
+    const QString eastern = QStringLiteral("Z=5$DO=1$DL=3 2 1 11 1 1$ZX=11$ZN=Eastern");
+    const QList<NOTEID> ids = OpenDatabase({
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {at(6, 20), at(13, 20)}),
+             notesrt::ItemSpec::datetimes(QStringLiteral("EndDateTime"), {at(6, 21), at(13, 21)}),
+             notesrt::ItemSpec::datetimes(QStringLiteral("RepeatInstanceDates"), {at(6, 20), at(13, 20)}),
+             notesrt::ItemSpec::datetimes(QStringLiteral("RepeatStartDate"), {at(6, 20)}),
+             TextItem("RepeatForUnit", QStringLiteral("W")), TextItem("AppointmentType", QStringLiteral("3")),
+             TextItem("StartTimeZone", eastern), TextItem("EndTimeZone", eastern)}),
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("STARTDATETIME"), {at(6, 0), at(7, 0)}),
+             notesrt::ItemSpec::datetimes(QStringLiteral("EndDateTime"), {at(7, 0), at(8, 0)}),
+             notesrt::ItemSpec::datetimes(QStringLiteral("RepeatDates"), {at(6, 0), at(7, 0)}),
+             TextItem("AppointmentType", QStringLiteral("2"))}),
+        Doc({Date("STARTDATETIME", 9, 6, 2021), TextItem("AppointmentType", QStringLiteral("3"))}),
+        // No zone named: the one offset of the instances, or none.
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("RepeatInstanceDates"), {at(6, 20), at(13, 20)}),
+             TextItem("AppointmentType", QStringLiteral("3"))}),
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("RepeatDates"),
+                                          {at(6, 20), LNDatetime::fromParts(QDate(2021, 11, 8), QTime(20, 0), -300)}),
+             TextItem("AppointmentType", QStringLiteral("3"))}),
+        Doc({notesrt::ItemSpec::datetimes(QStringLiteral("RepeatDates"),
+                                          {LNDatetime::fromParts(QDate(2021, 9, 6), QTime(9, 0), 345)}),
+             TextItem("AppointmentType", QStringLiteral("3"))}),
+    });
+    const CalendarRecordValues meeting = ReadCalendarRecordValues(source.OpenDocument(ids[0]), 0);
+    EXPECT_EQ(meeting.occurrences, QStringLiteral("09/07/2021 09:00:00 AM;09/14/2021 09:00:00 AM"));
+    EXPECT_EQ(meeting.start, QStringLiteral("09/07/2021 09:00:00 AM"));
+    EXPECT_EQ(meeting.startZone, eastern);
+    EXPECT_EQ(meeting.endZone, eastern);
+
+    const CalendarRecordValues allDay = ReadCalendarRecordValues(source.OpenDocument(ids[1]), 0);
+    EXPECT_EQ(allDay.start, QStringLiteral("09/06/2021"));
+    EXPECT_EQ(allDay.end, QStringLiteral("09/07/2021"));
+    EXPECT_EQ(allDay.occurrences, QStringLiteral("09/06/2021;09/07/2021"));
+    // No repeat start date: no pattern, but the instances all the same.
+    EXPECT_TRUE(allDay.recurrence.isEmpty());
+    EXPECT_TRUE(allDay.startZone.isEmpty());
+
+    const CalendarRecordValues single = ReadCalendarRecordValues(source.OpenDocument(ids[2]), 0);
+    EXPECT_TRUE(single.occurrences.isEmpty());
+    EXPECT_TRUE(single.startZone.isEmpty());
+
+    EXPECT_EQ(ReadCalendarRecordValues(source.OpenDocument(ids[3]), 0).startZone, QStringLiteral("Z=4$DO=0"));
+    EXPECT_TRUE(ReadCalendarRecordValues(source.OpenDocument(ids[4]), 0).startZone.isEmpty());
+    EXPECT_EQ(ReadCalendarRecordValues(source.OpenDocument(ids[5]), 0).startZone, QStringLiteral("Z=-5.75$DO=0"));
 }
 
 // A calendar entry's attendees and a task's recipients pair with the names of the

@@ -87,6 +87,7 @@ namespace item {
 constexpr DispId Subject = 0;
 constexpr DispId Fields = 3;                 // get/put: MAPI property tag
 constexpr DispId Save = 6;                   // method
+constexpr DispId Copy = 0xF032;              // method: a new, unsaved item of the same content in the same folder
 constexpr DispId BCC = 9;
 constexpr DispId Body = 11;
 constexpr DispId CC = 14;

@@ -145,6 +145,13 @@ QString ItemObject::messageClass() const
     return cls.isEmpty() ? m_createdClass : cls;
 }
 
+std::shared_ptr<ItemObject> ItemObject::unsavedCopy() const
+{
+    auto copy = std::make_shared<ItemObject>(m_store, m_folder, m_createdClass);
+    copy->m_data = m_data;
+    return copy;
+}
+
 void ItemObject::save()
 {
     if (m_nid)
@@ -329,6 +336,9 @@ void addCommonItemMembers(MemberTable<ItemObject> &t)
     t.method(Save, QStringLiteral("Save"), 0, 0, [](ItemObject &self, const Args &) {
         self.save();
         return Variant();
+    });
+    t.method(Copy, QStringLiteral("Copy"), 0, 0, [](ItemObject &self, const Args &) {
+        return Variant(std::shared_ptr<DispatchObject>(self.unsavedCopy()));
     });
     t.get(EntryID, QStringLiteral("EntryID"), [](ItemObject &self, const Args &) {
         if (!self.isSaved())

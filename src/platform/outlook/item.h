@@ -33,6 +33,8 @@ public:
     bool isSaved() const { return m_nid != 0; }
     uint32_t nid() const { return m_nid; }
     void save();
+    // A new item of the same class and content in the same folder, not saved.
+    std::shared_ptr<ItemObject> unsavedCopy() const;
 
 private:
     std::shared_ptr<OpenStore> m_store;

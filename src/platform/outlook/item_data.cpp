@@ -33,6 +33,8 @@ QDate storedDay(pst::FileTime time)
     return QDateTime::fromMSecsSinceEpoch(qint64(time.value / 10000ULL) - kFileTimeEpochMSecs, Qt::UTC).date();
 }
 
+} // namespace
+
 // The stored time of an instant (milliseconds since 1970); an instant before 1601,
 // where the time scale of a store begins, cannot be stored, and its reason shows
 // the instant in UTC. (Automation dates end with the year 9999, long before the
@@ -47,8 +49,6 @@ pst::FileTime fileTimeOfInstant(qint64 msecs)
     }
     return pst::FileTime{uint64_t(msecs + kFileTimeEpochMSecs) * 10000ULL};
 }
-
-} // namespace
 
 pst::FileTime toFileTime(double automationDate)
 {

@@ -60,6 +60,9 @@ pst::PropValue toPropValue(pst::PropTag tag, const Variant &value);
 Variant fromPropValue(const pst::PropValue &value);
 pst::FileTime toFileTime(double automationDate);
 double fromFileTime(pst::FileTime time);
+// The stored time of an instant (milliseconds since 1970); an instant before
+// 1601, where the times of a store begin, raises an error that shows it in UTC.
+pst::FileTime fileTimeOfInstant(qint64 msecs);
 
 // A day that Outlook keeps in the user's own zone (a task's start and due date, a
 // flag's due date): the local day of an automation date, stored as that day's

@@ -6,8 +6,11 @@
 #include "platform/folders/work_file.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
+#include "platform/outlook/time_zone_blobs.h"
 
 #include "platform/pst/tags.h"
+
+#include <QTimeZone>
 
 #include <cmath>
 #include <tuple>
@@ -34,6 +37,7 @@ constexpr pst::PropTag kSentRepresentingSmtp = 0x5D02001F;
 constexpr pst::PropTag kStartDate = 0x00600040;
 constexpr pst::PropTag kEndDate = 0x00610040;
 constexpr pst::PropTag kChildren = 0x3A58101F;
+constexpr qint64 kFileTimeEpochMSecs = 11644473600000LL; // 1 January 1601 to 1 January 1970
 
 // Where a member's value lives: an ordinary property or a named one.
 struct Place {
@@ -213,12 +217,31 @@ void completeAppointment(ItemData &d)
     d.named[meeting(0x0005)] = PropValue::boolean(recurring);
     if (!recurring)
         return;
-    const QDateTime localStart = QDateTime::fromMSecsSinceEpoch(qint64(start->value / 10000ULL) - 11644473600000LL).toLocalTime();
-    const RecurrenceBlob blob = buildRecurrenceBlob(*d.recurrence, localStart, minutesBetween(*start, *end));
+    // The series is written in its own zone, that of its PidLidTimeZoneStruct;
+    // one without is written in the machine's zone, which it then carries, as
+    // Outlook writes every series.
+    const qint64 startMSecs = qint64(start->value / 10000ULL) - kFileTimeEpochMSecs;
+    const std::optional<PropValue> zoneValue = d.getNamed(appt(0x8233));
+    std::optional<ferry::ZoneRule> zone;
+    if (zoneValue && zoneValue->type() == pst::PtypBinary)
+        zone = zoneOfTimeZoneStruct(zoneValue->raw());
+    if (!zone) {
+        const std::optional<ferry::LocalTime> local = ferry::localTimeAt(startMSecs);
+        zone = ferry::machineZoneRule(local ? local->date : QDate(1601, 1, 1));
+        const QString name = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        d.named[appt(0x8233)] = PropValue::binary(timeZoneStruct(*zone));
+        d.named[appt(0x8234)] = PropValue::string(timeZoneDescription(*zone, name).toStdU16String());
+        d.named[appt(0x8260)] = PropValue::binary(timeZoneDefinition(*zone, name, true));
+    }
+    const std::optional<ferry::LocalTime> wall = ferry::zoneTimeAt(*zone, startMSecs);
+    // (As a wall-clock time of no zone: a time the machine's zone skips stays as it is.)
+    const QDateTime zoneStart = wall ? QDateTime(wall->date, wall->time, Qt::UTC)
+                                     : QDateTime(QDate(1601, 1, 1), QTime(0, 0), Qt::UTC);
+    const RecurrenceBlob blob = buildRecurrenceBlob(*d.recurrence, zoneStart, minutesBetween(*start, *end));
     // As in Outlook, the series starts with its first occurrence.
-    const QDateTime firstStart(blob.start, d.recurrence->startTime.value_or(localStart.time()));
+    const QTime firstTime = d.recurrence->startTime.value_or(zoneStart.time());
     const int minutes = d.recurrence->durationMinutes >= 0 ? d.recurrence->durationMinutes : minutesBetween(*start, *end);
-    *start = toFileTime(toAutomationDate(firstStart));
+    *start = fileTimeOfInstant(ferry::instantOfZoneTime(*zone, blob.start, firstTime));
     *end = pst::FileTime{start->value + uint64_t(qMax(minutes, 0)) * 600000000ULL};
     for (const NamedProperty &n : {appt(0x820D), common(0x8516)})
         d.named[n] = PropValue::time(*start);
@@ -230,6 +253,7 @@ void completeAppointment(ItemData &d)
     d.named[appt(0x8216)] = PropValue::binary(blob.bytes);
     d.named[appt(0x8231)] = PropValue::int32(blob.recurrenceType);
     d.named[appt(0x8232)] = PropValue::string(blob.description.toStdU16String());
+    // The first and the last day at midnight of the machine's zone.
     d.named[appt(0x8235)] = PropValue::time(toFileTime(toAutomationDate(blob.start.startOfDay())));
     const QDateTime clipEnd = blob.end.isValid() ? blob.end.startOfDay() : QDateTime(QDate(4500, 8, 31), QTime(23, 59));
     d.named[appt(0x8236)] = PropValue::time(toFileTime(toAutomationDate(clipEnd)));

@@ -84,12 +84,21 @@ QString weekdays(int mask)
     return out.join(QStringLiteral(", "));
 }
 
-} // namespace
+// The settings completed from the day the series starts, and its first occurrence.
+struct Series {
+    RecurrenceSettings s;
+    QDate start; // the pattern's start
+    QDate first; // the first occurrence on or after it
+    bool ends = false;
+};
 
-RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &in, const QDateTime &appointmentStart, int appointmentMinutes)
+Series completed(const RecurrenceSettings &in, const QDate &appointmentStart)
 {
-    RecurrenceSettings s = in;
-    const QDate start = s.patternStart.value_or(appointmentStart.date());
+    Series x;
+    RecurrenceSettings &s = x.s;
+    s = in;
+    x.start = s.patternStart.value_or(appointmentStart);
+    const QDate start = x.start;
     if (s.interval < 1)
         s.interval = 1;
     if (!(s.dayOfWeekMask & 0x7F))
@@ -103,31 +112,54 @@ RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &in, const QDateTime
         s.instance = 1;
     if (s.type != 0 && s.type != 1 && s.type != 2 && s.type != 3 && s.type != 5 && s.type != 6)
         s.type = 1;
+    for (QDate d = start; d <= start.addYears(100) && !x.first.isValid(); d = d.addDays(1))
+        if (occursOn(s, start, d))
+            x.first = d;
+    if (!x.first.isValid())
+        x.first = start;
+    x.ends = !s.noEndDate && (s.occurrences > 0 || s.patternEnd);
+    return x;
+}
+
+// The occurrences from the first, in order: all of a series that ends (at most
+// kMaxOccurrences), at most `limit` of one that does not.
+QList<QDate> occurrencesOf(const Series &x, int limit)
+{
+    const int cap = x.ends ? (x.s.occurrences > 0 ? qMin(x.s.occurrences, kMaxOccurrences) : kMaxOccurrences) : limit;
+    const QDate until = x.ends && x.s.occurrences <= 0 ? *x.s.patternEnd : x.start.addYears(100);
+    QList<QDate> dates;
+    for (QDate d = x.first; d <= until && dates.size() < cap; d = d.addDays(1))
+        if (occursOn(x.s, x.start, d))
+            dates << d;
+    return dates;
+}
+
+} // namespace
+
+QList<QDate> recurrenceDates(const RecurrenceSettings &settings, const QDate &appointmentStart, int limit)
+{
+    QList<QDate> dates = occurrencesOf(completed(settings, appointmentStart), limit);
+    if (dates.size() > limit)
+        dates.resize(limit);
+    return dates;
+}
+
+RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &in, const QDateTime &appointmentStart, int appointmentMinutes)
+{
+    const Series x = completed(in, appointmentStart.date());
+    const RecurrenceSettings &s = x.s;
+    const QDate first = x.first;
     const QTime time = s.startTime.value_or(appointmentStart.time());
     const int duration = s.durationMinutes >= 0 ? s.durationMinutes : qMax(appointmentMinutes, 0);
 
-    // The series' first occurrence, its occurrences and its end.
+    // The series' occurrences and its end.
     RecurrenceBlob out;
-    QDate first;
-    for (QDate d = start; d <= start.addYears(100) && !first.isValid(); d = d.addDays(1))
-        if (occursOn(s, start, d))
-            first = d;
-    if (!first.isValid())
-        first = start;
     uint32_t endType = kNeverEnd;
-    if (!s.noEndDate && (s.occurrences > 0 || s.patternEnd)) {
-        const int limit = s.occurrences > 0 ? qMin(s.occurrences, kMaxOccurrences) : kMaxOccurrences;
-        const QDate until = s.occurrences > 0 ? start.addYears(100) : *s.patternEnd;
-        int count = 0;
-        QDate last = first;
-        for (QDate d = first; d <= until && count < limit; d = d.addDays(1))
-            if (occursOn(s, start, d)) {
-                ++count;
-                last = d;
-            }
+    if (x.ends) {
+        const QList<QDate> dates = occurrencesOf(x, kMaxOccurrences);
         endType = s.occurrences > 0 ? kEndAfterCount : kEndAfterDate;
-        out.occurrences = qMax(count, 1);
-        out.end = last;
+        out.occurrences = qMax(int(dates.size()), 1);
+        out.end = dates.isEmpty() ? first : dates.last();
     }
 
     uint32_t frequency = 0, patternType = 0, period = 0, firstDateTime = 0;

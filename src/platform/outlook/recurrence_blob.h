@@ -6,6 +6,7 @@
 #include "platform/pst/property.h"
 
 #include <QDate>
+#include <QList>
 #include <QTime>
 
 #include <optional>
@@ -37,7 +38,15 @@ struct RecurrenceBlob {
     QString description;
 };
 
-// The settings completed from the appointment's start (local) and duration.
+// The settings completed from the appointment's start and duration, the start
+// being the wall-clock time of the zone the series is written in: the pattern's
+// days and times are that zone's.
 RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &settings, const QDateTime &appointmentStart, int appointmentMinutes);
+
+// The days of the occurrences the blob of these settings gives, in order: every
+// one of a series that ends, at most `limit` of one that does not (and never
+// more than `limit`). appointmentStart is the day of the appointment's start in
+// the series' zone.
+QList<QDate> recurrenceDates(const RecurrenceSettings &settings, const QDate &appointmentStart, int limit);
 
 } // namespace outlook

@@ -1,6 +1,7 @@
 #include "outlook_test_support.h"
 
 #include "platform/outlook/item_data.h"
+#include "platform/outlook/time_zone_blobs.h"
 #include "platform/pst/store.h"
 #include "scoped_time_zone.h"
 
@@ -528,4 +529,134 @@ TEST_F(OutlookItemKinds, DatesAStoreCannotHoldAreRefusedAndLeaveThePropertyAsItW
     EXPECT_EQ(storedUtc(*savedTask.getNamed(pst::NamedProperty::byId(pst::psetid::Task, 0x8105))),
               QDateTime(QDate(1601, 1, 2), QTime(0, 0), Qt::UTC));
     EXPECT_FALSE(savedTask.getNamed(pst::NamedProperty::byId(pst::psetid::Task, 0x8104)).has_value()) << "no start day";
+}
+
+namespace {
+
+// New York's zone as one rule: summer time from the second Sunday of March to
+// the first Sunday of November, at 02:00.
+ferry::ZoneRule eastern()
+{
+    ferry::ZoneRule zone;
+    zone.bias = 300;
+    zone.daylightBias = -60;
+    zone.daylightDate = ferry::ZoneChange{3, 0, 2, QTime(2, 0)};
+    zone.standardDate = ferry::ZoneChange{11, 0, 1, QTime(2, 0)};
+    return zone;
+}
+
+QByteArray bytesOf(const pst::Bytes &b) { return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())); }
+
+} // namespace
+
+// The zone's structures as MS-OXOCAL lays them out: New York's TZREG, and its
+// definition with one rule, effective and the series' own.
+TEST(OutlookTimeZoneBlobs, TheZoneIsWrittenAsTheFormatLaysItOut)
+{
+    EXPECT_EQ(bytesOf(timeZoneStruct(eastern())).toHex(),
+              QByteArray("2c01000000000000c4ffffff"               // biases: 300, 0, -60
+                         "0000" "00000b00000001000200000000000000"  // standard from the 1st Sunday of November, 02:00
+                         "0000" "00000300000002000200000000000000")); // summer from the 2nd Sunday of March, 02:00
+    EXPECT_EQ(zoneOfTimeZoneStruct(timeZoneStruct(eastern())), eastern());
+    const QByteArray definition = bytesOf(timeZoneDefinition(eastern(), QStringLiteral("Eastern"), true));
+    // Versions 2.1, a header of 6 + 14 bytes: reserved 2, 7 characters, the key
+    // name, one rule; then the rule.
+    EXPECT_EQ(definition.left(24).toHex(), QByteArray("02011400020007004500610073007400650072006e000100"));
+    EXPECT_EQ(definition.size(), 4 + 20 + 66);
+    const QByteArray rule = definition.mid(24);
+    EXPECT_EQ(rule.left(8).toHex(), QByteArray("02013e0003004106")) << "versions, reserved, flags, year 1601";
+    EXPECT_EQ(rule.mid(22, 12), bytesOf(timeZoneStruct(eastern())).left(12));
+    EXPECT_EQ(rule.mid(34), bytesOf(timeZoneStruct(eastern())).mid(14, 16) + bytesOf(timeZoneStruct(eastern())).mid(32, 16));
+    EXPECT_EQ(timeZoneDescription(eastern(), QStringLiteral("Eastern")), QStringLiteral("(UTC-05:00) Eastern"));
+    ferry::ZoneRule kolkata;
+    kolkata.bias = -330;
+    EXPECT_EQ(timeZoneDescription(kolkata, QStringLiteral("India")), QStringLiteral("(UTC+05:30) India"));
+}
+
+// A series is written in the zone its PidLidTimeZoneStruct gives, whatever the
+// machine's: a Monday evening in New York stays a Monday evening there when
+// saved in Tokyo, where it is Tuesday morning. A series without one is written
+// in the machine's zone, which it then carries.
+TEST_F(OutlookItemKinds, ASeriesIsWrittenInTheZoneItCarries)
+{
+    const ferrytest::ScopedTimeZone scoped("Asia/Tokyo");
+    DispatchRef calendar = folder(QStringLiteral("Calendar"), QStringLiteral("IPF.Appointment"));
+    const auto appointment = [&](const char *subject) {
+        DispatchRef a = add(calendar, QStringLiteral("IPM.Appointment"));
+        a.setProperty(dispid::item::Subject, QString::fromLatin1(subject));
+        a.setProperty(dispid::item::Start, at(2021, 6, 8, 9, 30));
+        a.setProperty(dispid::item::End, at(2021, 6, 8, 10, 30));
+        return a;
+    };
+    DispatchRef zoned = appointment("in New York");
+    const int structTag = zoned.invokeMethod(dispid::item::GetIDsFromNames, {QStringLiteral("{00062002-0000-0000-C000-000000000046}"), 0x8233}).toInt32() | 0x0102;
+    zoned.setProperty(dispid::item::Fields, {structTag}, bytesOf(timeZoneStruct(eastern())));
+    DispatchRef pattern = zoned.invokeMethod(dispid::item::GetRecurrencePattern).toDispatch();
+    pattern.setProperty(dispid::recurrence::RecurrenceType, 1);
+    pattern.setProperty(dispid::recurrence::DayOfWeekMask, 2);
+    pattern.setProperty(dispid::recurrence::PatternStartDate, at(2021, 6, 7));
+    pattern.setProperty(dispid::recurrence::StartTime, Variant::fromDateTime(QDateTime(QDate(1899, 12, 30), QTime(20, 30))));
+    pattern.setProperty(dispid::recurrence::Occurrences, 3);
+    zoned.invokeMethod(dispid::item::Save);
+    DispatchRef local = appointment("in Tokyo");
+    local.invokeMethod(dispid::item::GetRecurrencePattern).toDispatch().setProperty(dispid::recurrence::Occurrences, 2);
+    local.invokeMethod(dispid::item::Save);
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder cal = *store.ipmSubtree().findChild(u"Calendar");
+    const auto named = [](const pst::StoredMessage &m, uint32_t lid) {
+        const auto v = m.getNamed(pst::NamedProperty::byId(pst::psetid::Appointment, lid));
+        return v ? *v : pst::PropValue();
+    };
+    const auto u32 = [](const pst::Bytes &b, size_t at) {
+        return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    };
+    const pst::StoredMessage ny = cal.message(cal.messageIds().front());
+    EXPECT_EQ(storedUtc(named(ny, 0x820D)), QDateTime(QDate(2021, 6, 8), QTime(0, 30), Qt::UTC));
+    EXPECT_EQ(bytesOf(named(ny, 0x8233).raw()), bytesOf(timeZoneStruct(eastern())));
+    const pst::Bytes blob = named(ny, 0x8216).raw();
+    ASSERT_GE(blob.size(), size_t(70));
+    EXPECT_EQ(u32(blob, 22), 2u) << "Mondays";
+    // The first day, 7 June 2021, in minutes since 1601; each occurrence at 20:30.
+    EXPECT_EQ(u32(blob, 46), uint32_t(QDate(1601, 1, 1).daysTo(QDate(2021, 6, 7)) * 1440));
+    EXPECT_EQ(u32(blob, 62), 20u * 60 + 30);
+
+    const pst::StoredMessage tokyo = cal.message(cal.messageIds().back());
+    ferry::ZoneRule machine;
+    machine.bias = -540;
+    EXPECT_EQ(bytesOf(named(tokyo, 0x8233).raw()), bytesOf(timeZoneStruct(machine)));
+    EXPECT_EQ(bytesOf(named(tokyo, 0x8260).raw()), bytesOf(timeZoneDefinition(machine, QStringLiteral("Asia/Tokyo"), true)));
+    EXPECT_EQ(QString::fromStdU16String(named(tokyo, 0x8234).asString()), QStringLiteral("(UTC+09:00) Asia/Tokyo"));
+    EXPECT_EQ(storedUtc(named(tokyo, 0x820D)), QDateTime(QDate(2021, 6, 8), QTime(0, 30), Qt::UTC));
+}
+
+// A copy is a new item of the same content, saved on its own.
+TEST_F(OutlookItemKinds, ACopyIsANewItemOfTheSameContent)
+{
+    DispatchRef calendar = folder(QStringLiteral("Calendar"), QStringLiteral("IPF.Appointment"));
+    DispatchRef a = add(calendar, QStringLiteral("IPM.Appointment"));
+    a.setProperty(dispid::item::Subject, QStringLiteral("Twice"));
+    a.setProperty(dispid::item::Location, QStringLiteral("Room 4"));
+    a.setProperty(dispid::item::Start, at(2021, 6, 1, 9));
+    a.setProperty(dispid::item::End, at(2021, 6, 1, 10));
+    a.invokeMethod(dispid::item::Save);
+    DispatchRef copy = a.invokeMethod(dispid::item::Copy).toDispatch();
+    copy.setProperty(dispid::item::Start, at(2021, 6, 2, 9));
+    copy.setProperty(dispid::item::End, at(2021, 6, 2, 10));
+    copy.invokeMethod(dispid::item::Save);
+    EXPECT_NE(copy.getProperty(dispid::item::EntryID).toString(), a.getProperty(dispid::item::EntryID).toString());
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder cal = *store.ipmSubtree().findChild(u"Calendar");
+    ASSERT_EQ(cal.messageIds().size(), size_t(2));
+    QList<QDateTime> starts;
+    for (const uint32_t id : cal.messageIds()) {
+        const pst::StoredMessage m = cal.message(id);
+        EXPECT_EQ(QString::fromStdU16String(m.get(tag::Subject)->asString()), QStringLiteral("Twice"));
+        EXPECT_EQ(QString::fromStdU16String(m.getNamed(pst::NamedProperty::byId(pst::psetid::Appointment, 0x8208))->asString()),
+                  QStringLiteral("Room 4"));
+        starts << storedUtc(*m.getNamed(pst::NamedProperty::byId(pst::psetid::Appointment, 0x820D)));
+    }
+    EXPECT_EQ(starts, (QList<QDateTime>{QDateTime(QDate(2021, 6, 1), QTime(9, 0), Qt::UTC),
+                                        QDateTime(QDate(2021, 6, 2), QTime(9, 0), Qt::UTC)}));
 }

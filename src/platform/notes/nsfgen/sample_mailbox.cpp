@@ -505,7 +505,8 @@ struct Writer {
         QList<LNDatetime> daily, weekly, monthly, yearly;
         for (int i = 0; i < 5; ++i) {
             daily << at(2021, 6, 1 + i, 9, 0);
-            weekly << at(2021, 6, 7 + 7 * i, 9, 0);
+            const QDate monday = QDate(2021, 6, 7).addDays(7 * i); // to 5 July
+            weekly << at(monday.year(), monday.month(), monday.day(), 9, 0);
             monthly << at(2021, 1 + i, 15, 9, 0);
             yearly << at(2021 + i, 2, 14, 9, 0);
         }
