@@ -1,8 +1,7 @@
 #include "targets/mapping_dialog.h"
 
 #include "platform/msgbox/message_box.h"
-#include "platform/text/line_reader.h"
-#include "platform/text/one_byte_text.h"
+#include "platform/text/csv_file.h"
 #include "platform/text/write_mode.h"
 #include "targets/dialog_look.h"
 #include "targets/dir_list_client.h"
@@ -18,7 +17,6 @@
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -390,14 +388,8 @@ void CMappingDlg::ExportCsv()
             fields.append(Cell(row, column));
         rows.append(fields);
     }
-    QString badField;
-    const std::optional<QByteArray> bytes = MappingCsvBytes(rows, &badField);
-    if (!bytes)
-        return ferry::showInformation(QStringLiteral("The mapping cannot be exported: \"%1\" holds characters that the CSV "
-                                         "file cannot hold.")
-                              .arg(badField));
     QString error;
-    if (!ferry::writeFileBytes(path, *bytes, ferry::WriteMode::Truncate, &error))
+    if (!ferry::writeFileBytes(path, MappingCsvBytes(rows), ferry::WriteMode::Truncate, &error))
         return ferry::showInformation(QStringLiteral("Unable to create the CSV file.\n") + error);
     ferry::showInformation(QStringLiteral("The mapping details have been successfully exported to CSV."));
 }
@@ -407,22 +399,23 @@ void CMappingDlg::ImportCsv()
     const QString path = FileChooser::instance()->ChooseOpenFile(this, kCsvFilter).trimmed();
     if (path.isEmpty())
         return;
-    // The user picked this file: a symbolic link to it opens it too.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        showMessageBox(QStringLiteral("Unable to open the CSV file."));
+    // The user picked this file: a symbolic link to it opens it too. It is
+    // read whole before the rows are replaced, so a file that cannot be read
+    // leaves them as they were.
+    ferry::CsvFileError error;
+    const std::optional<QList<ferry::CsvLine>> lines = ferry::readCsvFile(path, ferry::CsvQuotes::Enclose, 0, &error);
+    if (!lines) {
+        showMessageBox(error.refused ? QStringLiteral("The CSV file cannot be imported: %1.").arg(error.reason)
+                                     : QStringLiteral("Unable to open the CSV file."));
         return;
     }
-    const QByteArray bytes = file.readAll();
     m_list->clear();
-    ferry::LineReader reader(ferry::fromOneBytePerChar(bytes), ferry::LineReader::DropCarriageReturn);
     bool anyField = false;
-    while (const std::optional<QString> line = reader.readLine()) {
-        const QStringList fields = MappingCsvFields(*line);
-        anyField = anyField || !fields.isEmpty();
+    for (const ferry::CsvLine &line : *lines) {
+        anyField = anyField || !line.fields.isEmpty();
         QStringList cells;
         for (int column = 0; column < ColumnCount(); ++column)
-            cells.append(fields.value(column));
+            cells.append(line.fields.value(column));
         AppendRow(cells);
     }
     FitColumns();

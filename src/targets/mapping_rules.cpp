@@ -1,72 +1,44 @@
 #include "targets/mapping_rules.h"
 
 #include "platform/text/one_byte_text.h"
+#include "platform/text/utf8_text.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
+// The field trimmed, in double quotes (its quotes doubled) when it holds a
+// comma, a double quote or a line end.
 QString csvField(const QString &text)
 {
     const QString field = text.trimmed();
-    if (!field.contains(u',') && !field.contains(u'"'))
+    const bool plain = std::none_of(field.begin(), field.end(), [](QChar c) {
+        return c == u',' || c == u'"' || c == u'\r' || c == u'\n';
+    });
+    if (plain)
         return field;
     return u'"' + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
 }
 
 } // namespace
 
-std::optional<QByteArray> MappingCsvBytes(const QList<QStringList> &rows, QString *badField)
+QByteArray MappingCsvBytes(const QList<QStringList> &rows)
 {
-    QByteArray bytes;
+    QString text;
     for (const QStringList &row : rows) {
         QStringList fields;
-        for (const QString &text : row) {
-            const QString trimmed = text.trimmed();
-            const ferry::OneByteText field = ferry::toOneBytePerChar(csvField(text));
-            // A line end inside a field would split its row on import.
-            if (field.cut || trimmed.contains(u'\r') || trimmed.contains(u'\n')) {
-                if (badField)
-                    *badField = trimmed;
-                return std::nullopt;
-            }
-            fields.append(QString::fromLatin1(field.bytes));
-        }
-        bytes += fields.join(u',').toLatin1() + "\r\n";
+        for (const QString &value : row)
+            fields.append(csvField(value));
+        text += fields.join(u',') + QStringLiteral("\r\n");
     }
+    const ferry::OneByteText oneByte = ferry::toOneBytePerChar(text);
+    const QByteArray &bytes = oneByte.bytes;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+    if (oneByte.cut || (!ascii && ferry::isUtf8(bytes)))
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     return bytes;
-}
-
-QStringList MappingCsvFields(const QString &line)
-{
-    QStringList fields;
-    if (line.isEmpty())
-        return fields;
-    qsizetype i = 0;
-    for (;;) {
-        QString field;
-        if (i < line.size() && line[i] == u'"') {
-            ++i;
-            for (; i < line.size(); ++i) {
-                if (line[i] != u'"') {
-                    field += line[i];
-                } else if (i + 1 < line.size() && line[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    ++i;
-                    break;
-                }
-            }
-        }
-        // Unquoted text, or what follows a closing quote, runs to the next comma.
-        const qsizetype comma = line.indexOf(u',', i);
-        field += line.mid(i, comma < 0 ? -1 : comma - i);
-        fields.append(field);
-        if (comma < 0)
-            return fields;
-        i = comma + 1;
-    }
 }
 
 QString SourceFileName(const QString &path)

@@ -11,19 +11,17 @@
 #include <optional>
 
 // ---- Mapping CSV ----
-// One byte per character, lines ending in CR LF, no header, fields separated by
-// ",": three per line for PST targets, six for mailbox targets. A field holding
-// a comma or a double quote is written in double quotes, its quotes doubled, so
-// a path with a comma survives export and import; files without quotes read as
-// they always did.
+// No header, lines ending in CR LF, fields separated by ",": three per line for
+// PST targets, six for mailbox targets. A field holding a comma, a double quote
+// or a line end is written in double quotes, its quotes doubled, so that it
+// reads back whole (platform/text/csv_file.h reads the file). The file is one
+// byte per character, unless a character needs more than one byte or those
+// bytes would read as UTF-8 (some above 127, and valid UTF-8 throughout) and
+// so come back as other names: such a file is written as UTF-8 after a
+// byte-order mark, which reads back as it was.
 
-// The file's bytes: every field trimmed. Nothing, with *badField set, when a
-// field holds a character that one byte cannot carry (it would come back as
-// another name) or a CR or LF (it would split its row on import).
-std::optional<QByteArray> MappingCsvBytes(const QList<QStringList> &rows, QString *badField);
-
-// The fields of one line as read (nothing trimmed); an empty line has none.
-QStringList MappingCsvFields(const QString &line);
+// The file's bytes: every field trimmed.
+QByteArray MappingCsvBytes(const QList<QStringList> &rows);
 
 // ---- PST targets ----
 

@@ -3,18 +3,15 @@
 #include "wizard/job_list_csv.h"
 
 #include "platform/msgbox/message_box.h"
+#include "platform/text/csv_file.h"
 #include "wizard/main_frame.h"
 #include "wizard/modal_runner.h"
+#include "wizard/repeated_rows.h"
 #include "wizard/source_page.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTreeWidget>
-
-namespace {
-
-} // namespace
 
 void C1FenraWelcomeView::OnBrowseCsv()
 {
@@ -35,44 +32,49 @@ void C1FenraWelcomeView::LoadJobListCsv(const QString &path)
         m_edtCsvPath->clear();
         return;
     }
+    // The whole file is read before anything changes: a file that is refused
+    // (no regular file, past the bounds, text that cannot be read) leaves the
+    // list as it was, and the path box names the file it came from again.
+    // Quotes are ordinary characters; the location runs to the end of its line.
+    const QString csvPath = m_edtCsvPath->text();
+    std::optional<QList<ferry::CsvLine>> lines;
+    if (csvPath.contains(QLatin1String(".csv"))) {
+        ferry::CsvFileError error;
+        lines = ferry::readCsvFile(csvPath, ferry::CsvQuotes::Ordinary, 3, &error);
+        if (!lines && error.refused) {
+            m_edtCsvPath->setText(m_strCsvPath);
+            ferry::showInformation(QStringLiteral("The CSV file cannot be imported: %1.").arg(error.reason));
+            return;
+        }
+    }
     m_lstJobs->clear();
     Frame().SetAdvancedMode(1);
-    m_strCsvPath = m_edtCsvPath->text();
+    m_strCsvPath = csvPath;
     if (!m_strCsvPath.contains(QLatin1String(".csv")))
         return;
     // Read only: the file is never changed, and a read-only file imports too.
-    QFile file(m_strCsvPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!lines) {
         ferry::showInformation(QStringLiteral("The CSV file you are importing is either opened or being used by another program."));
         return;
     }
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        const QString line = QString::fromLatin1(bytes);
-        if (!line.contains(u',')) {
+    for (const ferry::CsvLine &line : *lines) {
+        // A line without a comma has fewer than two fields.
+        if (line.fields.size() < 2) {
             ferry::showInformation(QStringLiteral("No valid items were found in CSV file or directory specified."));
             return;
         }
-        ParseJobListLine(line);
+        ParseJobListLine(line.fields.join(u','));
     }
-    file.close();
     if (m_lstJobs->topLevelItemCount() == 0)
         return;
     CopyJobRows();
-    const int n = int(m_arrRowPaths.size());
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (m_arrRowPaths[i] == m_arrRowPaths[j] && m_arrRowTypes[i] == m_arrRowTypes[j]
-                && m_arrRowLocations[i] == m_arrRowLocations[j]) {
-                delete m_lstJobs->topLevelItem(i);
-                CopyJobRows();
-                ferry::showInformation(QStringLiteral("Duplicate entry in CSV file."));
-                return;
-            }
+    // The first row that an equal row follows goes (path, type and location).
+    if (const qsizetype first = FirstRepeatedRow({&m_arrRowPaths, &m_arrRowTypes, &m_arrRowLocations}); first >= 0) {
+        delete m_lstJobs->topLevelItem(int(first));
+        CopyJobRows();
+        ferry::showInformation(QStringLiteral("Duplicate entry in CSV file."));
+        return;
+    }
     UpdateRowServersGiven();
 }
 

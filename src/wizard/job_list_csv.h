@@ -4,8 +4,11 @@
 //
 // The CSV file has no header line; each line is one job: the NSF path, the saving
 // type and the location, separated by commas, without quoting or trimming; the
-// location runs to the end of the line, commas included. It is read as 8-bit
-// text, one character per byte.
+// location runs to the end of the line, commas included. It is read as
+// platform/text/csv_file.h reads a CSV file the user picked: a regular file of
+// at most 64 MiB and 8192 characters a field, in the encoding its byte-order
+// mark names, else UTF-8 when it is valid UTF-8, else one character per byte;
+// a line ends at CR LF, LF or CR.
 //
 // A saving type holding "es" or "ES" is of Exchange kind, else one holding "pst"
 // or "PST" is of PST kind. A PST row's location is a folder; an Exchange row's

@@ -6,6 +6,7 @@
 #include "wizard/controls/tool_button.h"
 #include "wizard/job_list_csv.h"
 #include "wizard/main_frame.h"
+#include "wizard/repeated_rows.h"
 #include "wizard/server_logon.h"
 #include "wizard/source_page.h"
 #include "wizard/target_dialogs.h"
@@ -240,12 +241,10 @@ void C1FenraWelcomeView::OnAddModifyLocation()
         types << type;
         locations << rowLocation;
     }
-    for (int i = 0; i < paths.size(); ++i)
-        for (int j = i + 1; j < paths.size(); ++j)
-            if (paths[i] == paths[j] && types[i] == types[j] && locations[i] == locations[j]) {
-                ferry::showInformation(QStringLiteral("Duplicate entry in CSV file."));
-                return;
-            }
+    if (FirstRepeatedRow({&paths, &types, &locations}) >= 0) {
+        ferry::showInformation(QStringLiteral("Duplicate entry in CSV file."));
+        return;
+    }
     for (const Change &change : changes) {
         change.row->setText(TypeColumn, change.type);
         SetJobLocation(change.row, change.type, change.location);
@@ -263,14 +262,10 @@ void C1FenraWelcomeView::AdvancedMigrate()
     }
     CopyJobRows();
     UpdateRowServersGiven();
-    const int n = int(m_arrRowPaths.size());
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j)
-            if (m_arrRowPaths[i] == m_arrRowPaths[j] && m_arrRowTypes[i] == m_arrRowTypes[j]
-                && m_arrRowLocations[i] == m_arrRowLocations[j] && m_arrRowServers[i] == m_arrRowServers[j]) {
-                ferry::showInformation(QStringLiteral("Same data should not be enter more then one time."));
-                return;
-            }
+    if (FirstRepeatedRow({&m_arrRowPaths, &m_arrRowTypes, &m_arrRowLocations, &m_arrRowServers}) >= 0) {
+        ferry::showInformation(QStringLiteral("Same data should not be enter more then one time."));
+        return;
+    }
     Frame().SetJobServers(m_arrRowServers);
     if (m_arrRowLocations.contains(QString())) {
         ferry::showInformation(QStringLiteral("Please add saving type and location for all nsf file(s) using \"Add/Modify Saving "

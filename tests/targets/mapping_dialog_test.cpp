@@ -1,6 +1,8 @@
 // The mapping dialog for PST and mailbox targets, over stand-in helpers.
 #include "dialog_test_support.h"
+#include "file_bytes.h"
 #include "hang_limit.h"
+#include "planted_fifo_watch.h"
 #include "stand_in_helpers.h"
 
 #include "targets/mapping_dialog.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +25,10 @@
 #include "wizard/controls/tool_button.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +42,11 @@ QStringList column(const CMappingDlg &dialog, int column)
     for (int row = 0; row < dialog.m_list->topLevelItemCount(); ++row)
         texts.append(dialog.m_list->topLevelItem(row)->text(column));
     return texts;
+}
+
+void plant(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(ferrytest::plantFile(path, bytes));
 }
 
 void touch(const QString &path)
@@ -138,26 +150,143 @@ TEST_F(MappingDialog, CsvExportAndImportKeepPathsWithCommas)
     EXPECT_EQ(boxes.texts().last(), "No object is found in CSV file.\r\nPlease select CSV file which have entries.");
 }
 
-TEST_F(MappingDialog, ACsvPickedThroughALinkOpensAndALineEndInAFieldIsNotExported)
+TEST_F(MappingDialog, ACsvPickedThroughALinkOpensAndExportedFieldsComeBackAsTheyWere)
 {
     const QString csv = folder.path() + "/mapping.csv";
-    {
-        QFile file(csv);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("/data/ann.nsf,/pst/ann.pst,\r\n");
-    }
+    plant(csv, "/data/ann.nsf,/pst/ann.pst,\r\n");
     ASSERT_TRUE(QFile::link(csv, folder.path() + "/link.csv"));
     open(1, {"/data/cy.nsf"});
     choices.chooser->answers = {folder.path() + "/link.csv"};
     dialog->m_importCsv->click();
     EXPECT_EQ(column(*dialog, 1), QStringList{"/pst/ann.pst"});
 
-    dialog->m_list->topLevelItem(0)->setText(1, "/pst/ann\n.pst");
-    choices.chooser->answers = {folder.path() + "/out.csv"};
-    dialog->m_exportCsv->click();
-    EXPECT_EQ(boxes.texts().last(),
-              "The mapping cannot be exported: \"/pst/ann\n.pst\" holds characters that the CSV file cannot hold.");
-    EXPECT_FALSE(QFile::exists(folder.path() + "/out.csv"));
+    // A line end inside a field is written quoted; the file is one byte per
+    // character unless that cannot carry the text or would read as other text.
+    const struct {
+        const char *name;
+        QStringList row;
+        QByteArray bytes;
+    } cases[] = {
+        {"a line end in a field", {"/data/ann.nsf", "/pst/ann\r\n\".pst", "mail\n01"},
+         "/data/ann.nsf,\"/pst/ann\r\n\"\".pst\",\"mail\n01\"\r\n"},
+        {"one byte per character", {"/data/J\u00fcrgen.nsf", "/pst/J\u00fcrgen.pst", ""},
+         "/data/J\xfcrgen.nsf,/pst/J\xfcrgen.pst,\r\n"},
+        {"bytes that would read as UTF-8", {"/data/\u00c3\u00a9.nsf", "/pst/a.pst", ""},
+         "\xEF\xBB\xBF/data/\xC3\x83\xC2\xA9.nsf,/pst/a.pst,\r\n"},
+        {"a character beyond one byte", {"/data/\u6731.nsf", "/pst/J\u00fcrgen.pst", ""},
+         "\xEF\xBB\xBF/data/\xE6\x9C\xB1.nsf,/pst/J\xC3\xBCrgen.pst,\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i)
+            dialog->m_list->topLevelItem(0)->setText(i, c.row[i]);
+        choices.chooser->answers = {folder.path() + "/out.csv"};
+        dialog->m_exportCsv->click();
+        EXPECT_EQ(boxes.texts().last(), "The mapping details have been successfully exported to CSV.");
+        EXPECT_EQ(ferrytest::fileContents(folder.path() + "/out.csv"), c.bytes);
+        dialog->m_list->topLevelItem(0)->setText(1, "changed");
+        choices.chooser->answers = {folder.path() + "/out.csv"};
+        dialog->m_importCsv->click();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(column(*dialog, i), QStringList{c.row[i]}) << i;
+    }
+}
+
+// A mapping is read in the encoding its byte-order mark names, else as UTF-8
+// when it is valid UTF-8, else one byte per character; its lines end at CR LF,
+// LF or CR, and a quoted field keeps the line ends it holds. OK takes the
+// names as they were read.
+TEST_F(MappingDialog, CsvTextIsReadInItsEncodingAndAQuotedFieldKeepsItsLineEnds)
+{
+    const QString names = "/data/j.nsf,/pst/J\u00fcrgen M\u00fcller.pst,\r\n/data/z.nsf,/pst/\u6731.pst,srv\r\n";
+    const QList<QStringList> nameColumns = {{"/data/j.nsf", "/data/z.nsf"},
+                                            {"/pst/J\u00fcrgen M\u00fcller.pst", "/pst/\u6731.pst"},
+                                            {"", "srv"}};
+    const auto encoded = [](QStringConverter::Encoding encoding, const QString &text) {
+        QStringEncoder encoder(encoding);
+        return QByteArray(encoder.encode(text));
+    };
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QList<QStringList> columns;
+    } cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + names.toUtf8(), nameColumns},
+        {"UTF-16LE with a byte-order mark", "\xFF\xFE" + encoded(QStringConverter::Utf16LE, names), nameColumns},
+        {"UTF-16BE with a byte-order mark", "\xFE\xFF" + encoded(QStringConverter::Utf16BE, names), nameColumns},
+        {"UTF-8 without a mark", names.toUtf8(), nameColumns},
+        {"CR line ends", QString(names).replace("\r\n", "\r").toUtf8(), nameColumns},
+        {"one byte per character", "/data/j.nsf,/pst/J\xfcrgen M\xfcller.pst,\n",
+         {{"/data/j.nsf"}, {"/pst/J\u00fcrgen M\u00fcller.pst"}, {""}}},
+        {"quoted line ends", "\"/data/a\r\nb.nsf\",\"/pst/a\nb\rc.pst\",\r\n/data/c.nsf,/pst/c.pst,\r\n",
+         {{"/data/a\r\nb.nsf", "/data/c.nsf"}, {"/pst/a\nb\rc.pst", "/pst/c.pst"}, {"", ""}}},
+    };
+    const QString csv = folder.path() + "/mapping.csv";
+    open(1, {"/data/cy.nsf"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        plant(csv, c.bytes);
+        const qsizetype shown = boxes.texts().size();
+        choices.chooser->answers = {csv};
+        dialog->m_importCsv->click();
+        EXPECT_EQ(boxes.texts().size(), shown) << boxes.texts().last().toStdString();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(column(*dialog, i), c.columns[i]) << i;
+    }
+
+    plant(csv, "\xEF\xBB\xBF" + names.toUtf8());
+    choices.chooser->answers = {csv};
+    dialog->m_importCsv->click();
+    dialog->m_ok->click();
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(*job.GetMappedSources(), nameColumns[0]);
+    EXPECT_EQ(*job.GetMappedTargets(), nameColumns[1]);
+}
+
+// What is picked is read as a file, within a bound, and as CSV text that can be
+// read whole: anything else is refused at once with its reason, and the rows
+// stay as they were.
+TEST_F(MappingDialog, APickedFileThatIsNoCsvFileIsRefusedAndTheRowsStay)
+{
+    const auto plantBytes = [](const QByteArray &bytes) {
+        return [bytes](const QString &path) { return ferrytest::plantFile(path, bytes); };
+    };
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        QString reason; // after the quoted path
+    } cases[] = {
+        {"a FIFO", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "is a FIFO, not a regular file"},
+        {"a link to the zero device",
+         [](const QString &path) { return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0; },
+         "is a character device, not a regular file"},
+        {"a file past the bound",
+         [](const QString &path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.resize((qint64(64) << 20) + 1);
+         },
+         "holds 67108865 bytes, more than the 67108864 bytes a CSV file may hold"},
+        {"a field past the bound", plantBytes("/data/a.nsf,/pst/a.pst,\r\n/data/b.nsf," + QByteArray(8193, 'x') + ",\r\n"),
+         "holds a field of more than 8192 characters on line 2"},
+        {"a quote that is not closed", plantBytes("/data/a.nsf,/pst/a.pst,\r\n\"/data/b.nsf,/pst/b.pst,\r\n/data/c.nsf,,\r\n"),
+         "holds a quoted field that begins on line 2 and is not closed"},
+        {"a wrong byte-order mark", plantBytes("\xEF\xBB\xBF/data/a.nsf,/pst/J\xfcrgen.pst,\r\n"),
+         "begins with a UTF-8 byte-order mark but is not UTF-8 text"},
+    };
+    open(1, {"/data/cy.nsf"});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.path() + "/x.csv";
+        ::unlink(QFile::encodeName(path).constData());
+        ASSERT_TRUE(c.make(path));
+        const qsizetype shown = boxes.texts().size();
+        choices.chooser->answers = {path};
+        EXPECT_TRUE(ferrytest::runsWithin(ferrytest::kHangLimit, {path}, [&] { dialog->m_importCsv->click(); }))
+            << "the import waited for a writer";
+        EXPECT_EQ(boxes.texts().mid(shown), QStringList{"The CSV file cannot be imported: \"" + path + "\" " + c.reason + "."});
+        EXPECT_EQ(column(*dialog, 0), QStringList{"/data/cy.nsf"});
+    }
 }
 
 TEST_F(MappingDialog, OkRefusesAPstTargetThatIsNotAFullPath)

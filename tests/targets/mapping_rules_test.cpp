@@ -12,45 +12,29 @@ namespace {
 
 TEST(MappingCsv, FieldsAreTrimmedAndQuotedOnlyWhenNeeded)
 {
-    const QList<QStringList> rows = {{" /data/ann.nsf ", "/pst/ann.pst", ""},
-                                     {"/data/a,b.nsf", "/pst/say \"hi\".pst", "mail01"}};
-    const auto bytes = MappingCsvBytes(rows, nullptr);
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(*bytes, "/data/ann.nsf,/pst/ann.pst,\r\n\"/data/a,b.nsf\",\"/pst/say \"\"hi\"\".pst\",mail01\r\n");
-
-    QString bad;
-    EXPECT_FALSE(MappingCsvBytes({{"/data/\u6731.nsf"}}, &bad));
-    EXPECT_EQ(bad, QString::fromUtf8("/data/\u6731.nsf"));
-    // A line end inside a field would split its row on import; at either end it is trimmed.
-    for (const char *field : {"/data/ann\n.nsf", "/pst/a\rb.pst", "/pst/x\r\n/y.pst"}) {
-        EXPECT_FALSE(MappingCsvBytes({{"/data/ok.nsf", QString::fromLatin1(field), ""}}, &bad)) << field;
-        EXPECT_EQ(bad, QString::fromLatin1(field));
-    }
-    EXPECT_EQ(*MappingCsvBytes({{"/data/ann.nsf\r\n", "/pst/ann.pst", ""}}, nullptr), "/data/ann.nsf,/pst/ann.pst,\r\n");
+    const QList<QStringList> rows = {{" /data/ann.nsf\r\n", "/pst/ann.pst", ""},
+                                     {"/data/a,b.nsf", "/pst/say \"hi\".pst", "mail01"},
+                                     {"/data/ann\n.nsf", "/pst/a\rb.pst", "/pst/x\r\n/y.pst"}};
+    EXPECT_EQ(MappingCsvBytes(rows), "/data/ann.nsf,/pst/ann.pst,\r\n\"/data/a,b.nsf\",\"/pst/say \"\"hi\"\".pst\",mail01\r\n"
+                                     "\"/data/ann\n.nsf\",\"/pst/a\rb.pst\",\"/pst/x\r\n/y.pst\"\r\n");
 }
 
-TEST(MappingCsv, LinesSplitAtCommasOutsideQuotes)
+// One byte per character, unless that cannot carry the text or would read back
+// as other text: then UTF-8 after a byte-order mark.
+TEST(MappingCsv, OneBytePerCharacterUnlessItWouldNotReadBackTheSame)
 {
-    struct Case {
-        QString line;
-        QStringList fields;
+    const struct {
+        const char *name;
+        QString field;
+        QByteArray bytes;
+    } cases[] = {
+        {"ASCII", "/pst/ann.pst", "/pst/ann.pst\r\n"},
+        {"Latin-1", "/pst/J\u00fcrgen.pst", "/pst/J\xfcrgen.pst\r\n"},
+        {"beyond one byte", "/pst/\u6731.pst", "\xEF\xBB\xBF/pst/\xE6\x9C\xB1.pst\r\n"},
+        {"Latin-1 bytes that are valid UTF-8", "/pst/\u00c3\u00a9.pst", "\xEF\xBB\xBF/pst/\xC3\x83\xC2\xA9.pst\r\n"},
     };
-    const Case cases[] = {
-        {"", {}},
-        {"a,b", {"a", "b"}},
-        {"a,b,", {"a", "b", ""}},
-        {" a , b", {" a ", " b"}},
-        {"\"a,b\",c", {"a,b", "c"}},
-        {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},
-        {"a\"b,c", {"a\"b", "c"}},
-        {"\"open", {"open"}},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(MappingCsvFields(c.line), c.fields) << c.line.toStdString();
-
-    const QList<QStringList> rows = {{"/data/a,b.nsf", "/pst/a\"b.pst", "", "x", "", "srv"}};
-    const QString line = QString::fromLatin1(*MappingCsvBytes(rows, nullptr)).chopped(2);
-    EXPECT_EQ(MappingCsvFields(line), rows[0]);
+    for (const auto &c : cases)
+        EXPECT_EQ(MappingCsvBytes({{c.field}}), c.bytes) << c.name;
 }
 
 TEST(PstTargets, NamesFromSourcesAndUniqueNumbering)

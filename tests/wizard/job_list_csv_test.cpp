@@ -6,11 +6,20 @@
 #include "wizard/source_page.h"
 #include "wizard_test_util.h"
 
+#include "hang_limit.h"
+#include "file_bytes.h"
+#include "planted_fifo_watch.h"
+
 #include <QLineEdit>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using wizardtest::AnsweringBoxes;
 
@@ -35,14 +44,25 @@ protected:
     // Imports a CSV of these lines through Browse.
     void Import(const QStringList &lines, const QString &name = QStringLiteral("jobs.csv"))
     {
+        ImportBytes(lines.join("\r\n").toLatin1(), name);
+    }
+    void ImportBytes(const QByteArray &bytes, const QString &name = QStringLiteral("jobs.csv"))
+    {
         const QString path = folder + name;
         QFile file(path);
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(lines.join("\r\n").toLatin1());
+        file.write(bytes);
         file.close();
+        Browse(path);
+    }
+    // Picks the file with Browse; a FIFO that holds the import is released
+    // after the hang limit, so that the test fails instead of hanging.
+    void Browse(const QString &path)
+    {
         dialogs.files.push_back({path});
-        Page().OnBrowseCsv();
+        EXPECT_TRUE(ferrytest::runsWithin(ferrytest::kHangLimit, {path}, [this] { Page().OnBrowseCsv(); }))
+            << "the import waited for a writer";
     }
     // Each row as "path|server|type|shown location|location".
     QStringList Rows() const
@@ -138,6 +158,123 @@ TEST_F(JobListCsvTest, OnlyACsvFileIsImportedAndAReadOnlyOneIsFine)
     Page().OnBrowseCsv();
     EXPECT_EQ(Rows(), QStringList{folder + "b.nsf||PST|" + folder + "|" + folder});
     EXPECT_TRUE(boxes->Texts().isEmpty());
+}
+
+// A job list is read in the encoding its byte-order mark names, else as UTF-8
+// when it is valid UTF-8, else one byte per character; its lines end at CR LF,
+// LF or CR, and a double quote is an ordinary character.
+TEST_F(JobListCsvTest, TextIsReadInItsEncodingAndLinesEndAtCrLfLfOrCr)
+{
+    const QString a = folder + "a.nsf", b = folder + "b.nsf", out = folder + "Out,2024";
+    const QString jurgen = folder + "J\u00fcrgen M\u00fcller.nsf", zhu = folder + "\u6731.nsf";
+    for (const QString &name : {jurgen, zhu})
+        ASSERT_TRUE(QFile(name).open(QIODevice::WriteOnly));
+    const QString names = jurgen + ",PST," + out + "\r\n" + zhu + ",pst," + out + "\r\n";
+    const QStringList nameRows = {jurgen + "||PST|" + out + "|" + out, zhu + "||pst|" + out + "|" + out};
+    const auto encoded = [](QStringConverter::Encoding encoding, const QString &text) {
+        QStringEncoder encoder(encoding);
+        return QByteArray(encoder.encode(text));
+    };
+    const QString longPath = u'/' + QString(8191, u'p');
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QStringList rows;
+        QStringList boxes;
+    } cases[] = {
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + names.toUtf8(), nameRows, {}},
+        {"UTF-16LE with a byte-order mark", "\xFF\xFE" + encoded(QStringConverter::Utf16LE, names), nameRows, {}},
+        {"UTF-16BE with a byte-order mark", "\xFE\xFF" + encoded(QStringConverter::Utf16BE, names), nameRows, {}},
+        {"UTF-8 without a mark", names.toUtf8(), nameRows, {}},
+        {"one byte per character", (jurgen + ",PST," + out).toLatin1(), {nameRows[0]}, {}},
+        {"CR line ends", (a + ",PST," + out + "\r" + b + ",pst," + out + "\r").toLatin1(),
+         {a + "||PST|" + out + "|" + out, b + "||pst|" + out + "|" + out}, {}},
+        {"LF, CR and CR LF line ends", (a + ",PST," + out + "\n" + b + ",PST," + out + "\r" + a + ",pst," + out + "\r\n").toLatin1(),
+         {a + "||PST|" + out + "|" + out, b + "||PST|" + out + "|" + out, a + "||pst|" + out + "|" + out}, {}},
+        {"quotes are ordinary characters", ("\"" + a + "\",PST," + out).toLatin1(), {}, {"\"" + a + "\" file is not found."}},
+        {"a field of 8192 characters is read", (longPath + ",PST," + out).toLatin1(), {}, {longPath + " file is not found."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        ImportBytes(c.bytes);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(boxes->Texts(), c.boxes);
+    }
+}
+
+// What is picked is read as a file, within a bound: anything else is refused at
+// once with its reason, and the list and the path box stay as they were.
+TEST_F(JobListCsvTest, APickedFileThatIsNoCsvFileIsRefusedAndTheListStays)
+{
+    const QString a = folder + "a.nsf", b = folder + "b.nsf", out = folder + "Out,2024";
+    Import({a + ",PST," + out});
+    const QStringList before = Rows();
+    ASSERT_EQ(before.size(), 1);
+    const auto plant = [](const QByteArray &bytes) {
+        return [bytes](const QString &path) { return ferrytest::plantFile(path, bytes); };
+    };
+    const struct {
+        const char *name;
+        std::function<bool(const QString &)> make;
+        QString reason; // after the quoted path
+    } cases[] = {
+        {"a FIFO", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+         "is a FIFO, not a regular file"},
+        {"a link to the zero device",
+         [](const QString &path) { return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0; },
+         "is a character device, not a regular file"},
+        {"a file past the bound",
+         [](const QString &path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.resize((qint64(64) << 20) + 1);
+         },
+         "holds 67108865 bytes, more than the 67108864 bytes a CSV file may hold"},
+        {"a field past the bound", plant((a + ",PST," + out + "\r\n" + b + ",PST," + QString(8193, u'x')).toLatin1()),
+         "holds a field of more than 8192 characters on line 2"},
+        {"a wrong byte-order mark", plant("\xEF\xBB\xBF" + (a + ",PST,/J\u00fcrgen").toLatin1()),
+         "begins with a UTF-8 byte-order mark but is not UTF-8 text"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->Clear();
+        const QString path = folder + "x.csv";
+        ::unlink(QFile::encodeName(path).constData());
+        ASSERT_TRUE(c.make(path));
+        Browse(path);
+        EXPECT_EQ(boxes->Texts(), QStringList{"The CSV file cannot be imported: \"" + path + "\" " + c.reason + "."});
+        EXPECT_EQ(Rows(), before);
+        EXPECT_EQ(Page().CsvPathBox()->text(), folder + "jobs.csv");
+    }
+}
+
+// The pairs of rows are tried in order (each row with every later one); the
+// first row of the first equal pair goes. Rows are equal when path, type and
+// location are, case included.
+TEST_F(JobListCsvTest, TheFirstRowWithAnEqualRowAfterItIsRemoved)
+{
+    const QString a = folder + "a.nsf", b = folder + "b.nsf", out = folder + "Out,2024";
+    const QString A = a + ",PST," + out, B = b + ",PST," + out, C = a + ",pst," + out, D = a + ",PST," + folder;
+    const QString rowA = a + "||PST|" + out + "|" + out, rowB = b + "||PST|" + out + "|" + out,
+                  rowC = a + "||pst|" + out + "|" + out, rowD = a + "||PST|" + folder + "|" + folder;
+    const QStringList duplicate = {"Duplicate entry in CSV file."};
+    const struct {
+        QStringList lines;
+        QStringList rows;
+        QStringList boxes;
+    } cases[] = {
+        {{A, B, A, B}, {rowB, rowA, rowB}, duplicate},
+        {{A, B, B, A}, {rowB, rowB, rowA}, duplicate},
+        {{A, B, C, B}, {rowA, rowC, rowB}, duplicate},
+        {{A, C, D, B}, {rowA, rowC, rowD, rowB}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.lines.join(u' ').toStdString());
+        boxes->Clear();
+        Import(c.lines);
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(boxes->Texts(), c.boxes);
+    }
 }
 
 TEST(JobLocation, SplitsAtTheFirstTwoSeparatorsAndNeverShowsThePassword)

@@ -1,6 +1,7 @@
 #include "platform/folders/work_file.h"
 
 #include "platform/folders/descriptor_io.h"
+#include "platform/folders/file_kind.h"
 
 #include <QScopeGuard>
 
@@ -21,23 +22,6 @@ QString systemReason(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-QString kindOf(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
-    if (S_ISCHR(mode))
-        return QStringLiteral("a character device");
-    if (S_ISBLK(mode))
-        return QStringLiteral("a block device");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    return QStringLiteral("of an unknown kind");
-}
-
 QString tooLarge(const QString &path, qint64 size, qint64 sizeLimit)
 {
     return QStringLiteral("\"%1\" holds %2 bytes, more than the %3 bytes a work file may hold")
@@ -51,7 +35,7 @@ QString tooLarge(const QString &path, qint64 size, qint64 sizeLimit)
 QString refusal(const QString &path, const struct stat &info, WorkFileMode mode, qint64 sizeLimit)
 {
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("\"%1\" is %2, not a regular file").arg(path, kindOf(info.st_mode));
+        return QStringLiteral("\"%1\" is %2, not a regular file").arg(path, fileKindName(info.st_mode));
     if (info.st_nlink != 1)
         return QStringLiteral("\"%1\" has %2 links; a work file has only one").arg(path).arg(qulonglong(info.st_nlink));
     if (mode == WorkFileMode::Read && info.st_size > sizeLimit)

@@ -1,0 +1,129 @@
+// Benchmark of the Advanced Mode's job list CSV: the real wizard window,
+// offscreen, imports a job list through Browse, as the source page does it:
+// every line checked and listed, then the duplicate test over all rows. Each
+// row is another NSF file saved as PST into one folder, so no two rows are
+// alike and the duplicate test looks at every row.
+//   job_list [--rows N] [--runs R]
+// Prints the rows listed, the median import time of R runs (default 3; min and
+// max beside it) and the peak memory. N defaults to 100,000. The NSF files
+// (empty) and the CSV file are made in a temporary folder; the wizard's profile
+// and user folders go to a temporary folder of their own.
+
+#include "common/bench_figures.h"
+#include "common/wizard_window_bench.h"
+#include "platform/msgbox/message_box.h"
+#include "wizard/modal_runner.h"
+#include "wizard/source_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Counts the boxes the import shows and answers each.
+class CountingBoxes : public ferry::MessageBoxService
+{
+public:
+    int shown = 0;
+    QString last;
+
+protected:
+    ferry::MessageAnswer present(const ferry::MessageBoxRequest &request) override
+    {
+        ++shown;
+        last = request.text;
+        return ferry::MessageAnswer::Ok;
+    }
+};
+
+int Fail(const char *what)
+{
+    std::fprintf(stderr, "job_list: %s\n", what);
+    return 1;
+}
+
+// The job list: one line per NSF file, all saved as PST into `out`.
+bool MakeJobList(const QString &folder, int rows, const QString &out, const QString &csv)
+{
+    const QString nsf = folder + QStringLiteral("/nsf");
+    if (!QDir().mkpath(nsf) || !QDir().mkpath(out))
+        return false;
+    QByteArray lines;
+    for (int i = 0; i < rows; ++i) {
+        const QString path = QStringLiteral("%1/mailbox%2.nsf").arg(nsf).arg(i, 6, 10, QLatin1Char('0'));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        lines += (path + QStringLiteral(",PST,") + out + QStringLiteral("\r\n")).toUtf8();
+    }
+    QFile file(csv);
+    return file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    int rows = 100000;
+    int runs = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--rows") == 0)
+            rows = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else
+            return Fail("usage: job_list [--rows N] [--runs R]");
+    }
+    QTemporaryDir work;
+    if (!work.isValid())
+        return Fail("no temporary folder");
+    bench::PrepareWizardProcess(work.path() + QStringLiteral("/private"));
+    QApplication app(argc, argv);
+
+    const QString out = work.path() + QStringLiteral("/out");
+    const QString csv = work.path() + QStringLiteral("/jobs.csv");
+    if (!MakeJobList(work.path(), rows, out, csv))
+        return Fail("the job list cannot be made");
+
+    const auto boxes = std::make_shared<CountingBoxes>();
+    ferry::MessageBoxService::setInstance(boxes);
+    ferry::wizard::SetFileScript([&csv](const ferry::wizard::FileRequest &) { return QStringList{csv}; });
+    CMainFrame frame;
+    if (!frame.OnCreate())
+        return Fail("the wizard window cannot be created");
+    frame.resize(1200, 760);
+    frame.show();
+    C1FenraWelcomeView *page = frame.MainView()->SourcePage();
+    page->OnModeChanged(2);
+    bench::Settle(200);
+
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        page->OnBrowseCsv();
+        seconds.push_back(timer.nsecsElapsed() / 1e9);
+        if (boxes->shown)
+            return Fail(qPrintable(QStringLiteral("the import showed \"%1\"").arg(boxes->last)));
+        if (page->JobList()->topLevelItemCount() != rows)
+            return Fail("the import did not list every row");
+        std::printf("run %d: import %.3f s\n", run + 1, seconds.back());
+        bench::Settle(100);
+    }
+    std::printf("rows %d\n", rows);
+    std::printf("import %.3f s (median of %d runs, min %.3f, max %.3f)\n", bench::median(seconds), runs,
+                *std::min_element(seconds.begin(), seconds.end()), *std::max_element(seconds.begin(), seconds.end()));
+    std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
+    return 0;
+}

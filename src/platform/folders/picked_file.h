@@ -1,0 +1,36 @@
+#pragma once
+// Reading a file the user picked in a file dialog. The pick is the user's own,
+// so a symbolic link the user picked leads to its file, as the dialog showed
+// it. Whatever the name leads to, only a regular file is read, and only up to
+// a bound fit for its use: a FIFO would hold the window until some writer came,
+// a device such as the zero device never ends, and a file of gigabytes would
+// exhaust the memory of the program that takes it whole. So the file is
+//  - looked at first (following links), so that a device or a FIFO is not even
+//    opened;
+//  - opened without waiting for the other end of a FIFO (O_NONBLOCK) and
+//    without becoming the controlling terminal (O_NOCTTY), and refused unless
+//    what was opened is a regular file within the bound (fstat): the name may
+//    have been replaced since the look;
+//  - read up to the bound however it grows meanwhile.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace ferry {
+
+struct PickedFileError
+{
+    bool refused = false; // no regular file, or one past the bound
+    QString reason;       // what is wrong, naming the file: "\"/x/a.csv\" is a FIFO, not a regular file"
+};
+
+// The whole file, at most sizeLimit bytes; `kind` names what the file is
+// meant to be in the refusal of a larger one ("a CSV file": "... more than
+// the 67108864 bytes a CSV file may hold"). Nothing, with *error, when the
+// file is refused or cannot be opened or read.
+std::optional<QByteArray> readPickedFile(const QString &path, qint64 sizeLimit, const QString &kind,
+                                         PickedFileError *error = nullptr);
+
+} // namespace ferry

@@ -1,0 +1,40 @@
+#pragma once
+// A CSV file the user picked (a job list, a mailbox mapping): read as a picked
+// file (platform/folders/picked_file.h: a regular file, also through a link the
+// user picked, never a FIFO or a device, at most kCsvFileSizeLimit bytes), its
+// text decoded as text that names no character set (unlabelled_text.h) and
+// split into lines and fields (csv_text.h), each field at most
+// kCsvFieldLimit characters. The file is read whole before any line is given,
+// so a file that cannot be read changes nothing.
+
+#include "platform/text/csv_text.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace ferry {
+
+// 64 MiB: a job list or a mapping of a hundred thousand files takes a few
+// megabytes.
+inline constexpr qint64 kCsvFileSizeLimit = qint64(64) << 20;
+// Far above any path (at most 4096 bytes here, 260 characters in a Windows
+// path), mailbox name or legacy DN; a field of megabytes would freeze the
+// lists that show it.
+inline constexpr qsizetype kCsvFieldLimit = 8192;
+
+struct CsvFileError
+{
+    // The file is no CSV file to read: no regular file, past the bound, its
+    // text wrongly marked, a field too long or a quote not closed. Otherwise
+    // it could not be opened or read.
+    bool refused = false;
+    QString reason; // naming the file: "\"/x/a.csv\" holds a field of more than 8192 characters on line 3"
+};
+
+// The lines of the file, read with the quoting and the most fields of a line
+// that its kind uses (the field bound is kCsvFieldLimit).
+std::optional<QList<CsvLine>> readCsvFile(const QString &path, CsvQuotes quotes, qsizetype mostFields = 0,
+                                          CsvFileError *error = nullptr);
+
+} // namespace ferry

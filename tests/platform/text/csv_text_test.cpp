@@ -1,0 +1,87 @@
+#include "platform/text/csv_text.h"
+
+#include "qt_printers.h"
+
+#include <gtest/gtest.h>
+
+using ferry::CsvQuotes;
+using ferry::CsvSyntax;
+
+namespace {
+
+// Each line as "number: field|field|...".
+QStringList shown(const QList<ferry::CsvLine> &lines)
+{
+    QStringList texts;
+    for (const ferry::CsvLine &line : lines)
+        texts.append(QStringLiteral("%1: %2").arg(line.number).arg(line.fields.join(u'|')));
+    return texts;
+}
+
+QStringList split(const QString &text, const CsvSyntax &syntax)
+{
+    QString reason;
+    const auto lines = ferry::splitCsvLines(text, syntax, &reason);
+    return lines ? shown(*lines) : QStringList{QStringLiteral("refused: ") + reason};
+}
+
+TEST(CsvText, LinesEndAtCrLfLfOrCrAndFieldsAtCommas)
+{
+    const CsvSyntax quoted{CsvQuotes::Enclose};
+    const struct {
+        const char *name;
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {"nothing", "", {}},
+        {"CR LF, LF and CR", "a,b\r\nc\nd,\re", {"1: a|b", "2: c", "3: d|", "4: e"}},
+        {"a last line end adds no line", "a\r\n", {"1: a"}},
+        {"empty lines have no fields", "\r\n\n\r\r\nx", {"1: ", "2: ", "3: ", "4: ", "5: x"}},
+        {"CR CR LF is two lines", "a\r\r\nb", {"1: a", "2: ", "3: b"}},
+        {"nothing is trimmed", " a , b ", {"1:  a | b "}},
+        {"an empty last field", "a,", {"1: a|"}},
+        {"quotes around a comma", "\"a,b\",c", {"1: a,b|c"}},
+        {"doubled quotes", "\"say \"\"hi\"\"\",x", {"1: say \"hi\"|x"}},
+        {"a quote inside a field is text", "a\"b,c", {"1: a\"b|c"}},
+        {"text after the closing quote", "\"a\"b,c", {"1: ab|c"}},
+        {"an empty quoted field", "\"\",x", {"1: |x"}},
+        {"a quoted CR LF", "\"/pst/a\r\nb.pst\",x\r\nnext", {"1: /pst/a\r\nb.pst|x", "3: next"}},
+        {"a quoted LF and CR", "\"a\nb\rc\",x\ry", {"1: a\nb\rc|x", "4: y"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(split(c.text, quoted), c.lines) << c.name;
+}
+
+TEST(CsvText, OrdinaryQuotesAndALastFieldThatRunsToTheLineEnd)
+{
+    const CsvSyntax jobList{CsvQuotes::Ordinary, 3};
+    EXPECT_EQ(split("\"a,b\",c\r\n/a.nsf,PST,/out,2024,,\r/b.nsf", jobList),
+              QStringList({"1: \"a|b\"|c", "2: /a.nsf|PST|/out,2024,,", "3: /b.nsf"}));
+    EXPECT_EQ(split("\"a\nb\"", jobList), QStringList({"1: \"a", "2: b\""}));
+}
+
+// A field past the bound, or a quote never closed, makes the text unreadable,
+// with its line named.
+TEST(CsvText, AFieldPastTheBoundOrAnOpenQuoteIsRefusedWithItsLine)
+{
+    const CsvSyntax small{CsvQuotes::Enclose, 0, 4};
+    const struct {
+        const char *name;
+        QString text;
+        CsvSyntax syntax;
+        QString result;
+    } cases[] = {
+        {"a field at the bound", "abcd,\"ab\"\"c\"\r\n", small, "1: abcd|ab\"c"},
+        {"a field past the bound", "a\nb\nabcde,x", small, "refused: holds a field of more than 4 characters on line 3"},
+        {"a quoted field past the bound", "\"ab\"\"cd\"", small, "refused: holds a field of more than 4 characters on line 1"},
+        {"a last field past the bound", "a,b,c,d,e", {CsvQuotes::Ordinary, 2, 4}, "refused: holds a field of more than 4 characters on line 1"},
+        {"a quote never closed", "a,b\r\n\"c,d\r\ne,f\r\n", {CsvQuotes::Enclose},
+         "refused: holds a quoted field that begins on line 2 and is not closed"},
+        {"a quote closed on a later line", "a\r\nb,\"c\r\nd\"\r\n\"e", {CsvQuotes::Enclose},
+         "refused: holds a quoted field that begins on line 4 and is not closed"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(split(c.text, c.syntax), QStringList{c.result}) << c.name;
+}
+
+} // namespace
