@@ -1,11 +1,11 @@
 #include "platform/settings/profile_settings.h"
 
+#include "platform/folders/private_folder.h"
 #include "platform/folders/replaced_work_file.h"
 #include "platform/folders/work_file.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/settings/profile_ini.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
@@ -126,8 +126,10 @@ bool writeValue(const QString &section, const QString &entry, const QVariant &va
             ini.setValue(*key, value);
             // Written whole under a new name and renamed into place: what stood
             // under the name (a link of a file elsewhere, a FIFO) is replaced,
-            // never opened or written through.
-            written = QDir().mkpath(QFileInfo(path).path())
+            // never opened or written through. The folders it lies in are
+            // private when made here, whatever the umask.
+            QString folderError;
+            written = makeMissingFolders(QFileInfo(path).path(), &folderError)
                 && replaceWorkFile(path, ini.toBytes(), nullptr, ReplaceSync::ToDisk);
         }
     }
