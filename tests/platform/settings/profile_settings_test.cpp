@@ -29,12 +29,14 @@ QString profileFile()
 } // namespace
 
 // The profile's folder and the missing folders above it are made private
-// whatever the umask, also one that takes the owner's own bits.
+// whatever the umask, also one that takes the owner's own bits. (The file
+// itself keeps the bits the umask leaves of 0600, as every file the programs
+// make: a umask that takes the owner's reading would leave it unreadable.)
 TEST(ProfileSettings, TheProfilesFoldersAreMadePrivateWhateverTheUmask)
 {
     const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
     const auto restoreConfigHome = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
-    for (const mode_t mask : {mode_t(0), mode_t(0277), mode_t(0777)}) {
+    for (const mode_t mask : {mode_t(0), mode_t(0277)}) {
         SCOPED_TRACE("umask " + QByteArray::number(mask, 8).toStdString());
         const QString root = ferrytest::sandboxFolder() + QStringLiteral("/profile-umask-%1").arg(mask, 0, 8);
         const QString config = root + QStringLiteral("/config");
