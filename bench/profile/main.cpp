@@ -7,8 +7,9 @@
 // WriteProfileInt (a key added to the last section, then set again), against
 // QSettings reading a copy of the same file (a value) and writing it (a value
 // set and synced), the ratios, and our read per MiB, which stays the same from
-// the small profile to the large one when the reading takes linear time. Then
-// the peak memory of the process.
+// the small profile to the large one when the reading takes linear time. Each
+// of ours and its QSettings counterpart run in turns. Then the peak memory of
+// the process (QSettings' readings and writings included).
 //   profile [--runs R]
 // The files are written into a temporary folder of their own, which is also
 // the configuration folder of the profile.
@@ -142,40 +143,56 @@ int main(int argc, char **argv)
             return 1;
         }
         std::vector<double> read, write, qtRead, qtWrite;
+        const QString key = shape.lastSection + u'/' + shape.lastKey;
         for (int run = 0; run < runs; ++run) {
-            QString value;
-            read.push_back(timed([&] { value = ferry::GetProfileString(shape.lastSection, shape.lastKey); }));
-            if (value.isEmpty()) {
-                std::fprintf(stderr, "profile: %s: the last key was not read\n", shape.name);
-                return 1;
-            }
-            bool written = false;
-            write.push_back(timed([&] { written = ferry::WriteProfileInt(shape.lastSection, QStringLiteral("added"), run); }));
-            if (!written || ferry::GetProfileInt(shape.lastSection, QStringLiteral("added"), -1) != run) {
-                std::fprintf(stderr, "profile: %s: the key was not written\n", shape.name);
-                return 1;
-            }
-            // QSettings keeps what it read of a file by its name: a copy of a
-            // name of its own for every reading.
-            const QString key = shape.lastSection + u'/' + shape.lastKey;
+            // QSettings keeps what it read of a file by its name: copies of
+            // names of their own for every run.
             const QString forReading = folder.path() + QStringLiteral("/qsettings-%1.ini").arg(++copies);
             const QString forWriting = folder.path() + QStringLiteral("/qsettings-%1.ini").arg(++copies);
             if (!writeFile(forReading, shape.bytes) || !writeFile(forWriting, shape.bytes)) {
                 std::fprintf(stderr, "profile: the copies for QSettings cannot be written\n");
                 return 1;
             }
-            QString qtValue;
-            qtRead.push_back(timed([&] { qtValue = QSettings(forReading, QSettings::IniFormat).value(key).toString(); }));
-            if (qtValue != value) {
-                std::fprintf(stderr, "profile: %s: QSettings read \"%s\", we read \"%s\"\n", shape.name,
-                             qPrintable(qtValue), qPrintable(value));
+            // Each pair in turns, the first of one run second in the next, so
+            // that neither is always the one that meets the memory the other
+            // left.
+            const auto inTurns = [run](const std::function<void()> &ours, const std::function<void()> &theirs) {
+                if (run % 2 == 0) {
+                    ours();
+                    theirs();
+                } else {
+                    theirs();
+                    ours();
+                }
+            };
+            QString value, qtValue;
+            inTurns([&] { read.push_back(timed([&] { value = ferry::GetProfileString(shape.lastSection, shape.lastKey); })); },
+                    [&] {
+                        qtRead.push_back(timed(
+                            [&] { qtValue = QSettings(forReading, QSettings::IniFormat).value(key).toString(); }));
+                    });
+            if (value.isEmpty() || qtValue != value) {
+                std::fprintf(stderr, "profile: %s: we read \"%s\", QSettings \"%s\"\n", shape.name, qPrintable(value),
+                             qPrintable(qtValue));
                 return 1;
             }
-            qtWrite.push_back(timed([&] {
-                QSettings settings(forWriting, QSettings::IniFormat);
-                settings.setValue(shape.lastSection + QStringLiteral("/added"), run);
-                settings.sync();
-            }));
+            bool written = false;
+            inTurns(
+                [&] {
+                    write.push_back(
+                        timed([&] { written = ferry::WriteProfileInt(shape.lastSection, QStringLiteral("added"), run); }));
+                },
+                [&] {
+                    qtWrite.push_back(timed([&] {
+                        QSettings settings(forWriting, QSettings::IniFormat);
+                        settings.setValue(shape.lastSection + QStringLiteral("/added"), run);
+                        settings.sync();
+                    }));
+                });
+            if (!written || ferry::GetProfileInt(shape.lastSection, QStringLiteral("added"), -1) != run) {
+                std::fprintf(stderr, "profile: %s: the key was not written\n", shape.name);
+                return 1;
+            }
             QFile::remove(forReading);
             QFile::remove(forWriting);
         }
