@@ -12,6 +12,7 @@
 // tenths of the median import time, the longest of the nine.
 //   item_lines [--runs R]
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "engine/engine_folders.h"
 #include "engine/outlook_handler.h"
 #include "export/item_record.h"
@@ -170,12 +171,22 @@ Timing runOnce(const std::function<QString()> &makeRecord, const QString &scratc
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: item_lines [--runs R]\n"
+    "Times the wizard writing and the engine importing records of many item lines or\n"
+    "recipients (distribution lists of 1,000 to 16,000 members, a contact of 100,000\n"
+    "item lines, mails of 1 to 8 MiB of recipients) into a PST file, and the end of\n"
+    "an import asked to stop; medians of R runs (default 3).\n";
+
 int main(int argc, char **argv)
 {
+    bench::answerUsage(argc, argv, kUsage, {{"--runs", true}});
     QCoreApplication application(argc, argv);
     int runs = 3;
     if (argc == 3 && QByteArray(argv[1]) == "--runs")
         runs = std::max(1, std::atoi(argv[2]));
+    else if (argc != 1)
+        bench::refuseArguments(kUsage, "unexpected arguments after the options");
     QTemporaryDir home;
     qputenv("FERRYMAIL_HOME", home.path().toUtf8());
     const QString scratch = home.path() + QStringLiteral("/pst");

@@ -38,6 +38,7 @@
 // is free of such files.
 
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "platform/msgbox/headless_message_box.h"
 #include "notes/wizard_controls.h"
 #include "wizard/main_frame_core.h"
@@ -275,8 +276,20 @@ Run migrate(const QString &database, const QString &pstFolder, int savingMode)
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: migrate [--documents N] [--runs R] [--file PATH] [--mode 1|2|3] [--edge-cases]\n"
+    "Migrates a mailbox with the wizard's save loop and the real engine into a PST\n"
+    "file and prints items per second, the time split between conversion, channel\n"
+    "and engine, peak memory and disk writes; one line per run, then the medians.\n"
+    "  --documents N  mails of the mailbox generated when PATH does not exist (20000)\n"
+    "  --runs R       runs (3)\n"
+    "  --file PATH    the mailbox (migrate-N.nsf, or migrate-N-edge.nsf)\n"
+    "  --mode M       the saving mode: 3 RTF of best quality (default), 2 RTF, 1 plain text\n"
+    "  --edge-cases   generate the mailbox with nsfgen's edge cases\n";
+
 int main(int argc, char **argv)
 {
+    bench::answerHelp(argc, argv, kUsage);
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCommandLineParser parser;
@@ -289,7 +302,10 @@ int main(int argc, char **argv)
     const QCommandLineOption edgeCases(QStringLiteral("edge-cases"),
                                        QStringLiteral("Generate the mailbox with nsfgen's edge cases."));
     parser.addOptions({documents, runs, file, mode, edgeCases});
-    parser.process(app);
+    if (!parser.parse(app.arguments()))
+        bench::refuseArguments(kUsage, parser.errorText().toStdString());
+    if (!parser.positionalArguments().isEmpty())
+        bench::refuseArguments(kUsage, "unexpected arguments after the options");
     const QString modeText = parser.value(mode);
     if (modeText != u"1" && modeText != u"2" && modeText != u"3") {
         std::fprintf(stderr, "migrate: --mode takes 1, 2 or 3, not \"%s\"\n", qPrintable(modeText));

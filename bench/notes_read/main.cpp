@@ -9,6 +9,7 @@
 // the current folder).
 
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "notes/notes_source.h"
 #include "notes/wizard_controls.h"
 #include "platform/notes/database_builder.h"
@@ -220,11 +221,21 @@ void stripHtml()
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: notes_read [--documents N] [--attachment-bytes B] [--file PATH] [--rounds R]\n"
+    "Opens a large database, lists its folders and views and reads every item of every\n"
+    "document (against plain SQLite), finds a folder behind 1,000 others and takes the\n"
+    "plain text of large HTML mails; prints times and memory.\n"
+    "  --documents N         documents generated when PATH does not exist (100000)\n"
+    "  --attachment-bytes B  mean attachment bytes of every second document (40000)\n"
+    "  --file PATH           the database (notes_read_N_B.nsf)\n"
+    "  --rounds R            rounds of reading every document, medians printed (5)\n";
+
 int main(int argc, char **argv)
 {
+    bench::answerHelp(argc, argv, kUsage);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addHelpOption();
     const QCommandLineOption documents(QStringLiteral("documents"), QStringLiteral("Documents to generate."),
                                        QStringLiteral("n"), QStringLiteral("100000"));
     const QCommandLineOption attachmentBytes(QStringLiteral("attachment-bytes"),
@@ -235,7 +246,10 @@ int main(int argc, char **argv)
                                           QStringLiteral("Rounds of reading every document (medians are printed)."),
                                           QStringLiteral("n"), QStringLiteral("5"));
     parser.addOptions({documents, attachmentBytes, file, roundsOption});
-    parser.process(app);
+    if (!parser.parse(app.arguments()))
+        bench::refuseArguments(kUsage, parser.errorText().toStdString());
+    if (!parser.positionalArguments().isEmpty())
+        bench::refuseArguments(kUsage, "unexpected arguments after the options");
     const int count = parser.value(documents).toInt();
     const qint64 bytes = parser.value(attachmentBytes).toLongLong();
     const int rounds = std::max(1, parser.value(roundsOption).toInt());

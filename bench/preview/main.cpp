@@ -31,6 +31,7 @@
 // folders go to a temporary folder of their own.
 
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "common/wizard_window_bench.h"
 #include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
@@ -364,17 +365,27 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: preview [--characters N] [FILE]\n"
+    "Times the preview of the largest rich-text body of FILE in the wizard window\n"
+    "(offscreen) and the longest stall of the window, then leaves that preview by a\n"
+    "sort, a folder click, Back and Exit. FILE is generated with nsfgen when it does\n"
+    "not exist, with mails of N characters (default 8000000, FILE preview-N.nsf).\n";
+
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::answerUsage(argc, argv, kUsage, {{"--characters", true}});
     int characters = kDefaultCharacters;
     QString file;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("--characters") && i + 1 < argc)
+        if (argument == QLatin1String("--characters"))
             characters = QString::fromLocal8Bit(argv[++i]).toInt();
-        else
+        else if (file.isEmpty())
             file = argument;
+        else
+            bench::refuseArguments(kUsage, "more than one FILE");
     }
     if (characters <= 0)
         return Fail("--characters wants a number above 0");

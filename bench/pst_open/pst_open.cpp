@@ -12,6 +12,7 @@
 //       dropped from the system's cache first. Timing this whole process for
 //       two builds of the library, in turns, compares their opens.
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "platform/pst/store.h"
 
 #include <chrono>
@@ -122,9 +123,18 @@ double timedOpen(const std::string& path, bool unclean, bool cold)
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: pst_open [FOLDER] [MiB ...]\n"
+    "       pst_open open PATH [cold]\n"
+    "Times the writable open of mail-mix PST files of these sizes (1024 and 4096\n"
+    "unless told, kept in FOLDER, default the current one) closed and left unclean,\n"
+    "warm and cold; medians of 5. \"open\": one writable open of PATH, left unclean\n"
+    "(cold: the file's pages dropped from the system's cache first).\n";
+
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::answerUsage(argc, argv, kUsage);
     if (argc > 2 && std::string(argv[1]) == "open")
         return openAndLeave(argv[2], argc > 3 && std::string(argv[3]) == "cold");
     const std::string dir = argc > 1 ? argv[1] : ".";

@@ -23,6 +23,7 @@
 // With "group", only the 200,000 messages under the default policy, so that
 // two builds can be timed against each other on that run alone.
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "platform/pst/store.h"
 
 #include <algorithm>
@@ -248,9 +249,20 @@ double ddSeconds(const std::string& path, uint64_t bytes, bool toDisk)
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: pst_write [FOLDER [MESSAGES [group]]]\n"
+    "Writes PST files as the engine does into FOLDER (default /tmp) and prints\n"
+    "figures: the mail mix of MESSAGES messages (default 100000) and 200,000 under\n"
+    "each durability policy, attachments against dd, 5,000 folders, a message added\n"
+    "after a reopen, reading back. \"group\": only the 200,000 messages under the\n"
+    "default policy.\n";
+
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::answerUsage(argc, argv, kUsage);
+    if (argc > 4 || (argc == 4 && std::string(argv[3]) != "group"))
+        bench::refuseArguments(kUsage, "unexpected arguments");
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
     const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
     const std::string path = dir + "/pst_write_bench.pst";

@@ -13,6 +13,7 @@
 // The wizard's profile and user folders go to a temporary folder of their own.
 
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "common/wizard_window_bench.h"
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
@@ -55,9 +56,19 @@ int Fail(const char *what)
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: wizard_list [FILE [FOLDER]]\n"
+    "Times the folder page of the wizard window (offscreen) listing the documents of\n"
+    "FOLDER (default \"($All)\"), a preview and sorts by column, and the longest stall\n"
+    "of the window. FILE is generated with nsfgen when it does not exist (200,000\n"
+    "mails, default wizard_list-200000.nsf).\n";
+
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::answerUsage(argc, argv, kUsage);
+    if (argc > 3)
+        bench::refuseArguments(kUsage, "more than FILE and FOLDER");
     const QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("wizard_list-%1.nsf").arg(kDocuments);
     QString folder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("($All)");
     if (!folder.endsWith(u'\\'))

@@ -24,6 +24,30 @@ FolderResult failure(const QString &message)
     return FolderResult{QString(), message};
 }
 
+// Makes the folder `path`, whose parent exists, with mode 0700 whatever the
+// umask (which may have taken any bit, the owner's too): made in the parent
+// folder as opened, then given its mode there without following a link at its
+// name. *existed tells that something had the name already: it is left as it
+// is. False with errno set when the folder cannot be made or given its mode.
+bool makePrivateFolder(const QString &path, bool *existed)
+{
+    *existed = false;
+    const QFileInfo info(path);
+    const int parent = ::open(QFile::encodeName(info.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    const QByteArray name = QFile::encodeName(info.fileName());
+    bool made = ::mkdirat(parent, name.constData(), 0700) == 0;
+    if (!made)
+        *existed = errno == EEXIST;
+    else
+        made = ::fchmodat(parent, name.constData(), 0700, AT_SYMLINK_NOFOLLOW) == 0;
+    const int code = errno;
+    ::close(parent);
+    errno = code;
+    return made;
+}
+
 } // namespace
 
 bool makeMissingFolders(const QString &path, QString *error)
@@ -33,7 +57,8 @@ bool makeMissingFolders(const QString &path, QString *error)
     const QString parent = QFileInfo(path).path();
     if (parent != path && !makeMissingFolders(parent, error))
         return false;
-    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST) {
+    bool existed = false;
+    if (!makePrivateFolder(path, &existed) && !existed) {
         *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(path, systemError(errno));
         return false;
     }
@@ -58,7 +83,8 @@ FolderResult ensurePrivateFolder(const QString &path)
     QString error;
     if (!makeMissingFolders(QFileInfo(clean).path(), &error))
         return failure(error);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    bool existed = false;
+    if (!makePrivateFolder(clean, &existed) && !existed)
         return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));
 
     // Open the folder itself without following a link, then check and repair

@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <array>
+
 namespace ferry {
 
 namespace {
@@ -17,9 +19,18 @@ bool isLineSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The bytes that end, continue or divide a line; a table, as the line reader
+// looks at every byte of the file.
+constexpr std::array<bool, 256> kLineSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const char c : {'\n', '\r', '"', ';', '=', '\\'})
+        special[uchar(c)] = true;
+    return special;
+}();
+
 bool isLineSpecial(char c)
 {
-    return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\';
+    return kLineSpecial[uchar(c)];
 }
 
 int hexValue(char c)
@@ -392,14 +403,26 @@ QByteArray standingValue(QByteArrayView value)
     return out;
 }
 
-} // namespace
-
-ProfileIni ProfileIni::parse(QByteArrayView bytes)
+// The value a value's text in the file stands for (as standingValue() keeps it).
+QVariant valueOfText(QByteArrayView standing)
 {
-    ProfileIni ini;
+    const ValueText text = unescapedValue(standing);
+    return text.isList ? listValue(text.list) : storedValue(text.text);
+}
+
+// Walks the entries of a profile file's bytes in order, as QSettings reads
+// them. At each section line wanted(prefix) tells whether the entries under it
+// are wanted: the prefix is what the section puts before the names of its
+// keys ("" for the section General, else the section's name and "/"). Each
+// entry line of a wanted section goes to entry(prefix, name, value), with its
+// name and value as they stand in the file.
+template <typename Wanted, typename Entry>
+void walkEntries(QByteArrayView bytes, Wanted wanted, Entry entry)
+{
     if (bytes.startsWith("\xef\xbb\xbf"))
         bytes = bytes.sliced(3);
     QString section;
+    bool reading = wanted(section);
     qsizetype pos = 0;
     qsizetype lineStart = 0;
     qsizetype lineLength = 0;
@@ -417,25 +440,51 @@ ProfileIni ProfileIni::parse(QByteArrayView bytes)
                 section = QString::fromLatin1(name.sliced(1)) + u'/';
             else
                 section = unescapedName(name) + u'/';
+            reading = wanted(section);
             continue;
         }
-        if (equals < 0)
+        if (equals < 0 || !reading)
             continue;
         const qsizetype at = equals - lineStart;
-        ini.set(section + unescapedName(line.first(at).trimmed()), standingValue(line.sliced(at + 1)));
+        entry(section, line.first(at).trimmed(), line.sliced(at + 1));
     }
+}
+
+} // namespace
+
+ProfileIni ProfileIni::parse(QByteArrayView bytes)
+{
+    ProfileIni ini;
+    walkEntries(
+        bytes, [](const QString &) { return true; },
+        [&ini](const QString &section, QByteArrayView name, QByteArrayView value) {
+            ini.set(section + unescapedName(name), standingValue(value));
+        });
     return ini;
+}
+
+std::optional<QVariant> ProfileIni::valueIn(QByteArrayView bytes, const QString &key)
+{
+    // Only a section whose prefix begins the key can hold it; the last line
+    // that gives the key holds its value.
+    std::optional<QByteArrayView> last;
+    walkEntries(
+        bytes, [&key](const QString &section) { return key.startsWith(section); },
+        [&key, &last](const QString &section, QByteArrayView name, QByteArrayView value) {
+            if (QStringView(key).sliced(section.size()) == unescapedName(name))
+                last = value;
+        });
+    if (!last)
+        return std::nullopt;
+    return valueOfText(standingValue(*last));
 }
 
 std::optional<QVariant> ProfileIni::value(const QString &key) const
 {
-    for (const Entry &entry : m_entries) {
-        if (entry.key != key)
-            continue;
-        const ValueText text = unescapedValue(entry.value);
-        return text.isList ? listValue(text.list) : storedValue(text.text);
-    }
-    return std::nullopt;
+    const auto found = m_positions.constFind(key);
+    if (found == m_positions.cend())
+        return std::nullopt;
+    return valueOfText(m_entries.at(*found).value);
 }
 
 void ProfileIni::setValue(const QString &key, const QVariant &value)
@@ -455,43 +504,54 @@ void ProfileIni::setValue(const QString &key, const QVariant &value)
 
 void ProfileIni::set(const QString &key, QByteArray value)
 {
-    for (Entry &entry : m_entries) {
-        if (entry.key == key) {
-            entry.value = std::move(value);
-            return;
-        }
+    const auto found = m_positions.constFind(key);
+    if (found != m_positions.cend()) {
+        m_entries[*found].value = std::move(value);
+        return;
     }
+    m_positions.insert(key, m_entries.size());
     m_entries.append(Entry{key, std::move(value)});
 }
 
 QByteArray ProfileIni::toBytes() const
 {
-    // The sections in the order of their first key.
-    QStringList sections;
-    for (const Entry &entry : m_entries) {
-        const qsizetype slash = entry.key.indexOf(u'/');
-        const QString section = slash < 0 ? QString() : entry.key.left(slash);
-        if (!sections.contains(section))
-            sections.append(section);
+    // The sections in the order of their first key, each with the places of
+    // its entries.
+    struct Section {
+        QString name;
+        QList<qsizetype> entries;
+    };
+    QList<Section> sections;
+    QHash<QString, qsizetype> sectionPositions;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        const QString &key = m_entries.at(i).key;
+        const qsizetype slash = key.indexOf(u'/');
+        const QString name = slash < 0 ? QString() : key.left(slash);
+        auto position = sectionPositions.constFind(name);
+        if (position == sectionPositions.cend()) {
+            position = sectionPositions.insert(name, sections.size());
+            sections.append(Section{name, {}});
+        }
+        sections[*position].entries.append(i);
     }
     QByteArray out;
-    for (const QString &section : sections) {
+    for (const Section &section : sections) {
         if (!out.isEmpty())
             out += '\n';
         QByteArray name;
-        appendEscapedName(section, name);
+        appendEscapedName(section.name, name);
         if (name.isEmpty())
             out += "[General]\n";
         else if (name.compare("general", Qt::CaseInsensitive) == 0)
             out += "[%" + name + "]\n";
         else
             out += '[' + name + "]\n";
-        for (const Entry &entry : m_entries) {
-            const qsizetype slash = entry.key.indexOf(u'/');
-            if ((slash < 0 ? QString() : entry.key.left(slash)) != section)
-                continue;
-            appendEscapedName(entry.key.mid(slash + 1), out);
-            out += '=' + entry.value + '\n';
+        for (const qsizetype i : section.entries) {
+            const Entry &entry = m_entries.at(i);
+            appendEscapedName(entry.key.mid(entry.key.indexOf(u'/') + 1), out);
+            out += '=';
+            out += entry.value;
+            out += '\n';
         }
     }
     return out;

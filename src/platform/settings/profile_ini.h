@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -24,6 +25,9 @@
 
 namespace ferry {
 
+// A profile file's entries. Reading, setting and writing take time linear in
+// the file's size: a key is found through an index, never by a search of the
+// entries.
 class ProfileIni
 {
 public:
@@ -35,6 +39,11 @@ public:
     // gives it: a string, bytes, a string list or another stored value;
     // nothing when the key is missing. Keys are compared as written.
     std::optional<QVariant> value(const QString &key) const;
+
+    // The value of a key in a profile file's bytes, as parse(bytes).value(key)
+    // gives it, with only the entries of the sections that can hold the key
+    // read (as QSettings reads only the section of the key asked for).
+    static std::optional<QVariant> valueIn(QByteArrayView bytes, const QString &key);
 
     // Sets a key to text, to an integer (stored as its decimal text) or to
     // bytes; a key that is already there keeps its place, a new one goes
@@ -55,6 +64,7 @@ private:
     void set(const QString &key, QByteArray value);
 
     QList<Entry> m_entries;
+    QHash<QString, qsizetype> m_positions; // a key's place in m_entries
 };
 
 } // namespace ferry

@@ -1,11 +1,11 @@
 #include "platform/settings/profile_settings.h"
 
+#include "platform/folders/private_folder.h"
 #include "platform/folders/replaced_work_file.h"
 #include "platform/folders/work_file.h"
 #include "platform/msgbox/message_box.h"
 #include "platform/settings/profile_ini.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
@@ -48,14 +48,14 @@ QString profilePath()
         + kApplication + QStringLiteral(".ini");
 }
 
-// The profile as the file holds it, read as a work file: a missing file is an
-// empty profile. Anything else under the name that is no work file (a link,
-// a FIFO, a device, a file of several links or past the bound) is refused
-// unopened or unread: the profile is empty, *problem says why, and the name
-// may be replaced by a write. A file that cannot be read for another reason
-// leaves the profile empty too, with *problem, but may not be replaced.
+// The profile's bytes as the file holds them, read as a work file: a missing
+// file is an empty profile. Anything else under the name that is no work file
+// (a link, a FIFO, a device, a file of several links or past the bound) is
+// refused unopened or unread: the profile is empty, *problem says why, and the
+// name may be replaced by a write. A file that cannot be read for another
+// reason leaves the profile empty too, with *problem, but may not be replaced.
 struct ReadProfile {
-    ProfileIni ini;
+    QByteArray bytes;
     QString problem;
     bool replaceable = true;
 };
@@ -64,9 +64,8 @@ ReadProfile readProfile(const QString &path)
 {
     ReadProfile read;
     WorkFileError error;
-    const std::optional<QByteArray> bytes = readWorkFile(path, &error, kProfileSizeLimit);
-    if (bytes) {
-        read.ini = ProfileIni::parse(*bytes);
+    if (std::optional<QByteArray> bytes = readWorkFile(path, &error, kProfileSizeLimit)) {
+        read.bytes = std::move(*bytes);
     } else if (!error.missing) {
         read.problem = error.reason;
         read.replaceable = error.refused;
@@ -104,7 +103,7 @@ std::optional<QVariant> readValue(const QString &section, const QString &entry)
     }
     if (!read.problem.isEmpty())
         tellProblem(read.problem);
-    std::optional<QVariant> value = read.ini.value(*key);
+    std::optional<QVariant> value = ProfileIni::valueIn(read.bytes, *key);
     if (value && !value->isValid())
         return std::nullopt; // stored as "no value"
     return value;
@@ -123,12 +122,15 @@ bool writeValue(const QString &section, const QString &entry, const QVariant &va
         ReadProfile read = readProfile(path);
         problem = read.problem;
         if (read.replaceable) {
-            read.ini.setValue(*key, value);
+            ProfileIni ini = ProfileIni::parse(read.bytes);
+            ini.setValue(*key, value);
             // Written whole under a new name and renamed into place: what stood
             // under the name (a link of a file elsewhere, a FIFO) is replaced,
-            // never opened or written through.
-            written = QDir().mkpath(QFileInfo(path).path())
-                && replaceWorkFile(path, read.ini.toBytes(), nullptr, ReplaceSync::ToDisk);
+            // never opened or written through. The folders it lies in are
+            // private when made here, whatever the umask.
+            QString folderError;
+            written = makeMissingFolders(QFileInfo(path).path(), &folderError)
+                && replaceWorkFile(path, ini.toBytes(), nullptr, ReplaceSync::ToDisk);
         }
     }
     if (!problem.isEmpty())

@@ -16,7 +16,8 @@
 // defaults. A write reads the profile the same way and puts the whole new
 // file in place by rename (replaced_work_file.h): what stood under the name is
 // replaced, never written through; a file that is there but cannot be read
-// (no permission) is left as it is and the write fails.
+// (no permission) is left as it is and the write fails. The profile's folder
+// and any missing folder above it are made private (0700) whatever the umask.
 // The semantics are those of the Windows calls:
 //  - a value is addressed by section and entry; a missing value (or an integer
 //    entry that holds no integer) gives the caller's default;

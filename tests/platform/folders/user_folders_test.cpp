@@ -7,10 +7,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace {
 
@@ -78,4 +81,40 @@ TEST(UserFolders, RuntimeFolderPrefersXdgRuntimeDir)
     expectPrivateFolder(ferry::runtimeFolder(), sandbox + QStringLiteral("/home/Runtime/"));
     EnvGuard runtime("XDG_RUNTIME_DIR", sandboxPath("run").constData());
     expectPrivateFolder(ferry::runtimeFolder(), sandbox + QStringLiteral("/run/Ferrymail/"));
+}
+
+// Every folder the programs make for themselves is private whatever the umask,
+// also one that takes the owner's own bits: the data folder and the missing
+// folders above it, its "Temp", "Log", "qTemp" and "SystemTemp", and the
+// runtime folder and the missing folders above it.
+TEST(UserFolders, FoldersAreMadePrivateWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(0277), mode_t(0777)}) {
+        SCOPED_TRACE("umask " + QByteArray::number(mask, 8).toStdString());
+        const QString root = ferrytest::sandboxFolder() + QStringLiteral("/umask-%1").arg(mask, 0, 8);
+        EnvGuard home("FERRYMAIL_HOME", QFile::encodeName(root + QStringLiteral("/data/home")).constData());
+        EnvGuard runtime("XDG_RUNTIME_DIR", QFile::encodeName(root + QStringLiteral("/run")).constData());
+        std::vector<ferry::FolderResult> made;
+        {
+            const mode_t previous = ::umask(mask);
+            const auto restore = qScopeGuard([previous] { ::umask(previous); });
+            for (const auto folder : {&ferry::dataFolder, &ferry::workFolder, &ferry::logFolder, &ferry::qTempFolder,
+                                      &ferry::systemTempFolder, &ferry::runtimeFolder})
+                made.push_back(folder());
+        }
+        const QString data = root + QStringLiteral("/data/home/");
+        const QStringList expected = {data,
+                                      data + QStringLiteral("Temp/"),
+                                      data + QStringLiteral("Log/"),
+                                      data + QStringLiteral("qTemp/"),
+                                      data + QStringLiteral("SystemTemp/"),
+                                      root + QStringLiteral("/run/Ferrymail/")};
+        for (size_t i = 0; i < made.size(); ++i)
+            expectPrivateFolder(made[i], expected[qsizetype(i)]);
+        for (const QString &above : {root, root + QStringLiteral("/data"), root + QStringLiteral("/run")}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(above).constData(), &info), 0) << above.toStdString();
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << above.toStdString();
+        }
+    }
 }

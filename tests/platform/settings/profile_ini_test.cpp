@@ -66,6 +66,7 @@ TEST(ProfileIni, ReadsEveryLineAsQSettingsDoesAlsoAfterAWrite)
         const std::optional<QVariant> read = ini.value(c.key);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, expected) << expected.toString().toStdString();
+        EXPECT_EQ(ferry::ProfileIni::valueIn(c.file, c.key), read);
 
         ini.setValue(QStringLiteral("Other/x"), 1);
         const QByteArray written = ini.toBytes();
@@ -81,4 +82,37 @@ TEST(ProfileIni, KeysKeepTheirPlaceAndNewOnesFollowTheirSection)
     ini.setValue(QStringLiteral("A/three"), 3);
     ini.setValue(QStringLiteral("C/four"), QByteArray("\x04", 1));
     EXPECT_EQ(ini.toBytes(), "[A]\none=uno\nthree=3\n\n[B]\ntwo=2\n\n[C]\nfour=@ByteArray(\\x4)\n");
+}
+
+// A key or a section given again later in the file (the same names spelled
+// alike or escaped otherwise) is one entry: the last value read, in the place
+// of the first, and setting it changes that entry alone. A key looked up in the
+// file's bytes has the value the whole file read gives it.
+TEST(ProfileIni, KeysAndSectionsGivenAgainAreOneEntryInTheirFirstPlace)
+{
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QByteArray written; // after setting "T/x" to 9
+    };
+    const Case cases[] = {
+        {"a section and a key given again", "[S]\nk=1\n[T]\nj=3\n[S]\nm=4\nk=5\n",
+         "[S]\nk=5\nm=4\n\n[T]\nj=3\nx=9\n"},
+        {"a key given three times", "[T]\nx=1\ny=2\nx=2\n[U]\nz=0\n[T]\nx=3\n", "[T]\nx=9\ny=2\n\n[U]\nz=0\n"},
+        {"a section spelled escaped and plain", "[a%20b]\nk=1\n[T]\nx=1\n[a b]\nk=2\nj=3\n",
+         "[a%20b]\nk=2\nj=3\n\n[T]\nx=9\n"},
+        {"a key of General given as a key of its section", "[General]\nT\\x=1\nk=2\n[T]\nx=3\n",
+         "[T]\nx=9\n\n[General]\nk=2\n"},
+        {"General and a section named general", "k=1\n[%General]\nk=2\n[General]\nk=3\n[T]\nx=0\n",
+         "[General]\nk=3\n\n[%General]\nk=2\n\n[T]\nx=9\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ferry::ProfileIni ini = ferry::ProfileIni::parse(c.file);
+        for (const char *key : {"S/k", "T/x", "a b/k", "k", "General/k"})
+            EXPECT_EQ(ferry::ProfileIni::valueIn(c.file, QString::fromLatin1(key)), ini.value(QString::fromLatin1(key))) << key;
+        ini.setValue(QStringLiteral("T/x"), 9);
+        EXPECT_EQ(ini.toBytes(), c.written);
+        EXPECT_EQ(ferry::ProfileIni::parse(ini.toBytes()).toBytes(), c.written);
+    }
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSettings>
 
@@ -26,6 +27,36 @@ QString profileFile()
 }
 
 } // namespace
+
+// The profile's folder and the missing folders above it are made private
+// whatever the umask, also one that takes the owner's own bits. (The file
+// itself keeps the bits the umask leaves of 0600, as every file the programs
+// make: a umask that takes the owner's reading would leave it unreadable.)
+TEST(ProfileSettings, TheProfilesFoldersAreMadePrivateWhateverTheUmask)
+{
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restoreConfigHome = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
+    for (const mode_t mask : {mode_t(0), mode_t(0277)}) {
+        SCOPED_TRACE("umask " + QByteArray::number(mask, 8).toStdString());
+        const QString root = ferrytest::sandboxFolder() + QStringLiteral("/profile-umask-%1").arg(mask, 0, 8);
+        const QString config = root + QStringLiteral("/config");
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        bool written = false;
+        {
+            const mode_t previous = ::umask(mask);
+            const auto restore = qScopeGuard([previous] { ::umask(previous); });
+            written = ferry::WriteProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 5);
+        }
+        ASSERT_TRUE(written);
+        EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 0), 5);
+        const QString folder = config + QStringLiteral("/Local AppWizard-Generated Applications");
+        for (const QString &path : {root, config, folder}) {
+            struct stat info {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << path.toStdString();
+        }
+    }
+}
 
 TEST(ProfileSettings, MissingValuesGiveTheDefault)
 {

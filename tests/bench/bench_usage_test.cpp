@@ -1,0 +1,52 @@
+// Every benchmark program answers --help and -h with its usage and does no
+// work, and refuses an option it does not take with the usage and exit 2,
+// before any work too.
+#include "test_env.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+TEST(BenchUsage, EveryProgramAnswersHelpAndRefusesAnUnknownOption)
+{
+    const QString folder = ferrytest::sandboxFolder() + QStringLiteral("/bench-usage");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList programs = QStringLiteral(FERRY_BENCH_PROGRAMS).split(u',');
+    ASSERT_TRUE(programs.contains(QStringLiteral("item_lines")) && programs.contains(QStringLiteral("preview"))) << programs.join(u' ').toStdString();
+    struct Case {
+        const char *argument;
+        int exitCode;
+        bool usageOnStandardOutput;
+    };
+    const Case cases[] = {{"--help", 0, true}, {"-h", 0, true}, {"--no-such-option", 2, false}};
+    for (const QString &program : programs) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(program.toStdString() + ' ' + c.argument);
+            QProcess process;
+            process.setWorkingDirectory(folder);
+            process.start(QStringLiteral(FERRY_BENCH_FOLDER "/%1/%1").arg(program), {QString::fromLatin1(c.argument)});
+            // A program that took the argument as part of its work would still be at it.
+            if (!process.waitForFinished(60000)) {
+                process.kill();
+                process.waitForFinished();
+                ADD_FAILURE() << "still running after 60 s";
+                continue;
+            }
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(process.exitCode(), c.exitCode);
+            const QByteArray output = process.readAllStandardOutput();
+            const QByteArray errors = process.readAllStandardError();
+            const QByteArray usage = "usage: " + program.toUtf8() + ' ';
+            if (c.usageOnStandardOutput) {
+                EXPECT_TRUE(output.startsWith(usage)) << output.toStdString();
+                EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+            } else {
+                EXPECT_TRUE(output.isEmpty()) << output.toStdString();
+                EXPECT_TRUE(errors.contains(QByteArray(c.argument).mid(2))) << errors.toStdString();
+                EXPECT_TRUE(errors.contains('\n' + usage)) << errors.toStdString();
+            }
+        }
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "a program wrote into its working folder";
+}
