@@ -122,8 +122,9 @@ TEST(TextItemValues, EveryValueKeepsItsLettersThroughToThePstFile)
 }
 
 // A value mixing UTF-8 letters and one 8-bit byte keeps the letters of both,
-// its item saved with a loss that says how it was read; a character of four
-// bytes cut after ASCII is cut with the damaged line.
+// its item saved with a loss that says how it was read (a folder's name with
+// its own line); a character of four bytes cut after ASCII is cut with the
+// damaged line.
 TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
 {
     if (!haveReaders())
@@ -176,7 +177,7 @@ TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
                 document.attachments = {{c.bytes, "both kinds"}};
             inbox << notesrt::EntrySpec::document(builder.addDocument(document));
         }
-        builder.addViewFolder(QStringLiteral("($Inbox)"), true, inbox);
+        builder.addViewFolderBytes("Gr\xc3\xbc\xdf" "e", true, inbox);
         builder.addViewFolder(QStringLiteral("($Journal)"), true, journal);
         builder.finish();
     }
@@ -184,6 +185,7 @@ TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
     const QSet<QString> logsBefore = sessionLogs();
     const PstJobOutcome job =
         RunPstJob(dbPath, work, QStringLiteral("MIXED"), 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
+    EXPECT_EQ(job.listed, (QStringList{QStringLiteral("Grüße\\"), QStringLiteral("($Journal)\\")}));
     EXPECT_EQ(job.saved, int(std::size(cases)));
     EXPECT_EQ(job.savedWithLoss, int(std::size(cases)));
 
@@ -209,8 +211,12 @@ TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
         }
         EXPECT_EQ(lines.filter(QStringLiteral("saved with a loss: ") + c.line).size(), 1);
     }
+    EXPECT_EQ(lines.filter(QStringLiteral("Saving folder \"Grüße\": its name is not UTF-8: its UTF-8 letters are read as "
+                                          "UTF-8, its other bytes as Windows-1252."))
+                  .size(),
+              1);
 
-    const QByteArray mbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
+    const QByteArray mbox = readpst(pst, work).filesEndingIn(QStringLiteral("Grüße/mbox"));
     EXPECT_TRUE(mbox.contains("J\xc3\xbcrgen M\xc3\xbcller")) << mbox.toStdString();
     EXPECT_TRUE(mbox.contains("Gr\xc3\xbc\xc3\x9f" "e Caf\xc3\xa9.txt")) << mbox.toStdString();
     EXPECT_FALSE(mbox.contains("\xc3\x83")) << mbox.toStdString(); // no "Ã" of a misread letter
