@@ -132,14 +132,17 @@ TEST(MimeNoteNames, EightBitNamesOfPartsArriveWithTheirLettersInEverySavingMode)
     for (const int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         const QString work = freshFolder(QStringLiteral("mime-part-names-%1").arg(mode));
+        // A PST file of its own name gives each job a session log of its own,
+        // however quickly the jobs follow each other.
+        const QString name = QStringLiteral("PARTS%1").arg(mode);
         const QSet<QString> logsBefore = sessionLogs();
         const PstJobOutcome job =
-            RunPstJob(dbPath, work, QStringLiteral("PARTS"), mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
+            RunPstJob(dbPath, work, name, mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
                       {QStringLiteral("($Inbox)\\")});
         EXPECT_EQ(job.saved, 2);
         EXPECT_EQ(job.savedWithLoss, 2);
 
-        const QString pst = work + QStringLiteral("/PARTS.pst");
+        const QString pst = work + u'/' + name + QStringLiteral(".pst");
         const QList<ExportedItem> items = exportItems(pst, work);
         const ExportedItem *nestedMail = itemWithSubject(items, QStringLiteral("Nested names"));
         ASSERT_NE(nestedMail, nullptr);
