@@ -20,6 +20,7 @@
 #include "engine/work_folder_files.h"
 #include "platform/mime/gmime_objects.h"
 #include "platform/mime/header_text.h"
+#include "platform/mime/part_file.h"
 #include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
 #include "shared/work_files.h"
@@ -180,12 +181,12 @@ bool ItemFilling::EmlWay()
     // A message that cannot be read is reported by its import.
     const std::optional<QByteArray> emlBytes = ReadWorkFile(eml, nullptr);
     // The texts the import reads by a guess: 8-bit header text that names no
-    // charset, and body texts; it takes the first text of each kind for the body
-    // and keeps the later ones as attachments.
+    // charset, the names of the parts within, and body texts; it takes the first
+    // text of each kind for the body and keeps the later ones as attachments.
     QStringList guesses;
     if (emlBytes) {
         const gmime::Object<GMimeObject> entity = gmime::ParseEntity(*emlBytes);
-        guesses << gmime::EightBitHeaderReasons(entity.get())
+        guesses << gmime::EightBitHeaderReasons(entity.get()) << gmime::NestedFileNameReasons(entity.get())
                 << gmime::UnknownCharsetReasons(entity.get(), gmime::BodyTexts::FirstOfEachKind);
     }
     QString importError;

@@ -2,6 +2,7 @@
 
 // Body values read the same way by the body conversion and the item preview.
 
+#include "notes/notes_strings.h"
 #include "platform/notes/lncpp.h"
 
 #include <QString>
@@ -12,6 +13,6 @@
 QString HtmlItemText(const LNItem &item);
 
 // The values of a text list joined with ";", each converted on its own
-// (ToCStringJoined); *cut, when given, tells whether a value lost a last
-// character its end did not complete.
-QString TextListText(const LNText &list, bool *cut = nullptr);
+// (ToCStringJoined); faults, when given, tells whether a value lost a last
+// character its end did not complete or mixes UTF-8 letters and 8-bit bytes.
+QString TextListText(const LNText &list, TextFaults *faults = nullptr);

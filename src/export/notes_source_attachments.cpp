@@ -55,6 +55,9 @@ void CNotesSource::DetachAttachments(const LNDocument &document, const QString &
     // message's other parts that the attachment table does not hold go too.
     if (m_mimeMessage) {
         QList<gmime::PartFile> files = FilesNotListed(MessageFilesBesideText(*m_mimeMessage, &m_itemLosses), list, w);
+        for (const gmime::PartFile &file : std::as_const(files))
+            if (!file.nameReason.isEmpty() && !m_itemLosses.contains(file.nameReason))
+                m_itemLosses.append(file.nameReason);
         list += DetachAttachmentsTo(PartFileAttachments(std::move(files)), namer, w, stopRequested, &m_itemLosses);
     }
     m_strAttachmentList += list;

@@ -10,6 +10,7 @@
 #include "notes/notes_strings.h"
 #include "platform/folders/work_file.h"
 #include "platform/text/code_page.h"
+#include "platform/text/utf8_text.h"
 #include "platform/text/utf16_work_file.h"
 #include "shared/work_files.h"
 
@@ -82,9 +83,9 @@ QString HtmlItemText(const LNItem &item)
     return text;
 }
 
-QString TextListText(const LNText &list, bool *cut)
+QString TextListText(const LNText &list, TextFaults *faults)
 {
-    return ToCStringJoined(list, QStringLiteral(";"), cut);
+    return ToCStringJoined(list, QStringLiteral(";"), faults);
 }
 
 namespace {
@@ -229,10 +230,13 @@ int CNotesSource::ConvertBody(NOTEID noteId, LNDocument document, int *flags, QS
                 LNText list;
                 if (!getList(body, &list) && !getList(comment, &list))
                     throw LNStatusError(bodyStatus);
-                bool cut = false;
-                const QString listText = TextListText(list, &cut);
-                if (damaged || cut)
+                TextFaults faults;
+                const QString listText = TextListText(list, &faults);
+                if (damaged || faults.cut)
                     m_itemLosses.append(QStringLiteral("The text body is damaged: it is saved as far as it is stored."));
+                if (faults.mixed)
+                    m_itemLosses.append(QStringLiteral("The text body is not UTF-8: %1.")
+                                            .arg(ferry::readingWords(ferry::TextReading::Mixed)));
                 if (text)
                     *text = listText;
                 if (!writeBodyFile(shared::kTextBodyFile, listText))

@@ -9,6 +9,7 @@
 #include "notes/notes_strings.h"
 #include "notes/wizard_controls.h"
 #include "platform/folders/user_folders.h"
+#include "platform/text/utf8_text.h"
 
 
 namespace {
@@ -44,11 +45,14 @@ int CNotesSource::SaveFolderItems(const QString &folderPath, const QString &refu
 int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QString &refusal)
 {
     LNViewFolder entry = m_viewFolders[index];
-    bool cut = false;
-    const QString name = ToCString(entry.GetName(), &cut);
+    TextFaults faults;
+    const QString name = ToCString(entry.GetName(), &faults);
     // The folder goes by the letters of its name before the cut one, as listed.
-    if (cut)
+    if (faults.cut)
         WriteLossLog(QStringLiteral("Saving folder \"%1\": its name is damaged: it is saved as far as it is stored.").arg(name));
+    if (faults.mixed)
+        WriteLossLog(QStringLiteral("Saving folder \"%1\": its name is not UTF-8: %2.")
+                         .arg(name, ferry::readingWords(ferry::TextReading::Mixed)));
     try {
         try {
             m_nLastStatus = entry.Open();

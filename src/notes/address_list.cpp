@@ -43,6 +43,20 @@ QString NotesAddressOf(const QString &notesName)
     return NotesNameToAbbreviated(notesName);
 }
 
+namespace {
+
+// Adds a recipient with a Notes address only: its abbreviated Notes name as the
+// address, its common name as the display name unless it has one.
+void AddNotesOnly(AddressList &list, const QString &notesName, QString name)
+{
+    if (IsNoName(name))
+        name = ListDisplayNames(notesName + QLatin1Char(';')).chopped(1);
+    list.addresses += NotesAddressOf(notesName) + QLatin1Char(';');
+    list.names += name + QLatin1Char(';');
+}
+
+} // namespace
+
 AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames,
                             const QString &terminatedNotesNames)
 {
@@ -53,13 +67,8 @@ AddressList MakeAddressList(const QString &terminatedList, const QString &termin
     const bool paired = names.size() == entries.size();
     AddressList result;
     bool notesOnly = false;
-    // A recipient with a Notes address only: its abbreviated Notes name as the
-    // address, its common name as the display name unless it has one.
-    const auto addNotesOnly = [&](const QString &notesName, QString name) {
-        if (IsNoName(name))
-            name = ListDisplayNames(notesName + QLatin1Char(';')).chopped(1);
-        result.addresses += NotesAddressOf(notesName) + QLatin1Char(';');
-        result.names += name + QLatin1Char(';');
+    const auto addNotesOnly = [&](const QString &notesName, const QString &name) {
+        AddNotesOnly(result, notesName, name);
         notesOnly = true;
     };
     for (qsizetype k = 0; k < entries.size(); ++k) {
@@ -87,6 +96,15 @@ AddressList MakeAddressList(const QString &terminatedList, const QString &termin
     // keeps its common name beside the empty names of the others.
     if (!paired && !notesOnly)
         result.names.clear();
+    return result;
+}
+
+AddressList NotesOnlyAddressList(const QString &terminatedNotesNames)
+{
+    AddressList result;
+    for (const QString &notesName : ListEntries(terminatedNotesNames))
+        if (!NotesAddressOf(notesName).isEmpty())
+            AddNotesOnly(result, notesName, QString());
     return result;
 }
 

@@ -40,6 +40,13 @@ struct AddressList {
 AddressList MakeAddressList(const QString &terminatedList, const QString &terminatedNames,
                             const QString &terminatedNotesNames = QString());
 
+// The recipients of a list of Notes names alone, each a recipient with a Notes
+// address only (as a Notes name beyond the end of an internet list): for a name
+// list that stands in for an empty Notes item where no internet list gives
+// addresses ("AltCopyTo" without "CopyTo" and "InetCopyTo"). "." and empty
+// entries name nobody.
+AddressList NotesOnlyAddressList(const QString &terminatedNotesNames);
+
 // The address a Notes name list entry gives a recipient: an internet address as
 // it stands, a Notes name abbreviated ("Bo Li/Corp" of "CN=Bo Li/O=Corp"); ""
 // for "." and an empty entry.

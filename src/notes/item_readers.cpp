@@ -6,6 +6,7 @@
 #include "platform/clock/local_time.h"
 #include "platform/notes/notes_date_text.h"
 #include "platform/text/code_page.h"
+#include "platform/text/utf8_text.h"
 
 #include <QDateTime>
 
@@ -25,10 +26,13 @@ QString ReadRawText(const QString &itemName, const LNDocument &document)
     LNText text;
     const LNSTATUS status = document.GetItem(ToLNString(itemName), &text);
     ThrowIfNotesError(status);
-    bool cut = false;
-    const QString joined = ToCStringJoined(text, kSeparator, &cut);
-    if (status == LNWARN_ITEM_DAMAGED || cut)
+    TextFaults faults;
+    const QString joined = ToCStringJoined(text, kSeparator, &faults);
+    if (status == LNWARN_ITEM_DAMAGED || faults.cut)
         ItemReadLosses::Note(QStringLiteral("The item \"%1\" is damaged: it is saved as far as it is stored.").arg(itemName));
+    if (faults.mixed)
+        ItemReadLosses::Note(QStringLiteral("The item \"%1\" is not UTF-8: %2.")
+                                 .arg(itemName, ferry::readingWords(ferry::TextReading::Mixed)));
     return joined;
 }
 
@@ -250,11 +254,14 @@ QString AttachmentSummary::AddSize(qint64 size)
 
 QString ReadAttachmentName(const LNAttachment &attachment)
 {
-    bool cut = false;
-    const QString name = ToCString(attachment.GetAttachmentName(), &cut);
-    if (cut)
+    TextFaults faults;
+    const QString name = ToCString(attachment.GetAttachmentName(), &faults);
+    if (faults.cut)
         ItemReadLosses::Note(
             QStringLiteral("The name of the attachment \"%1\" is damaged: it is saved as far as it is stored.").arg(name));
+    if (faults.mixed)
+        ItemReadLosses::Note(QStringLiteral("The name of the attachment \"%1\" is not UTF-8: %2.")
+                                 .arg(name, ferry::readingWords(ferry::TextReading::Mixed)));
     return name;
 }
 

@@ -106,8 +106,10 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
     const NotesNames ccNotes = NotesNamesBeside("CopyTo", ccNames, altCc ? "AltCopyTo" : "CopyTo", document);
     const AddressList internetCc = InternetAddressList("InetCopyTo", ccNames, ccNotes, document);
     AddressList cc = internetCc;
+    // Without addresses and Notes names the names of the list stand in the
+    // places of the Notes names, each a recipient with a Notes address only.
     if (cc.addresses.isEmpty())
-        cc = MakeAddressList(copyTo, ccNames);
+        cc = altCc ? NotesOnlyAddressList(ccNames) : MakeAddressList(copyTo, ccNames);
     NoteUnplaced(internetCc, cc, "InetCopyTo", ccNotes, document);
     f.m_strCc = cc.addresses;
     f.m_strCcNames = cc.names;
@@ -119,8 +121,10 @@ AddressFields CNotesSource::ConvertAddresses(const LNDocument &document, QString
         NotesNamesBeside("BlindCopyTo", bccNames, altBcc ? "AltBlindCopyTo" : "EnterBlindCopyTo", document);
     const AddressList internetBcc = InternetAddressList("InetBlindCopyTo", bccNames, bccNotes, document);
     AddressList bcc = internetBcc;
-    if (bcc.addresses.isEmpty())
-        bcc = MakeAddressList(Terminated("BlindCopyTo", document), bccNames);
+    if (bcc.addresses.isEmpty()) {
+        const QString blindCopyTo = Terminated("BlindCopyTo", document);
+        bcc = blindCopyTo.isEmpty() ? NotesOnlyAddressList(bccNames) : MakeAddressList(blindCopyTo, bccNames);
+    }
     NoteUnplaced(internetBcc, bcc, "InetBlindCopyTo", bccNotes, document);
     f.m_strBcc = bcc.addresses;
     f.m_strBccNames = bcc.names;

@@ -2,6 +2,7 @@
 
 #include "platform/folders/user_folders.h"
 #include "platform/text/code_page.h"
+#include "platform/text/utf8_text.h"
 
 #include <QStringList>
 
@@ -24,59 +25,70 @@ std::optional<QString> Translated(const LNString &text)
     return QString(reinterpret_cast<const QChar *>(buffer.data()), qsizetype(length));
 }
 
-// The bytes before a UTF-8 sequence that begins in the last three bytes and is
-// not complete at the end (a lead byte followed by fewer continuation bytes than
-// it announces); nothing when the end completes its character.
-std::optional<QByteArray> BeforeCutSequence(const QByteArray &bytes)
-{
-    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
-        const uchar byte = uchar(bytes.at(bytes.size() - back));
-        if ((byte & 0xC0) == 0x80)
-            continue;
-        const qsizetype announced = byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                                  : byte >= 0xF0 && byte <= 0xF4 ? 4 : 1;
-        if (announced <= back)
-            return std::nullopt;
-        return bytes.first(bytes.size() - back);
-    }
-    return std::nullopt;
-}
-
-bool HasEightBitByte(const QByteArray &bytes)
+bool HasEightBitByte(QByteArrayView bytes)
 {
     return std::any_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) >= 0x80; });
 }
 
+// Whether the last `length` bytes, which begin a character and do not complete
+// it, are a character cut at the end of a text whose bytes before it read so.
+// A lead byte with the continuation bytes it had room for is one after ASCII
+// and after UTF-8 letters; a lone lead byte only after a UTF-8 letter beyond
+// ASCII, since after ASCII alone it is as likely an 8-bit letter ("CafÃ"). Text
+// in 8 bits throughout keeps its last bytes as letters.
+bool IsCutCharacter(QByteArrayView before, ferry::TextReading reading, qsizetype length)
+{
+    switch (reading) {
+    case ferry::TextReading::Mixed:
+        return true;
+    case ferry::TextReading::Utf8:
+        return length > 1 || HasEightBitByte(before);
+    case ferry::TextReading::SystemCodePage:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
-QString ToCString(const LNString &text, bool *cut)
+QString ToCString(const LNString &text, TextFaults *faults)
 {
-    if (cut)
-        *cut = false;
+    if (faults)
+        *faults = TextFaults();
     if (text.GetByteLength() <= 0)
         return QString();
     if (std::optional<QString> translated = Translated(text))
         return translated->remove(QChar(u'\0'));
-    // A UTF-8 text cut inside its last character keeps the letters before it.
-    if (const std::optional<QByteArray> before = BeforeCutSequence(text.bytes()); before && HasEightBitByte(*before))
-        if (std::optional<QString> translated = Translated(LNString(*before))) {
-            if (cut)
-                *cut = true;
-            return translated->remove(QChar(u'\0'));
-        }
-    return ferry::fromSystemCodePage(text.bytes()).remove(QChar(u'\0'));
+    const QByteArrayView bytes(text.bytes());
+    ferry::TextReading reading = ferry::TextReading::Utf8;
+    QString read;
+    bool cut = false;
+    if (const qsizetype length = ferry::incompleteLastCharacter(bytes)) {
+        const QByteArrayView before = bytes.first(bytes.size() - length);
+        read = ferry::fromUtf8OrSystemCodePage(before, &reading);
+        cut = IsCutCharacter(before, reading, length);
+    }
+    if (!cut)
+        read = ferry::fromUtf8OrSystemCodePage(bytes, &reading);
+    if (faults) {
+        faults->cut = cut;
+        faults->mixed = reading == ferry::TextReading::Mixed;
+    }
+    return read.remove(QChar(u'\0'));
 }
 
-QString ToCStringJoined(const LNText &list, const QString &separator, bool *cut)
+QString ToCStringJoined(const LNText &list, const QString &separator, TextFaults *faults)
 {
-    if (cut)
-        *cut = false;
+    if (faults)
+        *faults = TextFaults();
     QStringList values;
     for (LNINT i = 0; i < list.GetCount(); ++i) {
-        bool valueCut = false;
-        values << ToCString(list[i], &valueCut);
-        if (cut && valueCut)
-            *cut = true;
+        TextFaults valueFaults;
+        values << ToCString(list[i], &valueFaults);
+        if (faults) {
+            faults->cut = faults->cut || valueFaults.cut;
+            faults->mixed = faults->mixed || valueFaults.mixed;
+        }
     }
     return values.join(separator);
 }

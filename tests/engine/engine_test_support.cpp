@@ -1,5 +1,6 @@
 #include "engine_test_support.h"
 
+#include "platform/folders/user_folders.h"
 #include "platform/outlook/directory.h"
 #include "platform/outlook/password_hash.h"
 #include "platform/outlook/profile_store.h"
@@ -24,6 +25,21 @@ namespace {
 const QStringList kUsers = { QStringLiteral("alice"), QStringLiteral("bob"), QStringLiteral("carol") };
 
 } // namespace
+
+QSet<QString> sessionLogs()
+{
+    const QStringList names = QDir(ferry::logFolder().path).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    return QSet<QString>(names.cbegin(), names.cend()) - QSet<QString>{QStringLiteral("LogGenerator.txt")};
+}
+
+QStringList sessionLogLines(const QString &name)
+{
+    QFile file(ferry::logFolder().path + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    const QByteArray bytes = file.readAll();
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
+        .split(QStringLiteral("\r\n"));
+}
 
 QString freshFolder(const QString &name)
 {

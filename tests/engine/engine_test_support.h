@@ -3,6 +3,7 @@
 // What the engine tests share: fresh folders, the profiles of the profile
 // store, the folder tree of a PST file and a site with an Exchange directory.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,11 @@ namespace enginetest {
 
 // A new, empty folder in the test's sandbox.
 QString freshFolder(const QString &name);
+
+// The session logs of the log folder (every text file but the step log), by name.
+QSet<QString> sessionLogs();
+// The lines of a session log of the log folder (UTF-16LE, CR LF).
+QStringList sessionLogLines(const QString &name);
 
 // The names of the user's Outlook profiles.
 QStringList profiles();

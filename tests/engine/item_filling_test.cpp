@@ -290,14 +290,17 @@ TEST_F(ItemFilling, AMimeBodyInACharsetThatIsNotKnownIsReadAsUtf8OrWindows1252An
     }
 }
 
-// 8-bit header text names no charset: it is read as the body texts are, as UTF-8
-// when a header's text is valid UTF-8 and as Windows-1252 otherwise, never with
-// control characters where the typographic characters stand; each header that is
-// not UTF-8 is a loss that names it. The sender, the subject and the stored
-// headers take those letters.
+// 8-bit header text names no charset: it is read as UTF-8 when a header's text
+// is valid UTF-8 and as Windows-1252 when it holds no UTF-8 letter, never with
+// control characters where the typographic characters stand, and a header of
+// both kinds run by run; each header that is not UTF-8 is a loss that names it
+// and says how it was read. The sender, the subject and the stored headers take
+// those letters.
 TEST_F(ItemFilling, EightBitHeaderTextIsReadAsUtf8OrWindows1252AndLogged)
 {
     const QString line = QStringLiteral("The %1 header names no charset and is not UTF-8: it is read as Windows-1252.");
+    const QString mixed = QStringLiteral("The %1 header names no charset and is not UTF-8: its UTF-8 letters are read "
+                                         "as UTF-8, its other bytes as Windows-1252.");
     const QByteArray body = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nHallo\r\n";
     const struct {
         const char *what;
@@ -315,6 +318,9 @@ TEST_F(ItemFilling, EightBitHeaderTextIsReadAsUtf8OrWindows1252AndLogged)
          {line.arg(QStringLiteral("Subject")), line.arg(QStringLiteral("X-Note"))}},
         {"ASCII and encoded words", "From: =?utf-8?Q?J=C3=BCrgen?= <j@x.org>\r\nSubject: =?windows-1252?Q?=84Gr=FC=DFe=93?=\r\n",
          QStringLiteral("Jürgen"), QStringLiteral("„Grüße“"), QStringLiteral("Subject: =?windows-1252?Q?=84Gr=FC=DFe=93?="), {}},
+        {"both kinds in one header", "From: J\xc3\xbcrgen M\xfcller <j@x.org>\r\nSubject: Gr\xc3\xbc\xdf" "e \x93" "Caf\xc3\xa9\x94\r\n",
+         QStringLiteral("Jürgen Müller"), QStringLiteral("Grüße “Café”"), QStringLiteral("Subject: Grüße “Café”"),
+         {mixed.arg(QStringLiteral("From")), mixed.arg(QStringLiteral("Subject"))}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -329,6 +335,31 @@ TEST_F(ItemFilling, EightBitHeaderTextIsReadAsUtf8OrWindows1252AndLogged)
         EXPECT_TRUE(stored.contains(c.storedSubject)) << stored.toStdString();
         EXPECT_EQ(handler.m_objLogManager.ItemLosses(), c.losses);
     }
+}
+
+// The names of the parts within a message and of an attached message that name
+// no charset are read as the message's own headers are, each name that is not
+// UTF-8 a loss that names it; a name in UTF-8 is none.
+TEST_F(ItemFilling, EightBitNamesOfNestedPartsAreReadAsTheHeadersAreAndLogged)
+{
+    writeRecord(fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"), QStringLiteral("ann@x.org"))
+                << QString());
+    writeFile(QStringLiteral("EmlFile.Eml"),
+              "From: ann@x.org\r\nSubject: Names\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+              "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
+              "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"\x93q\x94.txt\"\r\n\r\nquoted\r\n"
+              "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"Gr\xc3\xbc\xc3\x9f" "e.txt\"\r\n\r\nutf\r\n"
+              "--b\r\nContent-Type: message/rfc822\r\n\r\nFrom: bo@x.org\r\nSubject: Inner \x93q\x94 Caf\xe9\r\n\r\nInner\r\n"
+              "--b--\r\n");
+    handler.m_objLogManager.ClearItemLosses();
+    const DispatchRef saved = import();
+    QStringList names;
+    for (const Attached &attachment : attachmentsOf(saved))
+        names << attachment.displayName;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("“q”.txt"), QStringLiteral("Grüße.txt"), QStringLiteral("Inner “q” Café.eml")}));
+    const QString line = QStringLiteral("The file name \"%1\" names no charset and is not UTF-8: it is read as Windows-1252.");
+    EXPECT_EQ(handler.m_objLogManager.ItemLosses(),
+              (QStringList{line.arg(QStringLiteral("“q”.txt")), line.arg(QStringLiteral("Inner “q” Café.eml"))}));
 }
 
 // An item as the engine fills it, whose import answers that it left parts out,

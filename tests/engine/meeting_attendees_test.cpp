@@ -61,6 +61,13 @@ TEST(MeetingAttendees, RequiredOptionalAndFyiAttendeesArriveInTheirRoles)
           TextItems("AltCopyTo", {"CN=Op One/O=Acme", "CN=Op Two/O=Acme"}), TextItems("InetCopyTo", {"op.one@acme.example"})},
          {"rq.one <rq.one@acme.example> To", "op.one@acme.example <op.one@acme.example> CC", "Op Two <Op Two/Acme> CC"},
          false},
+        // Names standing in for empty Notes items, with no internet list beside
+        // them, arrive under their Notes addresses.
+        {"Stand-in lists alone",
+         {TextItems("SendTo", {"CN=Rq One/O=Acme"}), TextItems("InetSendTo", {"rq.one@acme.example"}),
+          TextItems("AltCopyTo", {"CN=Op One/O=Acme", "CN=Op Two/O=Acme"}), TextItems("EnterBlindCopyTo", {"Fyi One"})},
+         {"rq.one <rq.one@acme.example> To", "Op One <Op One/Acme> CC", "Op Two <Op Two/Acme> CC", "Fyi One <Fyi One> CC"},
+         false},
         // An FYI attendee with neither an address nor a Notes name cannot be placed.
         {"Unplaced",
          {TextItems("SendTo", {"CN=Rq One/O=Acme"}), TextItems("InetSendTo", {"rq.one@acme.example"}),

@@ -90,3 +90,89 @@ TEST(MimeNoteNames, HeaderTextAndAttachmentNamesArriveWithTheirLettersInEverySav
     }
     EXPECT_TRUE(profiles().isEmpty());
 }
+
+// The names that the message's parts give their files name no charset either:
+// a nested part's and an attached message's in every saving mode, and in the
+// plain-text saving (mode 1), which detaches the parts itself, the file name of
+// a message of one part too. Each is read as the message's headers are, UTF-8
+// where it is UTF-8 and Windows-1252 elsewhere, never with control characters;
+// each such name is a loss that says how it was read.
+TEST(MimeNoteNames, EightBitNamesOfPartsArriveWithTheirLettersInEverySavingMode)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QByteArray inner = "From: bo@acme.example\r\nSubject: Inner \x93q\x94 Caf\xe9\r\n\r\nInner body\r\n";
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-part-names.nsf");
+    {
+        notesrt::DocumentSpec nested = ferrytest::Doc(
+            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("Nested names")),
+             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
+        nested.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: Nested names\r\n"
+                            "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                            "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
+            + attachmentPart("filename=\"\x93q\x94.txt\"", kSums)
+            + "--b\r\nContent-Type: message/rfc822\r\nContent-Disposition: attachment\r\n\r\n" + inner + "--b--\r\n";
+        notesrt::DocumentSpec onePart = ferrytest::Doc(
+            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("One part")),
+             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
+        onePart.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: One part\r\n"
+                             "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                             "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"Gr\xc3\xbc\xc3\x9f"
+                             "e \x93x\x94.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + kReport.toBase64() + "\r\n";
+        notesrt::DatabaseBuilder builder(dbPath);
+        const NOTEID nestedId = builder.addDocument(nested);
+        const NOTEID onePartId = builder.addDocument(onePart);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(nestedId), notesrt::EntrySpec::document(onePartId)});
+        builder.finish();
+    }
+    const QString eightBit = QStringLiteral("The file name \"%1\" names no charset and is not UTF-8: it is read as Windows-1252.");
+    for (const int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        const QString work = freshFolder(QStringLiteral("mime-part-names-%1").arg(mode));
+        // A PST file of its own name gives each job a session log of its own,
+        // however quickly the jobs follow each other.
+        const QString name = QStringLiteral("PARTS%1").arg(mode);
+        const QSet<QString> logsBefore = sessionLogs();
+        const PstJobOutcome job =
+            RunPstJob(dbPath, work, name, mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
+                      {QStringLiteral("($Inbox)\\")});
+        EXPECT_EQ(job.saved, 2);
+        EXPECT_EQ(job.savedWithLoss, 2);
+
+        const QString pst = work + u'/' + name + QStringLiteral(".pst");
+        const QList<ExportedItem> items = exportItems(pst, work);
+        const ExportedItem *nestedMail = itemWithSubject(items, QStringLiteral("Nested names"));
+        ASSERT_NE(nestedMail, nullptr);
+        EXPECT_EQ(nestedMail->attachments.keys(), (QStringList{QStringLiteral("Inner “q” Café.eml"), QStringLiteral("“q”.txt")}));
+        EXPECT_EQ(nestedMail->attachments.value(QStringLiteral("“q”.txt")), kSums);
+        // The attached message keeps its bytes as they came.
+        EXPECT_TRUE(nestedMail->attachments.value(QStringLiteral("Inner “q” Café.eml")).contains("Subject: Inner \x93q\x94 Caf\xe9"));
+        const ExportedItem *onePartMail = itemWithSubject(items, QStringLiteral("One part"));
+        ASSERT_NE(onePartMail, nullptr);
+        EXPECT_EQ(onePartMail->attachments, (QMultiMap<QString, QByteArray>{{QStringLiteral("Grüße “x”.pdf"), kReport}}));
+
+        const QSet<QString> newLogs = sessionLogs() - logsBefore;
+        ASSERT_EQ(newLogs.size(), 1);
+        const QStringList lines = sessionLogLines(*newLogs.cbegin());
+        const auto logged = [&lines](const QString &text) { return lines.filter(QStringLiteral("saved with a loss: ") + text).size(); };
+        EXPECT_EQ(logged(eightBit.arg(QStringLiteral("“q”.txt"))), 1);
+        EXPECT_EQ(logged(eightBit.arg(QStringLiteral("Inner “q” Café.eml"))), 1);
+        // The file name of a message of one part is one of its own headers where
+        // the message is imported whole.
+        EXPECT_EQ(logged(mode == 1 ? QStringLiteral("The file name \"Grüße “x”.pdf\" names no charset and is not UTF-8: its "
+                                                    "UTF-8 letters are read as UTF-8, its other bytes as Windows-1252.")
+                                   : QStringLiteral("The Content-Disposition header names no charset and is not UTF-8: its "
+                                                    "UTF-8 letters are read as UTF-8, its other bytes as Windows-1252.")),
+                  1);
+
+        const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
+        EXPECT_FALSE(inbox.contains("\xc2\x93")) << inbox.toStdString(); // no U+0093 where a quote stands
+        EXPECT_FALSE(inbox.contains("\xc3\x83")) << inbox.toStdString(); // no "Ã" of a misread letter
+        EXPECT_TRUE(inbox.contains("\xe2\x80\x9cq\xe2\x80\x9d.txt")) << inbox.toStdString();
+        EXPECT_TRUE(inbox.contains("Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x9cx\xe2\x80\x9d.pdf")) << inbox.toStdString();
+    }
+    EXPECT_TRUE(profiles().isEmpty());
+}

@@ -58,8 +58,17 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
             TextItems("SendTo", {"Ann Lee <ann@acme.example>", "CN=Bo Li/O=Acme"}),
             TextItems("InetSendTo", {"ann@acme.example", "."}),
         }));
+        // Names standing in for empty Notes items, with no internet list beside them.
+        const NOTEID standIns = builder.addDocument(ferrytest::Doc({
+            TextItem("Subject", QStringLiteral("To stand-in names")),
+            TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")),
+            TextItems("SendTo", {"CN=Bo Li/O=Acme"}),
+            TextItems("AltCopyTo", {"CN=Ed Ma/O=Acme", "CN=Fa Ng/OU=Sales/O=Acme"}),
+            TextItems("AltBlindCopyTo", {"CN=Gus/O=Acme"}),
+        }));
         builder.addViewFolder(QStringLiteral("($Inbox)"), true,
-                              {notesrt::EntrySpec::document(mail), notesrt::EntrySpec::document(notesOnly)});
+                              {notesrt::EntrySpec::document(mail), notesrt::EntrySpec::document(notesOnly),
+                               notesrt::EntrySpec::document(standIns)});
         builder.addViewFolder(QStringLiteral("($Calendar)"), true, {notesrt::EntrySpec::document(meeting)});
         builder.finish();
     }
@@ -71,7 +80,7 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
             frame.SetSaveCalendars(1);
         },
         {QStringLiteral("($Inbox)\\"), QStringLiteral("($Calendar)\\")});
-    EXPECT_EQ(job.saved, 3);
+    EXPECT_EQ(job.saved, 4);
 
     const QString pst = work + QStringLiteral("/RECIPIENTS.pst");
     const QList<ExportedItem> items = exportItems(pst, work);
@@ -84,6 +93,10 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
     ASSERT_NE(toNotesNames, nullptr);
     EXPECT_EQ(recipientsOf(*toNotesNames), (QStringList{"Bo Li <Bo Li/Acme> To", "Ed Ma <Ed Ma/Acme> CC",
                                                         "Gus <Gus/Acme> BCC"}));
+    const ExportedItem *toStandIns = itemWithSubject(items, QStringLiteral("To stand-in names"));
+    ASSERT_NE(toStandIns, nullptr);
+    EXPECT_EQ(recipientsOf(*toStandIns), (QStringList{"Bo Li <Bo Li> To", "Ed Ma <Ed Ma/Acme> CC",
+                                                      "Fa Ng <Fa Ng/Sales/Acme> CC", "Gus <Gus/Acme> BCC"}));
     const ExportedItem *meeting = itemWithSubject(items, QStringLiteral("Planning"));
     ASSERT_NE(meeting, nullptr);
     EXPECT_EQ(recipientsOf(*meeting), (QStringList{"Ann Lee <ann@acme.example> To", "Bo Li <Bo Li/Acme> To"}));
@@ -92,6 +105,7 @@ TEST(NotesOnlyRecipients, ArriveUnderTheirNotesNamesOnMailsAndCalendarEntries)
     const QByteArray inbox = readback.filesEndingIn(QStringLiteral("Inbox/mbox"));
     EXPECT_TRUE(inbox.contains("Bo Li")) << inbox.toStdString();
     EXPECT_TRUE(inbox.contains("Ed Ma")) << inbox.toStdString();
+    EXPECT_TRUE(inbox.contains("Fa Ng")) << inbox.toStdString();
     // readpst writes no attendees into its calendar files, so pffexport alone shows them.
     EXPECT_TRUE(profiles().isEmpty());
 }

@@ -1,22 +1,18 @@
 // A text item is read value by value on its way from the Notes document into the
 // PST file: a value in 8 bits is read as Windows-1252 and leaves the other
-// values their letters, and a value cut inside its last character (its stored
-// length whole) keeps the letters before it, its item saved with a loss that
-// says so. The subject, the categories, the sender, the recipients, an
-// attachment's name and a folder's name take the same way, as pffexport and
-// readpst read the file back.
+// values their letters, a value mixing UTF-8 letters and 8-bit bytes is read run
+// by run and keeps the letters of both, and a value cut inside its last
+// character (its stored length whole) keeps the letters before it, its item
+// saved with a loss that says so. The subject, the categories, the sender, the
+// recipients, an attachment's name and a folder's name take the same way, as
+// pffexport and readpst read the file back.
 #include "engine_driver.h"
 #include "engine_test_support.h"
 #include "pst_job_frame.h"
 #include "pst_readback.h"
 
-#include "platform/folders/user_folders.h"
 #include "platform/notes/database_builder.h"
 #include "test_env.h"
-
-#include <QDir>
-#include <QFile>
-#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -27,23 +23,6 @@ namespace {
 
 const QByteArray kGruesse = "Gr\xc3\xbc\xc3\x9f" "e";
 const QByteArray kNihon = "\xe6\x97\xa5\xe6\x9c\xac";
-
-// The session logs of the log folder.
-QSet<QString> sessionLogs()
-{
-    const QStringList names = QDir(ferry::logFolder().path).entryList({QStringLiteral("*.txt")}, QDir::Files);
-    return QSet<QString>(names.cbegin(), names.cend()) - QSet<QString>{QStringLiteral("LogGenerator.txt")};
-}
-
-// The lines of a session log (UTF-16LE, CR LF).
-QStringList sessionLogLines(const QString &name)
-{
-    QFile file(ferry::logFolder().path + name);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    const QByteArray bytes = file.readAll();
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2)
-        .split(QStringLiteral("\r\n"));
-}
 
 } // namespace
 
@@ -139,5 +118,107 @@ TEST(TextItemValues, EveryValueKeepsItsLettersThroughToThePstFile)
                                     "far as it is stored.")),
               1);
     EXPECT_EQ(logged(QStringLiteral("saved with a loss: The item \"Categories\" is damaged: it is saved as far as it is stored.")), 1);
+    EXPECT_TRUE(profiles().isEmpty());
+}
+
+// A value mixing UTF-8 letters and one 8-bit byte keeps the letters of both,
+// its item saved with a loss that says how it was read (a folder's name with
+// its own line); a character of four bytes cut after ASCII is cut with the
+// damaged line.
+TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    enum Where { Sender, Category, AttachmentName };
+    const struct {
+        const char *what;
+        Where where;
+        QByteArray bytes;
+        QString arrived;
+        QString line;
+    } cases[] = {
+        {"a sender", Sender, "J\xc3\xbcrgen M\xfcller", QStringLiteral("Jürgen Müller"),
+         QStringLiteral("The item \"From\" is not UTF-8: its UTF-8 letters are read as UTF-8, its other bytes as "
+                        "Windows-1252.")},
+        {"a category", Category, "Gr\xc3\xbc\xdf" "e Caf\xc3\xa9", QStringLiteral("Grüße Café"),
+         QStringLiteral("The item \"Categories\" is not UTF-8: its UTF-8 letters are read as UTF-8, its other bytes as "
+                        "Windows-1252.")},
+        {"an attachment name", AttachmentName, kGruesse + " Caf\xe9.txt", QStringLiteral("Grüße Café.txt"),
+         QStringLiteral("The name of the attachment \"Grüße Café.txt\" is not UTF-8: its UTF-8 letters are read as "
+                        "UTF-8, its other bytes as Windows-1252.")},
+        {"a cut emoji after ASCII", Category, "smile\xf0\x9f\x98", QStringLiteral("smile"),
+         QStringLiteral("The item \"Categories\" is damaged: it is saved as far as it is stored.")},
+    };
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mixed-values.nsf");
+    {
+        const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0), 0);
+        notesrt::DatabaseBuilder builder(dbPath);
+        QList<notesrt::EntrySpec> inbox, journal;
+        for (const auto &c : cases) {
+            notesrt::DocumentSpec document;
+            const QString subject = QString::fromLatin1(c.what);
+            document.created = when;
+            if (c.where == Category) {
+                document.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
+                                  ItemSpec::text(QStringLiteral("Subject"), subject),
+                                  ItemSpec::textBytes(QStringLiteral("Categories"), {c.bytes}),
+                                  ItemSpec::datetimes(QStringLiteral("DiaryDate"), {when}),
+                                  ItemSpec::datetimes(QStringLiteral("TimeCreated"), {when})};
+                journal << notesrt::EntrySpec::document(builder.addDocument(document));
+                continue;
+            }
+            document.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
+                              ItemSpec::text(QStringLiteral("Subject"), subject),
+                              ItemSpec::text(QStringLiteral("SendTo"), QStringLiteral("CN=Ann Lee/O=Acme")),
+                              ItemSpec::datetimes(QStringLiteral("PostedDate"), {when})};
+            if (c.where == Sender)
+                document.items << ItemSpec::textBytes(QStringLiteral("From"), {c.bytes});
+            else
+                document.attachments = {{c.bytes, "both kinds"}};
+            inbox << notesrt::EntrySpec::document(builder.addDocument(document));
+        }
+        builder.addViewFolderBytes("Gr\xc3\xbc\xdf" "e", true, inbox);
+        builder.addViewFolder(QStringLiteral("($Journal)"), true, journal);
+        builder.finish();
+    }
+    const QString work = freshFolder(QStringLiteral("mixed-values"));
+    const QSet<QString> logsBefore = sessionLogs();
+    const PstJobOutcome job =
+        RunPstJob(dbPath, work, QStringLiteral("MIXED"), 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
+    EXPECT_EQ(job.listed, (QStringList{QStringLiteral("Grüße\\"), QStringLiteral("($Journal)\\")}));
+    EXPECT_EQ(job.saved, int(std::size(cases)));
+    EXPECT_EQ(job.savedWithLoss, int(std::size(cases)));
+
+    const QString pst = work + QStringLiteral("/MIXED.pst");
+    const QList<ExportedItem> items = exportItems(pst, work);
+    const QSet<QString> newLogs = sessionLogs() - logsBefore;
+    ASSERT_EQ(newLogs.size(), 1);
+    const QStringList lines = sessionLogLines(*newLogs.cbegin());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExportedItem *item = itemWithSubject(items, QString::fromLatin1(c.what));
+        ASSERT_NE(item, nullptr);
+        switch (c.where) {
+        case Sender:
+            EXPECT_EQ(item->field(QStringLiteral("Sender name")), c.arrived);
+            break;
+        case Category:
+            EXPECT_EQ(item->values.namedTexts(QStringLiteral("Keywords")), QStringList{c.arrived});
+            break;
+        case AttachmentName:
+            EXPECT_EQ(item->attachments.keys(), QStringList{c.arrived});
+            break;
+        }
+        EXPECT_EQ(lines.filter(QStringLiteral("saved with a loss: ") + c.line).size(), 1);
+    }
+    EXPECT_EQ(lines.filter(QStringLiteral("Saving folder \"Grüße\": its name is not UTF-8: its UTF-8 letters are read as "
+                                          "UTF-8, its other bytes as Windows-1252."))
+                  .size(),
+              1);
+
+    const QByteArray mbox = readpst(pst, work).filesEndingIn(QStringLiteral("Grüße/mbox"));
+    EXPECT_TRUE(mbox.contains("J\xc3\xbcrgen M\xc3\xbcller")) << mbox.toStdString();
+    EXPECT_TRUE(mbox.contains("Gr\xc3\xbc\xc3\x9f" "e Caf\xc3\xa9.txt")) << mbox.toStdString();
+    EXPECT_FALSE(mbox.contains("\xc3\x83")) << mbox.toStdString(); // no "Ã" of a misread letter
     EXPECT_TRUE(profiles().isEmpty());
 }

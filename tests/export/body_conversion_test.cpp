@@ -167,6 +167,25 @@ TEST_F(BodyConversion, FilesAndOutputsFollowTheBodyAndTheSavingMode)
     }
 }
 
+// A text-list body is read as any text item: value by value, a value of UTF-8
+// letters and 8-bit bytes run by run, a character cut at its end left out; each
+// a loss that says so.
+TEST_F(BodyConversion, ATextListBodyOfBothKindsKeepsTheLettersOfEachAndSaysSo)
+{
+    const QList<NOTEID> ids = OpenDatabase(
+        {Doc({notesrt::ItemSpec::textBytes(QStringLiteral("Body"), {"Gr\xc3\xbc\xdf" "e", "smile\xf0\x9f\x98", "Caf\xe9"})})});
+    source.SetMainFrame(&frame);
+    source.SetSavingMode(1);
+    source.m_itemLosses.clear();
+    QString text, html;
+    EXPECT_EQ(Convert(ids[0], &text, &html), 1);
+    EXPECT_EQ(text, QStringLiteral("Grüße;smile;Café"));
+    EXPECT_EQ(source.m_itemLosses,
+              (QStringList{QStringLiteral("The text body is damaged: it is saved as far as it is stored."),
+                           QStringLiteral("The text body is not UTF-8: its UTF-8 letters are read as UTF-8, its other "
+                                          "bytes as Windows-1252.")}));
+}
+
 // Saving mode 1 reads a MIME note's body itself: the words of every inline text
 // part arrive, and the line of a part in a charset that is not known tells how
 // its words were read.

@@ -114,6 +114,37 @@ TEST_F(FieldReaders, EveryRecipientKeepsItsOwnName)
     }
 }
 
+// A name list that stands in for an empty Notes item ("AltCopyTo" for "CopyTo",
+// "EnterBlindCopyTo" or "AltBlindCopyTo" for "BlindCopyTo") with no internet
+// list beside it carries its names, each under its Notes address, as a Notes
+// name beyond the end of an internet list is carried.
+TEST_F(FieldReaders, AStandInNameListAloneIsCarriedUnderItsNotesAddresses)
+{
+    static const struct {
+        const char *namesItem;
+        QStringList names;
+        QString AddressFields::*list;
+        QString AddressFields::*listNames;
+        const char *expectedList, *expectedNames;
+    } kCases[] = {
+        {"AltCopyTo", {"CN=Op One/O=Acme", "CN=Op Two/OU=Sales/O=Acme"}, &AddressFields::m_strCc,
+         &AddressFields::m_strCcNames, "Op One/Acme;Op Two/Sales/Acme;", "Op One;Op Two;"},
+        {"EnterBlindCopyTo", {"Gus", "Hal"}, &AddressFields::m_strBcc, &AddressFields::m_strBccNames, "Gus;Hal;",
+         "Gus;Hal;"},
+        {"AltBlindCopyTo", {"CN=Ivy/O=Acme", ".", "ivy@acme.example"}, &AddressFields::m_strBcc,
+         &AddressFields::m_strBccNames, "Ivy/Acme;ivy@acme.example;", "Ivy;ivy;"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.namesItem);
+        ItemReadLosses losses;
+        const AddressFields f =
+            CNotesSource::ConvertAddresses(OneDocument(Doc({TextItems(c.namesItem, c.names)})), nullptr, nullptr);
+        EXPECT_EQ(f.*c.list, QString::fromUtf8(c.expectedList));
+        EXPECT_EQ(f.*c.listNames, QString::fromUtf8(c.expectedNames));
+        EXPECT_EQ(losses.Reasons(), QStringList());
+    }
+}
+
 TEST_F(FieldReaders, RecipientFallbacksOfAMail)
 {
     // No recipient is an empty list, not an empty entry.

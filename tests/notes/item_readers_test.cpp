@@ -209,30 +209,37 @@ TEST_F(ItemReaders, ATextItemCutInsideACharacterKeepsItsValidLetters)
 
 // A text item is read value by value: a value in 8 bits is read through the
 // system code page (Windows-1252) and leaves the others their letters; a value
-// whose only fault is a last character its end does not complete (its stored
-// length whole) keeps the letters before it, and the item is noted as damaged. A
-// value of ASCII letters and one byte that begins a character is 8-bit text.
+// of UTF-8 letters and 8-bit bytes is read run by run, each as what it is, and
+// the item is noted as not UTF-8; a value whose last character its end does not
+// complete (its stored length whole) keeps the letters before it, and the item
+// is noted as damaged. A value of ASCII letters and one lone lead byte is 8-bit
+// text.
 TEST_F(ItemReaders, ATextItemIsReadValueByValue)
 {
+    enum Note { None, Damaged, Mixed, Both };
     const struct {
         const char *what;
         const char *item;
         QList<QByteArray> values;
         const char *expected;
-        bool damaged;
+        Note note;
     } cases[] = {
         {"UTF-8 with one 8-bit value", "Categories", {"Gr\xc3\xbc\xc3\x9f" "e", "Caf\xe9", "\xe6\x97\xa5\xe6\x9c\xac"},
-         "Grüße;Café;日本", false},
-        {"an incomplete last character", "Subject", {"K8 Gr\xc3\xbc\xc3\x9f" "e Caf\xc3"}, "K8 Grüße Caf", true},
+         "Grüße;Café;日本", None},
+        {"an incomplete last character", "Subject", {"K8 Gr\xc3\xbc\xc3\x9f" "e Caf\xc3"}, "K8 Grüße Caf", Damaged},
         {"an incomplete last character of three bytes", "Categories", {"Gr\xc3\xbc\xc3\x9f" "e", "\xe6\x97\xa5\xe6\x9c"},
-         "Grüße;日", true},
+         "Grüße;日", Damaged},
         {"an incomplete last character in a recipient", "SendTo", {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3", "CN=Ann Lee/O=Acme"},
-         "CN=Jürgen Mü;CN=Ann Lee/O=Acme", true},
-        {"an incomplete last character in the sender", "From", {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3"}, "CN=Jürgen Mü", true},
-        {"all 8-bit", "Categories", {"Gr\xfc\xdf" "e", "Caf\xe9", "\x93Jay\x94"}, "Grüße;Café;\u201cJay\u201d", false},
-        {"all valid", "Categories", {"Gr\xc3\xbc\xc3\x9f" "e", "\xe6\x97\xa5\xe6\x9c\xac"}, "Grüße;日本", false},
-        {"ASCII and a lead byte at the end", "Subject", {"Caf\xc3"}, "CafÃ", false},
-        {"a cut character that is not the last", "Subject", {"Gr\xc3\xbc\xc3 e"}, "GrÃ¼Ã e", false},
+         "CN=Jürgen Mü;CN=Ann Lee/O=Acme", Damaged},
+        {"an incomplete last character in the sender", "From", {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3"}, "CN=Jürgen Mü", Damaged},
+        {"a cut emoji after ASCII", "Subject", {"smile \xf0\x9f\x98"}, "smile ", Damaged},
+        {"all 8-bit", "Categories", {"Gr\xfc\xdf" "e", "Caf\xe9", "\x93Jay\x94"}, "Grüße;Café;\u201cJay\u201d", None},
+        {"all valid", "Categories", {"Gr\xc3\xbc\xc3\x9f" "e", "\xe6\x97\xa5\xe6\x9c\xac"}, "Grüße;日本", None},
+        {"ASCII and a lead byte at the end", "Subject", {"Caf\xc3"}, "CafÃ", None},
+        {"a sender of both kinds", "From", {"J\xc3\xbcrgen M\xfcller"}, "Jürgen Müller", Mixed},
+        {"a category of both kinds", "Categories", {"Gr\xc3\xbc\xdf" "e Caf\xc3\xa9", "Caf\xe9"}, "Grüße Café;Café", Mixed},
+        {"a cut character that is not the last", "Subject", {"Gr\xc3\xbc\xc3 e"}, "GrüÃ e", Mixed},
+        {"both kinds and a cut character", "Subject", {"Gr\xc3\xbc\xdf" "e \xf0\x9f\x98"}, "Grüße ", Both},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,9 +247,13 @@ TEST_F(ItemReaders, ATextItemIsReadValueByValue)
         const LNDocument doc = OneDocument(Doc({notesrt::ItemSpec::textBytes(item, c.values)}));
         ItemReadLosses losses;
         EXPECT_EQ(ReadTextItem(item, doc), QString::fromUtf8(c.expected));
-        EXPECT_EQ(losses.Reasons(), c.damaged ? QStringList{QStringLiteral("The item \"%1\" is damaged: it is saved as far "
-                                                                           "as it is stored.").arg(item)}
-                                              : QStringList());
+        QStringList expected;
+        if (c.note == Damaged || c.note == Both)
+            expected << QStringLiteral("The item \"%1\" is damaged: it is saved as far as it is stored.").arg(item);
+        if (c.note == Mixed || c.note == Both)
+            expected << QStringLiteral("The item \"%1\" is not UTF-8: its UTF-8 letters are read as UTF-8, its other "
+                                       "bytes as Windows-1252.").arg(item);
+        EXPECT_EQ(losses.Reasons(), expected);
     }
 }
 
@@ -251,13 +262,17 @@ TEST_F(ItemReaders, AnAttachmentNameCutInsideItsLastCharacterKeepsTheLettersBefo
 {
     const LNDocument doc = OneDocument(Doc({TextItem("Subject", QStringLiteral("x"))},
                                            {{QByteArray("Caf\xe9.txt"), QByteArray("a")},
-                                            {QByteArray("Gr\xc3\xbc\xc3\x9f" "e-\xe6\x97"), QByteArray("b")}}));
+                                            {QByteArray("Gr\xc3\xbc\xc3\x9f" "e-\xe6\x97"), QByteArray("b")},
+                                            {QByteArray("Gr\xc3\xbc\xc3\x9f" "e Caf\xe9.txt"), QByteArray("c")}}));
     ItemReadLosses losses;
     QStringList names;
     ListAttachments(doc, &names, nullptr);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Café.txt"), QStringLiteral("Grüße-")}));
-    EXPECT_EQ(losses.Reasons(), QStringList{QStringLiteral("The name of the attachment \"Grüße-\" is damaged: it is saved "
-                                                           "as far as it is stored.")});
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Café.txt"), QStringLiteral("Grüße-"), QStringLiteral("Grüße Café.txt")}));
+    EXPECT_EQ(losses.Reasons(),
+              (QStringList{QStringLiteral("The name of the attachment \"Grüße-\" is damaged: it is saved as far as it is "
+                                          "stored."),
+                           QStringLiteral("The name of the attachment \"Grüße Café.txt\" is not UTF-8: its UTF-8 letters "
+                                          "are read as UTF-8, its other bytes as Windows-1252.")}));
 }
 
 // A date and time goes on as the local text of its instant, which the engine reads

@@ -23,38 +23,70 @@ TEST(NotesStrings, UntranslatableTextsFallBack)
     EXPECT_TRUE(ToLNString(broken).IsNull());
 }
 
-// A UTF-8 text whose only fault is a last character its end does not complete
-// keeps the letters before it and says it was cut; so does one cut after a
-// character of each length. Without a letter beyond ASCII before the cut, or
-// with any other fault, the text is 8-bit text.
+// A text whose last character its end does not complete keeps the letters
+// before it and says it was cut: a lead byte with the continuation bytes it had
+// room for after ASCII and after UTF-8 letters, a lone lead byte only after a
+// UTF-8 letter beyond ASCII. After 8-bit text alone, and for every other fault,
+// the bytes are read as the rest of the text.
 TEST(NotesStrings, ATextCutInsideItsLastCharacterKeepsTheLettersBeforeIt)
 {
     const struct {
         QByteArray bytes;
         const char *expected;
-        bool cut;
+        bool cut, mixed;
     } cases[] = {
-        {"Gr\xc3\xbc\xc3\x9f" "e Caf\xc3", "Grüße Caf", true},
-        {"\xe6\x97\xa5\xe6\x9c", "日", true},
-        {"\xe6\x97\xa5\xe6", "日", true},
-        {"\xc3\xa9\xf0\x9f\x98", "é", true},
-        {"\xf0\x9f\x98\x80\xe2\x82", "\U0001F600", true},
-        {QByteArray("\xc3\xa9\0a\xc3", 5), "éa", true},
-        {"Gr\xc3\xbc\xc3\x9f" "e", "Grüße", false},
-        {"Caf\xc3", "CafÃ", false},           // nothing beyond ASCII before it
-        {"\xc3", "Ã", false},
-        {"Caf\xe9", "Café", false},           // 8 bits
-        {"\xc3\xa9\xe9", "é", true},
-        {"\xc3\xa9\xff", "Ã©ÿ", false},     // a byte that begins no character
-        {"\xc3\xa9\xc3 x", "Ã©Ã x", false}, // cut before the end
-        {"\xc3\xa9\xc0", "Ã©À", false},
-        {"\xc3\xa9\xe6\x97\xa5\x97", "Ã©æ—¥—", false},
+        {"Gr\xc3\xbc\xc3\x9f" "e Caf\xc3", "Grüße Caf", true, false},
+        {"\xe6\x97\xa5\xe6\x9c", "日", true, false},
+        {"\xe6\x97\xa5\xe6", "日", true, false},
+        {"\xc3\xa9\xf0\x9f\x98", "é", true, false},
+        {"\xf0\x9f\x98\x80\xe2\x82", "\U0001F600", true, false},
+        {QByteArray("\xc3\xa9\0a\xc3", 5), "éa", true, false},
+        {"smile \xf0\x9f\x98", "smile ", true, false}, // after ASCII
+        {"smile \xf0\x9f", "smile ", true, false},
+        {"\xe6\x97", "", true, false},
+        {"Gr\xc3\xbc\xdf" "e \xf0\x9f\x98", "Grüße ", true, true}, // after letters of both kinds
+        {"Gr\xc3\xbc\xc3\x9f" "e", "Grüße", false, false},
+        {"Caf\xc3", "CafÃ", false, false},           // a lone lead byte after ASCII
+        {"\xc3", "Ã", false, false},
+        {"Caf\xe9", "Café", false, false},           // 8 bits
+        {"Caf\xe9 \xf0\x9f\x98", "Café ðŸ˜", false, false}, // 8 bits throughout
+        {"\xc3\xa9\xe9", "é", true, false},
+        {"\xc3\xa9\xff", "éÿ", false, true},     // a byte that begins no character
+        {"\xc3\xa9\xc3 x", "éÃ x", false, true}, // cut before the end
+        {"\xc3\xa9\xc0", "éÀ", false, true},
+        {"\xc3\xa9\xe6\x97\xa5\x97", "é日—", false, true},
+        {"a\xe0\x80", "aà€", false, false},        // never a well-formed character
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());
-        bool cut = !c.cut;
-        EXPECT_EQ(ToCString(LNString(c.bytes), &cut), QString::fromUtf8(c.expected));
-        EXPECT_EQ(cut, c.cut);
+        TextFaults faults{!c.cut, !c.mixed};
+        EXPECT_EQ(ToCString(LNString(c.bytes), &faults), QString::fromUtf8(c.expected));
+        EXPECT_EQ(faults.cut, c.cut);
+        EXPECT_EQ(faults.mixed, c.mixed);
+    }
+}
+
+// A text mixing UTF-8 letters and 8-bit bytes keeps the letters of both and
+// says so; a text of one kind does not.
+TEST(NotesStrings, ATextOfBothKindsIsReadRunByRun)
+{
+    const struct {
+        QByteArray bytes;
+        const char *expected;
+        bool mixed;
+    } cases[] = {
+        {"J\xc3\xbcrgen M\xfcller", "Jürgen Müller", true},
+        {"Gr\xc3\xbc\xc3\x9f" "e Caf\xe9.txt", "Grüße Café.txt", true},
+        {"Gr\xc3\xbc\xdf" "e Caf\xc3\xa9", "Grüße Café", true},
+        {"J\xfcrgen \x93Jay\x94", "Jürgen “Jay”", false},
+        {"J\xc3\xbcrgen", "Jürgen", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        TextFaults faults;
+        EXPECT_EQ(ToCString(LNString(c.bytes), &faults), QString::fromUtf8(c.expected));
+        EXPECT_EQ(faults.mixed, c.mixed);
+        EXPECT_FALSE(faults.cut);
     }
 }
 
@@ -66,14 +98,21 @@ TEST(NotesStrings, ListValuesAreConvertedEachOnItsOwn)
     list.Append(LNString(QByteArray("Gr\xc3\xbc\xc3\x9f" "e")));
     list.Append(LNString(QByteArray("Caf\xe9")));
     list.Append(LNString(QByteArray("\xe6\x97\xa5\xe6\x9c\xac")));
-    bool cut = true;
-    EXPECT_EQ(ToCStringJoined(list, QStringLiteral(";"), &cut), QStringLiteral("Grüße;Café;日本"));
-    EXPECT_FALSE(cut);
+    TextFaults faults{true, true};
+    EXPECT_EQ(ToCStringJoined(list, QStringLiteral(";"), &faults), QStringLiteral("Grüße;Café;日本"));
+    EXPECT_FALSE(faults.cut);
+    EXPECT_FALSE(faults.mixed);
     list.Append(LNString(QByteArray("\xe6\x97\xa5\xe6\x9c")));
-    EXPECT_EQ(ToCStringJoined(list, QStringLiteral("; "), &cut), QStringLiteral("Grüße; Café; 日本; 日"));
-    EXPECT_TRUE(cut);
-    EXPECT_EQ(ToCStringJoined(LNText(), QStringLiteral(";"), &cut), QString());
-    EXPECT_FALSE(cut);
+    EXPECT_EQ(ToCStringJoined(list, QStringLiteral("; "), &faults), QStringLiteral("Grüße; Café; 日本; 日"));
+    EXPECT_TRUE(faults.cut);
+    EXPECT_FALSE(faults.mixed);
+    list.Append(LNString(QByteArray("M\xc3\xbc\xdf" "e")));
+    EXPECT_EQ(ToCStringJoined(list, QStringLiteral(";"), &faults), QStringLiteral("Grüße;Café;日本;日;Müße"));
+    EXPECT_TRUE(faults.cut);
+    EXPECT_TRUE(faults.mixed);
+    EXPECT_EQ(ToCStringJoined(LNText(), QStringLiteral(";"), &faults), QString());
+    EXPECT_FALSE(faults.cut);
+    EXPECT_FALSE(faults.mixed);
 }
 
 TEST(NotesStrings, LongTextsConvertWhole)

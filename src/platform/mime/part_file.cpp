@@ -1,8 +1,12 @@
 #include "platform/mime/part_file.h"
 
 #include "platform/mime/gmime_objects.h"
+#include "platform/text/utf8_text.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 namespace gmime {
 namespace {
@@ -15,6 +19,142 @@ QString Utf8(const char *text)
 QString ComparedName(const QString &name)
 {
     return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+// A name and how its header was read: as GMime reads it (UTF-8), or, where the
+// header names no charset and is not UTF-8, run by run as every such text is
+// (ferry::fromUtf8OrSystemCodePage), never by GMime's fallback charsets, which
+// would make control characters of the typographic characters of Windows-1252.
+struct ReadName {
+    QString name;
+    ferry::TextReading reading = ferry::TextReading::Utf8;
+};
+
+// The raw text of the object's header of that name read so, in UTF-8, when it is
+// not UTF-8; nothing when it is UTF-8 or missing.
+std::optional<QByteArray> EightBitHeader(GMimeObject *object, const char *name, ferry::TextReading *reading)
+{
+    GMimeHeader *header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    const char *raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+    if (!raw)
+        return std::nullopt;
+    const QString text = ferry::fromUtf8OrSystemCodePage(QByteArrayView(raw), reading);
+    if (*reading == ferry::TextReading::Utf8)
+        return std::nullopt;
+    return text.toUtf8();
+}
+
+// A parameter of the Content-Disposition ("filename") or the Content-Type
+// ("name") header.
+ReadName ContentParameter(GMimeObject *part, bool disposition)
+{
+    const char *headerName = disposition ? "Content-Disposition" : "Content-Type";
+    const char *parameter = disposition ? "filename" : "name";
+    ReadName read;
+    if (const std::optional<QByteArray> text = EightBitHeader(part, headerName, &read.reading)) {
+        if (disposition) {
+            const Object<GMimeContentDisposition> parsed(g_mime_content_disposition_parse(nullptr, text->constData()));
+            if (parsed)
+                read.name = Utf8(g_mime_content_disposition_get_parameter(parsed.get(), parameter));
+        } else {
+            const Object<GMimeContentType> parsed(g_mime_content_type_parse(nullptr, text->constData()));
+            if (parsed)
+                read.name = Utf8(g_mime_content_type_get_parameter(parsed.get(), parameter));
+        }
+    } else if (disposition) {
+        if (GMimeContentDisposition *own = g_mime_object_get_content_disposition(part))
+            read.name = Utf8(g_mime_content_disposition_get_parameter(own, parameter));
+    } else if (GMimeContentType *own = g_mime_object_get_content_type(part)) {
+        read.name = Utf8(g_mime_content_type_get_parameter(own, parameter));
+    }
+    return read;
+}
+
+// The file name of a leaf part as GMime gives it (the "filename" of its
+// Content-Disposition, else the "name" of its Content-Type), each header read
+// as above.
+ReadName LeafFileName(GMimeObject *part)
+{
+    if (!GMIME_IS_PART(part))
+        return {};
+    ReadName read = ContentParameter(part, true);
+    if (read.name.isEmpty())
+        read = ContentParameter(part, false);
+    return read;
+}
+
+// The subject of a message as GMime gives it, its header read as above.
+ReadName Subject(GMimeMessage *message)
+{
+    ReadName read;
+    if (const std::optional<QByteArray> text = EightBitHeader(GMIME_OBJECT(message), "Subject", &read.reading)) {
+        char *unfolded = g_mime_utils_header_unfold(text->constData());
+        char *decoded = g_mime_utils_header_decode_text(nullptr, unfolded);
+        read.name = Utf8(decoded);
+        g_free(decoded);
+        g_free(unfolded);
+    } else {
+        read.name = Utf8(g_mime_message_get_subject(message));
+    }
+    return read;
+}
+
+// The line of a file name read by a guess; "" for one read as UTF-8 or whose
+// letters are all ASCII, which every reading gives alike.
+QString NameReason(const QString &fileName, const ReadName &read)
+{
+    const bool ascii = std::all_of(read.name.cbegin(), read.name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (read.reading == ferry::TextReading::Utf8 || ascii)
+        return QString();
+    return QStringLiteral("The file name \"%1\" names no charset and is not UTF-8: %2.")
+        .arg(fileName, ferry::readingWords(read.reading));
+}
+
+// A leaf part's name as a file, and how it was read.
+std::pair<QString, QString> NameAndReason(GMimeObject *part)
+{
+    const ReadName read = LeafFileName(part);
+    if (!read.name.isEmpty())
+        return {read.name, NameReason(read.name, read)};
+    const QString contentId = Utf8(g_mime_object_get_content_id(part));
+    return {contentId.isEmpty() ? QStringLiteral("attachment") : contentId, QString()};
+}
+
+// An attached message's name as a file, and how it was read; nothing when the
+// part holds no message.
+std::optional<std::pair<QString, QString>> MessageNameAndReason(GMimeMessagePart *part)
+{
+    GMimeMessage *message = g_mime_message_part_get_message(part);
+    if (!message)
+        return std::nullopt;
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
+    const ReadName subject = Subject(message);
+    QString name = subject.name.trimmed();
+    name.replace(forbidden, QStringLiteral("_"));
+    name = (name.isEmpty() ? QStringLiteral("message") : name) + QStringLiteral(".eml");
+    return std::pair{name, NameReason(name, subject)};
+}
+
+// The lines of the names of the parts within a multipart, in order, each once.
+void CollectNestedReasons(GMimeObject *object, QStringList *reasons)
+{
+    if (!GMIME_IS_MULTIPART(object))
+        return;
+    GMimeMultipart *multipart = GMIME_MULTIPART(object);
+    for (int i = 0; i < g_mime_multipart_get_count(multipart); ++i) {
+        GMimeObject *part = g_mime_multipart_get_part(multipart, i);
+        QString reason;
+        if (GMIME_IS_MESSAGE_PART(part)) {
+            if (const auto named = MessageNameAndReason(GMIME_MESSAGE_PART(part)))
+                reason = named->second;
+        } else if (GMIME_IS_PART(part)) {
+            reason = NameAndReason(part).second;
+        } else {
+            CollectNestedReasons(part, reasons);
+        }
+        if (!reason.isEmpty() && !reasons->contains(reason))
+            reasons->append(reason);
+    }
 }
 
 } // namespace
@@ -33,10 +173,7 @@ bool CutFileName(const QString &partName, const QString &listedName)
 
 QString PartFileName(GMimeObject *part)
 {
-    QString name = GMIME_IS_PART(part) ? Utf8(g_mime_part_get_filename(GMIME_PART(part))) : QString();
-    if (name.isEmpty())
-        name = Utf8(g_mime_object_get_content_id(part));
-    return name.isEmpty() ? QStringLiteral("attachment") : name;
+    return NameAndReason(part).first;
 }
 
 std::optional<PartFile> LeafPartFile(GMimeObject *part)
@@ -44,22 +181,30 @@ std::optional<PartFile> LeafPartFile(GMimeObject *part)
     std::optional<QByteArray> bytes = DecodedContent(part);
     if (!bytes)
         return std::nullopt;
-    return PartFile{PartFileName(part), std::move(*bytes)};
+    auto [name, reason] = NameAndReason(part);
+    return PartFile{std::move(name), std::move(*bytes), std::move(reason)};
 }
 
 std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part)
 {
-    GMimeMessage *message = g_mime_message_part_get_message(part);
-    if (!message)
+    std::optional<std::pair<QString, QString>> named = MessageNameAndReason(part);
+    if (!named)
         return std::nullopt;
-    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
-    QString subject = Utf8(g_mime_message_get_subject(message)).trimmed();
-    subject.replace(forbidden, QStringLiteral("_"));
     // Every byte of the message, a NUL as any other.
-    std::optional<QByteArray> bytes = WrittenObject(GMIME_OBJECT(message));
+    std::optional<QByteArray> bytes = WrittenObject(GMIME_OBJECT(g_mime_message_part_get_message(part)));
     if (!bytes)
         return std::nullopt;
-    return PartFile{(subject.isEmpty() ? QStringLiteral("message") : subject) + QStringLiteral(".eml"), std::move(*bytes)};
+    return PartFile{std::move(named->first), std::move(*bytes), std::move(named->second)};
+}
+
+QStringList NestedFileNameReasons(GMimeObject *entity)
+{
+    QStringList reasons;
+    if (entity && GMIME_IS_MESSAGE(entity))
+        entity = g_mime_message_get_mime_part(GMIME_MESSAGE(entity));
+    if (entity)
+        CollectNestedReasons(entity, &reasons);
+    return reasons;
 }
 
 } // namespace gmime

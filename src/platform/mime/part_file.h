@@ -17,10 +17,16 @@ namespace gmime {
 struct PartFile {
     QString name;
     QByteArray bytes;
+    // The line that says how the name was read, when the header that gives it
+    // names no charset, is not UTF-8 and gives letters beyond ASCII; else "".
+    QString nameReason;
 };
 
-// The name of a leaf part as a file: its file name, else its content ID, else
-// "attachment".
+// The name of a leaf part as a file: its file name (the "filename" of its
+// Content-Disposition, else the "name" of its Content-Type), else its content
+// ID, else "attachment". A header that names no charset and is not UTF-8 is
+// read as every such text (ferry::fromUtf8OrSystemCodePage): its UTF-8 letters
+// as UTF-8, its other bytes as Windows-1252, never as control characters.
 QString PartFileName(GMimeObject *part);
 
 // Whether two names name the same file beside a message: they are alike but for
@@ -58,9 +64,17 @@ inline bool NamesListedFile(const QString &partName, const QString &listedName, 
 // Nothing when its body cannot be read.
 std::optional<PartFile> LeafPartFile(GMimeObject *part);
 
-// An attached message: its subject with the characters no Windows file name may
-// hold as "_" (else "message"), and ".eml"; the message's bytes. Nothing when the
-// part holds no message or GMime cannot write it out.
+// An attached message: its subject (read as a part's file name is) with the
+// characters no Windows file name may hold as "_" (else "message"), and ".eml";
+// the message's bytes, as they came. Nothing when the part holds no message or
+// GMime cannot write it out.
 std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part);
+
+// The lines of the parts within the entity (below its head, whose own headers
+// header_text.h reads) and of its attached messages whose names are read so:
+// "The file name "<name>" names no charset and is not UTF-8: it is read as
+// Windows-1252." (or "...: its UTF-8 letters are read as UTF-8, its other bytes
+// as Windows-1252."), in order, each once.
+QStringList NestedFileNameReasons(GMimeObject *entity);
 
 } // namespace gmime

@@ -92,7 +92,7 @@ QStringList importFile(ItemObject &item, const QString &path)
         throw DispatchException(scode::CorruptData, QStringLiteral("\"%1\" is not an RFC 822 message").arg(path));
     // The message's own header text as its body texts are read: UTF-8 when it is
     // valid UTF-8, else Windows-1252. Every header is valid UTF-8 from here on.
-    gmime::ReadEightBitHeadersAsWindows1252(GMIME_OBJECT(message.get()));
+    gmime::ReadEightBitHeaders(GMIME_OBJECT(message.get()));
 
     ItemData &d = item.edit();
     ItemData fresh = d;

@@ -172,14 +172,17 @@ TEST_F(OutlookMail, ImportsAnRfc822FileWithItsHeadersBodiesAndParts)
 
 // Raw 8-bit header text names no charset: each header is read as UTF-8 when it
 // is valid UTF-8, else as Windows-1252, whose typographic characters are letters
-// and not control characters; the names, the subject and the stored headers
-// alike. An encoded word keeps its own charset beside the 8-bit text.
+// and not control characters, and a header of both kinds run by run, its UTF-8
+// letters as UTF-8 and its other bytes as Windows-1252; the names, the subject
+// and the stored headers alike. An encoded word keeps its own charset beside the
+// 8-bit text.
 TEST_F(OutlookMail, ImportsRawEightBitHeadersAsUtf8OrElseWindows1252)
 {
     const struct {
         const char *what;
         QByteArray header;
         QString name, subject, storedFrom;
+        QString to = {};
     } cases[] = {
         {"UTF-8", QByteArray("From: J\xC3\xBCrgen <j@x.de>\r\nSubject: Gr\xC3\xBC\xC3\x9F" "e\r\n\r\n"), QStringLiteral("Jürgen"),
          QStringLiteral("Grüße"), QStringLiteral("From: Jürgen <j@x.de>")},
@@ -192,6 +195,11 @@ TEST_F(OutlookMail, ImportsRawEightBitHeadersAsUtf8OrElseWindows1252)
         {"each header on its own",
          QByteArray("From: J\xC3\xBCrgen \xE2\x80\x9CJay\xE2\x80\x9D <j@x.de>\r\nSubject: \x84Gr\xFC\xDF" "e\x93\r\n\r\n"),
          QStringLiteral("Jürgen “Jay”"), QStringLiteral("„Grüße“"), QStringLiteral("From: Jürgen “Jay” <j@x.de>")},
+        {"names of both kinds in one header",
+         QByteArray("From: J\xC3\xBCrgen M\xFCller <j@x.de>\r\nTo: Gr\xC3\xBC\xC3\x9F" "e <g@x.de>, Caf\xE9 Owner <c@x.de>\r\n"
+                    "Subject: Gr\xC3\xBC\xDF" "e Caf\xC3\xA9\r\n\r\n"),
+         QStringLiteral("Jürgen Müller"), QStringLiteral("Grüße Café"), QStringLiteral("From: Jürgen Müller <j@x.de>"),
+         QStringLiteral("Grüße; Café Owner")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -199,9 +207,44 @@ TEST_F(OutlookMail, ImportsRawEightBitHeadersAsUtf8OrElseWindows1252)
         item.invokeMethod(dispid::item::Import, {write(QStringLiteral("header.eml"), c.header), 1024});
         EXPECT_EQ(item.getProperty(dispid::item::SenderName).toString(), c.name);
         EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), c.subject);
+        EXPECT_EQ(item.getProperty(dispid::item::To).toString(), c.to);
         const QString stored = item.getProperty(dispid::item::Fields, {0x007D001F}).toString();
         EXPECT_TRUE(stored.contains(c.storedFrom)) << stored.toStdString();
     }
+}
+
+// The names of the parts within a message and of an attached message name no
+// charset either: they are read as the message's own headers are, never with
+// control characters where Windows-1252 has its quotes. The attached message
+// keeps its bytes as they came.
+TEST_F(OutlookMail, EightBitNamesOfNestedPartsAndAttachedMessagesAreReadAsTheHeadersAre)
+{
+    const QByteArray inner = "From: a@x.de\r\nSubject: Inner \x93q\x94 Caf\xe9\r\n\r\nInner body\r\n";
+    DispatchRef item = newItem();
+    item.invokeMethod(dispid::item::Import,
+                      {write(QStringLiteral("nested.eml"),
+                             "From: a@x.de\r\nSubject: Names\r\nMIME-Version: 1.0\r\n"
+                             "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                             "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
+                             "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"\x93q\x94.txt\"\r\n\r\n"
+                             "quoted\r\n"
+                             "--b\r\nContent-Type: application/octet-stream; name=\"Gr\xc3\xbc\xc3\x9f" "e \x93x\x94.pdf\"\r\n\r\n"
+                             "mixed\r\n"
+                             "--b\r\nContent-Type: message/rfc822\r\n\r\n"
+                             + inner + "--b--\r\n"),
+                       1024});
+    const DispatchRef attachments = item.getProperty(dispid::item::Attachments).toDispatch();
+    ASSERT_EQ(attachments.getProperty(dispid::attachments::Count).toInt32(), 3);
+    const auto attachment = [&](int i) { return attachments.getProperty(dispid::attachments::Item, {i}).toDispatch(); };
+    EXPECT_EQ(attachment(1).getProperty(dispid::attachment::FileName).toString(), QStringLiteral("“q”.txt"));
+    EXPECT_EQ(attachment(2).getProperty(dispid::attachment::FileName).toString(), QStringLiteral("Grüße “x”.pdf"));
+    EXPECT_EQ(attachment(3).getProperty(dispid::attachment::FileName).toString(), QStringLiteral("Inner “q” Café.eml"));
+    item.setProperty(dispid::item::MessageClass, QStringLiteral("IPM.Note"));
+    item.invokeMethod(dispid::item::Save);
+    const pst::StoredMessage m = onlyMessage();
+    ASSERT_EQ(m.attachments().size(), 3u);
+    const pst::Bytes bytes = m.attachments()[2].data();
+    EXPECT_TRUE(QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size())).contains("Subject: Inner \x93q\x94 Caf\xe9"));
 }
 
 // The content headers of a message of one part belong to its head: an 8-bit
