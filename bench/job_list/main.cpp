@@ -10,6 +10,7 @@
 // and user folders go to a temporary folder of their own.
 
 #include "common/bench_figures.h"
+#include "common/bench_usage.h"
 #include "common/wizard_window_bench.h"
 #include "platform/msgbox/message_box.h"
 #include "wizard/modal_runner.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,18 +74,25 @@ bool MakeJobList(const QString &folder, int rows, const QString &out, const QStr
 
 } // namespace
 
+constexpr char kUsage[] =
+    "usage: job_list [--rows N] [--runs R]\n"
+    "Times the wizard window (offscreen) importing a job list of N rows (default\n"
+    "100,000) through the source page's Browse: the median of R runs (default 3),\n"
+    "with the rows listed and the peak memory.\n";
+
 int main(int argc, char **argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    bench::answerUsage(argc, argv, kUsage, {{"--rows", true}, {"--runs", true}});
     int rows = 100000;
     int runs = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         if (std::strcmp(argv[i], "--rows") == 0)
             rows = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else
-            return Fail("usage: job_list [--rows N] [--runs R]");
+            bench::refuseArguments(kUsage, "an argument it does not take: \"" + std::string(argv[i]) + '"');
     }
     QTemporaryDir work;
     if (!work.isValid())
