@@ -13,25 +13,21 @@ class Reader
 {
 public:
     explicit Reader(const QByteArray &bytes) : m_bytes(bytes) {}
-    quint32 u16()
-    {
-        if (!need(2))
-            return 0;
-        const quint32 v = qFromLittleEndian<quint16>(m_bytes.constData() + m_at);
-        m_at += 2;
-        return v;
-    }
-    quint32 u32()
-    {
-        if (!need(4))
-            return 0;
-        const quint32 v = qFromLittleEndian<quint32>(m_bytes.constData() + m_at);
-        m_at += 4;
-        return v;
-    }
+    quint32 u16() { return next<quint16>(); }
+    quint32 u32() { return next<quint32>(); }
     bool ok() const { return m_ok; }
 
 private:
+    // The next little-endian value; 0 past the end (and no longer ok).
+    template <typename T>
+    quint32 next()
+    {
+        if (!need(int(sizeof(T))))
+            return 0;
+        const quint32 v = qFromLittleEndian<T>(m_bytes.constData() + m_at);
+        m_at += qsizetype(sizeof(T));
+        return v;
+    }
     bool need(int n)
     {
         if (m_at + n > m_bytes.size())

@@ -2,6 +2,7 @@
 #include "dialog_test_support.h"
 #include "file_bytes.h"
 #include "hang_limit.h"
+#include "no_csv_files.h"
 #include "planted_fifo_watch.h"
 #include "stand_in_helpers.h"
 
@@ -26,9 +27,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -251,35 +251,21 @@ TEST_F(MappingDialog, APickedFileThatIsNoCsvFileIsRefusedAndTheRowsStay)
     const auto plantBytes = [](const QByteArray &bytes) {
         return [bytes](const QString &path) { return ferrytest::plantFile(path, bytes); };
     };
-    const struct {
-        const char *name;
-        std::function<bool(const QString &)> make;
-        QString reason; // after the quoted path
-    } cases[] = {
-        {"a FIFO", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         "is a FIFO, not a regular file"},
-        {"a link to the zero device",
-         [](const QString &path) { return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0; },
-         "is a character device, not a regular file"},
-        {"a file past the bound",
-         [](const QString &path) {
-             QFile file(path);
-             return file.open(QIODevice::WriteOnly) && file.resize((qint64(64) << 20) + 1);
-         },
-         "holds 67108865 bytes, more than the 67108864 bytes a CSV file may hold"},
+    std::vector<ferrytest::NoCsvFile> cases = ferrytest::noCsvFiles();
+    cases.insert(cases.end(), {
         {"a field past the bound", plantBytes("/data/a.nsf,/pst/a.pst,\r\n/data/b.nsf," + QByteArray(8193, 'x') + ",\r\n"),
          "holds a field of more than 8192 characters on line 2"},
         {"a quote that is not closed", plantBytes("/data/a.nsf,/pst/a.pst,\r\n\"/data/b.nsf,/pst/b.pst,\r\n/data/c.nsf,,\r\n"),
          "holds a quoted field that begins on line 2 and is not closed"},
         {"a wrong byte-order mark", plantBytes("\xEF\xBB\xBF/data/a.nsf,/pst/J\xfcrgen.pst,\r\n"),
          "begins with a UTF-8 byte-order mark but is not UTF-8 text"},
-    };
+    });
     open(1, {"/data/cy.nsf"});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = folder.path() + "/x.csv";
         ::unlink(QFile::encodeName(path).constData());
-        ASSERT_TRUE(c.make(path));
+        ASSERT_TRUE(c.plant(path));
         const qsizetype shown = boxes.texts().size();
         choices.chooser->answers = {path};
         EXPECT_TRUE(ferrytest::runsWithin(ferrytest::kHangLimit, {path}, [&] { dialog->m_importCsv->click(); }))

@@ -8,6 +8,7 @@
 
 #include "hang_limit.h"
 #include "file_bytes.h"
+#include "no_csv_files.h"
 #include "planted_fifo_watch.h"
 
 #include <QLineEdit>
@@ -17,9 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using wizardtest::AnsweringBoxes;
 
@@ -214,33 +214,19 @@ TEST_F(JobListCsvTest, APickedFileThatIsNoCsvFileIsRefusedAndTheListStays)
     const auto plant = [](const QByteArray &bytes) {
         return [bytes](const QString &path) { return ferrytest::plantFile(path, bytes); };
     };
-    const struct {
-        const char *name;
-        std::function<bool(const QString &)> make;
-        QString reason; // after the quoted path
-    } cases[] = {
-        {"a FIFO", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
-         "is a FIFO, not a regular file"},
-        {"a link to the zero device",
-         [](const QString &path) { return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0; },
-         "is a character device, not a regular file"},
-        {"a file past the bound",
-         [](const QString &path) {
-             QFile file(path);
-             return file.open(QIODevice::WriteOnly) && file.resize((qint64(64) << 20) + 1);
-         },
-         "holds 67108865 bytes, more than the 67108864 bytes a CSV file may hold"},
+    std::vector<ferrytest::NoCsvFile> cases = ferrytest::noCsvFiles();
+    cases.insert(cases.end(), {
         {"a field past the bound", plant((a + ",PST," + out + "\r\n" + b + ",PST," + QString(8193, u'x')).toLatin1()),
          "holds a field of more than 8192 characters on line 2"},
         {"a wrong byte-order mark", plant("\xEF\xBB\xBF" + (a + ",PST,/J\u00fcrgen").toLatin1()),
          "begins with a UTF-8 byte-order mark but is not UTF-8 text"},
-    };
+    });
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         boxes->Clear();
         const QString path = folder + "x.csv";
         ::unlink(QFile::encodeName(path).constData());
-        ASSERT_TRUE(c.make(path));
+        ASSERT_TRUE(c.plant(path));
         Browse(path);
         EXPECT_EQ(boxes->Texts(), QStringList{"The CSV file cannot be imported: \"" + path + "\" " + c.reason + "."});
         EXPECT_EQ(Rows(), before);

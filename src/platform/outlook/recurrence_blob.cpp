@@ -1,5 +1,7 @@
 #include "platform/outlook/recurrence_blob.h"
 
+#include "platform/pst/bytes.h"
+
 #include <QStringList>
 
 namespace outlook {
@@ -11,18 +13,6 @@ constexpr uint32_t kNeverEnd = 0x2023;
 constexpr uint32_t kNoEndDate = 0x5AE980DF;
 const QDate kEpoch(1601, 1, 1);
 constexpr int kMaxOccurrences = 999;
-
-void put16(pst::Bytes &b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void put32(pst::Bytes &b, uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 
 uint32_t minutes(const QDate &d) { return uint32_t(kEpoch.daysTo(d) * 1440); }
 
@@ -196,38 +186,39 @@ RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &in, const QDateTime
     }
     }
 
-    pst::Bytes &b = out.bytes;
-    put16(b, 0x3004);
-    put16(b, 0x3004);
-    put16(b, frequency);
-    put16(b, patternType);
-    put16(b, 0); // Gregorian
-    put32(b, firstDateTime);
-    put32(b, period);
-    put32(b, 0); // not sliding
+    pst::ByteWriter b;
+    b.u16(0x3004);
+    b.u16(0x3004);
+    b.u16(uint16_t(frequency));
+    b.u16(uint16_t(patternType));
+    b.u16(0); // Gregorian
+    b.u32(firstDateTime);
+    b.u32(period);
+    b.u32(0); // not sliding
     if (patternType == 1) {
-        put32(b, uint32_t(s.dayOfWeekMask));
+        b.u32(uint32_t(s.dayOfWeekMask));
     } else if (patternType == 2) {
-        put32(b, uint32_t(s.dayOfMonth));
+        b.u32(uint32_t(s.dayOfMonth));
     } else if (patternType == 3) {
-        put32(b, uint32_t(s.dayOfWeekMask));
-        put32(b, uint32_t(s.instance));
+        b.u32(uint32_t(s.dayOfWeekMask));
+        b.u32(uint32_t(s.instance));
     }
-    put32(b, endType);
-    put32(b, endType == kNeverEnd ? 10 : uint32_t(out.occurrences));
-    put32(b, 0); // weeks start on Sunday
-    put32(b, 0); // no deleted instances
-    put32(b, 0); // no modified instances
-    put32(b, minutes(first));
-    put32(b, endType == kNeverEnd ? kNoEndDate : minutes(out.end));
-    put32(b, 0x3006);
-    put32(b, 0x3009);
+    b.u32(endType);
+    b.u32(endType == kNeverEnd ? 10 : uint32_t(out.occurrences));
+    b.u32(0); // weeks start on Sunday
+    b.u32(0); // no deleted instances
+    b.u32(0); // no modified instances
+    b.u32(minutes(first));
+    b.u32(endType == kNeverEnd ? kNoEndDate : minutes(out.end));
+    b.u32(0x3006);
+    b.u32(0x3009);
     const int offset = time.hour() * 60 + time.minute();
-    put32(b, uint32_t(offset));
-    put32(b, uint32_t(offset + duration));
-    put16(b, 0); // no exceptions
-    put32(b, 0); // reserved block 1
-    put32(b, 0); // reserved block 2
+    b.u32(uint32_t(offset));
+    b.u32(uint32_t(offset + duration));
+    b.u16(0); // no exceptions
+    b.u32(0); // reserved block 1
+    b.u32(0); // reserved block 2
+    out.bytes = std::move(b.bytes());
     out.start = first;
     return out;
 }

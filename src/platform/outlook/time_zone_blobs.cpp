@@ -10,41 +10,27 @@ constexpr uint16_t kRuleEffective = 0x0002;    // TZRULE_FLAG_EFFECTIVE_TZREG
 constexpr qsizetype kKeyNameMax = 260;
 constexpr size_t kStructSize = 48;
 
-void put16(pst::Bytes &b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void put32(pst::Bytes &b, uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
-
 // A SYSTEMTIME of a change: year 0 (every year), month, weekday, week, time.
-void putChange(pst::Bytes &b, const ferry::ZoneChange &c)
+void putChange(pst::ByteWriter &b, const ferry::ZoneChange &c)
 {
-    put16(b, 0);
-    put16(b, uint32_t(c.month));
-    put16(b, uint32_t(c.dayOfWeek));
-    put16(b, uint32_t(c.week));
-    put16(b, uint32_t(c.time.hour()));
-    put16(b, uint32_t(c.time.minute()));
-    put16(b, 0);
-    put16(b, 0);
+    b.u16(0);
+    b.u16(uint16_t(c.month));
+    b.u16(uint16_t(c.dayOfWeek));
+    b.u16(uint16_t(c.week));
+    b.u16(uint16_t(c.time.hour()));
+    b.u16(uint16_t(c.time.minute()));
+    b.u16(0);
+    b.u16(0);
 }
 
-uint32_t get16(const pst::Bytes &b, size_t at) { return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8; }
-int32_t get32(const pst::Bytes &b, size_t at) { return int32_t(get16(b, at) | get16(b, at + 2) << 16); }
-
-ferry::ZoneChange changeAt(const pst::Bytes &b, size_t at)
+// The change of a SYSTEMTIME as putChange writes it.
+ferry::ZoneChange changeAt(const uint8_t *p)
 {
     ferry::ZoneChange c;
-    c.month = int(get16(b, at + 2));
-    c.dayOfWeek = int(get16(b, at + 4));
-    c.week = int(get16(b, at + 6));
-    c.time = QTime(int(get16(b, at + 8)) % 24, int(get16(b, at + 10)) % 60);
+    c.month = int(pst::get16(p + 2));
+    c.dayOfWeek = int(pst::get16(p + 4));
+    c.week = int(pst::get16(p + 6));
+    c.time = QTime(int(pst::get16(p + 8)) % 24, int(pst::get16(p + 10)) % 60);
     return c;
 }
 
@@ -65,15 +51,15 @@ ferry::ZoneRule written(const ferry::ZoneRule &zone)
 pst::Bytes timeZoneStruct(const ferry::ZoneRule &in)
 {
     const ferry::ZoneRule zone = written(in);
-    pst::Bytes b;
-    put32(b, uint32_t(zone.bias));
-    put32(b, uint32_t(zone.standardBias));
-    put32(b, uint32_t(zone.daylightBias));
-    put16(b, 0);
+    pst::ByteWriter b;
+    b.u32(uint32_t(zone.bias));
+    b.u32(uint32_t(zone.standardBias));
+    b.u32(uint32_t(zone.daylightBias));
+    b.u16(0);
     putChange(b, zone.standardDate);
-    put16(b, 0);
+    b.u16(0);
     putChange(b, zone.daylightDate);
-    return b;
+    return std::move(b.bytes());
 }
 
 std::optional<ferry::ZoneRule> zoneOfTimeZoneStruct(const pst::Bytes &b)
@@ -81,11 +67,11 @@ std::optional<ferry::ZoneRule> zoneOfTimeZoneStruct(const pst::Bytes &b)
     if (b.size() != kStructSize)
         return std::nullopt;
     ferry::ZoneRule zone;
-    zone.bias = get32(b, 0);
-    zone.standardBias = get32(b, 4);
-    zone.daylightBias = get32(b, 8);
-    zone.standardDate = changeAt(b, 14);
-    zone.daylightDate = changeAt(b, 32);
+    zone.bias = int32_t(pst::get32(b.data()));
+    zone.standardBias = int32_t(pst::get32(b.data() + 4));
+    zone.daylightBias = int32_t(pst::get32(b.data() + 8));
+    zone.standardDate = changeAt(b.data() + 14);
+    zone.daylightDate = changeAt(b.data() + 32);
     if (zone.standardDate.month < 1 || zone.standardDate.month > 12 || zone.daylightDate.month < 1
         || zone.daylightDate.month > 12)
         zone.standardDate = zone.daylightDate = ferry::ZoneChange{};
@@ -96,27 +82,27 @@ pst::Bytes timeZoneDefinition(const ferry::ZoneRule &in, const QString &keyName,
 {
     const ferry::ZoneRule zone = written(in);
     const QString key = keyName.left(kKeyNameMax);
-    pst::Bytes b;
-    b.push_back(0x02);
-    b.push_back(0x01);
-    put16(b, uint32_t(6 + 2 * key.size())); // Reserved, cchKeyName, KeyName and cRules
-    put16(b, 0x0002);
-    put16(b, uint32_t(key.size()));
+    pst::ByteWriter b;
+    b.u8(0x02);
+    b.u8(0x01);
+    b.u16(uint16_t(6 + 2 * key.size())); // Reserved, cchKeyName, KeyName and cRules
+    b.u16(0x0002);
+    b.u16(uint16_t(key.size()));
     for (const QChar c : key)
-        put16(b, c.unicode());
-    put16(b, 1);
-    b.push_back(0x02);
-    b.push_back(0x01);
-    put16(b, 0x003E);
-    put16(b, recurring ? kRuleEffective | kRuleRecurCurrent : kRuleEffective);
-    put16(b, 1601); // in force from the first year a store can hold
-    b.insert(b.end(), 14, 0);
-    put32(b, uint32_t(zone.bias));
-    put32(b, uint32_t(zone.standardBias));
-    put32(b, uint32_t(zone.daylightBias));
+        b.u16(c.unicode());
+    b.u16(1);
+    b.u8(0x02);
+    b.u8(0x01);
+    b.u16(0x003E);
+    b.u16(recurring ? kRuleEffective | kRuleRecurCurrent : kRuleEffective);
+    b.u16(1601); // in force from the first year a store can hold
+    b.zeros(14);
+    b.u32(uint32_t(zone.bias));
+    b.u32(uint32_t(zone.standardBias));
+    b.u32(uint32_t(zone.daylightBias));
     putChange(b, zone.standardDate);
     putChange(b, zone.daylightDate);
-    return b;
+    return std::move(b.bytes());
 }
 
 QString timeZoneDescription(const ferry::ZoneRule &zone, const QString &name)

@@ -107,17 +107,24 @@ void race(int folder, const char *name)
     ::close(to);
 }
 
-int openWith(int (*next)(int, const char *, int, ...), int folder, const char *path, int flags, va_list args)
+// The mode an open passes on: given only when it makes a file.
+mode_t openMode(int flags, va_list args)
 {
-    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
-    if (changes(flags)) {
-        shim().step();
-        if ((flags & O_TMPFILE) == O_TMPFILE && shim().noTmpfile) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+}
+
+// Counts an open that changes files as a step; true (errno set) when the open
+// is to fail.
+bool openRefused(int flags)
+{
+    if (!changes(flags))
+        return false;
+    shim().step();
+    if ((flags & O_TMPFILE) == O_TMPFILE && shim().noTmpfile) {
+        errno = EOPNOTSUPP;
+        return true;
     }
-    return next(folder, path, flags, mode);
+    return false;
 }
 
 } // namespace
@@ -129,16 +136,9 @@ __attribute__((visibility("default"))) int open(const char *path, int flags, ...
     static auto next = real<int (*)(const char *, int, ...)>("open");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+    const mode_t mode = openMode(flags, args);
     va_end(args);
-    if (changes(flags)) {
-        shim().step();
-        if ((flags & O_TMPFILE) == O_TMPFILE && shim().noTmpfile) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-    }
-    return next(path, flags, mode);
+    return openRefused(flags) ? -1 : next(path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
@@ -146,16 +146,9 @@ __attribute__((visibility("default"))) int open64(const char *path, int flags, .
     static auto next = real<int (*)(const char *, int, ...)>("open64");
     va_list args;
     va_start(args, flags);
-    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
+    const mode_t mode = openMode(flags, args);
     va_end(args);
-    if (changes(flags)) {
-        shim().step();
-        if ((flags & O_TMPFILE) == O_TMPFILE && shim().noTmpfile) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
-    }
-    return next(path, flags, mode);
+    return openRefused(flags) ? -1 : next(path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat(int folder, const char *path, int flags, ...)
@@ -163,9 +156,9 @@ __attribute__((visibility("default"))) int openat(int folder, const char *path, 
     static auto next = real<int (*)(int, const char *, int, ...)>("openat");
     va_list args;
     va_start(args, flags);
-    const int fd = openWith(next, folder, path, flags, args);
+    const mode_t mode = openMode(flags, args);
     va_end(args);
-    return fd;
+    return openRefused(flags) ? -1 : next(folder, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) int openat64(int folder, const char *path, int flags, ...)
@@ -173,9 +166,9 @@ __attribute__((visibility("default"))) int openat64(int folder, const char *path
     static auto next = real<int (*)(int, const char *, int, ...)>("openat64");
     va_list args;
     va_start(args, flags);
-    const int fd = openWith(next, folder, path, flags, args);
+    const mode_t mode = openMode(flags, args);
     va_end(args);
-    return fd;
+    return openRefused(flags) ? -1 : next(folder, path, flags, mode);
 }
 
 __attribute__((visibility("default"))) ssize_t write(int fd, const void *buf, size_t n)
