@@ -152,21 +152,20 @@ std::vector<Shape> shapes()
         {"date \"Mon, \" again and again",
          [] { return mailRecord([](QStringList &f) { f[3] = filled(QStringLiteral("Mon, "), kRecordChars); }); },
          [](const QString &) { return qsizetype(0); }},
-        {"distribution list, a member line each",
+        {"distribution list, member lines",
          [] {
-             DistListRecordValues values;
-             values.listName = QStringLiteral("Everyone");
-             // A member takes three item lines of about 70 characters.
-             const qsizetype members = kRecordChars / 70;
-             QStringList entries;
-             entries.reserve(members);
-             for (qsizetype i = 0; i < members; ++i)
-                 entries.append(QStringLiteral("m%1@x.example").arg(i));
-             values.members = entries.join(u';');
-             const RecordContent content = DistListRecordContent(values, &sameName);
-             return ItemRecordText(content.fixedLines, content.itemLines);
+             // Members of one letter, as many as their three lines each take.
+             const auto record = [](qsizetype members) {
+                 DistListRecordValues values;
+                 values.listName = QStringLiteral("Everyone");
+                 values.members = QStringLiteral("a;").repeated(members - 1) + u'a';
+                 const RecordContent content = DistListRecordContent(values, &sameName);
+                 return ItemRecordText(content.fixedLines, content.itemLines);
+             };
+             const qsizetype perMember = record(2).size() - record(1).size();
+             return record((kRecordChars - record(1).size()) / perMember);
          },
-         [](const QString &r) { return r.count(QStringLiteral("</ITEM>")) / 3; }},
+         [](const QString &r) { return r.count(QStringLiteral("<ITEM>Name : ")); }},
         {"distribution list, one Group line \"a;\"",
          [] {
              QStringList fixed(14);

@@ -92,10 +92,7 @@ bool IsRtf(const QByteArray &bytes)
 // The item in a loss line: its subject, or that it has none.
 QString ItemName(const QString &subject)
 {
-    constexpr qsizetype kShown = 100;
-    if (subject.isEmpty())
-        return QStringLiteral("the item without a subject");
-    return QStringLiteral("the item \"%1\"").arg(subject.size() > kShown ? subject.first(kShown) + u'\u2026' : subject);
+    return subject.isEmpty() ? QStringLiteral("the item without a subject") : QStringLiteral("the item ") + QuotedName(subject);
 }
 
 // The sender address a MIME import gave is kept when it looks like an address.
