@@ -227,6 +227,48 @@ TEST_F(OutlookMail, AnEightBitFileNameInTheHeadOfAOnePartMessageIsReadAsWindows1
     EXPECT_TRUE(item.getProperty(dispid::item::Fields, {0x007D001F}).toString().contains(QStringLiteral("filename=\"Café “1”.txt\"")));
 }
 
+// A value of megabytes (a subject, a name of a planted record) takes the save
+// thousands of blocks: it asks the stop before each, and a stop among them
+// writes nothing of the item.
+TEST_F(OutlookMail, ASaveOfALargeValueAsksTheStopBetweenItsBlocks)
+{
+    const QString subject(4 << 20, u's'); // 8 MiB as UTF-16
+    const auto messages = [&] {
+        m_store.invokeMethod(dispid::store::Flush);
+        const pst::Store reader = pst::Store::open(m_path.toStdString(), false);
+        return reader.ipmSubtree().findChild(u"Inbox")->messageIds().size();
+    };
+    int asks = 0;
+    {
+        DispatchRef whole = newItem();
+        whole.setProperty(dispid::item::Subject, subject);
+        setCallStop([&asks] { return ++asks, false; });
+        const auto noStop = qScopeGuard([] { setCallStop({}); });
+        whole.invokeMethod(dispid::item::Save);
+    }
+    ASSERT_EQ(messages(), 1u);
+    // The subject and its conversation topic: 8 MiB each, in blocks of 8 KiB.
+    EXPECT_GE(asks, 2 * 1000);
+    for (const int allowed : {asks / 4, asks / 2, asks - 10}) {
+        SCOPED_TRACE(allowed);
+        DispatchRef item = newItem();
+        item.setProperty(dispid::item::Subject, subject);
+        int asked = 0;
+        int32_t code = 0;
+        {
+            setCallStop([&asked, allowed] { return ++asked > allowed; });
+            const auto noStop = qScopeGuard([] { setCallStop({}); });
+            try {
+                item.invokeMethod(dispid::item::Save);
+            } catch (const OutlookError &e) {
+                code = e.code();
+            }
+        }
+        EXPECT_EQ(code, scode::Aborted);
+        EXPECT_EQ(messages(), 1u);
+    }
+}
+
 // GMime's reading of some address lines takes time that grows with the square
 // of their length ("a," again and again: 32 KiB take it about a second, 1 MiB
 // minutes) and cannot be asked to stop. A stop that comes while it reads frees
