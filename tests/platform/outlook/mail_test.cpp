@@ -232,40 +232,50 @@ TEST_F(OutlookMail, AnEightBitFileNameInTheHeadOfAOnePartMessageIsReadAsWindows1
 // writes nothing of the item.
 TEST_F(OutlookMail, ASaveOfALargeValueAsksTheStopBetweenItsBlocks)
 {
-    const QString subject(4 << 20, u's'); // 8 MiB as UTF-16
+    const QString large(4 << 20, u's'); // 8 MiB as UTF-16
     const auto messages = [&] {
         m_store.invokeMethod(dispid::store::Flush);
         const pst::Store reader = pst::Store::open(m_path.toStdString(), false);
         return reader.ipmSubtree().findChild(u"Inbox")->messageIds().size();
     };
-    int asks = 0;
-    {
-        DispatchRef whole = newItem();
-        whole.setProperty(dispid::item::Subject, subject);
-        setCallStop([&asks] { return ++asks, false; });
-        const auto noStop = qScopeGuard([] { setCallStop({}); });
-        whole.invokeMethod(dispid::item::Save);
-    }
-    ASSERT_EQ(messages(), 1u);
-    // The subject and its conversation topic: 8 MiB each, in blocks of 8 KiB.
-    EXPECT_GE(asks, 2 * 1000);
-    for (const int allowed : {asks / 4, asks / 2, asks - 10}) {
-        SCOPED_TRACE(allowed);
-        DispatchRef item = newItem();
-        item.setProperty(dispid::item::Subject, subject);
-        int asked = 0;
-        int32_t code = 0;
+    // Each value of 8 MiB comes twice: the subject as the conversation topic
+    // too, the sender's name as whom the item was sent for.
+    const struct {
+        const char *name;
+        outlook::DispId property;
+    } cases[] = {{"a subject", dispid::item::Subject}, {"a sender's name", dispid::item::SenderName}};
+    size_t saved = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int asks = 0;
         {
-            setCallStop([&asked, allowed] { return ++asked > allowed; });
+            DispatchRef whole = newItem();
+            whole.setProperty(c.property, large);
+            setCallStop([&asks] { return ++asks, false; });
             const auto noStop = qScopeGuard([] { setCallStop({}); });
-            try {
-                item.invokeMethod(dispid::item::Save);
-            } catch (const OutlookError &e) {
-                code = e.code();
-            }
+            whole.invokeMethod(dispid::item::Save);
         }
-        EXPECT_EQ(code, scode::Aborted);
-        EXPECT_EQ(messages(), 1u);
+        ASSERT_EQ(messages(), ++saved);
+        // Two values of 8 MiB in blocks of 8 KiB.
+        EXPECT_GE(asks, 2 * 1000);
+        for (const int allowed : {asks / 4, asks / 2, asks - 10}) {
+            SCOPED_TRACE(allowed);
+            DispatchRef item = newItem();
+            item.setProperty(c.property, large);
+            int asked = 0;
+            int32_t code = 0;
+            {
+                setCallStop([&asked, allowed] { return ++asked > allowed; });
+                const auto noStop = qScopeGuard([] { setCallStop({}); });
+                try {
+                    item.invokeMethod(dispid::item::Save);
+                } catch (const OutlookError &e) {
+                    code = e.code();
+                }
+            }
+            EXPECT_EQ(code, scode::Aborted);
+            EXPECT_EQ(messages(), saved);
+        }
     }
 }
 
