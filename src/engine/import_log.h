@@ -1,9 +1,21 @@
 #pragma once
 
 // The step markers of the item import in the step log: each marker is followed
-// by an empty CR LF text, so two empty lines follow it.
+// by an empty CR LF text, so two empty lines follow it; and the names of what
+// a loss line names.
 
 #include "engine/log_manager.h"
+
+// A name in a loss line: in quotes, its first 100 characters and "…" when it is longer.
+inline QString QuotedName(const QString &name)
+{
+    qsizetype shown = 100;
+    if (name.size() <= shown)
+        return u'"' + name + u'"';
+    if (name.at(shown - 1).isHighSurrogate())
+        --shown;
+    return u'"' + name.first(shown) + QStringLiteral("\u2026\"");
+}
 
 inline void WriteStepMarker(CLogManager &log, const QString &marker)
 {

@@ -23,6 +23,8 @@
 #include "platform/mime/part_file.h"
 #include "platform/mime/text_part.h"
 #include "platform/outlook/dispids.h"
+#include "platform/outlook/stoppable_work.h"
+#include "shared/header_lines.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -88,6 +90,12 @@ bool IsRtf(const QByteArray &bytes)
     return bytes.trimmed().startsWith("{\\rtf");
 }
 
+// The item in a loss line: its subject, or that it has none.
+QString ItemName(const QString &subject)
+{
+    return subject.isEmpty() ? QStringLiteral("the item without a subject") : QStringLiteral("the item ") + QuotedName(subject);
+}
+
 // The sender address a MIME import gave is kept when it looks like an address.
 bool IsAcceptedAddress(const QString &address)
 {
@@ -124,11 +132,20 @@ private:
         m_log.WriteItemLoss(QStringLiteral("Failed : %1 (%2) with error : %3").arg(marker, StepOfMarker(marker), error));
         return false;
     }
-    // The record's recipients in the roles of the item's kind.
+    // The record's recipients in the roles of the item's kind, as many as an
+    // item takes; those left out are a loss of the item that counts them.
     void SetRecipients()
     {
-        SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
-                  m_fields.m_strCcNames, m_fields.m_strBccNames, RecipientTypesOfKind(m_fields.m_nItemType), &m_log);
+        const qsizetype leftOut =
+            SetFields(m_item, m_fields.m_strTo, m_fields.m_strCc, m_fields.m_strBcc, m_fields.m_strToNames,
+                      m_fields.m_strCcNames, m_fields.m_strBccNames, RecipientTypesOfKind(m_fields.m_nItemType), &m_log);
+        if (leftOut > 0)
+            m_log.WriteItemLoss(QStringLiteral("Failed : %1 has %2 recipients, more than the %3 one item takes: "
+                                               "the last %4 of them are left out")
+                                    .arg(ItemName(m_fields.m_strSubject))
+                                    .arg(kMaxItemRecipients + leftOut)
+                                    .arg(kMaxItemRecipients)
+                                    .arg(leftOut));
     }
     // The sent and received time; a date the item does not take is refused
     // under the step's marker, which a failure also writes to the step log.
@@ -183,11 +200,15 @@ bool ItemFilling::EmlWay()
     // The texts the import reads by a guess: 8-bit header text that names no
     // charset, the names of the parts within, and body texts; it takes the first
     // text of each kind for the body and keeps the later ones as attachments.
+    // GMime cannot be asked to stop: it reads on a thread that an engine asked
+    // to end does not wait for (the item is then not saved).
     QStringList guesses;
     if (emlBytes) {
-        const gmime::Object<GMimeObject> entity = gmime::ParseEntity(*emlBytes);
-        guesses << gmime::EightBitHeaderReasons(entity.get()) << gmime::NestedFileNameReasons(entity.get())
-                << gmime::UnknownCharsetReasons(entity.get(), gmime::BodyTexts::FirstOfEachKind);
+        guesses = outlook::runUnlessStopped<QStringList>([bytes = *emlBytes] {
+            const gmime::Object<GMimeObject> entity = gmime::ParseEntity(bytes);
+            return gmime::EightBitHeaderReasons(entity.get()) + gmime::NestedFileNameReasons(entity.get())
+                + gmime::UnknownCharsetReasons(entity.get(), gmime::BodyTexts::FirstOfEachKind);
+        });
     }
     QString importError;
     // The parts the import could not read and left out, one a line.
@@ -246,10 +267,11 @@ bool ItemFilling::EmlWay()
 
 void ItemFilling::WriteHeader()
 {
-    // An RFC 822 head, in UTF-8 as the import reads it.
-    const QString &date = m_fields.m_strDate;
+    // An RFC 822 head, in UTF-8 as the import reads it, its lines within the
+    // header's bounds.
+    const QString date = shared::HeaderDate(m_fields.m_strDate).toString();
     const QString header = QStringLiteral("Date: ") + date + QStringLiteral("\r\nDelivery-date:") + date
-        + QStringLiteral("\r\nTo: ") + m_fields.m_strTo;
+        + QStringLiteral("\r\nTo: ") + shared::HeaderAddressList(m_fields.m_strTo).toString();
     WriteWorkFile(File(m_folder, shared::kHeaderFile), header.toUtf8(), ferry::WorkFileMode::Replace, &m_log);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/calendar_series.h"
 #include "engine/error_text.h"
+#include "engine/import_log.h"
 #include "engine/item_recurrence.h"
 #include "engine/log_manager.h"
 #include "engine/record_dates.h"
@@ -9,6 +10,7 @@
 #include "platform/outlook/dispids.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 using outlook::DispatchRef;
 namespace item = outlook::dispid::item;
@@ -57,9 +59,32 @@ void WriteLineLoss(const ItemLineContext &context, const QString &what, const QS
         context.log->WriteItemLoss(QStringLiteral("Failed : %1 cannot be set with error : %2").arg(what, error));
 }
 
+// The members of one distribution list, of its "Group" line and of its member
+// lines: the list takes the first kMaxListMembers and counts the others.
+class ListMembers
+{
+public:
+    // Whether the next member is taken.
+    bool Take()
+    {
+        if (m_taken == kMaxListMembers) {
+            ++m_leftOut;
+            return false;
+        }
+        ++m_taken;
+        return true;
+    }
+    qsizetype LeftOut() const { return m_leftOut; }
+
+private:
+    int m_taken = 0;
+    qsizetype m_leftOut = 0;
+};
+
 // A distribution list's members follow its "Distribution List" line: name,
 // address type and address, one line each, taken by position.
-void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &list, const ItemLineContext &context)
+void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &list, const ItemLineContext &context,
+                ListMembers &members)
 {
     QString fields[3];
     int filled = 0;
@@ -68,11 +93,31 @@ void AddMembers(const QStringList &lines, qsizetype first, const DispatchRef &li
         SplitItemLine(lines[index], key, fields[filled]);
         if (++filled < 3)
             continue;
+        filled = 0;
+        if (!members.Take())
+            continue;
         QString error;
         if (!Guarded([&] { list.invokeMethod(item::AddMemberEx, {fields[0], fields[2], fields[1]}); }, &error))
             WriteLineLoss(context, QStringLiteral("the member \"%1\"").arg(fields[0]), error);
-        filled = 0;
     }
+}
+
+// A "Group" line: names separated by ";", every one a member; the last one is
+// the group's.
+void AddGroupMembers(const QString &value, const DispatchRef &item, ListMembers &members)
+{
+    qsizetype start = 0;
+    for (qsizetype semicolon = value.indexOf(u';'); semicolon >= 0; semicolon = value.indexOf(u';', start)) {
+        if (outlook::callsStopped())
+            return;
+        const QStringView name = QStringView(value).mid(start, semicolon - start);
+        if (!name.isEmpty() && members.Take())
+            Guarded([&] { item.invokeMethod(item::AddMemberEx, {name.toString(), QString(), QString()}); });
+        start = semicolon + 1;
+    }
+    const QString last = value.mid(start);
+    if (!last.isEmpty() && members.Take())
+        item.invokeMethod(item::AddMemberEx, {last, QString(), QStringLiteral("Group")});
 }
 
 } // namespace
@@ -125,13 +170,28 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
     if (kind == LinesCalendar && !context.series)
         context.series = &ownSeries;
     const QStringList lines = GetItemLines(fields.m_strBody);
+    ListMembers members;
+    QString listName;
+    // The members left out are one loss that names the list and counts them.
+    const auto countLeftOut = qScopeGuard([&] {
+        if (members.LeftOut() > 0 && context.log)
+            context.log->WriteItemLoss(
+                QStringLiteral("Failed : the distribution list %1 has %2 members, more than the %3 one list takes: "
+                               "the last %4 of them are left out")
+                    .arg(listName.isEmpty() ? QStringLiteral("without a name") : QuotedName(listName))
+                    .arg(kMaxListMembers + members.LeftOut())
+                    .arg(kMaxListMembers)
+                    .arg(members.LeftOut()));
+    });
     for (qsizetype index = 0; index < lines.size() && !outlook::callsStopped(); ++index) {
         QString key, value;
         SplitItemLine(lines[index], key, value);
         if (kind == LinesDistList && key == u"Distribution List") {
-            AddMembers(lines, index + 1, item, context);
+            AddMembers(lines, index + 1, item, context, members);
             return;
         }
+        if (kind == LinesDistList && key == u"ListName")
+            listName = value;
         QString error;
         const bool set = Guarded(
             [&] {
@@ -140,7 +200,12 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
                 case LinesTask: SetTaskProperty(key, value, item, context); break;
                 case LinesContact: SetContactProperty(key, value, item); break;
                 case LinesJournal: SetJournalProperty(key, value, item, context); break;
-                case LinesDistList: SetDistListProperty(key, value, item); break;
+                case LinesDistList:
+                    if (key == u"Group")
+                        AddGroupMembers(value, item, members);
+                    else
+                        SetDistListProperty(key, value, item);
+                    break;
                 default: break;
                 }
             },
@@ -233,21 +298,6 @@ void SetDistListProperty(const QString &key, const QString &value, const Dispatc
         item.setProperty(item::DLName, value);
     if (key == u"Description")
         item.setProperty(item::Description, value);
-    if (key == u"Group") {
-        // Names separated by ";": every one a member; the last one is the group's.
-        qsizetype start = 0;
-        for (qsizetype semicolon = value.indexOf(u';'); semicolon >= 0; semicolon = value.indexOf(u';', start)) {
-            if (outlook::callsStopped())
-                return;
-            const QString name = value.mid(start, semicolon - start);
-            if (!name.isEmpty())
-                Guarded([&] { item.invokeMethod(item::AddMemberEx, {name, QString(), QString()}); });
-            start = semicolon + 1;
-        }
-        const QString last = value.mid(start);
-        if (!last.isEmpty())
-            item.invokeMethod(item::AddMemberEx, {last, QString(), QStringLiteral("Group")});
-    }
 }
 
 int GetAppointmentPropTag(const DispatchRef &item, int number, int type)

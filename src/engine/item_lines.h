@@ -30,6 +30,14 @@ struct ItemLineContext {
     CalendarSeries *series = nullptr;
 };
 
+// The most members one distribution list takes, of its "Group" line and its
+// member lines together; the others are left out, one loss of the item that
+// names the list and counts them. A Notes group keeps its members in a text
+// field of at most 32 KB, a few thousand names: no real list comes near this
+// bound, and a list of this many takes about 20 MB of the engine's memory,
+// where a record at its 8 MiB bound may name more than 2 million.
+inline constexpr int kMaxListMembers = 50000;
+
 // The record kinds with item lines (GetItemType).
 enum ItemLineKind { LinesCalendar = 1, LinesTask = 2, LinesContact = 3, LinesJournal = 4, LinesNote = 5, LinesDistList = 6 };
 

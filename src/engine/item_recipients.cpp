@@ -5,6 +5,8 @@
 #include "platform/outlook/dispids.h"
 #include "shared/item_kinds.h"
 
+#include <functional>
+
 using outlook::DispatchRef;
 namespace item = outlook::dispid::item;
 
@@ -44,25 +46,40 @@ private:
     qsizetype m_at = 0;
 };
 
-void AddList(const DispatchRef &recipients, QStringView list, QStringView names, int type, CLogManager *log)
+// The recipients of one item as its lists give them, To, CC and BCC in turn:
+// an item takes the first kMaxItemRecipients and counts the others.
+class RecipientWalk
 {
-    ListEntries entries(list);
-    ListEntries nameEntries(names);
-    // Entry by entry, without a list of them all: a record may hold millions.
-    while (!entries.atEnd() && !outlook::callsStopped()) {
-        const QStringView entry = entries.next();
-        const QString name = nameEntries.nextName().toString();
-        const QStringView trimmed = entry.trimmed();
-        if (trimmed.isEmpty() || trimmed == u".")
-            continue;
-        QString error;
-        if (!Guarded([&] { AddSmtpRecipients(recipients, entry.toString(), type, name); }, &error) && log)
-            log->WriteItemLoss(QStringLiteral("Failed : the recipient \"%1\" cannot be set with error : %2")
-                                   .arg(name.isEmpty() ? trimmed.toString() : name + QStringLiteral(" <")
-                                            + trimmed.toString() + u'>',
-                                        error));
+public:
+    using Add = std::function<void(QStringView entry, QStringView name, int type)>;
+    explicit RecipientWalk(Add add) : m_add(std::move(add)) {}
+
+    void List(QStringView list, QStringView names, int type)
+    {
+        ListEntries entries(list);
+        ListEntries nameEntries(names);
+        // Entry by entry, without a list of them all: a record may hold millions.
+        while (!entries.atEnd() && !outlook::callsStopped()) {
+            const QStringView entry = entries.next();
+            const QStringView name = nameEntries.nextName();
+            const QStringView trimmed = entry.trimmed();
+            if (trimmed.isEmpty() || trimmed == u".")
+                continue;
+            if (m_taken == kMaxItemRecipients) {
+                ++m_leftOut;
+                continue;
+            }
+            ++m_taken;
+            m_add(entry, name, type);
+        }
     }
-}
+    qsizetype LeftOut() const { return m_leftOut; }
+
+private:
+    Add m_add;
+    int m_taken = 0;
+    qsizetype m_leftOut = 0;
+};
 
 } // namespace
 
@@ -96,36 +113,49 @@ void AddSmtpRecipients(const DispatchRef &recipients, const QString &entry, int 
     recipients.invokeMethod(outlook::dispid::recipients::Add, {shown, address, QStringLiteral("SMTP"), type});
 }
 
-void SetFields(const DispatchRef &item, const QString &to, const QString &cc, const QString &bcc,
-               const QString &toNames, const QString &ccNames, const QString &bccNames, RecipientTypes types,
-               CLogManager *log)
+qsizetype SetFields(const DispatchRef &item, const QString &to, const QString &cc, const QString &bcc,
+                    const QString &toNames, const QString &ccNames, const QString &bccNames, RecipientTypes types,
+                    CLogManager *log)
 {
     if (to.isEmpty() && cc.isEmpty() && bcc.isEmpty())
-        return;
+        return 0;
+    const auto walkLists = [&](RecipientWalk &walk) {
+        walk.List(to, toNames, types.to);
+        walk.List(cc, ccNames, types.cc);
+        walk.List(bcc, bccNames, types.bcc);
+        return walk.LeftOut();
+    };
     DispatchRef recipients;
     Guarded([&] { recipients = item.getProperty(item::Recipients).toDispatch(); });
     if (!recipients) {
-        // The text of each type, the lists of one type one after the other.
+        // The text of each type, the entries of its lists one after the other.
         QString texts[3];
-        const auto append = [&texts](int type, const QString &list) {
-            if (type >= 1 && type <= 3 && !list.isEmpty() && list != u".")
-                texts[type - 1] += texts[type - 1].isEmpty() || texts[type - 1].endsWith(u';') ? list : u';' + list;
-        };
-        append(types.to, to);
-        append(types.cc, cc);
-        append(types.bcc, bcc);
+        RecipientWalk walk([&texts](QStringView entry, QStringView, int type) {
+            if (type >= 1 && type <= 3) {
+                texts[type - 1] += entry;
+                texts[type - 1] += u';';
+            }
+        });
+        const qsizetype leftOut = walkLists(walk);
         const outlook::DispId properties[3] = {item::To, item::CC, item::BCC};
         for (int i = 0; i < 3; ++i)
             if (!texts[i].isEmpty())
                 Guarded([&] { item.setProperty(properties[i], texts[i]); });
-        return;
+        return leftOut;
     }
     Guarded([&] {
         item.setProperty(item::To, QString());
         item.setProperty(item::CC, QString());
         item.setProperty(item::BCC, QString());
     });
-    AddList(recipients, to, toNames, types.to, log);
-    AddList(recipients, cc, ccNames, types.cc, log);
-    AddList(recipients, bcc, bccNames, types.bcc, log);
+    RecipientWalk walk([&](QStringView entry, QStringView nameView, int type) {
+        const QString name = nameView.toString();
+        QString error;
+        if (!Guarded([&] { AddSmtpRecipients(recipients, entry.toString(), type, name); }, &error) && log) {
+            const QString trimmed = entry.trimmed().toString();
+            log->WriteItemLoss(QStringLiteral("Failed : the recipient \"%1\" cannot be set with error : %2")
+                                   .arg(name.isEmpty() ? trimmed : name + QStringLiteral(" <") + trimmed + u'>', error));
+        }
+    });
+    return walkLists(walk);
 }

@@ -25,16 +25,28 @@ struct RecipientTypes {
 // or a device), which a person is not: they come as optional attendees.
 RecipientTypes RecipientTypesOfKind(int itemType);
 
+// The most recipients one item takes, its To, CC and BCC lists together.
+// Exchange Online takes at most 1,000 recipients in one message and Exchange
+// Server 500 unless told otherwise, and the address fields of a Notes mail are
+// text items of at most 32 KB each, within the 64 KB of summary text a Notes
+// document holds: a few thousand addresses at the most. No real mail comes
+// near this bound. An item of this many recipients still takes only
+// about 100 MB of the engine's memory and a fraction of a second to save,
+// where a record at its 8 MiB bound may name more than 4 million.
+inline constexpr int kMaxItemRecipients = 50000;
+
 // Replaces the item's recipients by those of the lists, in the given types; when
 // all three address lists are empty the item's recipients stay as they are. An
 // entry that is empty or "." names nobody and is skipped together with its
-// display name. A recipient that cannot be added is a loss of the item that
-// names it (log, when given). Once calls are refused (the engine is ending) no
-// further entry is added. Each list and its names are walked once, whatever
-// their length.
-void SetFields(const outlook::DispatchRef &item, const QString &to, const QString &cc, const QString &bcc,
-               const QString &toNames, const QString &ccNames, const QString &bccNames, RecipientTypes types = {},
-               CLogManager *log = nullptr);
+// display name. The first kMaxItemRecipients entries that name somebody are
+// added, To, CC and BCC in turn; the result is the number of those left out
+// after them, which the caller reports. A recipient that cannot be added is a
+// loss of the item that names it (log, when given). Once calls are refused
+// (the engine is ending) no further entry is added. Each list and its names
+// are walked once, whatever their length.
+qsizetype SetFields(const outlook::DispatchRef &item, const QString &to, const QString &cc, const QString &bcc,
+                    const QString &toNames, const QString &ccNames, const QString &bccNames, RecipientTypes types = {},
+                    CLogManager *log = nullptr);
 
 // Adds one recipient of the MAPI type: the entry's address (the text in angle
 // brackets of "Name <address>", else the whole entry) with the display name

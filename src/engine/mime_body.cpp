@@ -2,6 +2,7 @@
 
 #include "engine/work_folder_files.h"
 #include "platform/mime/gmime_objects.h"
+#include "platform/outlook/stoppable_work.h"
 #include "shared/work_files.h"
 
 #include <QFile>
@@ -118,10 +119,14 @@ std::optional<QByteArray> MimeText(const QString &folder, CLogManager *log)
 }
 
 // The MIME entity of the work file; empty when it cannot be read or holds none.
+// GMime cannot be asked to stop: it reads on a thread that an engine asked to
+// end does not wait for.
 gmime::Object<GMimeObject> EntityOf(const QString &path, CLogManager *log)
 {
     const std::optional<QByteArray> bytes = ReadWorkFile(path, log);
-    return bytes ? gmime::ParseEntity(*bytes) : gmime::Object<GMimeObject>();
+    if (!bytes)
+        return {};
+    return outlook::runUnlessStopped<gmime::Object<GMimeObject>>([bytes = *bytes] { return gmime::ParseEntity(bytes); });
 }
 
 } // namespace

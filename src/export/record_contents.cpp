@@ -1,6 +1,7 @@
 #include "export/record_contents.h"
 
 #include "export/item_record.h"
+#include "shared/header_lines.h"
 #include "shared/item_kinds.h"
 
 QStringList FourteenFixedLines(shared::ItemRecordType type, const QString &line4, const CommonRecordValues &common,
@@ -21,10 +22,12 @@ QString ItemLines(std::initializer_list<std::pair<const char *, QString>> lines)
 
 void SetHeader(RecordContent &content, const QString &date, const QString &from, const QString &to)
 {
+    // The header's lines stay within the bounds that keep the engine's import
+    // of it short; the record carries the whole texts.
     content.writesHeader = true;
-    content.headerDate = date;
-    content.headerFrom = from;
-    content.headerTo = to;
+    content.headerDate = shared::HeaderDate(date).toString();
+    content.headerFrom = shared::HeaderAddressList(from).toString();
+    content.headerTo = shared::HeaderAddressList(to).toString();
 }
 
 RecordContent MailRecordContent(const MailRecordValues &v)

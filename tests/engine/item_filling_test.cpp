@@ -793,28 +793,118 @@ TEST_F(ItemFilling, ARecipientThatCannotBeSetIsALossNamingIt)
     EXPECT_TRUE(sessionLog().contains(losses.at(0)));
 }
 
-// A To line that fills the record's bound with one short address again and again
-// (about 350,000 recipients) is saved whole: every recipient in the file's
-// recipient table, each with its address.
-TEST_F(ItemFilling, ARecipientListAtTheRecordsBoundIsSavedWhole)
+namespace {
+
+// The entries "r<first>@x.example;" ... of count numbers, in the pattern given.
+QString numbered(int first, int count, const char *pattern = "r%1@x.example;")
 {
-    const QString address = QStringLiteral("a@x.example;");
-    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"), QStringLiteral("Ann"),
-                                   QString(), QStringLiteral("To everyone"));
-    lines << QString();
-    const qsizetype count = (kItemRecordSizeLimit / 2 - 256) / address.size();
-    lines[6] = address.repeated(count);
-    writeRecord(lines);
-    handler.m_objLogManager.ClearItemLosses();
-    QString error;
-    ASSERT_TRUE(handler.ImportItem(folder, work(), QString(), QString(), error)) << error.toStdString();
-    EXPECT_TRUE(handler.m_objLogManager.ItemLosses().isEmpty());
-    handler.ReleaseObjects();
-    const pst::Store store = pst::Store::open(QFile::encodeName(pstPath()).toStdString(), false);
-    const pst::Folder inbox = *store.ipmSubtree().findChild(u"Inbox");
-    ASSERT_EQ(inbox.messageIds().size(), 1u);
-    const std::vector<pst::PropertyMap> recipients = inbox.message(inbox.messageIds().front()).recipients();
-    ASSERT_EQ(recipients.size(), size_t(count));
-    for (const size_t k : {size_t(0), recipients.size() / 2, recipients.size() - 1})
-        EXPECT_EQ(recipients[k].at(pst::tagId(pst::tag::EmailAddress)).asString(), u"a@x.example");
+    QString list;
+    for (int k = first; k < first + count; ++k)
+        list += QString::fromLatin1(pattern).arg(k);
+    return list;
+}
+
+} // namespace
+
+// One item takes the first kMaxItemRecipients recipients of its To, CC and BCC
+// lists, in turn; the others are left out, a loss that names the item and
+// counts them, also for a record at its bound that names a third of a million
+// (and far more memory than that bound takes).
+TEST_F(ItemFilling, AnItemTakesTheRecipientsOfItsBoundAndTheLossCountsTheOthers)
+{
+    constexpr int kBound = kMaxItemRecipients;
+    const QString shortAddress = QStringLiteral("a@x.example;");
+    const qsizetype atRecordBound = (kItemRecordSizeLimit / 2 - 256) / shortAddress.size();
+    const struct {
+        const char *name;
+        QString to, cc, bcc, toNames;
+        qsizetype named;      // the entries that name somebody
+        const char *first;    // the address of the first recipient saved
+        const char *last;     // and of the last
+        int lastType;
+    } cases[] = {
+        {"exactly the bound", numbered(0, kBound), {}, {}, {}, kBound, "r0@x.example", "r49999@x.example", 1},
+        {"one past it", numbered(0, kBound + 1), {}, {}, {}, kBound + 1, "r0@x.example", "r49999@x.example", 1},
+        {"To, CC and BCC a third each, with entries that name nobody", numbered(0, 16668) + QStringLiteral(".;;"),
+         numbered(16668, 16667), u';' + numbered(33335, 16667), {}, kBound + 2, "r0@x.example", "r49999@x.example", 3},
+        {"with names, in angle brackets", numbered(0, kBound + 1, "<r%1@x.example>;"), {}, {},
+         numbered(0, kBound + 1, "Reader %1;"), kBound + 1, "<r0@x.example>", "<r49999@x.example>", 1},
+        {"one short address at the record's bound", shortAddress.repeated(atRecordBound), {}, {}, {}, atRecordBound,
+         "a@x.example", "a@x.example", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                       QStringLiteral("Ann"), c.to, QStringLiteral("To everyone"));
+        lines[7] = c.cc;
+        lines[8] = c.bcc;
+        lines[10] = c.toNames;
+        lines << QString();
+        writeRecord(lines);
+        handler.m_objLogManager.ClearItemLosses();
+        QString error;
+        ASSERT_TRUE(handler.ImportItem(folder, work(), QString(), QString(), error)) << error.toStdString();
+        const QStringList losses = handler.m_objLogManager.ItemLosses();
+        if (c.named > kBound) {
+            ASSERT_EQ(losses.size(), 1) << losses.join(u'\n').toStdString();
+            EXPECT_EQ(losses.front(), QStringLiteral("Failed : the item \"To everyone\" has %1 recipients, more than the "
+                                                     "50000 one item takes: the last %2 of them are left out")
+                                          .arg(c.named)
+                                          .arg(c.named - kBound));
+            EXPECT_TRUE(sessionLog().contains(losses.front()));
+        } else {
+            EXPECT_TRUE(losses.isEmpty()) << losses.join(u'\n').toStdString();
+        }
+        handler.ReleaseObjects();
+        const pst::Store store = pst::Store::open(QFile::encodeName(pstPath()).toStdString(), false);
+        const pst::Folder inbox = *store.ipmSubtree().findChild(u"Inbox");
+        ASSERT_EQ(inbox.messageIds().size(), 1u);
+        const std::vector<pst::PropertyMap> recipients = inbox.message(inbox.messageIds().front()).recipients();
+        ASSERT_EQ(recipients.size(), size_t(kBound));
+        const auto address = [](const pst::PropertyMap &r) {
+            return QString::fromStdU16String(r.at(pst::tagId(pst::tag::EmailAddress)).asString());
+        };
+        EXPECT_EQ(address(recipients.front()), QLatin1String(c.first));
+        EXPECT_EQ(address(recipients.back()), QLatin1String(c.last));
+        EXPECT_EQ(recipients.back().at(pst::tagId(pst::tag::RecipientType)).asInt32(), c.lastType);
+    }
+}
+
+// The header the engine writes for want of one stands in for a message that
+// GMime reads: its address line keeps the record's To list as far as 16,384
+// characters take it, each entry whole, and its date lines a date that fits a
+// header line. Lists of this shape cost GMime time that grows with the square
+// of their length; the record still gives every recipient.
+TEST_F(ItemFilling, TheHeaderTheEngineWritesKeepsItsLinesWithinBounds)
+{
+    const QString entry = QStringLiteral("a,").repeated(50) + QStringLiteral("b@x.example;");
+    const QString date = QStringLiteral("05/01/2024 10:00:00 AM");
+    const struct {
+        const char *name;
+        QString to, date;
+        QString headerTo, headerDate;
+    } cases[] = {
+        {"a short list", entry.repeated(3), date, entry.repeated(3), date},
+        {"a list of 64 KiB", entry.repeated(65536 / entry.size()), date,
+         entry.repeated(16384 / entry.size()), date},
+        {"a date of 1 MiB", entry, QStringLiteral("Mon, ").repeated(1 << 18), entry, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QStringList lines = fixedLines(QStringLiteral("EMAIL"), c.date, QStringLiteral("Ann"), c.to,
+                                       QStringLiteral("Header"));
+        // The message id, and a body line: the engine writes and imports a header.
+        lines << QString() << QString();
+        writeRecord(lines);
+        const DispatchRef saved = import();
+        const QString header = QStringLiteral("Date: %1\r\nDelivery-date:%1\r\nTo: %2").arg(c.headerDate, c.headerTo);
+        QFile written(workFile(QStringLiteral("aasesedd.eml")));
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(written.readAll()), header);
+        EXPECT_TRUE(saved.getProperty(item::Fields, {kTransportHeaders}).toString().contains(c.headerTo.chopped(1)));
+        EXPECT_EQ(saved.getProperty(item::Recipients).toDispatch().getProperty(outlook::dispid::recipients::Count).toInt32(),
+                  c.to.count(u';'));
+    }
 }

@@ -331,6 +331,49 @@ TEST_F(ItemLines, DistributionListsTakeTheirMembersByPositionAndTheGroupLine)
     EXPECT_EQ(list.getProperty(item::Categories).toString(), QStringLiteral("Work"));
 }
 
+// One list takes the first kMaxListMembers members of its "Group" line and its
+// member lines; the others are left out, a loss that names the list and counts
+// them, also for a Group line at the record's bound (2 million names, which
+// would take the engine about a gigabyte).
+TEST_F(ItemLines, AListTakesTheMembersOfItsBoundAndTheLossCountsTheOthers)
+{
+    constexpr int kBound = kMaxListMembers;
+    const QString member = lines({{"name", QStringLiteral("a@x.org")}, {"type", QStringLiteral("SMTP")}, {"email", QStringLiteral("a@x.org")}});
+    const qsizetype atRecordBound = (kItemRecordSizeLimit / 2 - 256) / 2;
+    const struct {
+        const char *name;
+        QString body;
+        qsizetype members; // that the lines name
+        const char *loss;  // the list as the loss names it
+    } cases[] = {
+        {"a Group line at the bound", lines({{"Group", QStringLiteral("a;").repeated(kBound - 1) + u'b'}}), kBound, nullptr},
+        {"a Group line one past it", lines({{"ListName", QStringLiteral("Everyone")}, {"Group", QStringLiteral("a;").repeated(kBound) + u'b'}}),
+         kBound + 1, "\"Everyone\""},
+        {"member lines one past it", lines({{"ListName", QStringLiteral("Team")}, {"Distribution List", QStringLiteral("Group")}})
+                                         + member.repeated(kBound + 1),
+         kBound + 1, "\"Team\""},
+        {"a Group line at the record's bound", lines({{"Group", QStringLiteral("a;").repeated(atRecordBound)}}), atRecordBound,
+         "without a name"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        handler.m_objLogManager.ClearItemLosses();
+        const DispatchRef list = apply(QStringLiteral("IPM.DistList"), LinesDistList, c.body);
+        EXPECT_EQ(list.getProperty(item::MemberCount).toInt32(), kBound);
+        const QStringList losses = handler.m_objLogManager.ItemLosses();
+        if (!c.loss) {
+            EXPECT_TRUE(losses.isEmpty()) << losses.join(u'\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(losses.size(), 1) << losses.join(u'\n').toStdString();
+        EXPECT_EQ(losses.front(), QStringLiteral("Failed : the distribution list %1 has %2 members, more than the 50000 one "
+                                                 "list takes: the last %3 of them are left out")
+                                      .arg(QString::fromUtf8(c.loss))
+                                      .arg(c.members)
+                                      .arg(c.members - kBound));
+    }
+}
+
 TEST_F(ItemLines, ContactLinesMatchTheirKeysExactly)
 {
     struct Case {

@@ -4,6 +4,7 @@
 // (IN_CLOSE_NOWRITE), a write into it (IN_MODIFY). A test that must act while
 // another process is in the middle of a step wakes at the step's own file event.
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -14,6 +15,9 @@ class FileEventWait
 public:
     // Starts watching at once: no event after this is missed.
     FileEventWait(const QString &path, std::uint32_t events);
+    // The same for the entry of that name in the folder, also one that does
+    // not exist yet (a file another process is about to write and read).
+    FileEventWait(const QString &folder, const QString &entry, std::uint32_t events);
     ~FileEventWait();
     FileEventWait(const FileEventWait &) = delete;
     FileEventWait &operator=(const FileEventWait &) = delete;
@@ -24,4 +28,6 @@ public:
 
 private:
     int m_fd = -1;
+    QByteArray m_entry; // the entry whose events count; empty: every event
+    bool m_seen = false;
 };

@@ -156,21 +156,25 @@ void ItemObject::save()
 {
     if (m_nid)
         throw DispatchException(scode::NoSupport, QStringLiteral("The item is saved already; a saved item cannot be saved again"));
-    ItemData data = m_data;
-    completeKindProperties(*this, data);
-    pst::Folder folder = m_store->pst().folder(m_folder);
-    pst::Message message = folder.createMessage(messageClass().toStdU16String());
-    for (const auto &[id, value] : data.props)
-        message.set(pst::makeTag(id, value.type()), value);
-    for (const auto &[name, value] : data.named)
-        message.setNamed(name, value);
-    message.setRead(data.read);
-    // An item may hold hundreds of thousands of recipients: the save asks at each
-    // whether the program is ending, and gives up, writing nothing, when it is.
+    // An item may hold hundreds of thousands of recipients, and a planted
+    // record values of megabytes: the save asks at each recipient, attachment
+    // and property whether the program is ending, and gives up, writing
+    // nothing, when it is.
     const auto stopWhenAsked = [] {
         if (callsStopped())
             throw pst::Stopped();
     };
+    ItemData data = m_data;
+    completeKindProperties(*this, data);
+    pst::Folder folder = m_store->pst().folder(m_folder);
+    pst::Message message = folder.createMessage(messageClass().toStdU16String());
+    for (const auto &[id, value] : data.props) {
+        stopWhenAsked();
+        message.set(pst::makeTag(id, value.type()), value);
+    }
+    for (const auto &[name, value] : data.named)
+        message.setNamed(name, value);
+    message.setRead(data.read);
     for (const ItemRecipient &r : data.recipients) {
         stopWhenAsked();
         pst::Recipient rec = pst::Recipient::make(r.name.toStdU16String(), r.address.toStdU16String(), r.type,

@@ -14,8 +14,17 @@ std::optional<pst::PropValue> ItemData::get(pst::PropTag tag) const
 
 QString ItemData::text(pst::PropTag tag) const
 {
-    const std::optional<pst::PropValue> v = get(tag);
-    return v ? QString::fromStdU16String(v->asString()) : QString();
+    // The value is read where it is: a copy of a value of megabytes costs.
+    const auto it = props.find(pst::tagId(tag));
+    if (it == props.end() || (pst::tagType(tag) && it->second.type() != pst::tagType(tag)))
+        return QString();
+    return QString::fromStdU16String(it->second.asString());
+}
+
+bool ItemData::hasText(pst::PropTag tag) const
+{
+    const auto it = props.find(pst::tagId(tag));
+    return it != props.end() && (!pst::tagType(tag) || it->second.type() == pst::tagType(tag)) && !it->second.raw().empty();
 }
 
 std::optional<pst::PropValue> ItemData::getNamed(const pst::NamedProperty &name) const

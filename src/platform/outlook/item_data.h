@@ -50,6 +50,9 @@ struct ItemData {
     void set(pst::PropTag tag, const pst::PropValue &value) { props[pst::tagId(tag)] = value; }
     void remove(pst::PropTag tag) { props.erase(pst::tagId(tag)); }
     QString text(pst::PropTag tag) const;
+    // Whether the text of the tag is there and not empty, without converting it
+    // (a planted record's name may take megabytes).
+    bool hasText(pst::PropTag tag) const;
     std::optional<pst::PropValue> getNamed(const pst::NamedProperty &name) const;
 };
 

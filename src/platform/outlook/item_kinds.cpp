@@ -588,9 +588,9 @@ void addKindMembers(MemberTable<ItemObject> &t)
 void completeKindProperties(ItemObject &item, ItemData &data)
 {
     // A message shows its sender as whom it was sent for unless told otherwise.
-    if (data.text(tag::SentRepresentingName).isEmpty() && !data.text(tag::SenderName).isEmpty())
+    if (!data.hasText(tag::SentRepresentingName) && data.hasText(tag::SenderName))
         data.set(tag::SentRepresentingName, *data.get(tag::SenderName));
-    if (data.text(tag::SentRepresentingEmailAddress).isEmpty() && !data.text(tag::SenderEmailAddress).isEmpty())
+    if (!data.hasText(tag::SentRepresentingEmailAddress) && data.hasText(tag::SenderEmailAddress))
         data.set(tag::SentRepresentingEmailAddress, *data.get(tag::SenderEmailAddress));
     // SMTP sender addresses carry their type and SMTP form, as Outlook stores them.
     const QString sender = data.text(tag::SenderEmailAddress);

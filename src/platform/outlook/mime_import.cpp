@@ -3,12 +3,14 @@
 // in any character set, attachments and inline parts with their content IDs;
 // a nested message becomes an attached .eml file.
 
+#include "platform/folders/file_descriptor.h"
 #include "platform/folders/work_file.h"
 #include "platform/mime/gmime_objects.h"
 #include "platform/mime/header_text.h"
 #include "platform/outlook/dispids.h"
 #include "platform/outlook/item.h"
 #include "platform/outlook/mime_parts.h"
+#include "platform/outlook/stoppable_work.h"
 #include "platform/pst/tags.h"
 
 #include <QFile>
@@ -63,23 +65,18 @@ std::optional<ItemRecipient> firstMailbox(InternetAddressList *list)
     return all.empty() ? std::nullopt : std::optional<ItemRecipient>(all.front());
 }
 
-// The parts whose content cannot be read, which the item goes without.
-QStringList importFile(ItemObject &item, const QString &path)
+// The item's data as the message gives it, and its parts whose content cannot
+// be read, which the item goes without.
+struct ImportedMessage {
+    ItemData data;
+    QStringList unreadable;
+};
+
+// Reads the message of the open file (its first `size` bytes) over the item's data.
+ImportedMessage readMessage(ferry::FileDescriptor fd, gint64 size, const QString &path, ItemData fresh)
 {
-    gmime::Initialise();
-    // The file is opened as a work file: a link, a FIFO, a device or a file
-    // beyond the limit put in its place must not import a file from elsewhere
-    // nor hang or exhaust the program. It is read up to the size it had then.
-    QFile file;
-    ferry::WorkFileError error;
-    if (!ferry::openWorkFile(file, path, ferry::WorkFileMode::Read, &error))
-        throw DispatchException(scode::NotFound, QStringLiteral("The message file cannot be read: %1").arg(error.reason));
-    const int fd = ::dup(file.handle());
-    if (fd < 0)
-        throw DispatchException(scode::NotFound,
-                                QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    const gmime::Object<GMimeStream> whole(g_mime_stream_fs_new(fd));
-    const gmime::Object<GMimeStream> stream(g_mime_stream_substream(whole.get(), 0, gint64(file.size())));
+    const gmime::Object<GMimeStream> whole(g_mime_stream_fs_new(fd.release()));
+    const gmime::Object<GMimeStream> stream(g_mime_stream_substream(whole.get(), 0, size));
     const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     // 8-bit header text of the parts that is not UTF-8 is read as Latin-1, one
     // byte per character.
@@ -94,8 +91,6 @@ QStringList importFile(ItemObject &item, const QString &path)
     // valid UTF-8, else Windows-1252. Every header is valid UTF-8 from here on.
     gmime::ReadEightBitHeaders(GMIME_OBJECT(message.get()));
 
-    ItemData &d = item.edit();
-    ItemData fresh = d;
     fresh.recipients.clear();
     fresh.attachments.clear();
     for (pst::PropTag t : {tag::Subject, tag::Body, tag::Html, tag::RtfCompressed, tag::SenderName, tag::SenderEmailAddress,
@@ -133,8 +128,34 @@ QStringList importFile(ItemObject &item, const QString &path)
     if (!leftOut.unwritten.isEmpty())
         throw DispatchException(scode::CorruptData, QStringLiteral("The attached message \"%1\" of \"%2\" cannot be written out")
                                                         .arg(leftOut.unwritten.join(QStringLiteral("\", \"")), path));
-    d = fresh;
-    return leftOut.unreadable;
+    return {std::move(fresh), leftOut.unreadable};
+}
+
+// The parts whose content cannot be read, which the item goes without.
+QStringList importFile(ItemObject &item, const QString &path)
+{
+    gmime::Initialise();
+    // The file is opened as a work file: a link, a FIFO, a device or a file
+    // beyond the limit put in its place must not import a file from elsewhere
+    // nor hang or exhaust the program. It is read up to the size it had then.
+    QFile file;
+    ferry::WorkFileError error;
+    if (!ferry::openWorkFile(file, path, ferry::WorkFileMode::Read, &error))
+        throw DispatchException(scode::NotFound, QStringLiteral("The message file cannot be read: %1").arg(error.reason));
+    ferry::FileDescriptor fd(::dup(file.handle()));
+    if (!fd.isValid())
+        throw DispatchException(scode::NotFound,
+                                QStringLiteral("The message file \"%1\" cannot be read: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    ItemData &d = item.edit();
+    // GMime cannot be asked to stop, and its reading of some address lists
+    // takes minutes: it reads on a thread of its own, with its own descriptor
+    // and a copy of the item's data, which a program asked to end leaves.
+    ImportedMessage imported = runUnlessStopped<ImportedMessage>(
+        [fd = std::make_shared<ferry::FileDescriptor>(std::move(fd)), size = gint64(file.size()), path, data = d]() mutable {
+            return readMessage(std::move(*fd), size, path, std::move(data));
+        });
+    d = std::move(imported.data);
+    return imported.unreadable;
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #include "outlook_test_support.h"
 
+#include "hang_limit.h"
+#include "platform/outlook/stoppable_work.h"
 #include "platform/pst/store.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace outlook;
 using namespace outlooktest;
@@ -263,6 +268,94 @@ TEST_F(OutlookMail, AnEightBitFileNameInTheHeadOfAOnePartMessageIsReadAsWindows1
     EXPECT_EQ(attachments.getProperty(dispid::attachments::Item, {1}).toDispatch().getProperty(dispid::attachment::FileName).toString(),
               QStringLiteral("Café “1”.txt"));
     EXPECT_TRUE(item.getProperty(dispid::item::Fields, {0x007D001F}).toString().contains(QStringLiteral("filename=\"Café “1”.txt\"")));
+}
+
+// A value of megabytes (a subject, a name of a planted record) takes the save
+// thousands of blocks: it asks the stop before each, and a stop among them
+// writes nothing of the item.
+TEST_F(OutlookMail, ASaveOfALargeValueAsksTheStopBetweenItsBlocks)
+{
+    const QString large(4 << 20, u's'); // 8 MiB as UTF-16
+    const auto messages = [&] {
+        m_store.invokeMethod(dispid::store::Flush);
+        const pst::Store reader = pst::Store::open(m_path.toStdString(), false);
+        return reader.ipmSubtree().findChild(u"Inbox")->messageIds().size();
+    };
+    // Each value of 8 MiB comes twice: the subject as the conversation topic
+    // too, the sender's name as whom the item was sent for.
+    const struct {
+        const char *name;
+        outlook::DispId property;
+    } cases[] = {{"a subject", dispid::item::Subject}, {"a sender's name", dispid::item::SenderName}};
+    size_t saved = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int asks = 0;
+        {
+            DispatchRef whole = newItem();
+            whole.setProperty(c.property, large);
+            setCallStop([&asks] { return ++asks, false; });
+            const auto noStop = qScopeGuard([] { setCallStop({}); });
+            whole.invokeMethod(dispid::item::Save);
+        }
+        ASSERT_EQ(messages(), ++saved);
+        // Two values of 8 MiB in blocks of 8 KiB.
+        EXPECT_GE(asks, 2 * 1000);
+        for (const int allowed : {asks / 4, asks / 2, asks - 10}) {
+            SCOPED_TRACE(allowed);
+            DispatchRef item = newItem();
+            item.setProperty(c.property, large);
+            int asked = 0;
+            int32_t code = 0;
+            {
+                setCallStop([&asked, allowed] { return ++asked > allowed; });
+                const auto noStop = qScopeGuard([] { setCallStop({}); });
+                try {
+                    item.invokeMethod(dispid::item::Save);
+                } catch (const OutlookError &e) {
+                    code = e.code();
+                }
+            }
+            EXPECT_EQ(code, scode::Aborted);
+            EXPECT_EQ(messages(), saved);
+        }
+    }
+}
+
+// GMime's reading of some address lines takes time that grows with the square
+// of their length ("a," again and again: 32 KiB take it about a second, 1 MiB
+// minutes) and cannot be asked to stop. A stop that comes while it reads frees
+// the caller at once with "The program is ending." and leaves the item as it
+// was; the reading, left alone, ends on its own.
+TEST_F(OutlookMail, AStopDuringTheImportFreesTheCallerAndLeavesTheItemAsItWas)
+{
+    const QString path = write(QStringLiteral("header.eml"), "To: " + QByteArray("a,").repeated(16384) + "\r\n\r\n");
+    DispatchRef item = newItem();
+    item.setProperty(dispid::item::Subject, QStringLiteral("Before"));
+    // The call itself asks first; the stop comes at the next ask, while GMime reads
+    // (the wait asks every few milliseconds).
+    int asks = 0;
+    setCallStop([&asks] { return ++asks > 1; });
+    int32_t code = 0;
+    QString message;
+    {
+        const auto noStop = qScopeGuard([] { setCallStop({}); });
+        try {
+            item.invokeMethod(dispid::item::Import, {path, 1024});
+        } catch (const OutlookError &e) {
+            code = e.code();
+            message = e.message();
+        }
+    }
+    EXPECT_EQ(code, scode::Aborted);
+    EXPECT_EQ(message, QStringLiteral("The program is ending."));
+    EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), QStringLiteral("Before"));
+    EXPECT_EQ(item.getProperty(dispid::item::Recipients).toDispatch().getProperty(dispid::recipients::Count).toInt32(), 0);
+    // The test ends only once the left reading has.
+    const QDeadlineTimer limit(ferrytest::kHangLimit);
+    while (workLeftRunning() && !limit.hasExpired())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(workLeftRunning());
 }
 
 TEST_F(OutlookMail, ASymbolicLinkInPlaceOfTheMessageFileIsNotFollowed)

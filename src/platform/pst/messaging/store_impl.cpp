@@ -349,6 +349,12 @@ uint32_t StoreImpl::saveMessage(Message& m, const std::function<bool()>& stopReq
     uint32_t nid = 0;
     transaction([&] {
         stopWhenAsked();
+        // Values of megabytes (a subject, a name, a body) take thousands of blocks.
+        db->setWriteStop(stopRequested);
+        struct WriteStop {
+            NodeDatabase& db;
+            ~WriteStop() { db.setWriteStop({}); }
+        } const writeStop{*db};
         PropertyMap props = m.m_props;
         for (const auto& [name, value] : m.m_named)
             props[names->idFor(name)] = value;

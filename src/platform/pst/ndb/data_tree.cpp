@@ -87,6 +87,8 @@ uint64_t NodeDatabase::writeData(const uint8_t* data, size_t size)
     DataTree tree(*this, 0);
     size_t off = 0;
     do {
+        if (m_writeStop && m_writeStop())
+            throw Stopped();
         const size_t n = std::min<size_t>(kMaxBlockData, size - off);
         tree.append(writeBlock(data + off, n, false), uint32_t(n));
         off += n;

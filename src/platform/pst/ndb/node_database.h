@@ -107,8 +107,15 @@ public:
     std::vector<Bytes> readDataBlocks(uint64_t bid);
     Bytes readData(uint64_t bid);
     // Splits data into blocks under an XBLOCK/XXBLOCK tree; returns the top block id.
+    // While a write stop is set (setWriteStop), it is asked before each block.
     uint64_t writeData(const uint8_t* data, size_t size);
     uint64_t writeData(const Bytes& data) { return writeData(data.data(), data.size()); }
+
+    // A test that the data of large values (writeData) asks before each block
+    // while it is set; when it says yes, the write throws Stopped and the
+    // transaction it belongs to is undone. A save sets it for its writes (a
+    // value of megabytes takes thousands of blocks); an empty test removes it.
+    void setWriteStop(std::function<bool()> stop) { m_writeStop = std::move(stop); }
 
     // Subnode trees (subnode_tree.cpp).
     std::map<uint64_t, NodeEntry> readSubnodes(uint64_t bidSub);
@@ -168,6 +175,7 @@ private:
     uint32_t m_fileHeaderUnique = 0; // the counter of the file header last written or read
     uint64_t m_durableBid = 0; // the block id counter at the last flush
     Bytes m_blockBuffer; // the encoded copy of the block being written
+    std::function<bool()> m_writeStop;
 };
 
 } // namespace pst
