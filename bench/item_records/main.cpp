@@ -12,6 +12,7 @@
 // SIGTERM is killed and its line says so.
 
 #include "common/bench_figures.h"
+#include "common/bench_options.h"
 #include "common/bench_usage.h"
 #include "export/engine_client.h"
 #include "export/engine_frame.h"
@@ -312,10 +313,7 @@ int main(int argc, char **argv)
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Run the shapes whose name holds the text."),
                                         QStringLiteral("text"));
     parser.addOptions({limitOption, onlyOption});
-    if (!parser.parse(app.arguments()))
-        bench::refuseArguments(kUsage, parser.errorText().toStdString());
-    if (!parser.positionalArguments().isEmpty())
-        bench::refuseArguments(kUsage, "unexpected arguments after the options");
+    bench::parseOptions(parser, app.arguments(), kUsage);
     const std::chrono::milliseconds limit(qint64(parser.value(limitOption).toDouble() * 1000));
     if (limit.count() <= 0) {
         std::fprintf(stderr, "item_records: --limit takes a number of seconds, not \"%s\"\n",

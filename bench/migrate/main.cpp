@@ -38,6 +38,7 @@
 // is free of such files.
 
 #include "common/bench_figures.h"
+#include "common/bench_options.h"
 #include "common/bench_usage.h"
 #include "platform/msgbox/headless_message_box.h"
 #include "notes/wizard_controls.h"
@@ -302,10 +303,7 @@ int main(int argc, char **argv)
     const QCommandLineOption edgeCases(QStringLiteral("edge-cases"),
                                        QStringLiteral("Generate the mailbox with nsfgen's edge cases."));
     parser.addOptions({documents, runs, file, mode, edgeCases});
-    if (!parser.parse(app.arguments()))
-        bench::refuseArguments(kUsage, parser.errorText().toStdString());
-    if (!parser.positionalArguments().isEmpty())
-        bench::refuseArguments(kUsage, "unexpected arguments after the options");
+    bench::parseOptions(parser, app.arguments(), kUsage);
     const QString modeText = parser.value(mode);
     if (modeText != u"1" && modeText != u"2" && modeText != u"3") {
         std::fprintf(stderr, "migrate: --mode takes 1, 2 or 3, not \"%s\"\n", qPrintable(modeText));

@@ -9,6 +9,7 @@
 // the current folder).
 
 #include "common/bench_figures.h"
+#include "common/bench_options.h"
 #include "common/bench_usage.h"
 #include "notes/notes_source.h"
 #include "notes/wizard_controls.h"
@@ -246,10 +247,7 @@ int main(int argc, char **argv)
                                           QStringLiteral("Rounds of reading every document (medians are printed)."),
                                           QStringLiteral("n"), QStringLiteral("5"));
     parser.addOptions({documents, attachmentBytes, file, roundsOption});
-    if (!parser.parse(app.arguments()))
-        bench::refuseArguments(kUsage, parser.errorText().toStdString());
-    if (!parser.positionalArguments().isEmpty())
-        bench::refuseArguments(kUsage, "unexpected arguments after the options");
+    bench::parseOptions(parser, app.arguments(), kUsage);
     const int count = parser.value(documents).toInt();
     const qint64 bytes = parser.value(attachmentBytes).toLongLong();
     const int rounds = std::max(1, parser.value(roundsOption).toInt());

@@ -129,6 +129,37 @@ const char kMessage[] =
     "Inner body\r\n"
     "--outer--\r\n";
 
+// How often a save of the item asks the call stop when nothing stops it.
+int AsksOfAWholeSave(DispatchRef &item)
+{
+    int asks = 0;
+    setCallStop([&asks] { return ++asks, false; });
+    const auto noStop = qScopeGuard([] { setCallStop({}); });
+    item.invokeMethod(dispid::item::Save);
+    return asks;
+}
+
+// A save of the item whose call stop is set after it has asked `allowed` times.
+struct StoppedSave {
+    int32_t code = 0;
+    QString message;
+    int asked = 0;
+};
+
+StoppedSave SaveStoppedAfter(DispatchRef &item, int allowed)
+{
+    StoppedSave save;
+    setCallStop([&save, allowed] { return ++save.asked > allowed; });
+    const auto noStop = qScopeGuard([] { setCallStop({}); });
+    try {
+        item.invokeMethod(dispid::item::Save);
+    } catch (const OutlookError &e) {
+        save.code = e.code();
+        save.message = e.message();
+    }
+    return save;
+}
+
 } // namespace
 
 TEST_F(OutlookMail, ImportsAnRfc822FileWithItsHeadersBodiesAndParts)
@@ -290,14 +321,9 @@ TEST_F(OutlookMail, ASaveOfALargeValueAsksTheStopBetweenItsBlocks)
     size_t saved = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        int asks = 0;
-        {
-            DispatchRef whole = newItem();
-            whole.setProperty(c.property, large);
-            setCallStop([&asks] { return ++asks, false; });
-            const auto noStop = qScopeGuard([] { setCallStop({}); });
-            whole.invokeMethod(dispid::item::Save);
-        }
+        DispatchRef whole = newItem();
+        whole.setProperty(c.property, large);
+        const int asks = AsksOfAWholeSave(whole);
         ASSERT_EQ(messages(), ++saved);
         // Two values of 8 MiB in blocks of 8 KiB.
         EXPECT_GE(asks, 2 * 1000);
@@ -305,18 +331,7 @@ TEST_F(OutlookMail, ASaveOfALargeValueAsksTheStopBetweenItsBlocks)
             SCOPED_TRACE(allowed);
             DispatchRef item = newItem();
             item.setProperty(c.property, large);
-            int asked = 0;
-            int32_t code = 0;
-            {
-                setCallStop([&asked, allowed] { return ++asked > allowed; });
-                const auto noStop = qScopeGuard([] { setCallStop({}); });
-                try {
-                    item.invokeMethod(dispid::item::Save);
-                } catch (const OutlookError &e) {
-                    code = e.code();
-                }
-            }
-            EXPECT_EQ(code, scode::Aborted);
+            EXPECT_EQ(SaveStoppedAfter(item, allowed).code, scode::Aborted);
             EXPECT_EQ(messages(), saved);
         }
     }
@@ -446,43 +461,22 @@ TEST_F(OutlookMail, ASaveStoppedAnywhereWritesNothingOfTheItem)
         return reader.ipmSubtree().findChild(u"Inbox")->messageIds().size();
     };
     // How often a whole save asks.
-    int asks = 0;
-    {
-        DispatchRef counted = fill(QStringLiteral("Counted"));
-        setCallStop([&asks] { return ++asks, false; });
-        const auto noStop = qScopeGuard([] { setCallStop({}); });
-        counted.invokeMethod(dispid::item::Save);
-    }
+    DispatchRef counted = fill(QStringLiteral("Counted"));
+    const int asks = AsksOfAWholeSave(counted);
     ASSERT_EQ(messages(), 1u);
     EXPECT_GE(asks, kRecipients);
     for (const int allowed : {1, 2, asks / 4, asks / 2, asks * 3 / 4, asks - 1}) {
         SCOPED_TRACE(allowed);
         DispatchRef item = fill(QStringLiteral("Stopped"));
-        int asked = 0;
-        int32_t code = 0;
-        QString message;
-        {
-            setCallStop([&asked, allowed] { return ++asked > allowed; });
-            const auto noStop = qScopeGuard([] { setCallStop({}); });
-            try {
-                item.invokeMethod(dispid::item::Save);
-            } catch (const OutlookError &e) {
-                code = e.code();
-                message = e.message();
-            }
-        }
-        EXPECT_EQ(code, scode::Aborted);
-        EXPECT_EQ(message, QStringLiteral("The program is ending."));
-        EXPECT_EQ(asked, allowed + 1);
+        const StoppedSave stopped = SaveStoppedAfter(item, allowed);
+        EXPECT_EQ(stopped.code, scode::Aborted);
+        EXPECT_EQ(stopped.message, QStringLiteral("The program is ending."));
+        EXPECT_EQ(stopped.asked, allowed + 1);
         EXPECT_EQ(messages(), 1u);
     }
+    // A stop that would come after the last ask stops nothing.
     DispatchRef last = fill(QStringLiteral("Whole"));
-    int asked = 0;
-    {
-        setCallStop([&asked, &asks] { return ++asked > asks; });
-        const auto noStop = qScopeGuard([] { setCallStop({}); });
-        last.invokeMethod(dispid::item::Save);
-    }
+    EXPECT_EQ(SaveStoppedAfter(last, asks).code, 0);
     ASSERT_EQ(messages(), 2u);
     const pst::Store reader = pst::Store::open(m_path.toStdString(), false);
     const pst::Folder inbox = *reader.ipmSubtree().findChild(u"Inbox");
