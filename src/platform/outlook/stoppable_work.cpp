@@ -3,7 +3,6 @@
 #include "platform/outlook/dispatch.h"
 #include "platform/outlook/errors.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -17,7 +16,10 @@ namespace {
 // answered within this time, and the asking costs nothing beside the work.
 constexpr std::chrono::milliseconds kStopLook{20};
 
-std::atomic<int> g_leftRunning{0};
+// The works a stop left that still run, and their ends.
+std::mutex g_leftLock;
+std::condition_variable g_leftEnded;
+int g_leftRunning = 0;
 
 struct WorkState {
     std::mutex lock;
@@ -49,15 +51,21 @@ void runUnlessStopped(std::function<void()> work)
         const std::lock_guard guard(state->lock);
         state->error = error;
         state->done = true;
-        if (state->left)
+        if (state->left) {
+            const std::lock_guard left(g_leftLock);
             --g_leftRunning;
+            g_leftEnded.notify_all();
+        }
         state->ended.notify_all();
     }).detach();
     std::unique_lock guard(state->lock);
     while (!state->ended.wait_for(guard, kStopLook, [&state] { return state->done; })) {
         if (callsStopped()) {
             state->left = true;
-            ++g_leftRunning;
+            {
+                const std::lock_guard left(g_leftLock);
+                ++g_leftRunning;
+            }
             raiseStopped();
         }
     }
@@ -65,9 +73,10 @@ void runUnlessStopped(std::function<void()> work)
         std::rethrow_exception(state->error);
 }
 
-bool workLeftRunning()
+bool workLeftRunning(std::chrono::milliseconds waitAtMost)
 {
-    return g_leftRunning.load() > 0;
+    std::unique_lock guard(g_leftLock);
+    return !g_leftEnded.wait_for(guard, waitAtMost, [] { return g_leftRunning == 0; });
 }
 
 } // namespace outlook

@@ -13,6 +13,7 @@
 // left work still runs ends without running the destructors of its static
 // objects, which that work may still use (workLeftRunning).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +35,8 @@ Result runUnlessStopped(std::function<Result()> work)
     return std::move(**result);
 }
 
-// True while work that a stop left is still running.
-bool workLeftRunning();
+// True while work that a stop left is still running, once it has waited at
+// most `waitAtMost` for that work to end.
+bool workLeftRunning(std::chrono::milliseconds waitAtMost = std::chrono::milliseconds(0));
 
 } // namespace outlook

@@ -4,14 +4,12 @@
 #include "platform/outlook/stoppable_work.h"
 #include "platform/pst/store.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
-#include <thread>
 
 using namespace outlook;
 using namespace outlooktest;
@@ -367,10 +365,7 @@ TEST_F(OutlookMail, AStopDuringTheImportFreesTheCallerAndLeavesTheItemAsItWas)
     EXPECT_EQ(item.getProperty(dispid::item::Subject).toString(), QStringLiteral("Before"));
     EXPECT_EQ(item.getProperty(dispid::item::Recipients).toDispatch().getProperty(dispid::recipients::Count).toInt32(), 0);
     // The test ends only once the left reading has.
-    const QDeadlineTimer limit(ferrytest::kHangLimit);
-    while (workLeftRunning() && !limit.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(workLeftRunning());
+    EXPECT_FALSE(workLeftRunning(ferrytest::kHangLimit));
 }
 
 TEST_F(OutlookMail, ASymbolicLinkInPlaceOfTheMessageFileIsNotFollowed)

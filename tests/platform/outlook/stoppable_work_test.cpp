@@ -7,29 +7,14 @@
 #include "platform/outlook/dispatch.h"
 #include "platform/outlook/errors.h"
 
-#include <QDeadlineTimer>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
-#include <thread>
 
 using namespace outlook;
-
-namespace {
-
-// Waits, at most the hang limit, until no left work runs.
-bool leftWorkEnds()
-{
-    const QDeadlineTimer limit(ferrytest::kHangLimit);
-    while (workLeftRunning() && !limit.hasExpired())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return !workLeftRunning();
-}
-
-} // namespace
 
 TEST(StoppableWork, GivesTheWorksResultOrFailureAndAStopFreesTheCallerAtOnce)
 {
@@ -62,6 +47,6 @@ TEST(StoppableWork, GivesTheWorksResultOrFailureAndAStopFreesTheCallerAtOnce)
     EXPECT_TRUE(workLeftRunning());
     EXPECT_FALSE(ended);
     release.set_value();
-    EXPECT_TRUE(leftWorkEnds());
+    EXPECT_FALSE(workLeftRunning(ferrytest::kHangLimit));
     EXPECT_TRUE(ended);
 }
