@@ -21,6 +21,13 @@ std::vector<NoCsvFile> noCsvFiles()
              return file.open(QIODevice::WriteOnly) && file.resize((qint64(64) << 20) + 1);
          },
          QStringLiteral("holds 67108865 bytes, more than the 67108864 bytes a CSV file may hold")},
+        {"line ends past the bound of lines",
+         [](const QString &path) {
+             QFile file(path);
+             const QByteArray lineEnds(200001, '\n');
+             return file.open(QIODevice::WriteOnly) && file.write(lineEnds) == lineEnds.size();
+         },
+         QStringLiteral("holds more than 200000 lines")},
     };
 }
 

@@ -2,7 +2,7 @@
 
 // What a user may pick in place of a CSV file to import: a FIFO that never
 // opens, a link to the zero device, a sparse file one byte past the 64 MiB a
-// CSV file may hold. An import reading the pick as a CSV file
+// CSV file may hold, a file of one line end more than the lines it may hold. An import reading the pick as a CSV file
 // (platform/text/csv_file.h) refuses each at once, with the reason given here.
 
 #include <QString>

@@ -30,7 +30,7 @@ std::optional<QList<CsvLine>> readCsvFile(const QString &path, CsvQuotes quotes,
     const std::optional<QString> text = decodeUnlabelledText(*bytes, &reason);
     if (!text)
         return fail(error, QStringLiteral("\"%1\" %2").arg(path, reason), true);
-    std::optional<QList<CsvLine>> lines = splitCsvLines(*text, {quotes, mostFields, kCsvFieldLimit}, &reason);
+    std::optional<QList<CsvLine>> lines = splitCsvLines(*text, {quotes, mostFields, kCsvFieldLimit, kCsvLineLimit, kCsvLineFieldLimit}, &reason);
     if (!lines)
         return fail(error, QStringLiteral("\"%1\" %2").arg(path, reason), true);
     return lines;

@@ -3,8 +3,8 @@
 // file (platform/folders/picked_file.h: a regular file, also through a link the
 // user picked, never a FIFO or a device, at most kCsvFileSizeLimit bytes), its
 // text decoded as text that names no character set (unlabelled_text.h) and
-// split into lines and fields (csv_text.h), each field at most
-// kCsvFieldLimit characters. The file is read whole before any line is given,
+// split into lines and fields (csv_text.h): at most kCsvLineLimit lines of at
+// most kCsvLineFieldLimit fields, each field at most kCsvFieldLimit characters. The file is read whole before any line is given,
 // so a file that cannot be read changes nothing.
 
 #include "platform/text/csv_text.h"
@@ -22,11 +22,19 @@ inline constexpr qint64 kCsvFileSizeLimit = qint64(64) << 20;
 // path), mailbox name or legacy DN; a field of megabytes would freeze the
 // lists that show it.
 inline constexpr qsizetype kCsvFieldLimit = 8192;
+// Twice a job list or a mapping of a hundred thousand files: each line read
+// becomes a row of the list that shows it (about a kilobyte a row), and 64 MiB
+// of line ends alone would be tens of millions of rows.
+inline constexpr qsizetype kCsvLineLimit = 200000;
+// Far above the six columns of a mapping; with the bound of lines it keeps
+// the fields of a file (each a text of its own) to a few million.
+inline constexpr qsizetype kCsvLineFieldLimit = 16;
 
 struct CsvFileError
 {
     // The file is no CSV file to read: no regular file, past the bound, its
-    // text wrongly marked, a field too long or a quote not closed. Otherwise
+    // text wrongly marked, too many lines, too many fields on a line, a field
+    // too long or a quote not closed. Otherwise
     // it could not be opened or read.
     bool refused = false;
     QString reason; // naming the file: "\"/x/a.csv\" holds a field of more than 8192 characters on line 3"

@@ -18,16 +18,19 @@ public:
     {
         QList<CsvLine> lines;
         while (m_pos < m_text.size()) {
+            if (m_syntax.lineLimit > 0 && lines.size() == m_syntax.lineLimit)
+                return failWith(reason, QStringLiteral("holds more than %1 lines").arg(m_syntax.lineLimit));
             CsvLine line;
             line.number = m_line;
             if (!isLineEnd(m_text[m_pos])) {
                 for (;;) {
+                    if (m_syntax.lineFieldLimit > 0 && line.fields.size() == m_syntax.lineFieldLimit)
+                        return failWith(reason, QStringLiteral("holds more than %1 fields on line %2")
+                                                    .arg(m_syntax.lineFieldLimit)
+                                                    .arg(line.number));
                     std::optional<QString> field = readField(line.fields.size() + 1 == m_syntax.mostFields);
-                    if (!field) {
-                        if (reason)
-                            *reason = m_reason;
-                        return std::nullopt;
-                    }
+                    if (!field)
+                        return failWith(reason, m_reason);
                     line.fields.append(std::move(*field));
                     if (m_pos == m_text.size() || m_text[m_pos] != u',')
                         break;
@@ -108,6 +111,13 @@ private:
     std::nullopt_t fail(const QString &reason)
     {
         m_reason = reason;
+        return std::nullopt;
+    }
+
+    static std::nullopt_t failWith(QString *reason, const QString &text)
+    {
+        if (reason)
+            *reason = text;
         return std::nullopt;
     }
 

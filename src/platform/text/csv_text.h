@@ -34,6 +34,10 @@ struct CsvSyntax {
     qsizetype mostFields = 0;
     // The most characters of one field.
     qsizetype fieldLimit = 8192;
+    // The most lines of the text, and the most fields of one line; 0 for no
+    // most.
+    qsizetype lineLimit = 0;
+    qsizetype lineFieldLimit = 0;
 };
 
 struct CsvLine {
@@ -42,8 +46,9 @@ struct CsvLine {
 };
 
 // The lines of the text; nothing, with *reason, when it cannot be read: what
-// the text "holds a field of more than 8192 characters on line 3" or "holds a
-// quoted field that begins on line 3 and is not closed".
+// the text "holds a field of more than 8192 characters on line 3", "holds a
+// quoted field that begins on line 3 and is not closed", "holds more than
+// 200000 lines" or "holds more than 16 fields on line 3".
 std::optional<QList<CsvLine>> splitCsvLines(QStringView text, const CsvSyntax &syntax, QString *reason = nullptr);
 
 } // namespace ferry

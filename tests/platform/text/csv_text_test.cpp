@@ -60,9 +60,9 @@ TEST(CsvText, OrdinaryQuotesAndALastFieldThatRunsToTheLineEnd)
     EXPECT_EQ(split("\"a\nb\"", jobList), QStringList({"1: \"a", "2: b\""}));
 }
 
-// A field past the bound, or a quote never closed, makes the text unreadable,
-// with its line named.
-TEST(CsvText, AFieldPastTheBoundOrAnOpenQuoteIsRefusedWithItsLine)
+// A field past the bound, more lines or fields on a line than the bounds, or a
+// quote never closed, makes the text unreadable, with its line named.
+TEST(CsvText, TextPastABoundOrAnOpenQuoteIsRefusedWithItsLine)
 {
     const CsvSyntax small{CsvQuotes::Enclose, 0, 4};
     const struct {
@@ -77,6 +77,11 @@ TEST(CsvText, AFieldPastTheBoundOrAnOpenQuoteIsRefusedWithItsLine)
         {"a last field past the bound", "a,b,c,d,e", {CsvQuotes::Ordinary, 2, 4}, "refused: holds a field of more than 4 characters on line 1"},
         {"a quote never closed", "a,b\r\n\"c,d\r\ne,f\r\n", {CsvQuotes::Enclose},
          "refused: holds a quoted field that begins on line 2 and is not closed"},
+        {"lines at the bound", "a\r\n", {CsvQuotes::Enclose, 0, 4, 1}, "1: a"},
+        {"more lines than the bound", "a\r\n\r\n", {CsvQuotes::Enclose, 0, 4, 1}, "refused: holds more than 1 lines"},
+        {"fields at the bound", "a,\"b,c\"", {CsvQuotes::Enclose, 0, 4, 0, 2}, "1: a|b,c"},
+        {"more fields on a line than the bound", "a\n\"x\ny\",b,c", {CsvQuotes::Enclose, 0, 4, 0, 2},
+         "refused: holds more than 2 fields on line 2"},
         {"a quote closed on a later line", "a\r\nb,\"c\r\nd\"\r\n\"e", {CsvQuotes::Enclose},
          "refused: holds a quoted field that begins on line 4 and is not closed"},
     };
