@@ -140,7 +140,10 @@ bool CCFenraOutlookEngneDlg::LogOnPstJob(QString &errorText)
     errorText = outlook::PstFile::refusal(m_strCurrentPstPath);
     if (!errorText.isEmpty())
         return false;
-    return m_handler.OpenPstStore(m_strCurrentPstPath, 0, errorText);
+    if (!m_handler.OpenPstStore(m_strCurrentPstPath, 0, errorText))
+        return false;
+    SendPstFileOpened(m_strCurrentPstPath);
+    return true;
 }
 
 bool CCFenraOutlookEngneDlg::LogOnExchangeJob(QString &errorText)

@@ -57,6 +57,14 @@ qint64 SendEngineReason(const QString &reason)
     return SendEngineReplyData(shared::EngineMsgReason, shared::recordBytes(reply));
 }
 
+qint64 SendPstFileOpened(const QString &path)
+{
+    auto reply = shared::emptyRecord<shared::PstFileReply>();
+    if (!reply.path.assign(path))
+        return 0;
+    return SendEngineReplyData(shared::EngineMsgPstFile, shared::recordBytes(reply));
+}
+
 qint64 SendJobFailed(const QString &reason, bool targetRefused)
 {
     auto reply = shared::emptyRecord<shared::JobFailedReply>();

@@ -33,6 +33,10 @@ qint64 SendEngineReply(quint64 replyId);
 qint64 SendEngineReplyData(quint64 replyId, const QByteArray &data);
 // Reply 1132 with one reason of the command being handled, cut to fit its slot.
 qint64 SendEngineReason(const QString &reason);
+// Reply 1133 with the path of a PST file the job opened for writing; a path
+// that does not fit its slot is not sent (the folder and the name the job
+// gives fit it).
+qint64 SendPstFileOpened(const QString &path);
 // Reply 1130: why the job failed; targetRefused when the logon succeeded and the
 // target mailbox could not be opened.
 qint64 SendJobFailed(const QString &reason, bool targetRefused);

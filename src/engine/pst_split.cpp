@@ -1,4 +1,5 @@
 #include "engine/engine_dialog.h"
+#include "engine/engine_replies.h"
 #include "engine/pst_names.h"
 #include "platform/outlook/pst_file.h"
 
@@ -44,6 +45,7 @@ int CCFenraOutlookEngneDlg::CheckPstSizeLimit(const QString &currentPstPath, qui
         m_nPstSplitCount = number;
         m_strCurrentPstPath = newPath;
         m_nItemsInPstFile = 0;
+        SendPstFileOpened(newPath);
         return 0;
     }
     fail(newPath, errorText + QStringLiteral("; the items go on into %1 and the split is tried again before the next item")

@@ -19,6 +19,7 @@ enum EngineMessage : std::uint32_t {
     EngineMsgLoginFailed = 1130,   // engine to wizard, JobFailedReply
     EngineMsgLogPath = 1131,       // engine to wizard, LogPathReply
     EngineMsgReason = 1132,        // engine to wizard, ReasonReply
+    EngineMsgPstFile = 1133,       // engine to wizard, PstFileReply
 };
 
 // The answers of command 1126 (EngineMsgSaveItem).

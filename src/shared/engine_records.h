@@ -77,6 +77,14 @@ struct ReasonReply {
     WideText<1000> reason;
 };
 
+// Reply 1133: the path of a PST file the job opened for writing (its first
+// file, and each file of the size split), sent during the command that opened
+// it. The wizard brings these files up to their last commit when the engine
+// ends without closing them.
+struct PstFileReply {
+    WideText<600> path;
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(OpenTargetRecord) == 7576);
@@ -103,6 +111,7 @@ static_assert(sizeof(ImagePageRecord) == 600);
 static_assert(sizeof(LogPathReply) == 600);
 static_assert(sizeof(JobFailedReply) == 2001);
 static_assert(sizeof(ReasonReply) == 2000);
+static_assert(sizeof(PstFileReply) == 1200);
 
 // A record with every byte 0, ready to be filled.
 template <typename Record>

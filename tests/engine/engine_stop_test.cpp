@@ -91,6 +91,11 @@ TEST(EngineStop, ATerminatedEngineWaitingForItsWizardEndsAndReleasesEverything)
         ASSERT_EQ(wizard.nextReply(), quint64(shared::EngineMsgLogPath));
         if (c.untaken == shared::EngineMsgLoginOk) {
             ASSERT_TRUE(wizard.take());
+            // A PST job names its file first.
+            if (!c.mailbox) {
+                ASSERT_EQ(wizard.nextReply(), quint64(shared::EngineMsgPstFile));
+                ASSERT_TRUE(wizard.take());
+            }
             ASSERT_EQ(wizard.nextReply(), quint64(shared::EngineMsgLoginOk));
             EXPECT_EQ(profiles().size(), c.mailbox ? 1 : 0);
         }

@@ -48,7 +48,7 @@ TEST(EngineItemAnswers, ALossIsAnswered2AfterItsReasonsAndAFailure0AfterItsReaso
     writeEngineItem(QStringLiteral("Whole again"), {{"TextFile1.txt", text}});
     EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(work)), shared::SaveItemSaved);
     EXPECT_TRUE(engine.takeReasons().isEmpty());
-    EXPECT_EQ(engine.replyNumbers(), (QStringList{"1131", "1129"}));
+    EXPECT_EQ(engine.replyNumbers(), (QStringList{"1131", "1133", "1129"}));
     EXPECT_TRUE(engine.close());
 
     EXPECT_EQ(storedItems(folder + QStringLiteral("/ANSWERS.pst")),

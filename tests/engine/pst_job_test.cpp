@@ -44,7 +44,11 @@ TEST(EnginePstJob, TheJobsFileIsNamedAsSentAndTheLogsTellTheLogon)
         EngineRun engine;
         ASSERT_TRUE(engine.started());
         EXPECT_EQ(engine.send(shared::EngineMsgOpenTarget, pstJob(folder + QString::fromLatin1(c.folderSuffix), c.name)), 1);
-        EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1129" }));
+        EXPECT_EQ(engine.replyNumbers(), (QStringList { "1131", "1133", "1129" }));
+        // The file the job opened, named for the wizard.
+        const auto named = shared::recordFromBytes<shared::PstFileReply>(engine.replies().at(1).data);
+        ASSERT_TRUE(named);
+        EXPECT_EQ(named->path.text(), folder + u'/' + c.file);
         const QString log = engine.sessionLogPath();
         EXPECT_TRUE(QFileInfo(log).fileName().startsWith(c.logBase)) << log.toStdString();
         EXPECT_EQ(QFileInfo(log).path() + u'/', ferry::logFolder().path);

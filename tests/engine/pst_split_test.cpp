@@ -95,4 +95,12 @@ TEST(EnginePstSplit, EachItemLandsInItsFileAndFolderAndNoSplitFileIsLeftEmptyOrH
     EXPECT_EQ(log.count(QStringLiteral("Failed : PST split to ") + folder + QStringLiteral("/ARCHIVE5.pst with error : The folder path names no folder")), 1)
         << log.toStdString();
     EXPECT_TRUE(profiles().isEmpty());
+
+    // The wizard learned each file that was opened, and only those, in order.
+    QStringList named;
+    for (const Reply &reply : engine.replies())
+        if (reply.message == shared::EngineMsgPstFile)
+            if (const auto file = shared::recordFromBytes<shared::PstFileReply>(reply.data))
+                named << QFileInfo(file->path.text()).fileName();
+    EXPECT_EQ(named, (QStringList { "ARCHIVE.pst", "ARCHIVE1.pst", "ARCHIVE2.pst", "ARCHIVE4.pst", "ARCHIVE5.pst" }));
 }
