@@ -1,10 +1,10 @@
 #include "export/engine_client.h"
 
 #include "export/folder_tool.h"
+#include "platform/folders/plain_file_name.h"
 #include "platform/folders/program_folder.h"
 #include "platform/folders/user_folders.h"
 #include "platform/guid/guid.h"
-#include "platform/process/start_program.h"
 #include "platform/process/starter_link.h"
 #include "platform/window/window_endpoint.h"
 #include "shared/engine_messages.h"
@@ -101,6 +101,9 @@ int CEngineClient::StartEngine(const QString &pstFolder, const QString &pstFileN
     }
 
     const bool pstJob = !pstFolder.isEmpty() && !pstFileName.isEmpty();
+    m_strJobPstFolder = pstJob ? pstFolder : QString();
+    if (pstJob && !m_strJobPstFolder.endsWith(u'/'))
+        m_strJobPstFolder += u'/';
     if (!shared::assignText(record.password, pstJob ? QString() : password, "password", &error)
         || !shared::assignText(record.sourceName, shared::sourceNameOf(m_frame.GetSourcePath()),
                                "source file name", &error))
@@ -116,13 +119,45 @@ WindowConnection *CEngineClient::FindEngineWindow(const QString &title, int retr
     if (m_pEngineConnection && m_pEngineConnection->title() == title && m_pEngineConnection->isUsable())
         return m_pEngineConnection.get();
     m_pEngineConnection.reset();
-    m_pEngineConnection = WindowConnection::openWithRetries(title, *m_pSleeper, retries);
+    m_pEngineConnection = WindowConnection::open(title);
+    for (int retry = 0; !m_pEngineConnection && retry < retries; ++retry) {
+        if (!PauseBeforeLookUp(ferry::window::kFindRetryInterval))
+            break;
+        m_pEngineConnection = WindowConnection::open(title);
+    }
     return m_pEngineConnection.get();
+}
+
+bool CEngineClient::PauseBeforeLookUp(std::chrono::milliseconds interval)
+{
+    // The client's own engine is waited for as it runs: the pause ends with it.
+    if (m_pEngine)
+        return !EngineEndedWithin(interval);
+    m_pSleeper->sleep(interval);
+    return true;
+}
+
+bool CEngineClient::EngineEndedWithin(std::chrono::milliseconds limit)
+{
+    if (!m_strEngineEnd.isEmpty())
+        return true;
+    if (!m_pEngine || !m_pEngine->waitForEnd(limit))
+        return false;
+    m_strEngineEnd = QStringLiteral("The engine has ended: ") + ferry::programEndText(*m_pEngine->end());
+    return true;
+}
+
+bool CEngineClient::HasEngineEnded()
+{
+    return EngineEndedWithin(std::chrono::milliseconds(0));
 }
 
 std::optional<WindowConnection::Result> CEngineClient::SendOverConnection(const QString &title, int retries,
                                                                           const SendOne &send)
 {
+    // An engine that has ended is not looked for.
+    if (HasEngineEnded())
+        return std::nullopt;
     WindowConnection *connection = FindEngineWindow(title, retries);
     if (!connection)
         return std::nullopt;
@@ -165,7 +200,12 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
     // ends by itself, and so does one whose wizard ends before the job.
     QString linkError;
     const std::unique_ptr<ferry::StarterLink> link = ferry::StarterLink::create(&linkError);
-    if (!link || !ferry::startProgram(enginePath, { m_strTitle }, *link).ok)
+    if (!link)
+        return Fail(kEngineMissingText);
+    m_strEngineEnd.clear();
+    m_pstFiles.clear();
+    m_pEngine = ferry::ChildProgram::start(enginePath, { m_strTitle }, *link, &linkError);
+    if (!m_pEngine)
         return Fail(kEngineMissingText);
 
     // Ready, the engine's window is open: one look finds it.
@@ -185,12 +225,19 @@ qint64 CEngineClient::SendEngineMessage(const QString &title, std::uint32_t mess
         SendOverConnection(title, ferry::window::kFindRetries, [&](WindowConnection &connection) {
             return connection.sendCopyData(sender, message, record);
         });
-    if (!result) {
+    if (result && result->outcome == WindowConnection::Outcome::Answered)
+        return qint64(result->value);
+    // A command that found no engine window, or whose connection broke, names
+    // the engine's end when the engine has ended: at once once it is known,
+    // else as soon as the broken connection's engine has gone.
+    if (EngineEndedWithin(result ? ferry::window::kFindRetryInterval : std::chrono::milliseconds(0))) {
+        errorText = m_strEngineEnd;
+        m_engineReasons = QStringList { m_strEngineEnd };
+    } else if (!result) {
         errorText = kEngineUnreachableText;
         m_engineReasons << kEngineUnreachableText;
-        return 0;
     }
-    return result->outcome == WindowConnection::Outcome::Answered ? qint64(result->value) : 0;
+    return 0;
 }
 
 void CEngineClient::OnEngineReply(quint64 reply, const QByteArray &data)
@@ -198,6 +245,9 @@ void CEngineClient::OnEngineReply(quint64 reply, const QByteArray &data)
     if (reply == shared::EngineMsgReason) {
         if (const auto reason = shared::recordFromBytes<shared::ReasonReply>(data))
             m_engineReasons << reason->reason.text();
+    } else if (reply == shared::EngineMsgPstFile) {
+        if (const auto file = shared::recordFromBytes<shared::PstFileReply>(data))
+            AddPstFile(file->path.text());
     } else if (reply == shared::EngineMsgLoginFailed) {
         const auto failed = shared::recordFromBytes<shared::JobFailedReply>(data);
         if (!failed || failed->reason.text().isEmpty())
@@ -206,6 +256,19 @@ void CEngineClient::OnEngineReply(quint64 reply, const QByteArray &data)
         if (failed->targetRefused)
             m_strTargetRefusal = m_strErrorText;
     }
+}
+
+void CEngineClient::AddPstFile(const QString &path)
+{
+    // Only a file of the job's PST folder is taken: the path is the folder as
+    // the job named it and a plain file name.
+    if (m_strJobPstFolder.isEmpty() || !path.startsWith(m_strJobPstFolder)
+        || !ferry::isPlainFileName(path.mid(m_strJobPstFolder.size())))
+        return;
+    for (const PstFile &file : m_pstFiles)
+        if (file.path == path)
+            return;
+    m_pstFiles.push_back(PstFile { path });
 }
 
 int CEngineClient::SendCreateFolder(const QString &folderPath, int folderKind)
@@ -233,14 +296,17 @@ int CEngineClient::SendSaveItem(const QString &workFolder, const QString &attach
         || !shared::assignText(record.reservedPath, reservedPath, "reserved path", &error))
         return Fail(error);
     record.noDuplicates = m_frame.GetNoDuplicates() != 0 ? 1 : 0;
-    switch (SendEngineMessage(m_strTitle, shared::EngineMsgSaveItem, shared::recordBytes(record), m_strErrorText)) {
-    case shared::SaveItemNotSaved:
+    const qint64 answer =
+        SendEngineMessage(m_strTitle, shared::EngineMsgSaveItem, shared::recordBytes(record), m_strErrorText);
+    if (answer == shared::SaveItemNotSaved)
         return shared::SaveItemNotSaved;
-    case shared::SaveItemSavedWithLoss:
-        return shared::SaveItemSavedWithLoss;
-    default:
-        return shared::SaveItemSaved;
+    // The item went into the file the engine opened last.
+    if (!m_pstFiles.empty()) {
+        ++m_pstFiles.back().saved;
+        if (answer == shared::SaveItemSavedWithLoss)
+            ++m_pstFiles.back().savedWithLoss;
     }
+    return answer == shared::SaveItemSavedWithLoss ? shared::SaveItemSavedWithLoss : shared::SaveItemSaved;
 }
 
 int CEngineClient::SendImagePageRequest(const QString &folderPath)
@@ -261,6 +327,9 @@ void CEngineClient::CloseEngine()
     // and an engine that has ended is not waited for.
     CloseEngineWindow(m_strTitle);
     m_strTitle.clear();
+    // An engine that was closed has not ended by itself: it is let go (and
+    // reaped once it ends).
+    m_pEngine.reset();
 }
 
 void CEngineClient::CloseEngineWindow(const QString &title)

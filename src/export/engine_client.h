@@ -20,6 +20,20 @@
 // over the new connection). A look-up (FindEngineWindow) makes one try and,
 // while the window is missing, up to three more one second apart.
 //
+// The engine is the client's child (platform/process/child_program.h), so the
+// client learns at once when and how it ended, also when a crash or a kill
+// ended it without a word. Once it has ended, every command fails at once with
+// that end as its reason ("The engine has ended: it was killed by signal 9
+// (SIGKILL)"), without a look-up: a pause of a look-up of the client's own
+// engine ends when the engine does, and a command whose connection broke
+// waits for the engine's end at most the pause of a look-up before it is
+// taken for a failure of a running engine.
+//
+// The PST files of the job: the engine names every PST file it opens for the
+// job (reply 1133); the client keeps those that lie in the job's PST folder,
+// with the items saved into each, so that files an engine left without
+// closing them can be brought up to date (pst_completion.h).
+//
 // Failures are kept as the last error text and the operation returns 0; nothing
 // is shown or logged here. A text that does not fit its slot of the command
 // record is refused: the command is not sent and the error text names the field.
@@ -36,6 +50,7 @@
 // thread, inside the send.
 
 #include "export/engine_frame.h"
+#include "platform/process/child_program.h"
 #include "platform/window/window_connection.h"
 #include "platform/window/window_messages.h"
 
@@ -44,10 +59,12 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CEngineClient
 {
@@ -90,7 +107,8 @@ public:
 
     // A reply of the engine during a command: 1132 adds its reason to those of
     // the command; 1130 makes its reason the error text and, when the logon had
-    // succeeded, the target refusal. Other replies are not the client's.
+    // succeeded, the target refusal; 1133 adds a PST file of the job. Other
+    // replies are not the client's.
     void OnEngineReply(quint64 reply, const QByteArray &data);
     // Why the last command failed or what its item lost: the reasons the engine
     // gave, in order, or the client's own error when the command could not be
@@ -101,13 +119,33 @@ public:
     // "" when it was opened or when the logon itself failed.
     QString GetTargetRefusal() const { return m_strTargetRefusal; }
 
+    // Whether the engine this client started has ended (looked at now); its
+    // end is then GetEngineEnd(). False for an engine the client did not start.
+    bool HasEngineEnded();
+    // "The engine has ended: ..." once HasEngineEnded() said so, else "".
+    QString GetEngineEnd() const { return m_strEngineEnd; }
+    // The process id of the engine this client started; 0 when none.
+    qint64 GetEngineProcessId() const { return m_pEngine ? m_pEngine->pid() : 0; }
+
+    // A PST file the engine opened for the job, and the items it saved into
+    // it (answers 1 and 2 of command 1126), as this client counted them.
+    struct PstFile {
+        QString path;
+        int saved = 0;
+        int savedWithLoss = 0;
+    };
+    // The job's PST files in the order the engine opened them; the items go
+    // into the last one.
+    const std::vector<PstFile> &GetPstFiles() const { return m_pstFiles; }
+
     QString GetTitle() const { return m_strTitle; }
     QString GetErrorText() const { return m_strErrorText; }
 
     // The folder that holds the engine program; by default the program's own.
     void SetProgramFolder(const QString &folder) { m_strProgramFolder = folder; }
     QString GetEnginePath() const;
-    // The pauses of the look-ups; by default real sleeps.
+    // The pauses of the look-ups of an engine this client did not start; by
+    // default real sleeps. Those of its own engine end with the engine.
     void SetSleeper(ferry::window::Sleeper &sleeper) { m_pSleeper = &sleeper; }
 
 private:
@@ -129,9 +167,20 @@ private:
     void CloseEngineWindow(const QString &title);
     int StartNewEngine(const QByteArray &record);
     int Fail(const QString &errorText);
+    // A pause between two looks for the window: true to look again, false when
+    // the client's own engine has ended meanwhile.
+    bool PauseBeforeLookUp(std::chrono::milliseconds interval);
+    // Whether the client's own engine has ended, waiting at most `limit` for
+    // its end; keeps the end's text.
+    bool EngineEndedWithin(std::chrono::milliseconds limit);
+    void AddPstFile(const QString &path);
 
     IEngineFrame &m_frame;
     QString m_strTitle;
+    std::unique_ptr<ferry::ChildProgram> m_pEngine; // the engine this client started
+    QString m_strEngineEnd;
+    QString m_strJobPstFolder;                      // the PST folder of the job sent, ending in "/"
+    std::vector<PstFile> m_pstFiles;
     std::unique_ptr<ferry::window::WindowConnection> m_pEngineConnection;
     QString m_strErrorText;
     QStringList m_engineReasons;

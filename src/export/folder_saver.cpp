@@ -25,7 +25,12 @@ int CFolderSaver::SaveNotesFolder(const QString &folderPath)
     if (!m_pTarget)
         return 0;
     const QString target = TargetFolderPath(folderPath);
-    if (m_pTarget->CreateTargetFolder(target)) {
+    CEngineClient &engine = m_pTarget->GetEngineClient();
+    const bool created = !engine.HasEngineEnded() && m_pTarget->CreateTargetFolder(target);
+    // Once the engine has ended (before the folder or while it was created),
+    // the folder is neither sent nor refused: its documents count with the
+    // rest of the file (SaveFolderItems).
+    if (created || engine.HasEngineEnded()) {
         if (m_pNotes)
             m_pNotes->SaveFolderItems(folderPath);
         return 1;

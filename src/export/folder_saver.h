@@ -21,8 +21,9 @@ public:
     // Creates the target folder of the Notes folder path and, only when the
     // engine created it, saves the folder's documents; when the engine refused
     // it, the Notes source counts and logs them as not saved with the engine's
-    // reason. Returns 1; the folder's outcome is the engine's and the Notes
-    // source's to report.
+    // reason. Once the engine has ended nothing is sent: the Notes source
+    // counts the documents with the rest of the file. Returns 1; the folder's
+    // outcome is the engine's and the Notes source's to report.
     int SaveNotesFolder(const QString &folderPath);
 
     // The target path of a Notes folder path with the profile's pairs and the

@@ -39,6 +39,21 @@ void CNotesSource::ClearSaveCounts()
     m_nItemsFailed = 0;
     m_nItemsSavedWithLoss = 0;
     m_nItemsSkipped = 0;
+    m_nItemsLeftAtEngineEnd = 0;
+}
+
+bool CNotesSource::EngineEnded() const
+{
+    return m_pEngineClient && m_pEngineClient->HasEngineEnded();
+}
+
+void CNotesSource::WriteEngineEndLine()
+{
+    if (m_nItemsLeftAtEngineEnd == 0 || !m_pEngineClient)
+        return;
+    WriteLossLog(QStringLiteral("The remaining %1 item(s) of the file are not saved: %2")
+                     .arg(m_nItemsLeftAtEngineEnd)
+                     .arg(m_pEngineClient->GetEngineEnd()));
 }
 
 ItemWriteContext CNotesSource::MakeItemWriteContext(const LNDocument &document)

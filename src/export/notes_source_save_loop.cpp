@@ -72,7 +72,7 @@ int CNotesSource::SaveFolderAt(LNINT index, const QString &listKey, const QStrin
                 return false;
             if (saved)
                 return true;
-            if (entry.GetEntryCount() > 0 && refusal.isEmpty())
+            if (entry.GetEntryCount() > 0 && refusal.isEmpty() && !EngineEnded())
                 saved = 1;
             return false;
         };
@@ -175,7 +175,10 @@ void CNotesSource::SaveEmail(const QString &refusal)
             fail(QStringLiteral("the document cannot be opened: ") + NotesErrorText(status));
             continue;
         }
-        if (!refusal.isEmpty()) {
+        // After the engine's end nothing goes to it: the rest of the file is
+        // counted here and logged in one line once the file ends.
+        const bool engineEnded = refusal.isEmpty() && EngineEnded();
+        if (!refusal.isEmpty() || engineEnded) {
             // Every document the job would have saved is not saved, with the
             // reason; one whose kind cannot be read counts as such a document.
             bool saved = true;
@@ -185,7 +188,10 @@ void CNotesSource::SaveEmail(const QString &refusal)
             }
             if (saved) {
                 ++m_nItemsNotSaved;
-                WriteLossLog(ItemLogPrefix(i, folderName, noteId) + refusal);
+                if (engineEnded)
+                    ++m_nItemsLeftAtEngineEnd;
+                else
+                    WriteLossLog(ItemLogPrefix(i, folderName, noteId) + refusal);
             }
             finishDocument(document);
             continue;

@@ -175,6 +175,8 @@ public:
     // Documents of one folder into the engine, one at a time. With a refusal
     // (the engine refused the folder's target folder) nothing is sent: every
     // document the job would save counts as not saved and is logged with it.
+    // Once the engine has ended nothing is sent either: every document left
+    // that the job would save counts as not saved, in m_nItemsLeftAtEngineEnd.
     int SaveFolderItems(const QString &folderPath, const QString &refusal = QString());
     void SaveEmail(const QString &refusal = QString());
     // The work folder the item files go into: the one the save loop or the
@@ -221,7 +223,16 @@ public:
     int m_nItemsFailed = 0;
     int m_nItemsSavedWithLoss = 0;
     int m_nItemsSkipped = 0;
+    // Of the items not saved, those the file still held when its engine had
+    // ended: none of them was sent, and they are logged in one line
+    // (WriteEngineEndLine), not one each.
+    int m_nItemsLeftAtEngineEnd = 0;
     void ClearSaveCounts();
+    // Whether the engine of the current target has ended (engine_client.h).
+    bool EngineEnded() const;
+    // The one line that counts the items the file still held when its engine
+    // ended, with the engine's end; nothing when there are none.
+    void WriteEngineEndLine();
     // The body files the conversion of the current document wrote into the work
     // folder, and whether the Notes HTML converter left its files there: exactly
     // these are removed after the document (RemoveItemWorkFiles). The folder is

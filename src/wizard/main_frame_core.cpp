@@ -1,5 +1,6 @@
 #include "wizard/main_frame_core.h"
 
+#include "export/pst_completion.h"
 #include "notes/wizard_controls.h"
 #include "platform/folders/program_folder.h"
 #include "platform/msgbox/message_box.h"
@@ -154,6 +155,37 @@ int CMainFrameCore::SaveFolder(const QString &folder)
     m_folderSaver.m_pTarget = session;
     m_notesSource.SetMainFrame(this);
     return m_folderSaver.SaveNotesFolder(folder);
+}
+
+void CMainFrameCore::FinishAfterEngineEnd()
+{
+    CTargetSession *session = GetTargetSession();
+    if (!session || !session->GetEngineClient().HasEngineEnded())
+        return;
+    CEngineClient &engine = session->GetEngineClient();
+    m_notesSource.m_pEngineClient = &engine;
+    m_notesSource.SetMainFrame(this);
+    m_notesSource.WriteEngineEndLine();
+    // The engine did not close its PST files: what it committed since its last
+    // flush is in their commit slots, which only this library reads.
+    for (const CEngineClient::PstFile &file : engine.GetPstFiles()) {
+        QString error;
+        if (CompletePstFile(file.path, &error)) {
+            m_notesSource.WriteLossLog(QStringLiteral("The PST file \"%1\" was completed after the engine ended.")
+                                           .arg(file.path));
+            continue;
+        }
+        // Which of its items the file shows other programs cannot be told:
+        // none of them is counted as saved.
+        m_notesSource.m_nItemsSaved -= file.saved;
+        m_notesSource.m_nItemsSavedWithLoss -= file.savedWithLoss;
+        m_notesSource.m_nItemsNotSaved += file.saved;
+        m_notesSource.WriteLossLog(QStringLiteral("The PST file \"%1\" could not be completed after the engine ended: "
+                                                  "%2. The %3 item(s) saved into it are counted as not saved: other "
+                                                  "programs may not find those of the last second before the end.")
+                                       .arg(file.path, error)
+                                       .arg(file.saved));
+    }
 }
 
 QString CMainFrameCore::GetAppFolder() const

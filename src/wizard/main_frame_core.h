@@ -95,6 +95,13 @@ public:
     QString GetTargetRefusal() const;
     // Saves one Notes folder of the current source file into the current target.
     int SaveFolder(const QString &folder);
+    // After the folders of a source file, when the engine of its target ended
+    // before the file did: the items the file still held are named in one
+    // line with the engine's end, and every PST file the engine had opened for
+    // the job is brought up to its last commit, each with a line; the items
+    // saved into a file that cannot be are counted as not saved, with a line
+    // that says why. Nothing while the engine runs.
+    void FinishAfterEngineEnd();
 
     // The folder of the running program, ending in "/".
     QString GetAppFolder() const;

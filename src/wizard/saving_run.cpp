@@ -352,18 +352,22 @@ bool CSavingRun::FolderLoop()
     const QStringList folders = *m_frame.GetSaveFolders();
     const int n = int(folders.size());
     int accumulated = 100;
-    for (int k = 0; k < n; ++k, accumulated += 100) {
+    bool stopped = false;
+    for (int k = 0; k < n && !stopped; ++k, accumulated += 100) {
         if (!ShouldSaveFolder(m_frame, folders[k]))
             continue;
-        if (Stopped())
-            return false;
+        if ((stopped = Stopped()))
+            break;
         m_view.FolderProgress().SetPos(accumulated / n);
         m_view.FolderProgress().SetText(QStringLiteral("Saving Folder %1 of %2 ...").arg(k + 1).arg(n));
         m_view.SetCaption(QStringLiteral("Saving Folder ") + MapFolderName(folders[k]) + QStringLiteral("..."));
         m_frame.SaveFolder(folders[k]);
     }
+    // An engine that ended on the way left the rest of the file unsaved and
+    // its PST files unclosed: both are seen to before the file's status.
+    m_frame.FinishAfterEngineEnd();
     // A stop during the last folder cut its document loop short.
-    return !m_stop.load();
+    return !stopped && !m_stop.load();
 }
 
 void CSavingRun::Record(const FileOutcome &outcome)

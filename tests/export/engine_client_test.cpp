@@ -406,3 +406,100 @@ TEST_F(EngineClientTest, AnEngineWindowOpenedAgainUnderItsTitleGetsTheNextComman
     EXPECT_EQ(second.events(), (std::vector<std::string> { "copydata 1125", "copydata 1125", "close" }));
     EXPECT_TRUE(noting.requested.empty());
 }
+
+namespace {
+
+// Sets an environment variable of the test engine for the engines started
+// while it lives.
+class EngineVariable
+{
+public:
+    EngineVariable(const char *name, const QString &value) : m_name(name) { qputenv(name, value.toUtf8()); }
+    ~EngineVariable() { qunsetenv(m_name); }
+    EngineVariable(const EngineVariable &) = delete;
+    EngineVariable &operator=(const EngineVariable &) = delete;
+
+private:
+    const char *m_name;
+};
+
+} // namespace
+
+// An engine that ends in the middle of a command, by a kill, a crash, a
+// termination or an exit of its own: that command and every later one fail at
+// once with the end as their reason, and no window is looked for any more.
+TEST_F(EngineClientTest, AnEngineThatEndsFailsItsCommandAndEveryLaterOneAtOnceNamingTheEnd)
+{
+    const struct {
+        const char *by;
+        const char *end;
+    } cases[] = {
+        {"9", "The engine has ended: it was killed by signal 9 (SIGKILL)"},
+        {"11", "The engine has ended: it was killed by signal 11 (SIGSEGV)"},
+        {"15", "The engine has ended: it was killed by signal 15 (SIGTERM)"},
+        {"exit:3", "The engine has ended: it exited with status 3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.by);
+        TestEngineControl control(recordPath);
+        const EngineVariable end("FERRY_TEST_ENGINE_END", QStringLiteral("1126:2"));
+        const EngineVariable by("FERRY_TEST_ENGINE_END_BY", QString::fromLatin1(c.by));
+        NotingSleeper noting;
+        CEngineClient client(frame);
+        client.SetProgramFolder(testEngineFolder());
+        client.SetSleeper(noting);
+        ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
+                                     QStringLiteral("p"), QString(), 0, 0), 1);
+        EXPECT_GT(client.GetEngineProcessId(), 0);
+        EXPECT_EQ(client.SendSaveItem(workFolder(), QString(), QString()), 1);
+        EXPECT_FALSE(client.HasEngineEnded());
+        EXPECT_TRUE(client.GetEngineEnd().isEmpty());
+
+        EXPECT_EQ(client.SendSaveItem(workFolder(), QString(), QString()), 0);
+        EXPECT_EQ(client.GetEngineReasons(), QStringList{c.end});
+        EXPECT_TRUE(client.HasEngineEnded());
+        EXPECT_EQ(client.GetEngineEnd(), c.end);
+        EXPECT_EQ(client.SendCreateFolder(QStringLiteral("Later\\"), 0), 0);
+        EXPECT_EQ(client.GetEngineReasons(), QStringList{c.end});
+        EXPECT_EQ(client.SendSaveItem(workFolder(), QString(), QString()), 0);
+        EXPECT_EQ(client.GetErrorText(), c.end);
+        client.CloseEngine();
+        EXPECT_TRUE(noting.requested.empty());
+
+        const std::vector<QJsonObject> sent = commands(recorded());
+        ASSERT_EQ(sent.size(), 3u);
+        EXPECT_EQ(sent[2].value("ended").toString(), c.by);
+    }
+}
+
+// The engine names the PST files it opens; the client keeps those of the job's
+// folder only, and counts the items saved into the last one.
+TEST_F(EngineClientTest, OnlyThePstFilesOfTheJobsFolderAreKeptWithTheItemsSavedIntoThem)
+{
+    const QString folder = sandboxPath(QStringLiteral("named-pst/"));
+    QDir().mkpath(folder);
+    const QString other = sandboxPath(QStringLiteral("other-pst/"));
+    TestEngineControl control(recordPath, QStringLiteral("1126:4"), false, QStringLiteral("1126:2"));
+    const EngineVariable files("FERRY_TEST_ENGINE_PST_FILES",
+                               QStringList{folder + "A.pst", other + "B.pst", folder + "sub/C.pst",
+                                           folder + "../D.pst", folder + "A.pst", folder, folder + ".",
+                                           folder + "Mail.PST.bak"}
+                                   .join(u','));
+    CEngineClient client(frame);
+    frame.client = &client;
+    useTestEngine(client);
+    ASSERT_EQ(client.StartEngine(folder, QStringLiteral("A.pst"), 0, QString(), QString(), QString(), QString(), 0,
+                                 0), 1);
+    for (int i = 0; i < 4; ++i)
+        client.SendSaveItem(workFolder(), QString(), QString());
+    const std::vector<CEngineClient::PstFile> kept = client.GetPstFiles();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].path, folder + "A.pst");
+    EXPECT_EQ(kept[0].saved, 0);
+    EXPECT_EQ(kept[1].path, folder + "Mail.PST.bak");
+    // The fourth item was refused.
+    EXPECT_EQ(kept[1].saved, 3);
+    EXPECT_EQ(kept[1].savedWithLoss, 1);
+    client.CloseEngine();
+    frame.client = nullptr;
+}

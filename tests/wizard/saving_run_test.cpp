@@ -5,11 +5,13 @@
 #include "platform/folders/user_folders.h"
 #include "platform/msgbox/scripted_message_box.h"
 #include "platform/notes/database_builder.h"
+#include "platform/pst/messaging/store.h"
 #include "platform/text/utf16_file.h"
 #include "wizard/main_frame.h"
 #include "wizard/saving_run.h"
 #include "wizard_test_util.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QScopeGuard>
@@ -473,4 +475,93 @@ TEST_F(SavingRunTest, ARefusedTargetADamagedDatabaseAndEngineLossesAreEachCounte
              "Status of " + b + " : " + refused,
          })
         EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+}
+
+// An engine that ends in the middle of a file: the item it had is not saved,
+// nothing more goes to it, the rest of the file is counted as not saved in one
+// line that names the end, the PST files it named are completed (or, where
+// that fails, their items no longer count as saved), and the run goes on with
+// the next file and a new engine.
+TEST_F(SavingRunTest, AnEngineThatEndsInAFileLeavesTheRestNotSavedInOneLineAndTheRunGoesOn)
+{
+    const QString a = nsfFolder + "a.nsf", b = nsfFolder + "b.nsf";
+    wizardtest::WriteMailDatabase(a, {{"($Inbox)", 4}, {"Work", 3}});
+    wizardtest::WriteMailDatabase(b, {{"($Inbox)", 1}});
+    const QString made = pstFolder + "MADE.pst", missing = pstFolder + "MISSING.pst";
+    enum class File { None, Made, Missing };
+    const struct {
+        const char *name;
+        const char *by;
+        File pst;
+        QString status;
+        QStringList lines;
+    } cases[] = {
+        {"killed", "9", File::None, "Partly Failed: 1 item(s) saved, 6 not saved",
+         {"The remaining 5 item(s) of the file are not saved: The engine has ended: it was killed by signal 9 (SIGKILL)"}},
+        {"crashed", "11", File::None, "Partly Failed: 1 item(s) saved, 6 not saved",
+         {"The remaining 5 item(s) of the file are not saved: The engine has ended: it was killed by signal 11 "
+          "(SIGSEGV)"}},
+        {"exited", "exit:3", File::None, "Partly Failed: 1 item(s) saved, 6 not saved",
+         {"The remaining 5 item(s) of the file are not saved: The engine has ended: it exited with status 3"}},
+        {"its PST file completed", "9", File::Made, "Partly Failed: 1 item(s) saved, 6 not saved",
+         {"The PST file \"" + made + "\" was completed after the engine ended."}},
+        {"its PST file gone", "9", File::Missing, "Failed: 7 item(s) not saved",
+         {"The PST file \"" + missing + "\" could not be completed after the engine ended: the file is not there any "
+          "more. The 1 item(s) saved into it are counted as not saved: other programs may not find those of the "
+          "last second before the end."}},
+    };
+    const QDir logs(ferry::logFolder().path);
+    for (const QString &name : logs.entryList({QStringLiteral("A_*.txt"), QStringLiteral("B_*.txt")}, QDir::Files))
+        QFile::remove(logs.filePath(name));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(made);
+        if (c.pst == File::Made)
+            pst::Store::create(QFile::encodeName(made).toStdString()).close();
+        TestEngineControl control(recordPath);
+        qputenv("FERRY_TEST_ENGINE_END", "1126:2");
+        qputenv("FERRY_TEST_ENGINE_END_BY", c.by);
+        qputenv("FERRY_TEST_ENGINE_PST_FILES",
+                QFile::encodeName(c.pst == File::Made ? made : c.pst == File::Missing ? missing : QString()));
+        const auto unset = qScopeGuard([] {
+            qunsetenv("FERRY_TEST_ENGINE_END");
+            qunsetenv("FERRY_TEST_ENGINE_END_BY");
+            qunsetenv("FERRY_TEST_ENGINE_PST_FILES");
+        });
+        PrepareMappedPstRun({a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"});
+        Run();
+        frame.DeleteTargetSession();
+        // The session log of the first file's engine, which the wizard's lines
+        // of that file went to; the next case's engine may name one of the
+        // same second, so it goes.
+        const QStringList named = logs.entryList({QStringLiteral("A_*.txt")}, QDir::Files);
+        ASSERT_EQ(named.size(), 1) << named.join(u' ').toStdString();
+        const QString log = ferry::readUtf16File(logs.filePath(named[0])).value_or(QString());
+        for (const QString &name : logs.entryList({QStringLiteral("A_*.txt"), QStringLiteral("B_*.txt")}, QDir::Files))
+            QFile::remove(logs.filePath(name));
+
+        ASSERT_EQ(view.statuses.size(), 2);
+        EXPECT_EQ(view.statuses[0], c.status);
+        EXPECT_EQ(view.statuses[1], "Process Completed: 1 item(s) saved");
+        // The first engine had the job, the first folder and two items; nothing
+        // went to it after its end, the Work folder neither.
+        const std::vector<QJsonObject> sent = commands(readRecording(recordPath));
+        ASSERT_GE(sent.size(), 4u);
+        const QString first = sent[0].value("title").toString();
+        QList<int> toFirst;
+        for (const QJsonObject &command : sent)
+            if (command.value("title").toString() == first)
+                toFirst << command.value("command").toInt();
+        EXPECT_EQ(toFirst, (QList<int>{1124, 1125, 1126, 1126}));
+        // The item the end cut off has its own line; the rest of the file one line.
+        const QString end = QString::fromLatin1(c.by) == QLatin1String("exit:3")
+            ? QStringLiteral("The engine has ended: it exited with status 3")
+            : QStringLiteral("The engine has ended: it was killed by signal %1").arg(QString::fromLatin1(c.by));
+        EXPECT_EQ(log.count(end), 2) << log.toStdString();
+        EXPECT_TRUE(log.contains("Saving item 2 of folder \"($Inbox)\"")) << log.toStdString();
+        for (const QString &line : c.lines)
+            EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+        if (c.pst == File::None)
+            EXPECT_FALSE(log.contains("PST file")) << log.toStdString();
+    }
 }

@@ -29,6 +29,12 @@
 //   FERRY_TEST_ENGINE_TARGET_REFUSED  "1": a 1124 answered 0 refuses the target mailbox
 //   FERRY_TEST_ENGINE_NO_WINDOW  "1": record the start and end without a window
 //   FERRY_TEST_ENGINE_WINDOW_GATE  a file: the window opens only once it exists
+//   FERRY_TEST_ENGINE_END        the command in whose middle the engine ends, as
+//                                FERRY_TEST_ENGINE_ZERO picks them ("1126:3"); its
+//                                event has "ended" and no result
+//   FERRY_TEST_ENGINE_END_BY     how it ends: a signal number ("9"), or "exit:N"
+//   FERRY_TEST_ENGINE_PST_FILES  paths, comma-separated, that a 1124 that logs on
+//                                names in replies 1133 before its reply 1129
 //
 // Recording: JSON lines, one object per event, appended as they happen (several
 // engines may share one file); every event carries the engine's "title":

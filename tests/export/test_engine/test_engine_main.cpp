@@ -20,7 +20,10 @@
 #include <QJsonObject>
 #include <QTimer>
 
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ferry::window;
 
@@ -134,6 +137,8 @@ public:
                             { "sender", !sender.isNull() } };
         const bool zero = m_zero.next(dwData);
         const bool loss = m_loss.next(dwData);
+        if (m_end.next(dwData))
+            endInCommand(event);
         QJsonArray replies;
         qint64 result = 0;
         switch (dwData) {
@@ -242,13 +247,38 @@ private:
             // A failed logon ends the engine once the command has been answered.
             QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
         } else {
+            // The PST files the job opened, as the test says.
+            for (const QString &path : qEnvironmentVariable("FERRY_TEST_ENGINE_PST_FILES").split(u',', Qt::SkipEmptyParts)) {
+                auto file = shared::emptyRecord<shared::PstFileReply>();
+                file.path.assign(path);
+                reply(sender, shared::EngineMsgPstFile, shared::recordBytes(file), replies);
+            }
             reply(sender, shared::EngineMsgLoginOk, QByteArray(), replies);
         }
         return result;
     }
 
+    // Ends the engine as FERRY_TEST_ENGINE_END_BY says, in the middle of the
+    // command: a signal number, or "exit:N" for exit status N.
+    [[noreturn]] void endInCommand(QJsonObject event)
+    {
+        const QString by = qEnvironmentVariable("FERRY_TEST_ENGINE_END_BY");
+        event["ended"] = by;
+        record(event);
+        if (by.startsWith(QLatin1String("exit:")))
+            ::_exit(by.mid(5).toInt());
+        // A crash leaves no core file behind.
+        const rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const int signal = by.toInt();
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
+        ::_exit(125);
+    }
+
     CommandRule m_zero { "FERRY_TEST_ENGINE_ZERO" };
     CommandRule m_loss { "FERRY_TEST_ENGINE_LOSS" };
+    CommandRule m_end { "FERRY_TEST_ENGINE_END" };
 };
 
 } // namespace
