@@ -171,14 +171,18 @@ TEST(EngineDeath, AnEngineEndedInAFileEndsTheRunAtOnceAndEveryItemCountedSavedIs
         if (c.signal != SIGTERM)
             EXPECT_EQ(saved, kItemsBeforeTheEnd);
 
+        // A terminated engine may still take the next item, and refuse it, as
+        // it ends: the rest of the file is the items after the one the end cut off.
         const QString log = SessionLog(name);
-        for (const QString &line : {
-                 QStringLiteral("The remaining %1 item(s) of the file are not saved: %2")
-                     .arg(kInboxItems + kWorkItems - kItemsBeforeTheEnd - 1)
-                     .arg(QLatin1String(c.end)),
-                 QStringLiteral("The PST file \"%1\" was completed after the engine ended.").arg(pst),
-             })
-            EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+        const QRegularExpression rest(QStringLiteral("The remaining (\\d+) item\\(s\\) of the file are not saved: ")
+                                      + QRegularExpression::escape(QLatin1String(c.end)));
+        const QRegularExpressionMatch restLine = rest.match(log);
+        ASSERT_TRUE(restLine.hasMatch()) << log.toStdString();
+        EXPECT_EQ(log.count(QLatin1String(c.end)), 2) << log.toStdString();
+        if (c.signal != SIGTERM)
+            EXPECT_EQ(restLine.captured(1).toInt(), kInboxItems + kWorkItems - kItemsBeforeTheEnd - 1);
+        const QString completed = QStringLiteral("The PST file \"%1\" was completed after the engine ended.").arg(pst);
+        EXPECT_TRUE(log.contains(completed)) << log.toStdString();
 
         // Every item counted as saved is there for every reader; an item whose
         // answer the end cut off may be there too.
