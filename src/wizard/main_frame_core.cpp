@@ -7,6 +7,8 @@
 #include "shared/engine_messages.h"
 #include "shared/engine_records.h"
 
+#include <algorithm>
+
 CMainFrameCore::CMainFrameCore()
 {
     m_folderSaver.SetFolderKindLists(&m_listContactFolders, &m_listCalendarFolders, &m_listTaskFolders);
@@ -178,8 +180,11 @@ void CMainFrameCore::FinishAfterEngineEnd()
         // Which of its items the file shows other programs cannot be told:
         // none of them is counted as saved.
         m_notesSource.m_nItemsSaved -= file.saved;
-        m_notesSource.m_nItemsSavedWithLoss -= file.savedWithLoss;
         m_notesSource.m_nItemsNotSaved += file.saved;
+        // Of the items with a loss the engine named, those of this file go;
+        // the rest stay within the items still saved.
+        m_notesSource.m_nItemsSavedWithLoss = std::clamp(m_notesSource.m_nItemsSavedWithLoss - file.savedWithLoss, 0,
+                                                         m_notesSource.m_nItemsSaved);
         m_notesSource.WriteLossLog(QStringLiteral("The PST file \"%1\" could not be completed after the engine ended: "
                                                   "%2. The %3 item(s) saved into it are counted as not saved: other "
                                                   "programs may not find those of the last second before the end.")
