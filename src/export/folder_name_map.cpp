@@ -26,10 +26,10 @@ FolderNamePairs ReadFolderNamePairs()
     return pairs;
 }
 
-bool WriteFolderNamePairs(const FolderNamePairs &pairs)
+bool WriteFolderNamePairs(const FolderNamePairs &pairs, QString *error)
 {
-    return ferry::WriteProfileString(kSection, kTextEntry, pairs.text)
-        && ferry::WriteProfileInt(kSection, kLastIndexEntry, pairs.lastIndex);
+    return ferry::WriteProfileString(kSection, kTextEntry, pairs.text, error)
+        && ferry::WriteProfileInt(kSection, kLastIndexEntry, pairs.lastIndex, error);
 }
 
 QList<FolderNamePair> SplitFolderNamePairs(const QString &text, qint64 most)

@@ -35,8 +35,9 @@ struct FolderKindLists {
 
 // The pairs as the profile holds them now.
 FolderNamePairs ReadFolderNamePairs();
-// Stores the pairs in the profile; false when it cannot be written.
-bool WriteFolderNamePairs(const FolderNamePairs &pairs);
+// Stores the pairs in the profile; false, with the reason in *error, when it
+// cannot be written.
+bool WriteFolderNamePairs(const FolderNamePairs &pairs, QString *error);
 
 // The pairs of the stored text, in order and at most `most` of them: a pair is
 // taken while a "," is left, so a text that ends early ends the list.

@@ -224,13 +224,14 @@ void CDlgAdvanceSettings::accept()
     }
 
     const bool showViews = m_showViewFolders->isChecked();
+    QString error;
     const bool saved =
-        ferry::WriteProfileInt(kSettingsSection, QStringLiteral("Check"), showViews ? 1 : 0)
-        && ferry::WriteProfileInt(kSettingsSection, QStringLiteral("Check2"), m_editFolderNames->isChecked() ? 1 : 0)
-        && WriteFolderNamePairs(JoinFolderNamePairs(pairs));
+        ferry::WriteProfileInt(kSettingsSection, QStringLiteral("Check"), showViews ? 1 : 0, &error)
+        && ferry::WriteProfileInt(kSettingsSection, QStringLiteral("Check2"), m_editFolderNames->isChecked() ? 1 : 0,
+                                  &error)
+        && WriteFolderNamePairs(JoinFolderNamePairs(pairs), &error);
     if (!saved) {
-        ferry::showInformation(QStringLiteral("The settings could not be saved. Please check that your settings folder can be "
-                                  "written and try again."));
+        ferry::showInformation(QStringLiteral("The settings could not be saved: %1.").arg(error));
         return;
     }
     if (m_frame)

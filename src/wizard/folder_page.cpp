@@ -224,9 +224,17 @@ void C2FenraFolderTreeView::OnShowViewsToggled()
 {
     const bool views = m_chkShowViews->isChecked();
     Frame().SetShowViewFolders(views ? 1 : 2);
-    ferry::WriteProfileInt(kAdvancedSettings, kCheck, views ? 1 : 0);
+    QString error;
+    const bool saved = ferry::WriteProfileInt(kAdvancedSettings, kCheck, views ? 1 : 0, &error);
+    if (!saved)
+        ferry::showInformation(
+            QStringLiteral("Show \"View Folders\" is used as chosen but could not be saved for the next start: %1.")
+                .arg(error));
     Frame().ClearStop();
     StartFolderListing();
+    // The listing shows the box as the profile holds it; the choice is used.
+    if (!saved)
+        m_chkShowViews->setChecked(views);
 }
 
 // ---- Item listing and preview ----

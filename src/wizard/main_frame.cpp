@@ -413,8 +413,10 @@ void CMainFrame::changeEvent(QEvent *event)
 
 void CMainFrame::SaveWindowState(const QByteArray &state, const QByteArray &geometry)
 {
-    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("State"), state);
-    ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("Geometry"), geometry);
+    QString error;
+    if (!ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("State"), state, &error)
+        || !ferry::WriteProfileBinary(kCommandBarsSection, QStringLiteral("Geometry"), geometry, &error))
+        ferry::showInformation(QStringLiteral("The window's layout could not be saved: %1.").arg(error));
 }
 
 void CMainFrame::RestoreWindowState()

@@ -17,9 +17,9 @@ inline QString MakeTestSite(const QString &name, bool withServers = true)
     QDir().mkpath(root + QStringLiteral("/empty"));
     QFile json(root + QStringLiteral("/site.json"));
     json.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    json.write(withServers ? R"({"servers":[{"name":"CN=Mail01/O=Acme","folder":"mail01"},
+    json.write(withServers ? R"({"format":1,"servers":[{"name":"CN=Mail01/O=Acme","folder":"mail01"},
                                            {"name":"CN=Empty/O=Acme","folder":"empty"}]})"
-                           : R"({"servers":[]})");
+                           : R"({"format":1,"servers":[]})");
     json.close();
     for (const char *file : {"a.nsf", "b.nsf"}) {
         notesrt::DatabaseBuilder builder(root + QStringLiteral("/mail01/mail/") + QLatin1String(file));

@@ -6,8 +6,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -62,6 +67,40 @@ TEST_F(AdvanceSettingsDialog, FirstStartShowsTheDefaultsAndOkStoresThem)
     EXPECT_EQ(storedLastRow(), 3);
     EXPECT_EQ(ferry::GetProfileInt("CDlgAdvancesETTINGS", "Check", -1), 0);
     EXPECT_EQ(job.showViewFolders(), 2);
+}
+
+// A profile at the bound it is read with takes no more: OK says why the
+// settings are not saved and leaves the dialog open, and the profile is left
+// as it was.
+TEST_F(AdvanceSettingsDialog, OkSaysWhyTheSettingsAreNotSavedInAProfileAtItsBound)
+{
+    constexpr qsizetype kBound = qsizetype(16) << 20;
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Local AppWizard-Generated Applications/Ferrymail.ini");
+    const QByteArray head = "[Big]\nValue=";
+    const QByteArray full = head + QByteArray(kBound - head.size() - 1, 'x') + '\n';
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
+    {
+        QFile file(profile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(full), full.size());
+    }
+    const auto remove = qScopeGuard([&] { QFile::remove(profile); });
+    CDlgAdvanceSettings dialog(&job);
+    dialog.show();
+    dialog.m_ok->click();
+    const QByteArray added = "\n[CDlgAdvancesETTINGS]\nCheck=0\n";
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("The settings could not be saved: \"%1\" would hold %2 bytes, "
+                                                        "more than the %3 bytes the profile may hold; it is left as it "
+                                                        "was.")
+                                             .arg(profile)
+                                             .arg(full.size() + added.size())
+                                             .arg(kBound)});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == full) << "the profile was changed";
 }
 
 TEST_F(AdvanceSettingsDialog, AddedRowsAreStoredAndReadBack)

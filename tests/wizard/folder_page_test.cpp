@@ -21,8 +21,13 @@
 #include "wizard_test_util.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -429,6 +434,42 @@ TEST_F(FolderPageTest, TheViewSwitchListsAgainOnItsWorkerAndIsRemembered)
     ticked.clear();
     Page().Tree()->GetCheckedFolders(&ticked);
     EXPECT_TRUE(ticked.isEmpty());
+}
+
+// A profile at the bound it is read with takes no more: the switch lists
+// again as chosen and says why the choice is not kept for the next start;
+// the profile is left as it was.
+TEST_F(FolderPageTest, TheViewSwitchSaysWhyItsChoiceIsNotKeptInAProfileAtItsBound)
+{
+    Preview(nsf);
+    constexpr qsizetype kBound = qsizetype(16) << 20;
+    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Local AppWizard-Generated Applications/Ferrymail.ini");
+    const QByteArray head = "[Big]\nValue=";
+    const QByteArray full = head + QByteArray(kBound - head.size() - 1, 'x') + '\n';
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
+    {
+        QFile file(profile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(full), full.size());
+    }
+    const auto remove = qScopeGuard([&] { QFile::remove(profile); });
+    boxes->Clear();
+    QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
+    QTest::mouseClick(Page().ShowViewsBox(), Qt::LeftButton, Qt::NoModifier, QPoint(6, Page().ShowViewsBox()->height() / 2));
+    ASSERT_TRUE(finished.wait(30000));
+    const QByteArray added = "\n[CDlgAdvancesETTINGS]\nCheck=1\n";
+    EXPECT_EQ(boxes->Texts(), QStringList{QStringLiteral("Show \"View Folders\" is used as chosen but could not be saved "
+                                                         "for the next start: \"%1\" would hold %2 bytes, more than "
+                                                         "the %3 bytes the profile may hold; it is left as it was.")
+                                              .arg(profile)
+                                              .arg(full.size() + added.size())
+                                              .arg(kBound)});
+    EXPECT_TRUE(Page().ShowViewsBox()->isChecked());
+    EXPECT_EQ(Folders().size(), 3);
+    QFile file(profile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == full) << "the profile was changed";
 }
 
 TEST_F(FolderPageTest, TheSavingRunStartsOnlyOnceTheListingHasEnded)

@@ -4,16 +4,23 @@
 // the name that a later run would take up).
 //
 // The file is made in an open folder without a name (O_TMPFILE) or, where
-// the file system cannot make such a file, under a temporary name of its own
-// beside the name ("<name>.<random>.new", made exclusively, never through a
-// link), mode 0600. Its maker writes it whole and syncs it; giveName() then
-// gives it the name in one step that never replaces what stands under the
-// name by then (a link of the unnamed file, or a rename that refuses to
-// replace), and syncs the folder, so that the name outlives a crash too. A
-// file that was not named is dropped: an unnamed one goes with its last
-// descriptor, a temporary name is removed. Only a process killed between the
-// making and the naming on a file system without unnamed files leaves
-// something behind: the temporary name, never a part of a file under the name.
+// the file system cannot make such a file or the process cannot name it
+// (/proc is not mounted), under a temporary name of its own beside the name
+// ("<name>.<8 hex digits>.new", made exclusively, never through a link, mode
+// 0600; for a name too long to take those 13 bytes more, the longest start of
+// it that leaves room for them). Its maker writes it whole and syncs it;
+// giveName() then gives it the name in one step that never replaces what
+// stands under the name by then (a link of the unnamed file, or a rename that
+// refuses to replace), and syncs the folder, so that the name outlives a
+// crash too. A file that was not named is dropped: an unnamed one goes with
+// its last descriptor, a temporary name is removed. Only a process killed
+// between the making and the naming of a file under a temporary name leaves
+// something behind: that name, never a part of a file under the name. The
+// next making of the file in that folder removes such leftovers: a maker
+// holds an exclusive flock() on its file under a temporary name until it is
+// named or dropped, and the kernel lets go of it when the maker dies, so a
+// file under a temporary name of the file whose lock is free is a dead
+// maker's (new_file_in_folder.cpp says how it is told and removed).
 
 #include "platform/folders/file_descriptor.h"
 

@@ -1,5 +1,7 @@
 #include "platform/folders/private_folder.h"
 
+#include "platform/folders/file_descriptor.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,28 +26,44 @@ FolderResult failure(const QString &message)
     return FolderResult{QString(), message};
 }
 
+// What became of a folder to be made.
+struct FolderMaking {
+    bool made = false;    // made here
+    bool existed = false; // something had the name already: left as it is
+    int code = 0;         // why it was not made; or, made, why it has not its mode
+};
+
 // Makes the folder `path`, whose parent exists, with mode 0700 whatever the
 // umask (which may have taken any bit, the owner's too): made in the parent
-// folder as opened, then given its mode there without following a link at its
-// name. *existed tells that something had the name already: it is left as it
-// is. False with errno set when the folder cannot be made or given its mode.
-bool makePrivateFolder(const QString &path, bool *existed)
+// folder as opened, then given its mode through a descriptor of the folder
+// made, opened at its name without following a link. (The C library's
+// fchmodat(AT_SYMLINK_NOFOLLOW) needs /proc, which a mount namespace may
+// lack.) Only a folder that the umask left unreadable to its owner cannot be
+// opened so; it is given its mode at its name, not following a link there.
+FolderMaking makePrivateFolder(const QString &path)
 {
-    *existed = false;
+    FolderMaking making;
     const QFileInfo info(path);
-    const int parent = ::open(QFile::encodeName(info.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (parent < 0)
-        return false;
+    const FileDescriptor parent(::open(QFile::encodeName(info.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.isValid()) {
+        making.code = errno;
+        return making;
+    }
     const QByteArray name = QFile::encodeName(info.fileName());
-    bool made = ::mkdirat(parent, name.constData(), 0700) == 0;
-    if (!made)
-        *existed = errno == EEXIST;
-    else
-        made = ::fchmodat(parent, name.constData(), 0700, AT_SYMLINK_NOFOLLOW) == 0;
-    const int code = errno;
-    ::close(parent);
-    errno = code;
-    return made;
+    if (::mkdirat(parent.get(), name.constData(), 0700) != 0) {
+        making.code = errno;
+        making.existed = errno == EEXIST;
+        return making;
+    }
+    making.made = true;
+    const FileDescriptor folder(
+        ::openat(parent.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const bool modeSet = folder.isValid()
+        ? ::fchmod(folder.get(), 0700) == 0
+        : errno == EACCES && ::fchmodat(parent.get(), name.constData(), 0700, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!modeSet)
+        making.code = errno;
+    return making;
 }
 
 } // namespace
@@ -57,9 +75,11 @@ bool makeMissingFolders(const QString &path, QString *error)
     const QString parent = QFileInfo(path).path();
     if (parent != path && !makeMissingFolders(parent, error))
         return false;
-    bool existed = false;
-    if (!makePrivateFolder(path, &existed) && !existed) {
-        *error = QStringLiteral("Cannot create the folder \"%1\": %2").arg(path, systemError(errno));
+    const FolderMaking making = makePrivateFolder(path);
+    if (making.made ? making.code != 0 : !making.existed) {
+        *error = (making.made ? QStringLiteral("Cannot make the folder \"%1\" private: %2")
+                              : QStringLiteral("Cannot create the folder \"%1\": %2"))
+                     .arg(path, systemError(making.code));
         return false;
     }
     return true;
@@ -83,9 +103,11 @@ FolderResult ensurePrivateFolder(const QString &path)
     QString error;
     if (!makeMissingFolders(QFileInfo(clean).path(), &error))
         return failure(error);
-    bool existed = false;
-    if (!makePrivateFolder(clean, &existed) && !existed)
-        return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(errno)));
+    // A folder made here whose mode could not be set is given it below, or
+    // refused there with the reason.
+    const FolderMaking making = makePrivateFolder(clean);
+    if (!making.made && !making.existed)
+        return failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(clean, systemError(making.code)));
 
     // Open the folder itself without following a link, then check and repair
     // through that descriptor, so the path cannot be swapped between the checks.

@@ -30,26 +30,30 @@ QString tooLarge(const QString &path, qint64 size, qint64 sizeLimit)
         .arg(sizeLimit);
 }
 
+enum class Failure { Error, Missing, Refused, TooLarge };
+
 // Why a file of this status is no work file (to be read, with at most
-// sizeLimit bytes); empty when it is one.
-QString refusal(const QString &path, const struct stat &info, WorkFileMode mode, qint64 sizeLimit)
+// sizeLimit bytes), with the kind of the refusal in *failure; empty when it
+// is one.
+QString refusal(const QString &path, const struct stat &info, WorkFileMode mode, qint64 sizeLimit, Failure *failure)
 {
+    *failure = Failure::Refused;
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("\"%1\" is %2, not a regular file").arg(path, fileKindName(info.st_mode));
     if (info.st_nlink != 1)
         return QStringLiteral("\"%1\" has %2 links; a work file has only one").arg(path).arg(qulonglong(info.st_nlink));
+    *failure = Failure::TooLarge;
     if (mode == WorkFileMode::Read && info.st_size > sizeLimit)
         return tooLarge(path, info.st_size, sizeLimit);
     return QString();
 }
 
-enum class Failure { Error, Missing, Refused };
-
 bool fail(WorkFileError *error, const QString &reason, Failure failure = Failure::Error)
 {
     if (error) {
         error->missing = failure == Failure::Missing;
-        error->refused = failure == Failure::Refused;
+        error->refused = failure == Failure::Refused || failure == Failure::TooLarge;
+        error->tooLarge = failure == Failure::TooLarge;
         error->reason = reason;
     }
     return false;
@@ -63,7 +67,9 @@ int openDescriptor(const QString &path, WorkFileMode mode, qint64 sizeLimit, str
         fail(error, reason, failure);
         return -1;
     };
-    const auto refuse = [&](const QString &reason) { return failWith(reason, Failure::Refused); };
+    const auto refuse = [&](const QString &reason, Failure failure = Failure::Refused) {
+        return failWith(reason, failure);
+    };
     const auto cannotOpen = [&](int code) {
         return failWith(QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(code)),
                         code == ENOENT ? Failure::Missing : Failure::Error);
@@ -72,8 +78,9 @@ int openDescriptor(const QString &path, WorkFileMode mode, qint64 sizeLimit, str
     // A look first, so that a device or a FIFO is not even opened.
     struct stat before {};
     if (::lstat(native.constData(), &before) == 0) {
-        if (const QString reason = refusal(path, before, mode, sizeLimit); !reason.isEmpty())
-            return refuse(reason);
+        Failure failure = Failure::Refused;
+        if (const QString reason = refusal(path, before, mode, sizeLimit, &failure); !reason.isEmpty())
+            return refuse(reason, failure);
     } else if (errno == ENOENT && mode == WorkFileMode::Read) {
         return failWith(QStringLiteral("\"%1\" does not exist").arg(path), Failure::Missing);
     } else if (errno != ENOENT) {
@@ -93,8 +100,7 @@ int openDescriptor(const QString &path, WorkFileMode mode, qint64 sizeLimit, str
     if (::fstat(fd, opened) != 0) {
         reason = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, systemReason(errno));
     } else {
-        reason = refusal(path, *opened, mode, sizeLimit);
-        failure = Failure::Refused;
+        reason = refusal(path, *opened, mode, sizeLimit, &failure);
     }
     // Only a file that holds bytes is emptied: a truncation of an empty file
     // changes nothing, and on ext4 it would have the close write the new
@@ -147,7 +153,7 @@ std::optional<QByteArray> readOpened(int fd, const QString &path, qint64 size, q
         return std::nullopt;
     }
     if (bytes->size() == bound) {
-        fail(error, tooLarge(path, bound, sizeLimit), Failure::Refused);
+        fail(error, tooLarge(path, bound, sizeLimit), Failure::TooLarge);
         return std::nullopt;
     }
     return bytes;

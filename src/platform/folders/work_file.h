@@ -48,6 +48,7 @@ struct WorkFileError
 {
     bool missing = false; // nothing has the name (reading)
     bool refused = false; // the name holds no work file: a link, FIFO, device, folder, a file of several links or past the bound
+    bool tooLarge = false; // refused as a file past the bound
     QString reason;       // what is wrong, naming the file: "... is a FIFO, not a regular file"
 };
 

@@ -1,6 +1,7 @@
 #include "platform/outlook/directory.h"
 
 #include "platform/outlook/password_hash.h"
+#include "platform/outlook/site_file_shape.h"
 
 #include "platform/folders/work_file.h"
 
@@ -83,6 +84,10 @@ std::shared_ptr<const Directory> Directory::load(QString *error, bool *siteFileM
         return nullptr;
     }
     const QJsonObject root = doc.object();
+    if (const QString fault = siteFileShapeFault(root); !fault.isEmpty()) {
+        *error = QStringLiteral("The site file \"%1\" cannot be used: %2").arg(path, fault);
+        return nullptr;
+    }
     std::shared_ptr<const Directory> directory =
         fromJson(root.value(QStringLiteral("exchange")).toObject(), site,
                  root.value(QStringLiteral("outlook")).toObject().value(QStringLiteral("version")).toString(), error);

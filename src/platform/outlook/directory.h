@@ -83,8 +83,9 @@ class Directory {
 public:
     // The directory of the site folder (siteFolder()); null with the reason
     // when site.json cannot be read (it is read as a work file: a link, FIFO,
-    // device or a file of more than kSiteFileSizeLimit bytes is refused) or
-    // its directory is malformed; *siteFileMissing (when given) says whether
+    // device or a file of more than kSiteFileSizeLimit bytes is refused), is
+    // not of the site file's shape (site_file_shape.h) or its directory is
+    // malformed; *siteFileMissing (when given) says whether
     // that is because nothing has the name site.json.
     static std::shared_ptr<const Directory> load(QString *error, bool *siteFileMissing = nullptr);
     // The directory of an "exchange" object whose store paths count from siteFolder.

@@ -50,10 +50,11 @@ QString profilePath()
 
 // The profile's bytes as the file holds them, read as a work file: a missing
 // file is an empty profile. Anything else under the name that is no work file
-// (a link, a FIFO, a device, a file of several links or past the bound) is
-// refused unopened or unread: the profile is empty, *problem says why, and the
-// name may be replaced by a write. A file that cannot be read for another
-// reason leaves the profile empty too, with *problem, but may not be replaced.
+// (a link, a FIFO, a device, a file of several links) is refused unopened or
+// unread: the profile is empty, *problem says why, and the name may be
+// replaced by a write. A file past the bound, or one that cannot be read for
+// another reason, leaves the profile empty too, with *problem, but may not be
+// replaced: it may hold the user's settings.
 struct ReadProfile {
     QByteArray bytes;
     QString problem;
@@ -68,7 +69,7 @@ ReadProfile readProfile(const QString &path)
         read.bytes = std::move(*bytes);
     } else if (!error.missing) {
         read.problem = error.reason;
-        read.replaceable = error.refused;
+        read.replaceable = error.refused && !error.tooLarge;
     }
     return read;
 }
@@ -109,32 +110,54 @@ std::optional<QVariant> readValue(const QString &section, const QString &entry)
     return value;
 }
 
-bool writeValue(const QString &section, const QString &entry, const QVariant &value)
+bool writeValue(const QString &section, const QString &entry, const QVariant &value, QString *error)
 {
     const std::optional<QString> key = settingsKey(section, entry);
-    if (!key)
+    if (!key) {
+        if (error)
+            *error = QStringLiteral("the setting \"%1\" of \"%2\" has no name that the profile can hold").arg(entry, section);
         return false;
+    }
     bool written = false;
     QString problem;
+    QString failure;
     {
         const std::lock_guard<std::mutex> lock(g_profileMutex);
         const QString path = profilePath();
         ReadProfile read = readProfile(path);
         problem = read.problem;
-        if (read.replaceable) {
+        if (!read.replaceable) {
+            failure = read.problem;
+        } else {
             ProfileIni ini = ProfileIni::parse(read.bytes);
             ini.setValue(*key, value);
-            // Written whole under a new name and renamed into place: what stood
-            // under the name (a link of a file elsewhere, a FIFO) is replaced,
-            // never opened or written through. The folders it lies in are
-            // private when made here, whatever the umask.
-            QString folderError;
-            written = makeMissingFolders(QFileInfo(path).path(), &folderError)
-                && replaceWorkFile(path, ini.toBytes(), nullptr, ReplaceSync::ToDisk);
+            const QByteArray bytes = ini.toBytes();
+            // Never more than a read takes: the profile would be refused from
+            // the next read on, every setting at its default.
+            if (bytes.size() > kProfileSizeLimit) {
+                failure = QStringLiteral("\"%1\" would hold %2 bytes, more than the %3 bytes the profile may hold; "
+                                         "it is left as it was")
+                              .arg(path)
+                              .arg(bytes.size())
+                              .arg(kProfileSizeLimit);
+            } else {
+                // Written whole under a new name and renamed into place: what
+                // stood under the name (a link of a file elsewhere, a FIFO) is
+                // replaced, never opened or written through. The folders it
+                // lies in are private when made here, whatever the umask.
+                WorkFileError replaceError;
+                if (makeMissingFolders(QFileInfo(path).path(), &failure)) {
+                    written = replaceWorkFile(path, bytes, &replaceError, ReplaceSync::ToDisk);
+                    if (!written)
+                        failure = replaceError.reason;
+                }
+            }
         }
     }
     if (!problem.isEmpty())
         tellProblem(problem);
+    if (!written && error)
+        *error = failure;
     return written;
 }
 
@@ -156,14 +179,14 @@ QString GetProfileString(const QString &section, const QString &entry, const QSt
     return value ? value->toString() : defaultValue;
 }
 
-bool WriteProfileInt(const QString &section, const QString &entry, int value)
+bool WriteProfileInt(const QString &section, const QString &entry, int value, QString *error)
 {
-    return writeValue(section, entry, value);
+    return writeValue(section, entry, value, error);
 }
 
-bool WriteProfileString(const QString &section, const QString &entry, const QString &value)
+bool WriteProfileString(const QString &section, const QString &entry, const QString &value, QString *error)
 {
-    return writeValue(section, entry, value);
+    return writeValue(section, entry, value, error);
 }
 
 QByteArray GetProfileBinary(const QString &section, const QString &entry)
@@ -172,9 +195,9 @@ QByteArray GetProfileBinary(const QString &section, const QString &entry)
     return value ? value->toByteArray() : QByteArray();
 }
 
-bool WriteProfileBinary(const QString &section, const QString &entry, const QByteArray &value)
+bool WriteProfileBinary(const QString &section, const QString &entry, const QByteArray &value, QString *error)
 {
-    return writeValue(section, entry, value);
+    return writeValue(section, entry, value, error);
 }
 
 } // namespace ferry

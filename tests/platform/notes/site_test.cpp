@@ -19,7 +19,7 @@ protected:
         QDir().mkpath(site + "/servers/apps");
         QDir().mkpath(path("outside"));
         writeFile(site + "/site.json",
-                  R"({"servers": [{"name": "CN=Mail01/O=Acme", "folder": "servers/mail01"},
+                  R"({"format": 1, "servers": [{"name": "CN=Mail01/O=Acme", "folder": "servers/mail01"},
                                   {"name": "Apps/Acme", "folder": "servers/apps"}]})");
         build(site + "/servers/mail01/mail/jdoe.nsf", QStringLiteral("John"));
         build(site + "/servers/mail01/mail/asmith.NSF", QStringLiteral("Ann"));

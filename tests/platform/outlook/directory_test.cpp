@@ -22,7 +22,7 @@ TEST(OutlookDirectory, ASiteFileThatIsNoWorkFileIsRefusedWithItsNameAndReason)
     {
         QFile file(outside);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(R"({"format": 1, "exchange": {}})");
+        file.write(R"({"format": 1, "exchange": {"mailboxes": []}})");
     }
     qputenv("FERRYMAIL_SITE", QFile::encodeName(site));
     const QString siteFile = site + QStringLiteral("/site.json");

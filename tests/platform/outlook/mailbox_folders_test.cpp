@@ -353,3 +353,88 @@ TEST_F(MailboxFolders, ASiteFileThatCannotBeReadRefusesEveryPstOpen)
     EXPECT_EQ(open(Open::AddPstStore, m_outside + QStringLiteral("/new.pst"), &message), 0) << message.toStdString();
     EXPECT_TRUE(QFile::exists(m_outside + QStringLiteral("/new.pst")));
 }
+
+// The site file is this program's own: valid JSON of another shape says
+// nothing about where the mailboxes are either (a list of another kind, a
+// key spelt otherwise or missing reads as a site without mailboxes). Every
+// open of a PST file is refused with the site file's name and what is wrong
+// in it, and nothing is made in the mailbox folder.
+TEST_F(MailboxFolders, ASiteFileOfAnotherShapeRefusesEveryPstOpen)
+{
+    const QString siteFile = m_site + QStringLiteral("/site.json");
+    const QJsonObject site = QJsonDocument::fromJson(readFile(siteFile)).object();
+    const QJsonObject exchange = site.value(QStringLiteral("exchange")).toObject();
+    makeStore(m_outside + QStringLiteral("/own.pst"), u"Own");
+    const auto with = [](QJsonObject object, const QString &key, const QJsonValue &value) {
+        object.insert(key, value);
+        return object;
+    };
+    const auto without = [](QJsonObject object, const QString &key) {
+        object.remove(key);
+        return object;
+    };
+    const auto inExchange = [&](const QJsonObject &changed) { return with(site, QStringLiteral("exchange"), changed); };
+    QJsonArray mailboxes = exchange.value(QStringLiteral("mailboxes")).toArray();
+    QJsonObject alice = mailboxes.at(0).toObject();
+    alice.insert(QStringLiteral("store"), 5);
+    mailboxes.replace(0, alice);
+    struct Case {
+        const char *what;
+        QJsonObject root;
+        QString fault;
+    };
+    const Case cases[] = {
+        {"the mailboxes an object",
+         inExchange(with(exchange, QStringLiteral("mailboxes"), QJsonObject{{QStringLiteral("alice"), alice}})),
+         QStringLiteral("\"exchange.mailboxes\" is an object, not a list")},
+        {"the exchange key misspelt",
+         with(without(site, QStringLiteral("exchange")), QStringLiteral("exchnage"), exchange),
+         QStringLiteral("\"exchnage\" is no key of a site file")},
+        {"the exchange a list", with(site, QStringLiteral("exchange"), QJsonArray{exchange}),
+         QStringLiteral("\"exchange\" is a list, not an object")},
+        {"the exchange empty", with(site, QStringLiteral("exchange"), QJsonObject()),
+         QStringLiteral("\"exchange\" has no \"mailboxes\"")},
+        {"the exchange null", with(site, QStringLiteral("exchange"), QJsonValue()),
+         QStringLiteral("\"exchange\" is null, not an object")},
+        {"the mailboxes key misspelt",
+         inExchange(with(without(exchange, QStringLiteral("mailboxes")), QStringLiteral("mailbox"),
+                         exchange.value(QStringLiteral("mailboxes")))),
+         QStringLiteral("\"exchange.mailbox\" is no key of a site file")},
+        {"an empty office365", inExchange(with(exchange, QStringLiteral("office365"), QJsonObject())),
+         QStringLiteral("\"exchange.office365\" has no \"tenant\"")},
+        {"no format", without(site, QStringLiteral("format")), QStringLiteral("it names no \"format\"")},
+        {"the format a text", with(site, QStringLiteral("format"), QStringLiteral("1")),
+         QStringLiteral("\"format\" is a text, not a number")},
+        {"another format", with(site, QStringLiteral("format"), 2),
+         QStringLiteral("its format 2 is not the format 1 that this program reads")},
+        {"a store path a number", inExchange(with(exchange, QStringLiteral("mailboxes"), mailboxes)),
+         QStringLiteral("\"exchange.mailboxes[0].store\" is a number, not a text")},
+        {"a mailbox a text",
+         inExchange(with(exchange, QStringLiteral("mailboxes"), QJsonArray{QStringLiteral("exchange/alice.pst")})),
+         QStringLiteral("\"exchange.mailboxes[0]\" is a text, not an object")},
+    };
+    const QStringList paths = {
+        m_mailboxes + QStringLiteral("/NEW.pst"),
+        m_outside + QStringLiteral("/own.pst"),
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(siteFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QJsonDocument(c.root).toJson());
+        }
+        for (const Open how : kOpens) {
+            for (const QString &path : paths) {
+                SCOPED_TRACE(std::string(openName(how)) + ": " + path.toStdString());
+                QString message;
+                EXPECT_EQ(open(how, path, &message), scode::AccessDenied) << message.toStdString();
+                EXPECT_EQ(message, QStringLiteral("The PST file \"%1\" cannot be checked against the folders of the "
+                                                  "site's mailboxes: The site file \"%2\" cannot be used: %3")
+                                       .arg(path, siteFile, c.fault));
+            }
+        }
+        expectMailboxesUntouched();
+        EXPECT_EQ(entriesOf(m_outside), QStringList{QStringLiteral("own.pst")});
+    }
+}

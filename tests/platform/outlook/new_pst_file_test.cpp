@@ -4,7 +4,8 @@
 // nothing under the name or a file that our library and both readers open,
 // and the next run makes the file or opens it. Where the file system cannot
 // make a file without a name, the file is made under a temporary name, which
-// a kill may leave behind but which is never taken for a PST file. A file
+// a kill may leave behind but which is never taken for a PST file, and which
+// the next making of the file removes. A file
 // that another program gives the name meanwhile is opened as it is, never
 // replaced.
 
@@ -155,11 +156,15 @@ TEST_F(NewPstFile, AKillWhileItIsMadeLeavesNothingOrAWholeFileUnderItsName)
                 EXPECT_FALSE(route.unnamed) << entry.toStdString();
                 EXPECT_FALSE(entry.endsWith(QStringLiteral(".pst"), Qt::CaseInsensitive)) << entry.toStdString();
             }
-            if (QFile::exists(path))
+            const bool named = QFile::exists(path);
+            if (named)
                 expectWhole(path, kind, true);
             const MakerRun next = runMaker(path, kind, route.settings);
             EXPECT_EQ(next.exitCode, 0) << next.errors.toStdString();
             expectWhole(path, kind, false);
+            // The next making of the file removes what the killed one left.
+            if (!named)
+                EXPECT_EQ(entriesOf(folder), QStringList{name});
             if (::testing::Test::HasFailure())
                 return;
         }

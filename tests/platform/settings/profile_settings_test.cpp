@@ -198,7 +198,8 @@ TEST(ProfileSettings, ReadsWhatQSettingsWrote)
 // Another process of the user may put anything under the profile's name. It
 // is refused unopened or unread: the call gives its default at once and the
 // user is told once which file is refused and why; a write puts a new file in
-// place of the name and never writes through a link.
+// place of the name and never writes through a link. A file past the bound
+// may be the user's own profile grown too large: a write leaves it.
 TEST(ProfileSettings, AProfileThatIsNoWorkFileGivesTheDefaultsAndAWriteReplacesItsName)
 {
     const auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
@@ -240,6 +241,11 @@ TEST(ProfileSettings, AProfileThatIsNoWorkFileGivesTheDefaultsAndAWriteReplacesI
         EXPECT_TRUE(ferrytest::runsWithin(std::chrono::seconds(60), {profile}, [&] {
             written = ferry::WriteProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 5);
         }));
+        if (planted.reason.startsWith(QStringLiteral("holds "))) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(QFileInfo(profile).size(), qint64(4) << 30);
+            continue;
+        }
         EXPECT_TRUE(written);
         struct stat info {};
         ASSERT_EQ(::lstat(QFile::encodeName(profile).constData(), &info), 0);
@@ -286,4 +292,107 @@ TEST(ProfileSettings, AProfileThatCannotBeReadIsLeftAsItIs)
     file.close();
     QFile::remove(profile);
     ferry::MessageBoxService::setInstance(nullptr);
+}
+
+// A write never takes the profile past the 16 MiB that a read takes: it is
+// refused with the reason and the file is left as it was, at the bound too
+// (a key added to a profile of exactly 16 MiB, a blank line that the writer
+// puts between two sections the file holds without one), and a second write
+// finds the profile as whole as the first. A write that leaves the profile
+// within the bound is made. A profile past the bound is refused by the read
+// and never replaced by a write: it may hold every setting of the user.
+TEST(ProfileSettings, AWriteNeverTakesTheProfilePastItsBoundNorReplacesOneRefusedForItsSize)
+{
+    const auto boxes = std::make_shared<ferry::ScriptedMessageBoxService>();
+    ferry::MessageBoxService::setInstance(boxes);
+    const auto restoreBoxes = qScopeGuard([] { ferry::MessageBoxService::setInstance(nullptr); });
+    constexpr qsizetype kBound = qsizetype(16) << 20;
+    const QString profile = profileFile();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
+    const auto remove = qScopeGuard([&] { QFile::remove(profile); });
+    // "[Numbers]\nKept=5\n\n[Big]\nValue=xxx...\n" filled up to `size` bytes.
+    const auto profileOf = [](qsizetype size, const char *between = "\n") {
+        QByteArray bytes;
+        bytes.reserve(size);
+        bytes.append("[Numbers]\nKept=5\n").append(between).append("[Big]\nValue=");
+        return bytes.append(size - bytes.size() - 1, 'x').append('\n');
+    };
+    struct Write {
+        const char *section;
+        const char *entry;
+        int value;
+    };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        Write write;
+        qsizetype grown; // the bytes the write would leave; 0: it is made
+        int times;       // the write is tried
+    };
+    const Case cases[] = {
+        {"a key added to a profile of exactly 16 MiB", profileOf(kBound), {"Numbers", "Other", 6}, kBound + 8, 2},
+        {"a value set in a profile of 16 MiB whose sections have no blank line between them",
+         profileOf(kBound, ""), {"Numbers", "Kept", 6}, kBound + 1, 1},
+        {"a key that fills a profile up to 16 MiB", profileOf(kBound - 8), {"Numbers", "Other", 6}, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(profile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+        for (int time = 1; time <= c.times; ++time) {
+            SCOPED_TRACE("write " + std::to_string(time));
+            QString error;
+            const bool written = ferry::WriteProfileInt(QString::fromLatin1(c.write.section),
+                                                        QString::fromLatin1(c.write.entry), c.write.value, &error);
+            if (c.grown == 0) {
+                EXPECT_TRUE(written) << error.toStdString();
+                EXPECT_EQ(ferry::GetProfileInt(QString::fromLatin1(c.write.section), QString::fromLatin1(c.write.entry), 0),
+                          c.write.value);
+                EXPECT_EQ(QFileInfo(profile).size(), kBound);
+                continue;
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(error, QStringLiteral("\"%1\" would hold %2 bytes, more than the %3 bytes the profile may hold; "
+                                            "it is left as it was")
+                                 .arg(profile)
+                                 .arg(c.grown)
+                                 .arg(kBound));
+            QFile file(profile);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == c.bytes) << "the profile was changed";
+        }
+        if (c.grown != 0)
+            EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 0), 5);
+    }
+    EXPECT_TRUE(boxes->shown().isEmpty()) << "a profile within its bound reads without a word";
+
+    // One byte past the bound: refused by the read (told once), never
+    // replaced by a write.
+    const QByteArray past = profileOf(kBound + 1);
+    {
+        QFile file(profile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(past), past.size());
+    }
+    const QString tooLarge = QStringLiteral("\"%1\" holds %2 bytes, more than the %3 bytes a work file may hold")
+                                 .arg(profile)
+                                 .arg(kBound + 1)
+                                 .arg(kBound);
+    EXPECT_EQ(ferry::GetProfileInt(QStringLiteral("Numbers"), QStringLiteral("Kept"), 0), 0);
+    for (int time = 1; time <= 2; ++time) {
+        SCOPED_TRACE("write " + std::to_string(time) + " to a profile past the bound");
+        QString error;
+        EXPECT_FALSE(ferry::WriteProfileInt(QStringLiteral("Numbers"), QStringLiteral("Other"), 6, &error));
+        EXPECT_EQ(error, tooLarge);
+        QFile file(profile);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == past) << "the profile was replaced";
+    }
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("The program's settings cannot be read: %1. The program goes on "
+                                                     "with its default settings.")
+                                          .arg(tooLarge));
 }
