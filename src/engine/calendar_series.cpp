@@ -1,6 +1,7 @@
 #include "engine/calendar_series.h"
 
 #include "engine/error_text.h"
+#include "engine/import_log.h"
 #include "engine/item_recurrence.h"
 #include "engine/log_manager.h"
 #include "engine/notes_time_zone.h"
@@ -25,6 +26,8 @@ namespace {
 
 const QDate kAutomationDayZero(1899, 12, 30);
 constexpr qint64 kMSecsPerDay = 86400000;
+// The longest length an entry is taken with: the years of the dates a store holds.
+constexpr qint64 kLongestSeconds = 10000LL * 366 * 86400;
 constexpr int kBinaryType = 0x0102;
 constexpr int kTextType = 0x001F;
 constexpr int kTimeZoneStruct = 0x8233;
@@ -47,13 +50,6 @@ struct SeriesZone {
     QString name;
 };
 
-double AutomationDateOf(const QDate &day, const QTime &time)
-{
-    const double days = double(kAutomationDayZero.daysTo(day));
-    const double fraction = time.msecsSinceStartOfDay() / double(kMSecsPerDay);
-    return days >= 0 ? days + fraction : days - fraction;
-}
-
 // The local time of an instant as a date text of the record.
 QString LocalText(qint64 instant, bool dayOnly)
 {
@@ -63,10 +59,41 @@ QString LocalText(qint64 instant, bool dayOnly)
     return notesrt::formatNotesDateText(local->date, dayOnly ? std::nullopt : std::optional<QTime>(local->time));
 }
 
-double LocalAutomationDate(qint64 instant)
+// The instant of an automation date of the machine's local time.
+qint64 LocalInstant(double automationDate)
 {
-    const std::optional<ferry::LocalTime> local = ferry::localTimeAt(instant);
-    return local ? AutomationDateOf(local->date, local->time) : 0;
+    const ferry::LocalTime wall = outlook::automationWallClock(automationDate);
+    return ferry::instantOfLocalTime(wall.date, wall.time);
+}
+
+double UtcAutomationDate(qint64 instant)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
+    return outlook::automationDateOf(utc.date(), utc.time());
+}
+
+// The appointment's start and end at these instants.
+void SetSpan(const DispatchRef &appointment, const QPair<qint64, qint64> &span)
+{
+    appointment.setProperty(item::StartUTC, Variant::date(UtcAutomationDate(span.first)));
+    appointment.setProperty(item::EndUTC, Variant::date(UtcAutomationDate(span.second)));
+}
+
+// How long a timed entry lasts in Notes (milliseconds), as its record gives it;
+// nothing when it gives none. A text that is no length is a loss of the item.
+std::optional<qint64> NotesLength(const QString &text, const ItemLineContext &context)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    bool number = false;
+    const qint64 seconds = text.toLongLong(&number);
+    if (number && seconds >= 0 && seconds <= kLongestSeconds)
+        return seconds * 1000;
+    if (context.log)
+        context.log->WriteItemLoss(QStringLiteral("Refused : the length %1 (the item line \"DurationSeconds\") is no "
+                                                  "number of seconds: the entry ends at its end date")
+                                       .arg(QuotedName(text)));
+    return std::nullopt;
 }
 
 void SetBytes(const DispatchRef &appointment, int number, const pst::Bytes &bytes)
@@ -160,8 +187,13 @@ QString WriteSeries(const DispatchRef &appointment, const RecurrenceText &text, 
     default:
         break;
     }
+    if (dates.last().day > outlook::lastSeriesDay())
+        return QStringLiteral("its occurrences run past %1, the last day a repeat pattern can name")
+            .arg(notesrt::formatNotesDateText(outlook::lastSeriesDay(), std::nullopt));
     s.patternStart = first.day;
-    if (text.occurrences > 0 || !text.patternEnd)
+    // A series longer than a count can end it ends by the day of its last
+    // occurrence: the same dates.
+    if ((text.occurrences > 0 || !text.patternEnd) && dates.size() <= outlook::kMaxOccurrences)
         s.occurrences = int(dates.size());
     else
         s.patternEnd = dates.last().day;
@@ -193,12 +225,12 @@ QString WriteSeries(const DispatchRef &appointment, const RecurrenceText &text, 
         pattern.setProperty(recurrence::DayOfMonth, s.dayOfMonth);
     if (s.monthOfYear)
         pattern.setProperty(recurrence::MonthOfYear, s.monthOfYear);
-    pattern.setProperty(recurrence::PatternStartDate, Variant::date(AutomationDateOf(first.day, QTime(0, 0))));
+    pattern.setProperty(recurrence::PatternStartDate, Variant::date(outlook::automationDateOf(first.day, QTime(0, 0))));
     if (s.occurrences)
         pattern.setProperty(recurrence::Occurrences, s.occurrences);
     else
-        pattern.setProperty(recurrence::PatternEndDate, Variant::date(AutomationDateOf(*s.patternEnd, QTime(0, 0))));
-    pattern.setProperty(recurrence::StartTime, Variant::date(AutomationDateOf(kAutomationDayZero, first.time)));
+        pattern.setProperty(recurrence::PatternEndDate, Variant::date(outlook::automationDateOf(*s.patternEnd, QTime(0, 0))));
+    pattern.setProperty(recurrence::StartTime, Variant::date(outlook::automationDateOf(kAutomationDayZero, first.time)));
     pattern.setProperty(recurrence::Duration, minutes);
     SetBytes(appointment, kTimeZoneStruct, outlook::timeZoneStruct(zone.rule));
     SetText(appointment, kTimeZoneDescription, outlook::timeZoneDescription(zone.rule, zone.name));
@@ -218,13 +250,37 @@ void ApplyCalendarSeries(const DispatchRef &appointment, CalendarSeries &series,
         SetBytes(appointment, kStartDisplayZone, outlook::timeZoneDefinition(notesZone->rule, notesZone->name, false));
         SetBytes(appointment, kEndDisplayZone, outlook::timeZoneDefinition(endZone.rule, endZone.name, false));
     }
-    if (series.pattern.isEmpty() && !series.occurrences.contains(u';'))
+
+    // How long each occurrence lasts: as long as the entry in Notes, else as
+    // the appointment's start and end; an all-day entry whole days, one at least.
+    const Variant startValue = appointment.getProperty(item::Start);
+    const Variant endValue = appointment.getProperty(item::End);
+    const std::optional<qint64> notesLength = allDay ? std::nullopt : NotesLength(series.length, context);
+    qint64 length = 0;
+    if (notesLength) {
+        length = *notesLength;
+    } else if (!startValue.isEmpty() && !endValue.isEmpty()) {
+        const ferry::LocalTime start = outlook::automationWallClock(startValue.toDate());
+        const ferry::LocalTime end = outlook::automationWallClock(endValue.toDate());
+        length = allDay ? qMax<qint64>(start.date.daysTo(end.date), 1) * kMSecsPerDay
+                        : qMax<qint64>(LocalInstant(endValue.toDate()) - LocalInstant(startValue.toDate()), 0);
+    } else if (allDay) {
+        length = kMSecsPerDay;
+    }
+    // A single appointment ends that long after its start.
+    const auto single = [&] {
+        if (notesLength && !startValue.isEmpty()) {
+            const qint64 start = LocalInstant(startValue.toDate());
+            SetSpan(appointment, {start, start + length});
+        }
+    };
+    if (series.pattern.isEmpty() && !series.occurrences.contains(u';')) {
+        single();
         return;
+    }
 
     // The series' zone: the one a timed entry was made in; else, and for an
     // all-day entry, the machine's in the year the entry starts.
-    const Variant startValue = appointment.getProperty(item::Start);
-    const Variant endValue = appointment.getProperty(item::End);
     const QDate startDay = startValue.isEmpty() ? QDate::currentDate() : outlook::automationWallClock(startValue.toDate()).date;
     SeriesZone zone;
     if (notesZone && !allDay) {
@@ -236,49 +292,37 @@ void ApplyCalendarSeries(const DispatchRef &appointment, CalendarSeries &series,
     }
     const QList<Occurrence> dates = OccurrencesOf(series.occurrences, allDay, zone, context);
     if (dates.isEmpty()) {
+        single();
         if (!series.pattern.isEmpty())
             SetRecurrencePattern(series.pattern, appointment);
         return;
     }
-    if (series.pattern.isEmpty() && dates.size() == 1)
+    if (series.pattern.isEmpty() && dates.size() == 1) {
+        single();
         return;
-
-    // How long each occurrence lasts: as long as the appointment; an all-day
-    // entry whole days, one at least.
-    qint64 length = 0;
-    if (!startValue.isEmpty() && !endValue.isEmpty()) {
-        const ferry::LocalTime start = outlook::automationWallClock(startValue.toDate());
-        const ferry::LocalTime end = outlook::automationWallClock(endValue.toDate());
-        length = allDay ? qMax<qint64>(start.date.daysTo(end.date), 1) * kMSecsPerDay
-                        : qMax<qint64>(ferry::instantOfLocalTime(end.date, end.time)
-                                           - ferry::instantOfLocalTime(start.date, start.time), 0);
-    } else if (allDay) {
-        length = kMSecsPerDay;
     }
     const int minutes = int(length / 60000);
 
-    // Where each occurrence begins and ends: an all-day entry's at midnights.
+    // Where each occurrence begins and ends: an all-day entry's at the local
+    // midnights of its days, a timed one's its length after its start.
     const auto span = [&](const Occurrence &o) {
         if (allDay)
-            return QPair<double, double>(AutomationDateOf(o.day, QTime(0, 0)),
-                                         AutomationDateOf(o.day.addDays(length / kMSecsPerDay), QTime(0, 0)));
-        return QPair<double, double>(LocalAutomationDate(o.instant), LocalAutomationDate(o.instant + length));
+            return QPair<qint64, qint64>(ferry::instantOfLocalTime(o.day, QTime(0, 0)),
+                                         ferry::instantOfLocalTime(o.day.addDays(length / kMSecsPerDay), QTime(0, 0)));
+        return QPair<qint64, qint64>(o.instant, o.instant + length);
     };
-    const QPair<double, double> first = span(dates.first());
     QString reason = QStringLiteral("the record gives no repeat pattern for them");
     if (!series.pattern.isEmpty()) {
         reason = WriteSeries(appointment, DecodeRecurrenceText(series.pattern), dates, zone, minutes, allDay);
         if (reason.isEmpty()) {
             // The series starts with its first occurrence.
-            appointment.setProperty(item::Start, Variant::date(first.first));
-            appointment.setProperty(item::End, Variant::date(first.second));
+            SetSpan(appointment, span(dates.first()));
             return;
         }
     }
 
     // One appointment on each date: the appointment itself on the first.
-    appointment.setProperty(item::Start, Variant::date(first.first));
-    appointment.setProperty(item::End, Variant::date(first.second));
+    SetSpan(appointment, span(dates.first()));
     series.copies.clear();
     for (qsizetype i = 1; i < dates.size(); ++i)
         series.copies << span(dates[i]);
@@ -293,8 +337,7 @@ void ApplyCalendarSeries(const DispatchRef &appointment, CalendarSeries &series,
 void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &series, CLogManager &log)
 {
     for (qsizetype i = 0; i < series.copies.size(); ++i) {
-        const ferry::LocalTime wall = outlook::automationWallClock(series.copies[i].first);
-        const QString day = notesrt::formatNotesDateText(wall.date, wall.time);
+        const QString day = LocalText(series.copies[i].first, false);
         if (outlook::callsStopped()) {
             log.WriteItemLoss(QStringLiteral("Failed : the appointments from %1 on are not saved: the program is ending")
                                   .arg(day));
@@ -304,8 +347,7 @@ void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &seri
         if (!Guarded(
                 [&] {
                     const DispatchRef copy = appointment.invokeMethod(item::Copy).toDispatch();
-                    copy.setProperty(item::Start, Variant::date(series.copies[i].first));
-                    copy.setProperty(item::End, Variant::date(series.copies[i].second));
+                    SetSpan(copy, series.copies[i]);
                     copy.invokeMethod(item::Save);
                 },
                 &error))

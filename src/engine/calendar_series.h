@@ -3,8 +3,15 @@
 // The dates of a calendar entry beyond its start and end, as its record gives
 // them in item lines: its repeat pattern ("RecurrencePattern", item_recurrence.h),
 // the start of each of its occurrences in Notes ("RepeatInstanceDates", date
-// texts separated by ";") and the zone it was made in ("StartTimeZone",
-// "EndTimeZone", notes_time_zone.h).
+// texts separated by ";"), the zone it was made in ("StartTimeZone",
+// "EndTimeZone", notes_time_zone.h) and how long it lasts in Notes
+// ("DurationSeconds", whole seconds).
+//
+// A timed entry, and each of its occurrences, ends as long after its start as
+// it lasts in Notes, an instant apart from it: an end in the hour that the
+// clocks repeat is the one the length gives, whichever of its two instants, and
+// a start read as the later of its two (which the wizard says) keeps the
+// length. A record without the length ends it at its "End Date".
 //
 // The Notes occurrences are what the appointment keeps. A repeating entry
 // becomes an Outlook series when its pattern, its weekdays and days being those
@@ -32,10 +39,11 @@ struct CalendarSeries {
     QString occurrences; // "RepeatInstanceDates"
     QString startZone;   // "StartTimeZone"
     QString endZone;     // "EndTimeZone"
+    QString length;      // "DurationSeconds"
     // Set by ApplyCalendarSeries for an entry saved as one appointment per date:
-    // the start and end (automation dates) of each appointment after the first,
-    // which the appointment itself becomes.
-    QList<QPair<double, double>> copies;
+    // the start and end (milliseconds since 1970 UTC) of each appointment after
+    // the first, which the appointment itself becomes.
+    QList<QPair<qint64, qint64>> copies;
 };
 
 // Applies the entry's dates to the new appointment, once its other item lines

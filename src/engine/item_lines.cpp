@@ -233,6 +233,8 @@ void SetCalendarProperty(const QString &key, const QString &value, const Dispatc
             series->startZone = value;
         if (key == u"EndTimeZone")
             series->endZone = value;
+        if (key == u"DurationSeconds")
+            series->length = value;
     } else if (key == u"RecurrencePattern") {
         SetRecurrencePattern(value, item);
     }

@@ -150,7 +150,18 @@ CalendarRecordValues ReadCalendarRecordValues(const LNDocument &document, int ma
         if (!v.start.isEmpty() && !time.isEmpty() && !allDay)
             v.start += u' ' + time;
     }
-    v.end = date("EndDateTime");
+    // A timed entry ends as long after its start as it lasts in Notes, which
+    // its instants give: its end is not read back from its local text, so an
+    // end text in the hour that the clocks repeat is no loss.
+    if (!allDay && !v.start.isEmpty()) {
+        const std::optional<qint64> length =
+            ReadTimeBetween(QStringLiteral("STARTDATETIME"), QStringLiteral("EndDateTime"), document);
+        if (length && *length >= 0)
+            v.length = QString::number((*length + 500) / 1000);
+    }
+    v.end = allDay || v.length.isEmpty()
+        ? date("EndDateTime")
+        : ReadDateListItem(QStringLiteral("EndDateTime"), document, ShiftedTimes::NotNoted).section(u';', 0, 0);
     v.location = Text("Location", document);
     if (allDay) {
         v.timeZoneStartDisplay = FirstNonEmpty(DateText("OriginalStartDate", document),

@@ -96,6 +96,7 @@ RecordContent CalendarRecordContent(const CalendarRecordValues &v)
     content.itemLines = ItemLines({
         {"Start Date", v.start},
         {"End Date", v.end},
+        {"DurationSeconds", v.length},
         {"Location", v.location},
         {"AppointmentType", v.appointmentType},
         {"AppointmentTimeZoneDefinitionStartDisplay", v.timeZoneStartDisplay},

@@ -67,6 +67,10 @@ struct CalendarRecordValues {
     CommonRecordValues common;  // recipients: the required attendees
     QString cc, bcc;            // the optional and the FYI attendees, as a mail's CC and BCC lists
     QString start, end, location, appointmentType;
+    // How long a timed entry lasts in Notes, whole seconds from its start's
+    // instant to its end's, which the engine ends it by; "" when the record's
+    // end is to be read from its text.
+    QString length;
     QString timeZoneStartDisplay, timeZoneEndDisplay;
     QString categories;
     QString recurrence;

@@ -133,14 +133,14 @@ bool IsInternetAddress(const QString &itemName, const QString &value)
     return false;
 }
 
-QString ReadDateListItem(const QString &itemName, const LNDocument &document)
+QString ReadDateListItem(const QString &itemName, const LNDocument &document, ShiftedTimes shifted)
 {
     if (!HasItem(document, itemName))
         return QString();
     try {
         LNDatetimes dates;
         ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
-        for (LNINT i = 0; i < dates.GetCount(); ++i)
+        for (LNINT i = 0; i < dates.GetCount() && shifted == ShiftedTimes::Noted; ++i)
             NoteShiftedTime(NamedDateField(itemName), dates[i]);
         LNString text;
         ThrowIfNotesError(dates.GetText(&text, ToLNString(kSeparator)));
@@ -148,6 +148,29 @@ QString ReadDateListItem(const QString &itemName, const LNDocument &document)
     } catch (const LNStatusError &) {
         return QString();
     }
+}
+
+std::optional<qint64> ReadTimeBetween(const QString &startItem, const QString &endItem, const LNDocument &document)
+{
+    const auto firstInstant = [&](const QString &itemName) -> std::optional<qint64> {
+        if (!HasItem(document, itemName))
+            return std::nullopt;
+        try {
+            LNDatetimes dates;
+            ThrowIfNotesError(document.GetItem(ToLNString(itemName), &dates));
+            if (dates.GetCount() == 0 || !dates[0].IsDateSet() || !dates[0].IsTimeSet())
+                return std::nullopt;
+            const LNDatetime value = dates[0];
+            return ferry::instantOfZonedTime(*value.date(), *value.time(), value.GetZoneOffset());
+        } catch (const LNStatusError &) {
+            return std::nullopt;
+        }
+    };
+    const std::optional<qint64> start = firstInstant(startItem);
+    const std::optional<qint64> end = firstInstant(endItem);
+    if (!start || !end)
+        return std::nullopt;
+    return *end - *start;
 }
 
 QString ReadDateListDays(const QString &itemName, const LNDocument &document)

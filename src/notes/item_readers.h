@@ -27,8 +27,20 @@ QString ReadNotesTextItem(const QString &itemName, const LNDocument &document);
 // addresses (from its first "@" and first "."); false for any other item.
 bool IsInternetAddress(const QString &itemName, const QString &value);
 
+// Whether a reader of dates notes, in the collector of its thread
+// (item_read_losses.h), a date and time whose local text names another instant
+// when read back: one the record gives is noted; one the engine does not read
+// back from its text is not.
+enum class ShiftedTimes { Noted, NotNoted };
+
 // The item's date/time values as text, joined by ";"; "" when the item is missing.
-QString ReadDateListItem(const QString &itemName, const LNDocument &document);
+QString ReadDateListItem(const QString &itemName, const LNDocument &document,
+                         ShiftedTimes shifted = ShiftedTimes::Noted);
+
+// The time from the instant of the first date-and-time value of one item to that
+// of another (milliseconds; less than 0 when the second is earlier); nothing when
+// either item is missing, cannot be read, or its first value lacks a date or a time.
+std::optional<qint64> ReadTimeBetween(const QString &startItem, const QString &endItem, const LNDocument &document);
 
 // The days of the item's date/time values as Notes keeps them, each the date of
 // its stored wall-clock time in the zone it was stored with (an all-day entry's

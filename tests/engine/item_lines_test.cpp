@@ -48,6 +48,22 @@ double date(int year, int month, int day, int hour = 0, int minute = 0)
                                   .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM")));
 }
 
+// Milliseconds since 1970 of a time in UTC.
+qint64 instant(int year, int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch();
+}
+
+// An appointment's start and end as the instants they are.
+QPair<qint64, qint64> spanOf(const DispatchRef &appointment)
+{
+    const auto at = [&](outlook::DispId id) {
+        const ferry::LocalTime utc = outlook::automationWallClock(appointment.getProperty(id).toDate());
+        return QDateTime(utc.date, utc.time, Qt::UTC).toMSecsSinceEpoch();
+    };
+    return {at(item::StartUTC), at(item::EndUTC)};
+}
+
 class ItemLines : public ImportTest
 {
 protected:
@@ -234,15 +250,161 @@ TEST_F(ItemLines, TheOccurrencesDecideTheSeriesInItsZone)
     EXPECT_FALSE(twice.getProperty(item::IsRecurring).toBool());
     EXPECT_DOUBLE_EQ(twice.getProperty(item::Start).toDate(), date(2021, 6, 1, 9));
     EXPECT_DOUBLE_EQ(twice.getProperty(item::End).toDate(), date(2021, 6, 1, 9, 45));
-    const QList<QPair<double, double>> copies = {{date(2021, 6, 15, 9), date(2021, 6, 15, 9, 45)},
-                                                 {date(2021, 7, 1, 9), date(2021, 7, 1, 9, 45)},
-                                                 {date(2021, 7, 15, 9), date(2021, 7, 15, 9, 45)}};
+    // 09:00 in Tokyo is midnight UTC.
+    const QList<QPair<qint64, qint64>> copies = {{instant(2021, 6, 15, 0), instant(2021, 6, 15, 0, 45)},
+                                                 {instant(2021, 7, 1, 0), instant(2021, 7, 1, 0, 45)},
+                                                 {instant(2021, 7, 15, 0), instant(2021, 7, 15, 0, 45)}};
     EXPECT_EQ(series.copies, copies);
     EXPECT_TRUE(sessionLog().contains(
         QStringLiteral("The repeating entry \"Twice a month, 100%1\" is saved as 4 single appointments, one on each of its dates "
                        "(06/01/2021 09:00:00 AM to 07/15/2021 09:00:00 AM): its repeat pattern gives 07/01/2021 09:00:00 AM "
                        "where it has 06/15/2021 09:00:00 AM.")))
         << sessionLog().toStdString();
+}
+
+// Where summer time ends in New York the clocks show 01:00 to 02:00 twice, and
+// a local text names the later instant. An entry keeps the length it has in
+// Notes: a single appointment, each appointment of dates picked one by one and
+// each occurrence of a series ends that long after its start, whichever of the
+// two instants its end falls on; a start read as the later one moves the whole
+// entry. A record without the length ends a single appointment at its end text,
+// and the others as long after their starts as the first lasts.
+TEST_F(ItemLines, AnEntryKeepsItsNotesLengthThroughTheRepeatedHour)
+{
+    const ferrytest::ScopedTimeZone zone("America/New_York");
+    const QString customDates =
+        QStringLiteral("11/06/2021 12:30:00 AM;11/07/2021 12:30:00 AM;11/08/2021 12:30:00 AM");
+    const QString eastern = QStringLiteral("Z=5$DO=1$DL=3 2 1 11 1 1$ZX=11$ZN=Eastern");
+    struct Case {
+        const char *name;
+        QString body;
+        QList<QPair<qint64, qint64>> spans; // the appointment's, then its copies'
+        int seriesMinutes;                  // -1: no series
+    };
+    const QList<Case> cases = {
+        // 00:30 to 01:30 summer time: the end text names 01:30 standard time.
+        {"a single appointment ending in the repeated hour",
+         lines({{"Start Date", QStringLiteral("11/07/2021 12:30:00 AM")},
+                {"End Date", QStringLiteral("11/07/2021 01:30:00 AM")},
+                {"DurationSeconds", QStringLiteral("3600")}}),
+         {{instant(2021, 11, 7, 4, 30), instant(2021, 11, 7, 5, 30)}}, -1},
+        // 01:30 summer time to 01:30 standard time: the start text names the later.
+        {"a single appointment starting in the repeated hour",
+         lines({{"Start Date", QStringLiteral("11/07/2021 01:30:00 AM")},
+                {"End Date", QStringLiteral("11/07/2021 01:30:00 AM")},
+                {"DurationSeconds", QStringLiteral("3600")}}),
+         {{instant(2021, 11, 7, 6, 30), instant(2021, 11, 7, 7, 30)}}, -1},
+        {"dates picked one by one",
+         lines({{"Start Date", QStringLiteral("11/06/2021 12:30:00 AM")},
+                {"End Date", QStringLiteral("11/06/2021 01:30:00 AM")},
+                {"DurationSeconds", QStringLiteral("3600")},
+                {"RecurrencePattern", QStringLiteral(",;;1;3;11/06/2021;;C;")},
+                {"RepeatInstanceDates", customDates}}),
+         {{instant(2021, 11, 6, 4, 30), instant(2021, 11, 6, 5, 30)},
+          {instant(2021, 11, 7, 4, 30), instant(2021, 11, 7, 5, 30)},
+          {instant(2021, 11, 8, 5, 30), instant(2021, 11, 8, 6, 30)}},
+         -1},
+        {"dates picked one by one, the record without their length",
+         lines({{"Start Date", QStringLiteral("11/06/2021 12:30:00 AM")},
+                {"End Date", QStringLiteral("11/06/2021 01:30:00 AM")},
+                {"RecurrencePattern", QStringLiteral(",;;1;3;11/06/2021;;C;")},
+                {"RepeatInstanceDates", customDates}}),
+         {{instant(2021, 11, 6, 4, 30), instant(2021, 11, 6, 5, 30)},
+          {instant(2021, 11, 7, 4, 30), instant(2021, 11, 7, 5, 30)},
+          {instant(2021, 11, 8, 5, 30), instant(2021, 11, 8, 6, 30)}},
+         -1},
+        {"a weekly series starting in the repeated hour",
+         lines({{"Start Date", QStringLiteral("11/07/2021 01:30:00 AM")},
+                {"End Date", QStringLiteral("11/07/2021 01:30:00 AM")},
+                {"DurationSeconds", QStringLiteral("3600")},
+                {"RecurrencePattern", QStringLiteral("W,0;01:30:00 AM;1;3;11/07/2021;;W;")},
+                {"RepeatInstanceDates",
+                 QStringLiteral("11/07/2021 01:30:00 AM;11/14/2021 01:30:00 AM;11/21/2021 01:30:00 AM")},
+                {"StartTimeZone", eastern}}),
+         {{instant(2021, 11, 7, 6, 30), instant(2021, 11, 7, 7, 30)}}, 60},
+        // A length that is no number of seconds: the end text, and a loss.
+        {"a length that is no number",
+         lines({{"Start Date", QStringLiteral("11/07/2021 12:30:00 AM")},
+                {"End Date", QStringLiteral("11/07/2021 12:45:00 AM")},
+                {"DurationSeconds", QStringLiteral("an hour")}}),
+         {{instant(2021, 11, 7, 4, 30), instant(2021, 11, 7, 4, 45)}}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CalendarSeries series;
+        const DispatchRef appointment = newItem(QStringLiteral("IPM.Appointment"));
+        ApplyItemLines(appointment, withBody(c.body), LinesCalendar,
+                       ItemLineContext{work(), &handler.m_objLogManager, &handler.m_refusedDates, &series});
+        const QList<QPair<qint64, qint64>> spans = QList<QPair<qint64, qint64>>{spanOf(appointment)} + series.copies;
+        EXPECT_EQ(spans, c.spans);
+        EXPECT_EQ(appointment.getProperty(item::IsRecurring).toBool(), c.seriesMinutes >= 0);
+        if (c.seriesMinutes >= 0) {
+            const DispatchRef pattern = appointment.invokeMethod(item::GetRecurrencePattern).toDispatch();
+            EXPECT_EQ(pattern.getProperty(recurrence::Duration).toInt32(), c.seriesMinutes);
+        }
+    }
+    EXPECT_TRUE(sessionLog().contains(QStringLiteral("Refused : the length \"an hour\" (the item line "
+                                                     "\"DurationSeconds\") is no number of seconds: the entry ends at its "
+                                                     "end date")))
+        << sessionLog().toStdString();
+}
+
+// A series that ends after a count holds at most 999 occurrences: a longer one
+// ends by the day of its last occurrence, which gives the same dates (a daily
+// meeting of three years, 1,095 days). Only dates that no repeat pattern names
+// (one past the last day a pattern can name) make single appointments, and
+// the line says so.
+TEST_F(ItemLines, ASeriesLongerThanACountCanEndEndsByItsLastDay)
+{
+    const ferrytest::ScopedTimeZone zone("America/New_York");
+    const auto daily = [](int count) {
+        QStringList dates;
+        for (int i = 0; i < count; ++i)
+            dates << QDate(2021, 1, 4).addDays(i).toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" 09:00:00 AM");
+        return dates.join(u';');
+    };
+    struct Case {
+        const char *name;
+        QString pattern, occurrences;
+        int occurrenceCount; // -1: no series
+        QDate endDay;        // of a series that ends by its last day
+        const char *line;    // of one that is saved as single appointments
+    };
+    const Case cases[] = {
+        {"three years", QStringLiteral("D,;09:00:00 AM;1;1095;01/04/2021;;D;"), daily(1095), 0, QDate(2024, 1, 3), nullptr},
+        {"the most a count ends", QStringLiteral("D,;09:00:00 AM;1;999;01/04/2021;;D;"), daily(999), 999, QDate(), nullptr},
+        {"past the last day a pattern names", QStringLiteral("Y,1;09:00:00 AM;1;3;01/04/9766;;Y;"),
+         QStringLiteral("01/04/9766 09:00:00 AM;01/04/9767 09:00:00 AM;01/04/9768 09:00:00 AM"), -1, QDate(),
+         "is saved as 3 single appointments, one on each of its dates (01/04/9766 09:00:00 AM to 01/04/9768 09:00:00 "
+         "AM): its occurrences run past 02/16/9767, the last day a repeat pattern can name."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CalendarSeries series;
+        const QString first = c.occurrences.section(u';', 0, 0);
+        const DispatchRef appointment = newItem(QStringLiteral("IPM.Appointment"));
+        ApplyItemLines(appointment,
+                       withBody(lines({{"Start Date", first},
+                                       {"End Date", QString(first).replace(QStringLiteral("09:"), QStringLiteral("10:"))},
+                                       {"RecurrencePattern", c.pattern},
+                                       {"RepeatInstanceDates", c.occurrences}})),
+                       LinesCalendar, ItemLineContext{work(), &handler.m_objLogManager, &handler.m_refusedDates, &series});
+        EXPECT_EQ(appointment.getProperty(item::IsRecurring).toBool(), c.occurrenceCount >= 0);
+        if (c.occurrenceCount >= 0) {
+            const DispatchRef pattern = appointment.invokeMethod(item::GetRecurrencePattern).toDispatch();
+            EXPECT_EQ(pattern.getProperty(recurrence::Occurrences).toInt32(), c.occurrenceCount);
+            EXPECT_EQ(pattern.getProperty(recurrence::PatternEndDate).isEmpty() ? QDate()
+                                                                                 : pattern.getProperty(recurrence::PatternEndDate).toDateTime().date(),
+                      c.endDay);
+            EXPECT_TRUE(series.copies.isEmpty());
+        } else {
+            EXPECT_EQ(series.copies.size(), 2);
+        }
+        if (c.line) {
+            EXPECT_TRUE(sessionLog().contains(QString::fromLatin1(c.line))) << sessionLog().toStdString();
+        }
+    }
+    EXPECT_FALSE(sessionLog().contains(QStringLiteral("01/04/2021"))) << sessionLog().toStdString();
 }
 
 TEST_F(ItemLines, TimeZoneValuesNameFilesOfTheWorkFolderOnly)

@@ -224,6 +224,8 @@ DecodedSeries decodeRecurrence(const QByteArray &blob, const std::optional<QByte
         out.starts << (zone ? zone->utcOf(d, int(startOffset))
                             : QDateTime(d, QTime(0, 0).addSecs(int(startOffset) * 60), readerZone).toUTC());
     out.minutes = int(endOffset) - int(startOffset);
+    out.endType = endType;
+    out.count = count;
     return out;
 }
 

@@ -19,6 +19,8 @@ namespace enginetest {
 struct DecodedSeries {
     QList<QDateTime> starts; // UTC, in order
     int minutes = 0;         // how long each occurrence lasts
+    quint32 endType = 0;     // 0x2021 by a date, 0x2022 after a count, 0x2023 never
+    quint32 count = 0;       // the occurrence count the blob gives
     QString error;           // why the blob or the zone could not be read
 };
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,158 @@ TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
     EXPECT_EQ(job.savedWithLoss, QByteArray(GetParam()) == "Asia/Tokyo" ? 4 : 3);
     EXPECT_TRUE(profiles().isEmpty());
 }
+
+namespace {
+
+// The instances of a meeting every day at 09:00 in New York, for three years.
+QList<LNDatetime> dailyInNewYork(const QDate &first, int days)
+{
+    const QTimeZone newYork("America/New_York");
+    QList<LNDatetime> starts;
+    for (int i = 0; i < days; ++i) {
+        const QDate day = first.addDays(i);
+        starts << at(day.year(), day.month(), day.day(), 9, 0,
+                     newYork.offsetFromUtc(QDateTime(day, QTime(9, 0), newYork)) / 60);
+    }
+    return starts;
+}
+
+std::optional<qint32> int32Of(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes || bytes->size() != 4)
+        return std::nullopt;
+    return qFromLittleEndian<qint32>(bytes->constData());
+}
+
+// A meeting of the repeated hour: where it is saved as one series, and how far
+// its first start moves there (its local text names the later of two instants).
+struct RepeatedHourMeeting {
+    Series series;
+    QList<QByteArray> seriesIn; // the machine zones in which it is one series
+    int firstMovesInNewYork = 0;  // minutes
+    const char *rrule = nullptr;  // readpst's, of the series
+};
+
+class RepeatedHour : public ::testing::TestWithParam<const char *>
+{
+};
+
+} // namespace
+
+// Where summer time ends in New York the clocks show 01:00 to 02:00 twice. Each
+// meeting keeps its Notes length, an hour, whichever instant its start or end
+// falls on: dates picked one by one whose end falls in that hour; a weekly
+// meeting that starts in it (in New York its start text names the later
+// instant, which moves the meeting an hour with the line that says so; where
+// no pattern gives its first instant, one appointment per date); and a daily
+// meeting of three years, 1,095 days, which is one series ending by its last
+// day, more than a count can end. Read back with pffexport, our own reading of
+// the blob and readpst; no line speaks of the end.
+TEST_P(RepeatedHour, MeetingsKeepTheirLengthAndALongSeriesEndsByItsLastDay)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const ferrytest::ScopedTimeZone zone(GetParam());
+    const QTimeZone machine{QByteArray(GetParam())};
+    const bool inNewYork = QByteArray(GetParam()) == "America/New_York";
+    const int ny = kNewYorkSummer, winter = kNewYorkWinter;
+    const QList<RepeatedHourMeeting> meetings = {
+        {{"Picked dates into the repeated hour", "C", "", "",
+          {at(2021, 11, 6, 0, 30, ny), at(2021, 11, 7, 0, 30, ny), at(2021, 11, 8, 0, 30, winter)}, 60, kEastern,
+          false, true, false}, {}},
+        {{"Weekly from the repeated hour", "W", "W", "0",
+          {at(2021, 11, 7, 1, 30, ny), at(2021, 11, 14, 1, 30, winter), at(2021, 11, 21, 1, 30, winter)}, 60, kEastern},
+         {"America/New_York"}, 60, "RRULE:FREQ=WEEKLY;COUNT=3;BYDAY=SU\n"},
+        {{"Daily for three years", "D", "D", "", dailyInNewYork(QDate(2021, 1, 4), 1095), 60, kEastern},
+         {"America/New_York", "Europe/Berlin"}, 0, "RRULE:FREQ=DAILY;COUNT=1095\n"},
+    };
+    const QString work = freshFolder(QStringLiteral("repeated-hour"));
+    const QString dbPath = work + QStringLiteral("/repeated.nsf");
+    {
+        notesrt::DatabaseBuilder builder(dbPath);
+        QList<notesrt::EntrySpec> entries;
+        for (const RepeatedHourMeeting &m : meetings)
+            entries << notesrt::EntrySpec::document(builder.addDocument(documentOf(m.series)));
+        builder.addViewFolder(QStringLiteral("($Calendar)"), true, entries);
+        builder.finish();
+    }
+    QFile::remove(ferry::systemTempFolder().path + QStringLiteral("log.txt"));
+    const QString pstFolder = work + QStringLiteral("/pst");
+    QDir().mkpath(pstFolder);
+    const PstJobOutcome job = RunPstJob(dbPath, pstFolder, QStringLiteral("REPEATED"), 1, [](FrameProbe &frame) {
+        frame.SetMarkUnread(0);
+        frame.SetSaveCalendars(1);
+    });
+    EXPECT_EQ(job.saved, meetings.size());
+    EXPECT_EQ(job.notSavedOrFailed, 0);
+    EXPECT_EQ(job.savedWithLoss, 2);
+
+    const QString pst = pstFolder + QStringLiteral("/REPEATED.pst");
+    const QList<ExportedItem> items = exportItems(pst, work);
+    const QByteArray calendar = readpst(pst, work).filesEndingIn(QStringLiteral("Calendar/calendar"));
+    const QString log = programLog();
+    for (const RepeatedHourMeeting &m : meetings) {
+        const Series &s = m.series;
+        SCOPED_TRACE(s.subject);
+        const QString subject = QString::fromLatin1(s.subject);
+        QList<QDateTime> notes;
+        for (const LNDatetime &start : s.starts)
+            notes << instantOf(s, start, machine);
+        QList<const ExportedItem *> found;
+        for (const ExportedItem &item : items)
+            if (item.values.text(0x0037001F) == subject)
+                found << &item;
+        ASSERT_FALSE(found.isEmpty());
+        const qsizetype event = calendar.indexOf("SUMMARY:" + QByteArray(s.subject) + "\n");
+        ASSERT_GE(event, 0) << "readpst reads the entry";
+        const QByteArray vevent = calendar.mid(event, calendar.indexOf("END:VEVENT", event) - event);
+        if (m.seriesIn.contains(QByteArray(GetParam()))) {
+            ASSERT_EQ(found.size(), 1);
+            const ItemValues &values = found.first()->values;
+            const DecodedSeries decoded = decodeRecurrence(values.namedValue(QStringLiteral("0x8216")).value_or(QByteArray()),
+                                                           values.namedValue(QStringLiteral("0x8233")), machine,
+                                                           int(notes.size()) + 1);
+            EXPECT_EQ(decoded.error, QString());
+            EXPECT_EQ(texts(decoded.starts), texts(notes));
+            EXPECT_EQ(decoded.minutes, s.minutes);
+            EXPECT_EQ(decoded.count, quint32(notes.size()));
+            EXPECT_EQ(decoded.endType, notes.size() > 999 ? 0x2021u : 0x2022u);
+            const QDateTime start = fileTimeOf(values.namedValue(QStringLiteral("0x820d")).value_or(QByteArray()));
+            const QDateTime end = fileTimeOf(values.namedValue(QStringLiteral("0x820e")).value_or(QByteArray()));
+            EXPECT_EQ(start, notes.first().addSecs(inNewYork ? m.firstMovesInNewYork * 60 : 0));
+            EXPECT_EQ(start.secsTo(end), s.minutes * 60);
+            EXPECT_EQ(int32Of(values.namedValue(QStringLiteral("0x8213"))), s.minutes);
+            EXPECT_TRUE(vevent.contains(m.rrule)) << vevent.toStdString();
+            EXPECT_FALSE(log.contains(QStringLiteral("\"%1\" is saved as").arg(subject))) << log.toStdString();
+        } else {
+            QList<QDateTime> starts;
+            for (const ExportedItem *item : found) {
+                starts << fileTimeOf(item->values.namedValue(QStringLiteral("0x820d")).value_or(QByteArray()));
+                const QDateTime end = fileTimeOf(item->values.namedValue(QStringLiteral("0x820e")).value_or(QByteArray()));
+                EXPECT_EQ(starts.last().secsTo(end), s.minutes * 60) << starts.last().toString(Qt::ISODate).toStdString();
+                EXPECT_EQ(int32Of(item->values.namedValue(QStringLiteral("0x8213"))), s.minutes);
+            }
+            std::sort(starts.begin(), starts.end());
+            EXPECT_EQ(texts(starts), texts(notes));
+            EXPECT_TRUE(log.contains(QStringLiteral("\"%1\" is saved as %2 single appointments, one on each of its dates")
+                                         .arg(subject)
+                                         .arg(s.starts.size())))
+                << log.toStdString();
+        }
+    }
+    // The start that moves says so; no end is read back from its text.
+    EXPECT_EQ(log.contains(QStringLiteral("occurs twice where summer time ends")), inNewYork) << log.toStdString();
+    EXPECT_EQ(log.contains(QStringLiteral("\"STARTDATETIME\" (the start)")), inNewYork) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("\"EndDateTime\" (the end)"))) << log.toStdString();
+    EXPECT_TRUE(profiles().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(MachineZones, RepeatedHour, ::testing::Values("America/New_York", "Europe/Berlin"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             QString name = QString::fromLatin1(info.param);
+                             name.remove(u'/').remove(u'_');
+                             return name.toStdString();
+                         });
 
 INSTANTIATE_TEST_SUITE_P(MachineZones, RepeatingMeetings, ::testing::Values("America/New_York", "Asia/Tokyo"),
                          [](const ::testing::TestParamInfo<const char *> &info) {

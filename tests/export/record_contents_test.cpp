@@ -138,6 +138,7 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
     v.bcc = QStringLiteral("di@acme.example;Ed Ma/Acme;");
     v.start = QStringLiteral("06/01/2021 09:00:00 AM");
     v.end = QStringLiteral("06/01/2021 10:00:00 AM");
+    v.length = QStringLiteral("3600");
     v.location = QStringLiteral("Room : 4");
     v.appointmentType = QStringLiteral("2");
     v.timeZoneStartDisplay = QStringLiteral("06/01/2021 03:00:00 PM");
@@ -156,6 +157,7 @@ TEST(RecordContents, CalendarRecordWithTimeZoneKeys)
                   "Bob Roe;\r\nCy;\r\n\r\nAnn Lee\r\n"
                   "<ITEM>Start Date : 06/01/2021 09:00:00 AM</ITEM>\r\n"
                   "<ITEM>End Date : 06/01/2021 10:00:00 AM</ITEM>\r\n"
+                  "<ITEM>DurationSeconds : 3600</ITEM>\r\n"
                   "<ITEM>Location : Room : 4</ITEM>\r\n"
                   "<ITEM>AppointmentType : 2</ITEM>\r\n"
                   "<ITEM>AppointmentTimeZoneDefinitionStartDisplay : 06/01/2021 03:00:00 PM</ITEM>\r\n"

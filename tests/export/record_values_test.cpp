@@ -2,6 +2,7 @@
 // of a small database.
 
 #include "export/notes_source_record_values.h"
+#include "notes/item_read_losses.h"
 #include "notes/notes_strings.h"
 #include "platform/notes/notes_date_text.h"
 #include "notes_source_fixture.h"
@@ -323,4 +324,64 @@ TEST_F(RecordValues, RepeatingEntriesGiveTheirFirstDates)
     EXPECT_EQ(task.dueDateTime, DateText(3, 1, 2021));
     const CalendarRecordValues start = ReadCalendarRecordValues(source.OpenDocument(ids[1]), 0);
     EXPECT_EQ(start.start, DateText(3, 1, 2021));
+}
+
+// A timed entry gives how long it lasts in Notes, from the instants of its first
+// start and end (whole seconds, rounded), which the engine ends it by: an end in
+// the hour that the clocks repeat in New York (01:00 to 02:00 on 7 November
+// 2021) is no loss then, a start there still is. Without a start and end of
+// date and time, or with an end before the start, the record gives none and its
+// end text is read back as before, with its loss.
+TEST_F(RecordValues, TimedEntriesGiveTheirNotesLength)
+{
+    const ferrytest::ScopedTimeZone zone("America/New_York");
+    const auto at = [](int day, QTime time, int zoneMinutes) {
+        return LNDatetime::fromParts(QDate(2021, 11, day), time, zoneMinutes);
+    };
+    const auto dates = [](const char *name, const LNDatetime &value) {
+        return notesrt::ItemSpec::datetimes(QString::fromLatin1(name), {value});
+    };
+    const QString endLoss = QStringLiteral("The time 11/07/2021 01:30:00 AM of \"EndDateTime\" (the end) occurs twice "
+                                           "where summer time ends: it is saved as the later one, 60 minutes after the "
+                                           "time stored.");
+    struct Case {
+        const char *name;
+        QList<notesrt::ItemSpec> items;
+        const char *length;
+        QStringList losses;
+    };
+    const QList<Case> cases = {
+        {"an end in the repeated hour",
+         {dates("STARTDATETIME", at(7, QTime(0, 30), -240)), dates("EndDateTime", at(7, QTime(1, 30), -240))}, "3600", {}},
+        {"a start in the repeated hour",
+         {dates("STARTDATETIME", at(7, QTime(1, 30), -240)), dates("EndDateTime", at(7, QTime(1, 30), -300))}, "3600",
+         {QStringLiteral("The time 11/07/2021 01:30:00 AM of \"STARTDATETIME\" (the start) occurs twice where summer "
+                         "time ends: it is saved as the later one, 60 minutes after the time stored.")}},
+        {"seconds", {dates("STARTDATETIME", at(1, QTime(9, 0), -240)), dates("EndDateTime", at(1, QTime(9, 30, 29, 600), -240))},
+         "1830", {}},
+        {"no start of date and time",
+         {Date("StartDate", 11, 7, 2021), Time("StartTime", 0, 30), dates("EndDateTime", at(7, QTime(1, 30), -240))}, "",
+         {endLoss}},
+        {"an end before the start",
+         {dates("STARTDATETIME", at(7, QTime(2, 30), -300)), dates("EndDateTime", at(7, QTime(1, 30), -240))}, "",
+         {endLoss}},
+    };
+    QList<notesrt::DocumentSpec> docs;
+    for (const Case &c : cases) {
+        QList<notesrt::ItemSpec> items = c.items;
+        items << TextItem("AppointmentType", QStringLiteral("3"));
+        docs << Doc(items);
+    }
+    notesrt::DocumentSpec allDay = Doc({Date("STARTDATETIME", 11, 7, 2021), Date("EndDateTime", 11, 8, 2021),
+                                        TextItem("AppointmentType", QStringLiteral("2"))});
+    docs << allDay;
+    const QList<NOTEID> ids = OpenDatabase(docs);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ItemReadLosses losses;
+        const CalendarRecordValues v = ReadCalendarRecordValues(source.OpenDocument(ids[i]), 0);
+        EXPECT_EQ(v.length, QString::fromLatin1(cases[i].length));
+        EXPECT_EQ(losses.Reasons(), cases[i].losses);
+    }
+    EXPECT_EQ(ReadCalendarRecordValues(source.OpenDocument(ids.last()), 0).length, QString());
 }

@@ -125,6 +125,8 @@ constexpr DispId Location = 0x2005;
 constexpr DispId GetRecurrencePattern = 0x2006; // method
 constexpr DispId BusyStatus = 0x2007;
 constexpr DispId IsRecurring = 0x2008;          // get
+constexpr DispId StartUTC = 0x2009;             // the start and end as automation dates in UTC
+constexpr DispId EndUTC = 0x200A;
 // Tasks (Companies also of journal entries), ours
 constexpr DispId Owner = 0x2201;
 constexpr DispId Mileage = 0x2202;

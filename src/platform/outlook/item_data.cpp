@@ -71,6 +71,18 @@ double fromFileTime(pst::FileTime time)
     return toAutomationDate(QDateTime::fromMSecsSinceEpoch(msecs).toLocalTime());
 }
 
+pst::FileTime utcToFileTime(double utcAutomationDate)
+{
+    const ferry::LocalTime utc = automationWallClock(utcAutomationDate);
+    return fileTimeOfInstant(QDateTime(utc.date, utc.time, Qt::UTC).toMSecsSinceEpoch());
+}
+
+double utcFromFileTime(pst::FileTime time)
+{
+    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(qint64(time.value / 10000ULL) - kFileTimeEpochMSecs, Qt::UTC);
+    return automationDateOf(utc.date(), utc.time());
+}
+
 pst::FileTime toLocalDay(double automationDate)
 {
     const QDate date = automationWallClock(automationDate).date;

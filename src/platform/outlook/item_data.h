@@ -63,6 +63,10 @@ pst::PropValue toPropValue(pst::PropTag tag, const Variant &value);
 Variant fromPropValue(const pst::PropValue &value);
 pst::FileTime toFileTime(double automationDate);
 double fromFileTime(pst::FileTime time);
+// The same for an automation date that holds a time in UTC: a time in the hour
+// that the clocks repeat names each of its two instants.
+pst::FileTime utcToFileTime(double utcAutomationDate);
+double utcFromFileTime(pst::FileTime time);
 // The stored time of an instant (milliseconds since 1970); an instant before
 // 1601, where the times of a store begin, raises an error that shows it in UTC.
 pst::FileTime fileTimeOfInstant(qint64 msecs);

@@ -400,6 +400,21 @@ void addKindMembers(MemberTable<ItemObject> &t)
             self.requireKind({K::Appointment, K::Journal}, "End");
             self.edit().named[self.kind() == K::Journal ? log(0x8708) : appt(0x820E)] = PropValue::time(toFileTime(v.toDate()));
         });
+    // The same instants in UTC: an end in the hour that the clocks repeat is
+    // either of its two instants.
+    for (auto [id, name, lid] : {std::tuple{StartUTC, "StartUTC", 0x820Du}, std::tuple{EndUTC, "EndUTC", 0x820Eu}}) {
+        const NamedProperty when = appt(lid);
+        const char *const memberName = name;
+        t.get(id, QLatin1String(name), [when, memberName](ItemObject &self, const Args &) {
+             self.requireKind({K::Appointment}, memberName);
+             const std::optional<pst::FileTime> v = timeOf(self.data(), when);
+             return v ? Variant::date(utcFromFileTime(*v)) : Variant();
+         })
+            .put(id, QLatin1String(name), [when, memberName](ItemObject &self, const Args &, const Variant &v) {
+                self.requireKind({K::Appointment}, memberName);
+                self.edit().named[when] = PropValue::time(utcToFileTime(v.toDate()));
+            });
+    }
     member(t, AllDayEvent, "AllDayEvent", A, Place::of(appt(0x8215), pst::PtypBoolean));
     member(t, BusyStatus, "BusyStatus", A, Place::of(appt(0x8205), pst::PtypInteger32));
     text(t, Location, "Location", A, appt(0x8208));

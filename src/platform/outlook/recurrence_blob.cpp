@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace outlook {
 namespace {
 
@@ -12,7 +14,6 @@ constexpr uint32_t kEndAfterCount = 0x2022;
 constexpr uint32_t kNeverEnd = 0x2023;
 constexpr uint32_t kNoEndDate = 0x5AE980DF;
 const QDate kEpoch(1601, 1, 1);
-constexpr int kMaxOccurrences = 999;
 
 uint32_t minutes(const QDate &d) { return uint32_t(kEpoch.daysTo(d) * 1440); }
 
@@ -58,7 +59,8 @@ bool occursOn(const RecurrenceSettings &s, const QDate &start, const QDate &d)
         }
         if (s.type == 2 || s.type == 5)
             return d.day() == qMin(s.dayOfMonth, d.daysInMonth());
-        return d == nthWeekday(d.year(), d.month(), s.dayOfWeekMask, s.instance);
+        // (The weekday first: the month's days are counted only for its own.)
+        return (weekdayBit(d) & s.dayOfWeekMask) && d == nthWeekday(d.year(), d.month(), s.dayOfWeekMask, s.instance);
     }
     }
     return false;
@@ -111,12 +113,21 @@ Series completed(const RecurrenceSettings &in, const QDate &appointmentStart)
     return x;
 }
 
-// The occurrences from the first, in order: all of a series that ends (at most
-// kMaxOccurrences), at most `limit` of one that does not.
+// The occurrences from the first, in order: all of a series that ends (its
+// count, or every one up to its end date), at most `limit` of one that does
+// not; none after the last day the blob can name.
 QList<QDate> occurrencesOf(const Series &x, int limit)
 {
-    const int cap = x.ends ? (x.s.occurrences > 0 ? qMin(x.s.occurrences, kMaxOccurrences) : kMaxOccurrences) : limit;
-    const QDate until = x.ends && x.s.occurrences <= 0 ? *x.s.patternEnd : x.start.addYears(100);
+    int cap = limit;
+    QDate until = lastSeriesDay();
+    if (!x.ends) {
+        until = qMin(until, x.start.addYears(100));
+    } else if (x.s.occurrences > 0) {
+        cap = qMin(x.s.occurrences, kMaxOccurrences);
+    } else {
+        cap = std::numeric_limits<int>::max();
+        until = qMin(until, *x.s.patternEnd);
+    }
     QList<QDate> dates;
     for (QDate d = x.first; d <= until && dates.size() < cap; d = d.addDays(1))
         if (occursOn(x.s, x.start, d))
@@ -125,6 +136,11 @@ QList<QDate> occurrencesOf(const Series &x, int limit)
 }
 
 } // namespace
+
+QDate lastSeriesDay()
+{
+    return kEpoch.addDays(std::numeric_limits<uint32_t>::max() / 1440);
+}
 
 QList<QDate> recurrenceDates(const RecurrenceSettings &settings, const QDate &appointmentStart, int limit)
 {
@@ -146,7 +162,7 @@ RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &in, const QDateTime
     RecurrenceBlob out;
     uint32_t endType = kNeverEnd;
     if (x.ends) {
-        const QList<QDate> dates = occurrencesOf(x, kMaxOccurrences);
+        const QList<QDate> dates = occurrencesOf(x, 0); // (no limit: the series ends)
         endType = s.occurrences > 0 ? kEndAfterCount : kEndAfterDate;
         out.occurrences = qMax(int(dates.size()), 1);
         out.end = dates.isEmpty() ? first : dates.last();

@@ -13,6 +13,14 @@
 
 namespace outlook {
 
+// The most occurrences of a series that ends after a count, as Outlook takes
+// it (its form and Exchange take 1 to 999). A series that ends by a date holds
+// every occurrence up to that date, however many.
+inline constexpr int kMaxOccurrences = 999;
+// The last day of an occurrence: the blob holds its days as minutes from 1601
+// in 32 bits, which end in the year 9767.
+QDate lastSeriesDay();
+
 struct RecurrenceSettings {
     // 0 daily, 1 weekly, 2 monthly, 3 monthly by position, 5 yearly, 6 yearly by position
     int type = 1;
@@ -21,7 +29,7 @@ struct RecurrenceSettings {
     int dayOfMonth = 0;      // 0: the start's day
     int instance = 0;        // 1..4, 5 = last; 0: 1
     int monthOfYear = 0;     // 1..12; 0: the start's month
-    int occurrences = 0;     // 0: not given
+    int occurrences = 0;     // 0: not given; at most kMaxOccurrences
     std::optional<QDate> patternStart;
     std::optional<QDate> patternEnd;
     bool noEndDate = false;
@@ -45,8 +53,8 @@ RecurrenceBlob buildRecurrenceBlob(const RecurrenceSettings &settings, const QDa
 
 // The days of the occurrences the blob of these settings gives, in order: every
 // one of a series that ends, at most `limit` of one that does not (and never
-// more than `limit`). appointmentStart is the day of the appointment's start in
-// the series' zone.
+// more than `limit`), none after lastSeriesDay(). appointmentStart is the day
+// of the appointment's start in the series' zone.
 QList<QDate> recurrenceDates(const RecurrenceSettings &settings, const QDate &appointmentStart, int limit);
 
 } // namespace outlook

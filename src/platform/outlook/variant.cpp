@@ -209,8 +209,13 @@ DispatchRef Variant::toDispatch() const
 double toAutomationDate(const QDateTime &localTime)
 {
     const QDateTime local = localTime.toLocalTime();
-    const double days = double(kAutomationEpoch.daysTo(local.date()));
-    const double fraction = local.time().msecsSinceStartOfDay() / 86400000.0;
+    return automationDateOf(local.date(), local.time());
+}
+
+double automationDateOf(const QDate &date, const QTime &time)
+{
+    const double days = double(kAutomationEpoch.daysTo(date));
+    const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
     return days >= 0 ? days + fraction : days - fraction;
 }
 

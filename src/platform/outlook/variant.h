@@ -76,5 +76,7 @@ double toAutomationDate(const QDateTime &localTime);
 QDateTime fromAutomationDate(double automationDate);
 // The local date and time of an automation date, with no time zone attached.
 ferry::LocalTime automationWallClock(double automationDate);
+// The automation date of a date and time with no time zone attached.
+double automationDateOf(const QDate &date, const QTime &time);
 
 } // namespace outlook

@@ -660,3 +660,81 @@ TEST_F(OutlookItemKinds, ACopyIsANewItemOfTheSameContent)
     EXPECT_EQ(starts, (QList<QDateTime>{QDateTime(QDate(2021, 6, 1), QTime(9, 0), Qt::UTC),
                                         QDateTime(QDate(2021, 6, 2), QTime(9, 0), Qt::UTC)}));
 }
+
+// StartUTC and EndUTC take instants: the hour that the clocks repeat in New York
+// has two, and each is kept where a local time names only the later. Start and
+// End show them as local times.
+TEST_F(OutlookItemKinds, TheStartAndEndInUtcKeepEitherInstantOfTheRepeatedHour)
+{
+    const ferrytest::ScopedTimeZone scoped("America/New_York");
+    DispatchRef calendar = folder(QStringLiteral("Calendar"), QStringLiteral("IPF.Appointment"));
+    const auto utc = [](int hour, int minute) { return Variant::date(automationDateOf(QDate(2021, 11, 7), QTime(hour, minute))); };
+    DispatchRef a = add(calendar, QStringLiteral("IPM.Appointment"));
+    a.setProperty(dispid::item::Subject, QStringLiteral("Into the repeated hour"));
+    a.setProperty(dispid::item::StartUTC, utc(4, 30)); // 00:30 summer time
+    a.setProperty(dispid::item::EndUTC, utc(5, 30));   // 01:30 summer time, the earlier 01:30
+    EXPECT_DOUBLE_EQ(a.getProperty(dispid::item::EndUTC).toDate(), utc(5, 30).toDate());
+    EXPECT_EQ(a.getProperty(dispid::item::End).toDateTime(), QDateTime(QDate(2021, 11, 7), QTime(1, 30)));
+    a.invokeMethod(dispid::item::Save);
+    DispatchRef later = add(calendar, QStringLiteral("IPM.Appointment"));
+    later.setProperty(dispid::item::Subject, QStringLiteral("Out of the repeated hour"));
+    later.setProperty(dispid::item::Start, at(2021, 11, 7, 1, 30)); // the later 01:30, standard time
+    later.setProperty(dispid::item::EndUTC, utc(7, 30));
+    EXPECT_DOUBLE_EQ(later.getProperty(dispid::item::StartUTC).toDate(), utc(6, 30).toDate());
+    later.invokeMethod(dispid::item::Save);
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder cal = *store.ipmSubtree().findChild(u"Calendar");
+    ASSERT_EQ(cal.messageIds().size(), size_t(2));
+    const auto appt = [](uint32_t lid) { return pst::NamedProperty::byId(pst::psetid::Appointment, lid); };
+    const QDateTime day(QDate(2021, 11, 7), QTime(0, 0), Qt::UTC);
+    const struct {
+        QDateTime start, end;
+    } expected[] = {{day.addSecs(4 * 3600 + 1800), day.addSecs(5 * 3600 + 1800)},
+                    {day.addSecs(6 * 3600 + 1800), day.addSecs(7 * 3600 + 1800)}};
+    for (size_t i = 0; i < 2; ++i) {
+        const pst::StoredMessage m = cal.message(cal.messageIds()[i]);
+        EXPECT_EQ(storedUtc(*m.getNamed(appt(0x820D))), expected[i].start) << i;
+        EXPECT_EQ(storedUtc(*m.getNamed(appt(0x820E))), expected[i].end) << i;
+        EXPECT_EQ(m.getNamed(appt(0x8213))->asInt32(), 60) << i;
+    }
+}
+
+// A series that ends by a date holds every occurrence up to it, however many: a
+// daily meeting of three years (1,095 days) keeps them all, its blob giving
+// their count (which readpst writes as COUNT) and its last day. A series that
+// ends after a count takes at most 999, as Outlook does.
+TEST_F(OutlookItemKinds, ASeriesEndingByItsDateHoldsEveryOccurrence)
+{
+    const ferrytest::ScopedTimeZone scoped("Asia/Tokyo");
+    DispatchRef calendar = folder(QStringLiteral("Calendar"), QStringLiteral("IPF.Appointment"));
+    DispatchRef a = add(calendar, QStringLiteral("IPM.Appointment"));
+    a.setProperty(dispid::item::Subject, QStringLiteral("Three years"));
+    a.setProperty(dispid::item::Start, at(2021, 1, 4, 9));
+    a.setProperty(dispid::item::End, at(2021, 1, 4, 10));
+    DispatchRef pattern = a.invokeMethod(dispid::item::GetRecurrencePattern).toDispatch();
+    pattern.setProperty(dispid::recurrence::RecurrenceType, 0);
+    EXPECT_EQ(dispatchError([&] { pattern.setProperty(dispid::recurrence::Occurrences, 1000); }), scode::InvalidArg);
+    pattern.setProperty(dispid::recurrence::PatternStartDate, at(2021, 1, 4));
+    pattern.setProperty(dispid::recurrence::PatternEndDate, at(2024, 1, 3));
+    a.invokeMethod(dispid::item::Save);
+
+    pst::Store store = pst::Store::open(m_path.toStdString(), false);
+    const pst::Folder cal = *store.ipmSubtree().findChild(u"Calendar");
+    const pst::Bytes blob = cal.message(cal.messageIds().front())
+                                .getNamed(pst::NamedProperty::byId(pst::psetid::Appointment, 0x8216))
+                                ->raw();
+    const auto u32 = [&blob](size_t at) {
+        return uint32_t(blob[at]) | uint32_t(blob[at + 1]) << 8 | uint32_t(blob[at + 2]) << 16 | uint32_t(blob[at + 3]) << 24;
+    };
+    ASSERT_GE(blob.size(), size_t(66));
+    // A daily pattern has nothing of its own: its end type follows the sliding flag.
+    EXPECT_EQ(u32(22), 0x2021u) << "ends by its date";
+    EXPECT_EQ(u32(26), 1095u) << "its occurrences";
+    EXPECT_EQ(u32(46), uint32_t(QDate(1601, 1, 1).daysTo(QDate(2024, 1, 3)) * 1440)) << "its last day";
+
+    if (!haveTool(QStringLiteral("readpst")))
+        GTEST_SKIP() << "readpst is not installed";
+    const QByteArray ics = readpstText();
+    EXPECT_TRUE(ics.contains("RRULE:FREQ=DAILY;COUNT=1095\n")) << ics.toStdString();
+}
