@@ -1,6 +1,7 @@
 #include "export/item_record.h"
 
 #include "platform/folders/work_file.h"
+#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 
 namespace {
@@ -59,23 +60,9 @@ HeaderWriteResult WriteHeaderFile(const QString &path, const QString &date, cons
 {
     const QString text = HeaderFileText(date, from, to);
     HeaderWriteResult result;
-    QString eightBit;
-    eightBit.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.unicode() <= 0xFF) {
-            eightBit += c;
-            continue;
-        }
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        eightBit += QChar(u'?');
-        result.replaced = true;
-    }
-    // Every character is at most U+00FF now: one byte each.
+    const QByteArray eightBit = ferry::toOneBytePerCharWithQuestionMarks(text, &result.replaced);
     ferry::WorkFileError error;
-    result.ok = ferry::writeWorkFile(path, ferry::toTextModeLineEnds(eightBit.toLatin1()), ferry::WorkFileMode::Replace,
-                                     &error);
+    result.ok = ferry::writeWorkFile(path, ferry::toTextModeLineEnds(eightBit), ferry::WorkFileMode::Replace, &error);
     result.error = error.reason;
     return result;
 }

@@ -5,6 +5,7 @@
 #include "notes/notes_source.h"
 #include "platform/folders/user_folders.h"
 #include "platform/folders/work_file.h"
+#include "platform/text/one_byte_text.h"
 #include "platform/text/text_mode_file.h"
 #include "shared/work_files.h"
 
@@ -17,8 +18,10 @@ bool CNotesSource::WriteLog(const QString &text, QString *failure)
         return false;
     }
     // The line ends in CR LF written through text mode, so the file holds
-    // CR CR LF, as the log has always held.
-    const QByteArray line = ferry::toTextModeOneBytePerChar(text + QStringLiteral("\r\n"));
+    // CR CR LF, as the log has always held. A character the log cannot hold
+    // (above U+00FF) is "?", so that the rest of the line and its end follow.
+    const QByteArray line =
+        ferry::toTextModeLineEnds(ferry::toOneBytePerCharWithQuestionMarks(text + QStringLiteral("\r\n")));
     ferry::WorkFileError error;
     if (ferry::writeWorkFile(folder.path + shared::kProgramLogFile.toString(), line, ferry::WorkFileMode::Append,
                              &error))

@@ -319,7 +319,7 @@ QString BlankControlChars(const QString &text)
     QString result = text;
     for (QChar &c : result) {
         const char16_t u = c.unicode();
-        if (u == u'\t' || u == u'\r' || u == u'\n' || u == 0x0081)
+        if (u == u'\t' || u == u'\r' || u == u'\n')
             c = QLatin1Char(' ');
     }
     return result;

@@ -92,5 +92,6 @@ private:
     QString m_text;
 };
 
-// The text with every tab, CR, LF and U+0081 replaced by a blank.
+// The text with every tab, CR and LF replaced by a blank. Other characters
+// stay: the byte 0x81 of an 8-bit value is U+0081, as in every other text.
 QString BlankControlChars(const QString &text);

@@ -163,7 +163,8 @@ public:
 
     // ==== Conversion and saving (defined in src/export/notes_source_*.cpp) ====
     // Appends the text and CR LF as one line to the program log "log.txt" in the
-    // system temporary folder, one byte per character in text mode. The log is
+    // system temporary folder, one byte per character in text mode (a character
+    // above U+00FF as "?", so that the line keeps its end). The log is
     // a work file (platform/folders/work_file.h): a FIFO, a device or a link
     // under its name is refused at once. False with *failure (naming the file)
     // when the line could not be written; the log must never stop a run.

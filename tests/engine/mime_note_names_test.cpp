@@ -176,3 +176,83 @@ TEST(MimeNoteNames, EightBitNamesOfPartsArriveWithTheirLettersInEverySavingMode)
     }
     EXPECT_TRUE(profiles().isEmpty());
 }
+
+// A name whose charset label names UTF-8 while its bytes are not (an RFC 2231
+// name, an encoded word in a quoted name) is read as a name that names no
+// charset, run by run, with its line; an encoded word in a quoted name is
+// decoded as it is labelled. Each arrives alike in every saving mode, whether
+// the wizard detaches the parts (mode 1) or the engine imports the message.
+TEST(MimeNoteNames, NamesWhoseCharsetLabelIsWrongArriveAlikeInEverySavingMode)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-mislabelled-names.nsf");
+    {
+        notesrt::DocumentSpec nested = ferrytest::Doc(
+            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("Labelled names")),
+             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
+        nested.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: Labelled names\r\n"
+                            "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                            "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
+            + attachmentPart("filename*=UTF-8''Caf%E9%202231.txt", kSums)
+            + attachmentPart("filename=\"=?utf-8?Q?Caf=E9?= 2047.txt\"", kReport)
+            + attachmentPart("filename=\"=?iso-8859-1?Q?Men=FC?=.txt\"", kZero) + "--b--\r\n";
+        notesrt::DocumentSpec onePart = ferrytest::Doc(
+            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("One labelled part")),
+             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
+        onePart.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: One labelled part\r\n"
+                             "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
+                             "Content-Type: application/pdf\r\nContent-Disposition: attachment; "
+                             "filename*=utf-8''Gr%C3%BC%DFe.pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            + kReport.toBase64() + "\r\n";
+        notesrt::DatabaseBuilder builder(dbPath);
+        const NOTEID nestedId = builder.addDocument(nested);
+        const NOTEID onePartId = builder.addDocument(onePart);
+        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
+                              {notesrt::EntrySpec::document(nestedId), notesrt::EntrySpec::document(onePartId)});
+        builder.finish();
+    }
+    const QString mislabelled = QStringLiteral("The file name \"%1\" is not in the charset it names: %2.");
+    const QString eightBit = QStringLiteral("it is read as Windows-1252");
+    const QString mixed = QStringLiteral("its UTF-8 letters are read as UTF-8, its other bytes as Windows-1252");
+    for (const int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        const QString work = freshFolder(QStringLiteral("mime-mislabelled-%1").arg(mode));
+        const QString name = QStringLiteral("LABELS%1").arg(mode);
+        const QSet<QString> logsBefore = sessionLogs();
+        const PstJobOutcome job =
+            RunPstJob(dbPath, work, name, mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
+                      {QStringLiteral("($Inbox)\\")});
+        EXPECT_EQ(job.saved, 2);
+        EXPECT_EQ(job.savedWithLoss, 2);
+
+        const QString pst = work + u'/' + name + QStringLiteral(".pst");
+        const QList<ExportedItem> items = exportItems(pst, work);
+        const ExportedItem *nestedMail = itemWithSubject(items, QStringLiteral("Labelled names"));
+        ASSERT_NE(nestedMail, nullptr);
+        EXPECT_EQ(nestedMail->attachments, (QMultiMap<QString, QByteArray>{{QStringLiteral("Café 2231.txt"), kSums},
+                                                                          {QStringLiteral("Café 2047.txt"), kReport},
+                                                                          {QStringLiteral("Menü.txt"), kZero}}));
+        const ExportedItem *onePartMail = itemWithSubject(items, QStringLiteral("One labelled part"));
+        ASSERT_NE(onePartMail, nullptr);
+        EXPECT_EQ(onePartMail->attachments, (QMultiMap<QString, QByteArray>{{QStringLiteral("Grüße.pdf"), kReport}}));
+
+        const QSet<QString> newLogs = sessionLogs() - logsBefore;
+        ASSERT_EQ(newLogs.size(), 1);
+        const QStringList lines = sessionLogLines(*newLogs.cbegin());
+        const QStringList losses = lines.filter(QStringLiteral("saved with a loss: "));
+        const auto logged = [&losses](const QString &text) { return losses.filter(text).size(); };
+        EXPECT_EQ(logged(mislabelled.arg(QStringLiteral("Café 2231.txt"), eightBit)), 1);
+        EXPECT_EQ(logged(mislabelled.arg(QStringLiteral("Café 2047.txt"), eightBit)), 1);
+        EXPECT_EQ(logged(mislabelled.arg(QStringLiteral("Grüße.pdf"), mixed)), 1);
+        EXPECT_EQ(logged(QStringLiteral("Menü.txt")), 0);
+        EXPECT_EQ(losses.size(), 3) << losses.join(u'\n').toStdString();
+
+        const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
+        EXPECT_FALSE(inbox.contains("\xef\xbf\xbd")) << inbox.toStdString(); // no U+FFFD in place of a letter
+        EXPECT_TRUE(inbox.contains("Caf\xc3\xa9 2231.txt")) << inbox.toStdString();
+        EXPECT_TRUE(inbox.contains("Caf\xc3\xa9 2047.txt")) << inbox.toStdString();
+    }
+    EXPECT_TRUE(profiles().isEmpty());
+}

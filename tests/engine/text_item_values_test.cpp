@@ -222,3 +222,56 @@ TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
     EXPECT_FALSE(mbox.contains("\xc3\x83")) << mbox.toStdString(); // no "Ã" of a misread letter
     EXPECT_TRUE(profiles().isEmpty());
 }
+
+// The byte 0x81, which Windows-1252 leaves undefined, is read in an item value
+// as in a folder's or an attachment's name: as U+0081, never as a blank.
+TEST(TextItemValues, TheByte81IsReadInEveryValueAsInTheNamesThroughToThePstFile)
+{
+    if (!haveReaders())
+        GTEST_SKIP() << "readpst or pffexport is not installed";
+    const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/byte-81.nsf");
+    {
+        const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0), 0);
+        notesrt::DatabaseBuilder builder(dbPath);
+        notesrt::DocumentSpec mail;
+        mail.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
+                      ItemSpec::textBytes(QStringLiteral("Subject"), {"Caf\x81 subject"}),
+                      ItemSpec::textBytes(QStringLiteral("From"), {"CN=Ann\x81 Lee/O=Acme"}),
+                      ItemSpec::textBytes(QStringLiteral("SendTo"), {"CN=Bo\x81 Li/O=Acme", "CN=Cy Wu/O=Acme"}),
+                      ItemSpec::datetimes(QStringLiteral("PostedDate"), {when})};
+        mail.attachments = {{"file\x81.txt", "81"}};
+        mail.created = when;
+        notesrt::DocumentSpec entry;
+        entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
+                       ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("journal")),
+                       ItemSpec::textBytes(QStringLiteral("Categories"), {"Cat\x81 one", "two"}),
+                       ItemSpec::datetimes(QStringLiteral("DiaryDate"), {when}),
+                       ItemSpec::datetimes(QStringLiteral("TimeCreated"), {when})};
+        entry.created = when;
+        builder.addViewFolderBytes("Folder\x81", true, {notesrt::EntrySpec::document(builder.addDocument(mail))});
+        builder.addViewFolder(QStringLiteral("($Journal)"), true, {notesrt::EntrySpec::document(builder.addDocument(entry))});
+        builder.finish();
+    }
+    const QString work = freshFolder(QStringLiteral("byte-81"));
+    const PstJobOutcome job =
+        RunPstJob(dbPath, work, QStringLiteral("BYTE81"), 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
+    EXPECT_EQ(job.listed, (QStringList{QStringLiteral("Folder\u0081\\"), QStringLiteral("($Journal)\\")}));
+    EXPECT_EQ(job.saved, 2);
+    EXPECT_EQ(job.savedWithLoss, 0);
+
+    const QString pst = work + QStringLiteral("/BYTE81.pst");
+    const QList<ExportedItem> items = exportItems(pst, work);
+    const ExportedItem *mail = itemWithSubject(items, QStringLiteral("Caf\u0081 subject"));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->folder, QStringLiteral("Folder\u0081"));
+    EXPECT_EQ(mail->field(QStringLiteral("Sender name")), QStringLiteral("Ann\u0081 Lee"));
+    const QStringList recipients = recipientsOf(*mail);
+    ASSERT_EQ(recipients.size(), 2);
+    EXPECT_TRUE(recipients.at(0).startsWith(QStringLiteral("Bo\u0081 Li <"))) << recipients.at(0).toStdString();
+    EXPECT_EQ(mail->attachments.keys(), QStringList{QStringLiteral("file\u0081.txt")});
+    const ExportedItem *entry = itemWithSubject(items, QStringLiteral("journal"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->values.namedTexts(QStringLiteral("Keywords")),
+              (QStringList{QStringLiteral("Cat\u0081 one"), QStringLiteral("two")}));
+    EXPECT_TRUE(profiles().isEmpty());
+}

@@ -36,10 +36,10 @@ TEST(IsInternetAddress, LooksAtTheFirstAtSignAndTheFirstDot)
     }
 }
 
-TEST(BlankControlChars, BlanksTabsLineEndsAndU0081Only)
+TEST(BlankControlChars, BlanksTabsAndLineEndsOnly)
 {
     EXPECT_EQ(BlankControlChars(QStringLiteral("a\tb\rc\nd\u0081e\u0082f\u0001")),
-              QStringLiteral("a b c d e\u0082f\u0001"));
+              QStringLiteral("a b c d\u0081e\u0082f\u0001"));
     EXPECT_EQ(BlankControlChars(QString()), QString());
 }
 

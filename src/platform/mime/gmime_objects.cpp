@@ -20,6 +20,22 @@ Object<GMimeObject> ParseEntity(const QByteArray &bytes)
     return Object<GMimeObject>(g_mime_parser_construct_part(parser.get(), nullptr));
 }
 
+GMimeParam *HeaderParameters::get(const char *name) const
+{
+    return list ? g_mime_param_list_get_parameter(list, name) : nullptr;
+}
+
+HeaderParameters ParseHeaderParameters(const QByteArray &text, bool disposition)
+{
+    Initialise();
+    if (disposition) {
+        GMimeContentDisposition *parsed = g_mime_content_disposition_parse(nullptr, text.constData());
+        return {Object<GObject>(G_OBJECT(parsed)), parsed ? g_mime_content_disposition_get_parameters(parsed) : nullptr};
+    }
+    GMimeContentType *parsed = g_mime_content_type_parse(nullptr, text.constData());
+    return {Object<GObject>(G_OBJECT(parsed)), parsed ? g_mime_content_type_get_parameters(parsed) : nullptr};
+}
+
 QByteArray BytesOf(GMimeStream *memory)
 {
     const GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory));

@@ -48,6 +48,16 @@ private:
 // The MIME entity (headers and body) of the bytes; empty when they hold none.
 Object<GMimeObject> ParseEntity(const QByteArray &bytes);
 
+// The parameters of a Content-Disposition or Content-Type header text, parsed
+// as GMime parses a header (its first value needs none); owner keeps them.
+struct HeaderParameters {
+    Object<GObject> owner;
+    GMimeParamList *list = nullptr;
+    // The parameter of that name; null when there is none.
+    GMimeParam *get(const char *name) const;
+};
+HeaderParameters ParseHeaderParameters(const QByteArray &text, bool disposition);
+
 // The bytes a memory stream (g_mime_stream_mem_new) holds.
 QByteArray BytesOf(GMimeStream *memory);
 

@@ -1,6 +1,7 @@
 #include "platform/mime/part_file.h"
 
 #include "platform/mime/gmime_objects.h"
+#include "platform/mime/mislabelled_text.h"
 #include "platform/text/utf8_text.h"
 
 #include <QRegularExpression>
@@ -25,23 +26,43 @@ QString ComparedName(const QString &name)
 // header names no charset and is not UTF-8, run by run as every such text is
 // (ferry::fromUtf8OrSystemCodePage), never by GMime's fallback charsets, which
 // would make control characters of the typographic characters of Windows-1252.
+// A name whose charset label names UTF-8 while its bytes are not is read the
+// same way (mislabelled_text.h), whatever the machine's locale.
 struct ReadName {
     QString name;
     ferry::TextReading reading = ferry::TextReading::Utf8;
+    // Its reading is that of bytes whose charset label is wrong.
+    bool mislabelled = false;
 };
+
+// The raw text of the object's header of that name; null when it is missing.
+const char *RawHeader(GMimeObject *object, const char *name)
+{
+    GMimeHeader *header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
+    return header ? g_mime_header_get_raw_value(header) : nullptr;
+}
 
 // The raw text of the object's header of that name read so, in UTF-8, when it is
 // not UTF-8; nothing when it is UTF-8 or missing.
 std::optional<QByteArray> EightBitHeader(GMimeObject *object, const char *name, ferry::TextReading *reading)
 {
-    GMimeHeader *header = g_mime_header_list_get_header(g_mime_object_get_header_list(object), name);
-    const char *raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+    const char *raw = RawHeader(object, name);
     if (!raw)
         return std::nullopt;
     const QString text = ferry::fromUtf8OrSystemCodePage(QByteArrayView(raw), reading);
     if (*reading == ferry::TextReading::Utf8)
         return std::nullopt;
     return text.toUtf8();
+}
+
+// The object's header of that name in UTF-8: the 8-bit text read so, else its
+// raw text; nothing when it is missing.
+std::optional<QByteArray> HeaderText(GMimeObject *object, const char *name, const std::optional<QByteArray> &eightBit)
+{
+    if (eightBit)
+        return eightBit;
+    const char *raw = RawHeader(object, name);
+    return raw ? std::optional<QByteArray>(QByteArray(raw)) : std::nullopt;
 }
 
 // A parameter of the Content-Disposition ("filename") or the Content-Type
@@ -51,22 +72,23 @@ ReadName ContentParameter(GMimeObject *part, bool disposition)
     const char *headerName = disposition ? "Content-Disposition" : "Content-Type";
     const char *parameter = disposition ? "filename" : "name";
     ReadName read;
-    if (const std::optional<QByteArray> text = EightBitHeader(part, headerName, &read.reading)) {
-        if (disposition) {
-            const Object<GMimeContentDisposition> parsed(g_mime_content_disposition_parse(nullptr, text->constData()));
-            if (parsed)
-                read.name = Utf8(g_mime_content_disposition_get_parameter(parsed.get(), parameter));
-        } else {
-            const Object<GMimeContentType> parsed(g_mime_content_type_parse(nullptr, text->constData()));
-            if (parsed)
-                read.name = Utf8(g_mime_content_type_get_parameter(parsed.get(), parameter));
-        }
+    HeaderParameters parameters;
+    const std::optional<QByteArray> eightBit = EightBitHeader(part, headerName, &read.reading);
+    if (eightBit) {
+        parameters = ParseHeaderParameters(*eightBit, disposition);
     } else if (disposition) {
         if (GMimeContentDisposition *own = g_mime_object_get_content_disposition(part))
-            read.name = Utf8(g_mime_content_disposition_get_parameter(own, parameter));
+            parameters.list = g_mime_content_disposition_get_parameters(own);
     } else if (GMimeContentType *own = g_mime_object_get_content_type(part)) {
-        read.name = Utf8(g_mime_content_type_get_parameter(own, parameter));
+        parameters.list = g_mime_content_type_get_parameters(own);
     }
+    GMimeParam *param = parameters.get(parameter);
+    if (!param)
+        return read;
+    read.name = Utf8(g_mime_param_get_value(param));
+    if (const std::optional<QByteArray> text = HeaderText(part, headerName, eightBit))
+        if (std::optional<MislabelledName> mislabelled = ReadMislabelledParameter(*text, disposition, parameter, param))
+            return {mislabelled->name, CombinedReading(read.reading, mislabelled->reading), true};
     return read;
 }
 
@@ -87,15 +109,21 @@ ReadName LeafFileName(GMimeObject *part)
 ReadName Subject(GMimeMessage *message)
 {
     ReadName read;
-    if (const std::optional<QByteArray> text = EightBitHeader(GMIME_OBJECT(message), "Subject", &read.reading)) {
-        char *unfolded = g_mime_utils_header_unfold(text->constData());
-        char *decoded = g_mime_utils_header_decode_text(nullptr, unfolded);
-        read.name = Utf8(decoded);
-        g_free(decoded);
-        g_free(unfolded);
-    } else {
+    const std::optional<QByteArray> eightBit = EightBitHeader(GMIME_OBJECT(message), "Subject", &read.reading);
+    const std::optional<QByteArray> text = HeaderText(GMIME_OBJECT(message), "Subject", eightBit);
+    ferry::TextReading words = ferry::TextReading::Utf8;
+    const QByteArray reencoded = text ? ReencodeMislabelledWords(*text, &words) : QByteArray();
+    if (!eightBit && words == ferry::TextReading::Utf8) {
         read.name = Utf8(g_mime_message_get_subject(message));
+        return read;
     }
+    char *unfolded = g_mime_utils_header_unfold(reencoded.constData());
+    char *decoded = g_mime_utils_header_decode_text(nullptr, unfolded);
+    read.name = Utf8(decoded);
+    g_free(decoded);
+    g_free(unfolded);
+    read.mislabelled = words != ferry::TextReading::Utf8;
+    read.reading = CombinedReading(read.reading, words);
     return read;
 }
 
@@ -106,7 +134,8 @@ QString NameReason(const QString &fileName, const ReadName &read)
     const bool ascii = std::all_of(read.name.cbegin(), read.name.cend(), [](QChar c) { return c.unicode() < 0x80; });
     if (read.reading == ferry::TextReading::Utf8 || ascii)
         return QString();
-    return QStringLiteral("The file name \"%1\" names no charset and is not UTF-8: %2.")
+    return (read.mislabelled ? QStringLiteral("The file name \"%1\" is not in the charset it names: %2.")
+                             : QStringLiteral("The file name \"%1\" names no charset and is not UTF-8: %2."))
         .arg(fileName, ferry::readingWords(read.reading));
 }
 
@@ -204,6 +233,13 @@ QStringList NestedFileNameReasons(GMimeObject *entity)
         entity = g_mime_message_get_mime_part(GMIME_MESSAGE(entity));
     if (entity)
         CollectNestedReasons(entity, &reasons);
+    // A message of one part: no header line tells that its name's charset label
+    // is wrong.
+    if (entity && GMIME_IS_PART(entity)) {
+        const ReadName read = LeafFileName(entity);
+        if (const QString reason = NameReason(read.name, read); read.mislabelled && !reason.isEmpty())
+            reasons.append(reason);
+    }
     return reasons;
 }
 

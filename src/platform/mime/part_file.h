@@ -18,7 +18,8 @@ struct PartFile {
     QString name;
     QByteArray bytes;
     // The line that says how the name was read, when the header that gives it
-    // names no charset, is not UTF-8 and gives letters beyond ASCII; else "".
+    // names no charset, is not UTF-8 and gives letters beyond ASCII, or when its
+    // charset label is wrong; else "".
     QString nameReason;
 };
 
@@ -26,7 +27,10 @@ struct PartFile {
 // Content-Disposition, else the "name" of its Content-Type), else its content
 // ID, else "attachment". A header that names no charset and is not UTF-8 is
 // read as every such text (ferry::fromUtf8OrSystemCodePage): its UTF-8 letters
-// as UTF-8, its other bytes as Windows-1252, never as control characters.
+// as UTF-8, its other bytes as Windows-1252, never as control characters. So is
+// a name whose charset label names UTF-8 (or US-ASCII) and is not UTF-8, an
+// RFC 2231 name or encoded words (mislabelled_text.h), whatever the locale. An
+// encoded word within a quoted name is decoded, as mail programs do.
 QString PartFileName(GMimeObject *part);
 
 // Whether two names name the same file beside a message: they are alike but for
@@ -74,7 +78,9 @@ std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part);
 // header_text.h reads) and of its attached messages whose names are read so:
 // "The file name "<name>" names no charset and is not UTF-8: it is read as
 // Windows-1252." (or "...: its UTF-8 letters are read as UTF-8, its other bytes
-// as Windows-1252."), in order, each once.
+// as Windows-1252."), or "The file name "<name>" is not in the charset it names:
+// ..." for a wrong label, in order, each once; and that last line of the head's
+// own name when the entity is one part.
 QStringList NestedFileNameReasons(GMimeObject *entity);
 
 } // namespace gmime

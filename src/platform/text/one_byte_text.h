@@ -5,6 +5,9 @@
 // before the first character above U+00FF, so the file ends there. Reading
 // takes every byte as the character of the same value.
 //
+// A file that must keep what follows such a character (a log, whose next line
+// would otherwise run on in this one) writes it as "?" instead.
+//
 // The line-end translation of text mode is separate (text_mode_file.h).
 
 #include <QByteArray>
@@ -18,6 +21,10 @@ struct OneByteText {
 };
 
 OneByteText toOneBytePerChar(QStringView text);
+
+// The whole text one byte per character, each character above U+00FF as "?"
+// (one "?" for a surrogate pair). *replaced, when given, tells whether any was.
+QByteArray toOneBytePerCharWithQuestionMarks(QStringView text, bool *replaced = nullptr);
 QString fromOneBytePerChar(QByteArrayView bytes);
 
 } // namespace ferry

@@ -59,3 +59,24 @@ TEST(OneBytePerChar, StopsBeforeTheFirstCharacterAboveFF)
     }
     EXPECT_EQ(ferry::fromOneBytePerChar("\x80\x9F\xFF"), QStringLiteral("\u0080\u009F\u00FF"));
 }
+
+TEST(OneBytePerChar, WithQuestionMarksKeepsWhatFollowsACharacterAboveFF)
+{
+    const struct {
+        QString text;
+        QByteArray bytes;
+        bool replaced;
+    } cases[] = {
+        {QString(), QByteArray(), false},
+        {QStringLiteral("a\u0080\u00FF\r\n"), QByteArray("a\x80\xFF\r\n"), false},
+        {QStringLiteral("ab\u0100cd\u00E9\r\n"), QByteArray("ab?cd\xE9\r\n"), true},
+        {QStringLiteral("ok \U0001F600 rest"), QByteArray("ok ? rest"), true},
+        {QStringLiteral("lone ") + QChar(0xDE00) + QChar(0xD83D), QByteArray("lone ??"), true},
+        {QString(QChar(0)) + QStringLiteral("z"), QByteArray("\0z", 2), false},
+    };
+    for (const auto &c : cases) {
+        bool replaced = !c.replaced;
+        EXPECT_EQ(ferry::toOneBytePerCharWithQuestionMarks(c.text, &replaced), c.bytes) << c.text.toStdString();
+        EXPECT_EQ(replaced, c.replaced) << c.text.toStdString();
+    }
+}
