@@ -285,9 +285,9 @@ void ApplyCalendarSeries(const DispatchRef &appointment, CalendarSeries &series,
     if (context.log)
         context.log->WriteItemLoss(
             QStringLiteral("The repeating entry \"%1\" is saved as %2 single appointments, one on each of its dates "
-                           "(%3 to %4): %5.")
-                .arg(appointment.getProperty(item::Subject).toString(), QString::number(dates.size()),
-                     dates.first().text, dates.last().text, reason));
+                           "(%3 to %4): %5."),
+            appointment.getProperty(item::Subject).toString(), QString::number(dates.size()), dates.first().text,
+            dates.last().text, reason);
 }
 
 void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &series, CLogManager &log)
@@ -296,8 +296,8 @@ void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &seri
         const ferry::LocalTime wall = outlook::automationWallClock(series.copies[i].first);
         const QString day = notesrt::formatNotesDateText(wall.date, wall.time);
         if (outlook::callsStopped()) {
-            log.WriteItemLoss(QStringLiteral("Failed : the appointments from %1 on are not saved: the program is ending")
-                                  .arg(day));
+            log.WriteItemLoss(QStringLiteral("Failed : the appointments from %1 on are not saved: the program is ending"),
+                              day);
             return;
         }
         QString error;
@@ -309,6 +309,6 @@ void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &seri
                     copy.invokeMethod(item::Save);
                 },
                 &error))
-            log.WriteItemLoss(QStringLiteral("Failed : the appointment on %1 cannot be saved with error : %2").arg(day, error));
+            log.WriteItemLoss(QStringLiteral("Failed : the appointment on %1 cannot be saved with error : %2"), day, error);
     }
 }

@@ -43,7 +43,7 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
     if (path.isEmpty()) {
         if (context.log)
             context.log->WriteItemLoss(
-                QStringLiteral("Refused : the time-zone file \"%1\" is not a file of the work folder").arg(value));
+                QStringLiteral("Refused : the time-zone file \"%1\" is not a file of the work folder"), value);
         return;
     }
     if (!WorkFileExists(path))
@@ -56,7 +56,7 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
 void WriteLineLoss(const ItemLineContext &context, const QString &what, const QString &error)
 {
     if (context.log)
-        context.log->WriteItemLoss(QStringLiteral("Failed : %1 cannot be set with error : %2").arg(what, error));
+        context.log->WriteItemLoss(QStringLiteral("Failed : %1 cannot be set with error : %2"), what, error);
 }
 
 // The members of one distribution list, of its "Group" line and of its member
@@ -177,11 +177,10 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
         if (members.LeftOut() > 0 && context.log)
             context.log->WriteItemLoss(
                 QStringLiteral("Failed : the distribution list %1 has %2 members, more than the %3 one list takes: "
-                               "the last %4 of them are left out")
-                    .arg(listName.isEmpty() ? QStringLiteral("without a name") : QuotedName(listName))
-                    .arg(kMaxListMembers + members.LeftOut())
-                    .arg(kMaxListMembers)
-                    .arg(members.LeftOut()));
+                               "the last %4 of them are left out"),
+                listName.isEmpty() ? QStringLiteral("without a name") : QuotedName(listName),
+                QString::number(kMaxListMembers + members.LeftOut()), QString::number(kMaxListMembers),
+                QString::number(members.LeftOut()));
     });
     for (qsizetype index = 0; index < lines.size() && !outlook::callsStopped(); ++index) {
         QString key, value;
