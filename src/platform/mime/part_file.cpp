@@ -4,6 +4,7 @@
 #include "platform/text/utf8_text.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -135,8 +136,9 @@ std::optional<std::pair<QString, QString>> MessageNameAndReason(GMimeMessagePart
     return std::pair{name, NameReason(name, subject)};
 }
 
-// The lines of the names of the parts within a multipart, in order, each once.
-void CollectNestedReasons(GMimeObject *object, QStringList *reasons)
+// The lines of the names of the parts within a multipart, in order, each once
+// (seen holds the lines so far, so that each part costs the same).
+void CollectNestedReasons(GMimeObject *object, QStringList *reasons, QSet<QString> *seen)
 {
     if (!GMIME_IS_MULTIPART(object))
         return;
@@ -150,10 +152,12 @@ void CollectNestedReasons(GMimeObject *object, QStringList *reasons)
         } else if (GMIME_IS_PART(part)) {
             reason = NameAndReason(part).second;
         } else {
-            CollectNestedReasons(part, reasons);
+            CollectNestedReasons(part, reasons, seen);
         }
-        if (!reason.isEmpty() && !reasons->contains(reason))
+        if (!reason.isEmpty() && !seen->contains(reason)) {
+            seen->insert(reason);
             reasons->append(reason);
+        }
     }
 }
 
@@ -200,10 +204,11 @@ std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part)
 QStringList NestedFileNameReasons(GMimeObject *entity)
 {
     QStringList reasons;
+    QSet<QString> seen;
     if (entity && GMIME_IS_MESSAGE(entity))
         entity = g_mime_message_get_mime_part(GMIME_MESSAGE(entity));
     if (entity)
-        CollectNestedReasons(entity, &reasons);
+        CollectNestedReasons(entity, &reasons, &seen);
     return reasons;
 }
 
