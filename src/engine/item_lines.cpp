@@ -3,6 +3,7 @@
 #include "engine/calendar_series.h"
 #include "engine/error_text.h"
 #include "engine/import_log.h"
+#include "engine/item_categories.h"
 #include "engine/item_recurrence.h"
 #include "engine/log_manager.h"
 #include "engine/record_dates.h"
@@ -169,6 +170,7 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
     ItemLineContext context = given;
     if (kind == LinesCalendar && !context.series)
         context.series = &ownSeries;
+    context.itemName = ItemName(fields.m_strSubject);
     const QStringList lines = GetItemLines(fields.m_strBody);
     ListMembers members;
     QString listName;
@@ -189,21 +191,23 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
             AddMembers(lines, index + 1, item, context, members);
             return;
         }
-        if (kind == LinesDistList && key == u"ListName")
+        if (kind == LinesDistList && key == u"ListName") {
             listName = value;
+            context.itemName = QStringLiteral("the distribution list ") + QuotedName(listName);
+        }
         QString error;
         const bool set = Guarded(
             [&] {
                 switch (kind) {
                 case LinesCalendar: SetCalendarProperty(key, value, item, context); break;
                 case LinesTask: SetTaskProperty(key, value, item, context); break;
-                case LinesContact: SetContactProperty(key, value, item); break;
+                case LinesContact: SetContactProperty(key, value, item, context); break;
                 case LinesJournal: SetJournalProperty(key, value, item, context); break;
                 case LinesDistList:
                     if (key == u"Group")
                         AddGroupMembers(value, item, members);
                     else
-                        SetDistListProperty(key, value, item);
+                        SetDistListProperty(key, value, item, context);
                     break;
                 default: break;
                 }
@@ -236,7 +240,7 @@ void SetCalendarProperty(const QString &key, const QString &value, const Dispatc
         SetRecurrencePattern(value, item);
     }
     if (key == u"Categories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
     if (key == u"AppointmentType") {
         if (value == u"2")
             item.setProperty(item::AllDayEvent, true);
@@ -268,7 +272,7 @@ void SetTaskProperty(const QString &key, const QString &value, const DispatchRef
     if (key == u"Compnies")
         item.setProperty(item::Companies, value);
     if (key == u"Catagories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
     if (key == u"Start Date time")
         SetDate(item, item::StartDate, value, "the start date", key, context);
     if (key == u"Due Date Time")
@@ -286,13 +290,14 @@ void SetJournalProperty(const QString &key, const QString &value, const Dispatch
         SetDate(item, item::Start, value, "the start", key, context);
     // The wizard writes "Categories"; "Catgories" is the key of older records.
     if (key == u"Catgories" || key == u"Categories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
 }
 
-void SetDistListProperty(const QString &key, const QString &value, const DispatchRef &item)
+void SetDistListProperty(const QString &key, const QString &value, const DispatchRef &item,
+                         const ItemLineContext &context)
 {
     if (key == u"Categories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
     if (key == u"ListName")
         item.setProperty(item::DLName, value);
     if (key == u"Description")
