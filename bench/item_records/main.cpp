@@ -1,7 +1,9 @@
 // Benchmark of item records at their bound (8 MiB): for each shape of record
 // the real engine Ferrypost saves it into a PST file, driven over the window
-// channel as the wizard drives it. One line per shape: the entries the record
-// names (recipients, members or item lines), the engine's answer (1 saved,
+// channel as the wizard drives it; some shapes bring a work file of 8 MiB
+// beside a small record (an attachment list, a MIME message). One line per
+// shape: the entries the record or file names (recipients, members, item
+// lines, categories, listed files or parts), the engine's answer (1 saved,
 // 2 saved with a loss, 0 not saved), the time from the save-item command to
 // the answer, the engine's peak memory (VmHWM) by then, and, from a second
 // engine given the same record, the time from SIGTERM to the engine's end.
@@ -23,6 +25,7 @@
 #include "platform/window/window_endpoint.h"
 #include "platform/window/window_handler.h"
 #include "shared/item_kinds.h"
+#include "shared/work_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -108,15 +111,70 @@ QString sameName(const QString &name)
     return name;
 }
 
+// Work files beside the record: name and bytes.
+using WorkFiles = QList<std::pair<QString, QByteArray>>;
+
 struct Shape {
     const char *name;
     std::function<QString()> record;
     std::function<qsizetype(const QString &)> entries; // what the record names
+    // Work files of the shape, and what they name (instead of the record).
+    std::function<WorkFiles()> files = {};
+    std::function<qsizetype(const WorkFiles &)> fileEntries = {};
 };
 
 qsizetype semicolons(const QString &record)
 {
     return record.count(u';');
+}
+
+qsizetype none(const QString &)
+{
+    return 0;
+}
+
+// A record of a kind with item lines: its fourteen fixed lines and the lines.
+QString linesRecord(const RecordContent &content)
+{
+    return ItemRecordText(content.fixedLines, content.itemLines);
+}
+
+// Categories "a;" again and again, as many as the record's bound takes.
+QString manyCategories()
+{
+    return filled(QStringLiteral("a;"), kRecordChars - 512);
+}
+
+// An attachment list (UTF-16, as the wizard writes it) of 8 MiB whose lines
+// name files that are not there, each name its own.
+WorkFiles missingFilesList()
+{
+    QString list;
+    list.reserve(kRecordBytes / 2);
+    for (int i = 0;; ++i) {
+        const QString line = QString::number(i, 36) + QStringLiteral(".txt\r\n");
+        if (list.size() + line.size() > kRecordBytes / 2)
+            break;
+        list += line;
+    }
+    return {{shared::kAttachmentListFile.toString(), ferry::toUtf16Le(list)}};
+}
+
+// A MIME message of 8 MiB: one multipart of as many attachments as it takes,
+// each named by 8-bit text of its own (a name read by a guess, a loss each).
+WorkFiles nestedPartsMessage()
+{
+    QByteArray message = "From: ann@x.example\r\nSubject: Parts\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    const QByteArray end = "--b--\r\n";
+    for (int i = 0;; ++i) {
+        const QByteArray part = "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"caf\xe9"
+            + QByteArray::number(i, 36) + ".txt\"\r\n\r\nx\r\n";
+        if (message.size() + part.size() + end.size() > kRecordBytes)
+            break;
+        message += part;
+    }
+    return {{shared::kMimeBodyFile.toString(), message + end}};
 }
 
 std::vector<Shape> shapes()
@@ -180,6 +238,49 @@ std::vector<Shape> shapes()
                                                        QStringLiteral("Group")));
          },
          semicolons},
+        {"calendar entry, categories \"a;\"",
+         [] {
+             CalendarRecordValues values;
+             values.start = QStringLiteral("05/01/2024 10:00:00 AM");
+             values.end = QStringLiteral("05/01/2024 11:00:00 AM");
+             values.categories = manyCategories();
+             return linesRecord(CalendarRecordContent(values));
+         },
+         semicolons},
+        {"task, categories \"a;\"",
+         [] {
+             TaskRecordValues values;
+             values.categories = manyCategories();
+             return linesRecord(TaskRecordContent(values));
+         },
+         semicolons},
+        {"journal entry, categories \"a;\"",
+         [] {
+             JournalRecordValues values;
+             values.categories = manyCategories();
+             return linesRecord(JournalRecordContent(values));
+         },
+         semicolons},
+        {"distribution list, categories \"a;\"",
+         [] {
+             DistListRecordValues values;
+             values.listName = QStringLiteral("Everyone");
+             values.members = QStringLiteral("a");
+             values.categories = manyCategories();
+             return linesRecord(DistListRecordContent(values, &sameName));
+         },
+         [](const QString &r) { return semicolons(r) - 1; }},
+        {"contact, categories \"a;\"",
+         [] {
+             QStringList fixed(14);
+             fixed[0] = QStringLiteral("CONTACT");
+             return ItemRecordText(fixed, MakeItemLine(QString(), manyCategories(), QStringLiteral("Categories         ")));
+         },
+         semicolons},
+        {"attachment list, files that are not there", [] { return mailRecord([](QStringList &) {}); }, none,
+         missingFilesList, [](const WorkFiles &f) { return qsizetype(f.front().second.count("\r\0\n\0")); }},
+        {"MIME message, parts named in 8 bits", [] { return mailRecord([](QStringList &) {}); }, none,
+         nestedPartsMessage, [](const WorkFiles &f) { return qsizetype(f.front().second.count("--b\r\n")); }},
         {"contact, item lines",
          [] {
              QStringList fixed(14);
@@ -229,7 +330,7 @@ struct Save {
 // One engine saving the record. With stopAfter, SIGTERM goes to it once it has
 // read the record and that long after the command was sent, and the time to
 // its end is measured.
-Save saveOnce(const QString &record, const QString &pstFolder, std::chrono::milliseconds limit,
+Save saveOnce(const QString &record, const WorkFiles &files, const QString &pstFolder, std::chrono::milliseconds limit,
               std::optional<std::chrono::milliseconds> stopAfter)
 {
     Save save;
@@ -249,6 +350,16 @@ Save saveOnce(const QString &record, const QString &pstFolder, std::chrono::mill
     const QString work = ferry::workFolder().path;
     const QString recordPath = work + QStringLiteral("11comtextjj.txt");
     ferry::writeUtf16File(recordPath, record);
+    QString attachmentList;
+    for (const auto &[name, bytes] : files) {
+        QFile file(work + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "item_records: \"%s\" cannot be written\n", qPrintable(file.fileName()));
+            std::exit(1);
+        }
+        if (name == shared::kAttachmentListFile)
+            attachmentList = file.fileName();
+    }
     const int inotify = ::inotify_init1(IN_CLOEXEC);
     ::inotify_add_watch(inotify, QFile::encodeName(recordPath).constData(), IN_CLOSE_NOWRITE);
 
@@ -257,7 +368,7 @@ Save saveOnce(const QString &record, const QString &pstFolder, std::chrono::mill
     QElapsedTimer timer;
     timer.start();
     std::thread sender([&] {
-        answer = client.SendSaveItem(work, QString(), QString());
+        answer = client.SendSaveItem(work, attachmentList, QString());
         done = true;
     });
     if (stopAfter) {
@@ -289,6 +400,8 @@ Save saveOnce(const QString &record, const QString &pstFolder, std::chrono::mill
     ::close(pidfd);
     QFile::remove(recordPath);
     QFile::remove(work + QStringLiteral("aasesedd.eml"));
+    for (const auto &file : files)
+        QFile::remove(work + file.first);
     return save;
 }
 
@@ -330,14 +443,15 @@ int main(int argc, char **argv)
         if (parser.isSet(onlyOption) && !QString::fromLatin1(shape.name).contains(parser.value(onlyOption)))
             continue;
         const QString record = shape.record();
-        const Save timed = saveOnce(record, pstFolder, limit, std::nullopt);
+        const WorkFiles files = shape.files ? shape.files() : WorkFiles();
+        const Save timed = saveOnce(record, files, pstFolder, limit, std::nullopt);
         const auto stopAfter = std::chrono::milliseconds(qint64(timed.seconds * 500));
-        const Save stopped = saveOnce(record, pstFolder, limit, stopAfter);
+        const Save stopped = saveOnce(record, files, pstFolder, limit, stopAfter);
         const QString save = timed.answered ? QString::number(timed.seconds, 'f', 3)
                                             : QStringLiteral("> %1").arg(limit.count() / 1000);
         const QString stop = stopped.stopSeconds >= 0 ? QString::number(stopped.stopSeconds, 'f', 3)
                                                       : QStringLiteral("> %1").arg(kEndLimitSeconds);
-        std::printf("%-42s %9lld %6s %10s %10.0f %10s\n", shape.name, qlonglong(shape.entries(record)),
+        std::printf("%-42s %9lld %6s %10s %10.0f %10s\n", shape.name, qlonglong(shape.fileEntries ? shape.fileEntries(files) : shape.entries(record)),
                     timed.answered ? qPrintable(QString::number(timed.answer)) : "-", qPrintable(save), timed.peakMiB,
                     qPrintable(stop));
     }

@@ -329,9 +329,9 @@ void ApplyCalendarSeries(const DispatchRef &appointment, CalendarSeries &series,
     if (context.log)
         context.log->WriteItemLoss(
             QStringLiteral("The repeating entry \"%1\" is saved as %2 single appointments, one on each of its dates "
-                           "(%3 to %4): %5.")
-                .arg(appointment.getProperty(item::Subject).toString(), QString::number(dates.size()),
-                     dates.first().text, dates.last().text, reason));
+                           "(%3 to %4): %5."),
+            appointment.getProperty(item::Subject).toString(), QString::number(dates.size()), dates.first().text,
+            dates.last().text, reason);
 }
 
 void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &series, CLogManager &log)
@@ -339,8 +339,8 @@ void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &seri
     for (qsizetype i = 0; i < series.copies.size(); ++i) {
         const QString day = LocalText(series.copies[i].first, false);
         if (outlook::callsStopped()) {
-            log.WriteItemLoss(QStringLiteral("Failed : the appointments from %1 on are not saved: the program is ending")
-                                  .arg(day));
+            log.WriteItemLoss(QStringLiteral("Failed : the appointments from %1 on are not saved: the program is ending"),
+                              day);
             return;
         }
         QString error;
@@ -351,6 +351,6 @@ void SaveSeriesCopies(const DispatchRef &appointment, const CalendarSeries &seri
                     copy.invokeMethod(item::Save);
                 },
                 &error))
-            log.WriteItemLoss(QStringLiteral("Failed : the appointment on %1 cannot be saved with error : %2").arg(day, error));
+            log.WriteItemLoss(QStringLiteral("Failed : the appointment on %1 cannot be saved with error : %2"), day, error);
     }
 }

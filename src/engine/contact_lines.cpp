@@ -2,6 +2,8 @@
 // spellings included; the first key that matches decides.
 #include "engine/item_lines.h"
 
+#include "engine/item_categories.h"
+
 #include "platform/outlook/dispids.h"
 
 #include <QStringList>
@@ -74,7 +76,6 @@ constexpr ContactKey kContactKeys[] = {
     {u"Webpage Address 1 ", item::WebPage},
     {u"Webpage Address 2", item::WebPage},
     {u"Im Address", item::IMAddress},
-    {u"Categories         ", item::Categories},
     {u"Department     ", item::Department},
     {u"Office         ", item::OfficeLocation},
     {u"Profession     ", item::Profession},
@@ -123,8 +124,13 @@ std::pair<QString, QString> NamesOfFileAs(const QString &value)
 
 } // namespace
 
-void SetContactProperty(const QString &key, const QString &value, const DispatchRef &item)
+void SetContactProperty(const QString &key, const QString &value, const DispatchRef &item,
+                        const ItemLineContext &context)
 {
+    if (key == u"Categories         ") {
+        SetItemCategories(item, value, context);
+        return;
+    }
     if (key == u"File As 1") {
         const auto [full, fileAs] = NamesOfFileAs(value);
         if (!full.isEmpty()) {

@@ -274,6 +274,7 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
     else
         saved = m_handler.ImportItem(m_objCurrentFolder, record.workFolder.text(), record.reservedPath.text(),
                                      record.attachmentList.text(), errorText);
+    log.CountItemLossesLeftOut();
 
     // The folder's commit point; every saved item is committed already, so a
     // commit point that fails (a termination signal refuses it, say) changes
@@ -304,7 +305,11 @@ qint64 CCFenraOutlookEngneDlg::OnSaveItemCommand(const shared::SaveItemRecord &r
         SendEngineReason(errorText.isEmpty() ? QStringLiteral("the engine could not save the item") : errorText);
         return shared::SaveItemNotSaved;
     }
-    for (const QString &loss : log.ItemLosses())
+    // An engine asked to end sends no more: the first reply it gives up on says so.
+    for (const QString &loss : log.ItemLosses()) {
         SendEngineReason(loss);
+        if (TerminationRequested())
+            break;
+    }
     return log.ItemLosses().isEmpty() ? shared::SaveItemSaved : shared::SaveItemSavedWithLoss;
 }

@@ -57,7 +57,7 @@ bool CFenraOutlookHandler::ImportItem(const DispatchRef &currentFolder, const QS
         m_strAttachmentListPath = attachmentListPath;
     } else {
         m_objLogManager.WriteItemLoss(
-            QStringLiteral("Refused : the attachment list \"%1\" is not a file of the work folder").arg(attachmentListPath));
+            QStringLiteral("Refused : the attachment list \"%1\" is not a file of the work folder"), attachmentListPath);
         m_strAttachmentListPath.clear();
     }
     const auto clearListPath = qScopeGuard([this] { m_strAttachmentListPath.clear(); });

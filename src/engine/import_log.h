@@ -17,6 +17,12 @@ inline QString QuotedName(const QString &name)
     return u'"' + name.first(shown) + QStringLiteral("\u2026\"");
 }
 
+// The item in a loss line: its subject, or that it has none.
+inline QString ItemName(const QString &subject)
+{
+    return subject.isEmpty() ? QStringLiteral("the item without a subject") : QStringLiteral("the item ") + QuotedName(subject);
+}
+
 inline void WriteStepMarker(CLogManager &log, const QString &marker)
 {
     // One append: the marker's own line end and two empty lines.

@@ -55,19 +55,19 @@ void WriteImage(const QString &id, const QStringList &headers, const QString &bo
     const QString path = WorkFolderFile(folder, id);
     if (path.isEmpty()) {
         if (!id.isEmpty() && log)
-            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" is not a file name of the work folder").arg(id));
+            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" is not a file name of the work folder"), id);
         return;
     }
     // A content ID that names one of the item's own files, a work file or a
     // detached attachment, would replace it.
     if (shared::isReservedWorkFileName(id)) {
         if (log)
-            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file").arg(id));
+            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" has the name of a work-folder file"), id);
         return;
     }
     if (attachmentFiles.contains(id, Qt::CaseInsensitive)) {
         if (log)
-            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" has the name of an attachment of the item").arg(id));
+            log->WriteItemLoss(QStringLiteral("Refused : the inline image \"%1\" has the name of an attachment of the item"), id);
         return;
     }
     QByteArray entity;

@@ -32,10 +32,17 @@ QList<ListEntry> ReadList(const QString &listPath, bool imageList, CLogManager *
     const std::optional<QString> text = ReadUtf16WorkFile(listPath, log);
     if (!text)
         return entries;
-    QStringList lines = text->split(QStringLiteral("\r\n"));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    for (QString line : std::as_const(lines)) {
+    // A line ends at CR LF, the last one also at the end of the text; an empty
+    // text holds no line.
+    const QStringView all(*text);
+    const QStringView lineEnd(u"\r\n");
+    entries.reserve(all.count(lineEnd) + 1);
+    for (qsizetype start = 0; start < all.size();) {
+        qsizetype end = all.indexOf(lineEnd, start);
+        if (end < 0)
+            end = all.size();
+        QString line = all.mid(start, end - start).toString();
+        start = end + lineEnd.size();
         line.remove(u'\r');
         line.remove(u'\n');
         const qsizetype tab = line.indexOf(u'\t');
@@ -59,19 +66,24 @@ void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> 
 {
     int n = 0;
     for (const ListEntry &entry : entries) {
+        // Once calls are refused (the engine is ending), the list ends here.
+        if (outlook::callsStopped())
+            return;
         const QString path = WorkFolderFile(folder, entry.stored);
         if (path.isEmpty()) {
             if (log)
-                log->WriteItemLoss(QStringLiteral("Refused : the attachment file \"%1\" is not a file name of the work folder")
-                                       .arg(entry.stored));
+                log->WriteItemLoss(QStringLiteral("Refused : the attachment file \"%1\" is not a file name of the work folder"),
+                                   entry.stored);
             continue;
         }
         const QFileInfo info(path);
         if (!info.isFile() || info.isSymLink()) {
             if (log)
-                log->WriteItemLoss(QStringLiteral("Failed : the attachment file \"%1\" is not a file of the work folder")
-                                       .arg(entry.stored));
-            QFile::remove(path);
+                log->WriteItemLoss(QStringLiteral("Failed : the attachment file \"%1\" is not a file of the work folder"),
+                                   entry.stored);
+            // What is there under the name goes; a name of nothing costs no more.
+            if (info.exists() || info.isSymLink())
+                QFile::remove(path);
             continue;
         }
         ++n;
@@ -85,8 +97,8 @@ void AttachList(const DispatchRef &collection, int base, const QList<ListEntry> 
             },
             &error);
         if (!added && log)
-            log->WriteItemLoss(QStringLiteral("Failed : the attachment \"%1\" cannot be added with error : %2")
-                                   .arg(entry.shown, error));
+            log->WriteItemLoss(QStringLiteral("Failed : the attachment \"%1\" cannot be added with error : %2"),
+                               entry.shown, error);
         QFile::remove(path);
     }
 }
@@ -148,8 +160,8 @@ void SaveMissingAttachments(const DispatchRef &item, const QString &listPath, co
                        &error)
             && log)
             log->WriteItemLoss(QStringLiteral("Failed : the attachment \"%1\" cannot be named so and keeps the "
-                                              "name its message gives it with error : %2")
-                                   .arg(entry.shown, error));
+                                              "name its message gives it with error : %2"),
+                               entry.shown, error);
         // Each imported attachment stands for one listed file.
         held.erase(found);
         QFile::remove(path);

@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <array>
+
 using outlook::DispatchRef;
 namespace item = outlook::dispid::item;
 
@@ -90,12 +92,6 @@ bool IsRtf(const QByteArray &bytes)
     return bytes.trimmed().startsWith("{\\rtf");
 }
 
-// The item in a loss line: its subject, or that it has none.
-QString ItemName(const QString &subject)
-{
-    return subject.isEmpty() ? QStringLiteral("the item without a subject") : QStringLiteral("the item ") + QuotedName(subject);
-}
-
 // The sender address a MIME import gave is kept when it looks like an address.
 bool IsAcceptedAddress(const QString &address)
 {
@@ -129,7 +125,7 @@ private:
             return true;
         const QLatin1String marker(catchMarker);
         WriteStepMarker(m_log, kMarker + marker);
-        m_log.WriteItemLoss(QStringLiteral("Failed : %1 (%2) with error : %3").arg(marker, StepOfMarker(marker), error));
+        m_log.WriteItemLoss(QStringLiteral("Failed : %1 (%2) with error : %3"), marker, StepOfMarker(marker), error);
         return false;
     }
     // The record's recipients in the roles of the item's kind, as many as an
@@ -141,11 +137,9 @@ private:
                       m_fields.m_strCcNames, m_fields.m_strBccNames, RecipientTypesOfKind(m_fields.m_nItemType), &m_log);
         if (leftOut > 0)
             m_log.WriteItemLoss(QStringLiteral("Failed : %1 has %2 recipients, more than the %3 one item takes: "
-                                               "the last %4 of them are left out")
-                                    .arg(ItemName(m_fields.m_strSubject))
-                                    .arg(kMaxItemRecipients + leftOut)
-                                    .arg(kMaxItemRecipients)
-                                    .arg(leftOut));
+                                               "the last %4 of them are left out"),
+                                ItemName(m_fields.m_strSubject), QString::number(kMaxItemRecipients + leftOut),
+                                QString::number(kMaxItemRecipients), QString::number(leftOut));
     }
     // The sent and received time; a date the item does not take is refused
     // under the step's marker, which a failure also writes to the step log.
@@ -202,12 +196,14 @@ bool ItemFilling::EmlWay()
     // text of each kind for the body and keeps the later ones as attachments.
     // GMime cannot be asked to stop: it reads on a thread that an engine asked
     // to end does not wait for (the item is then not saved).
-    QStringList guesses;
+    // Each of the three is a kind of loss of its own.
+    using Guesses = std::array<QStringList, 3>;
+    Guesses guesses;
     if (emlBytes) {
-        guesses = outlook::runUnlessStopped<QStringList>([bytes = *emlBytes] {
+        guesses = outlook::runUnlessStopped<Guesses>([bytes = *emlBytes] {
             const gmime::Object<GMimeObject> entity = gmime::ParseEntity(bytes);
-            return gmime::EightBitHeaderReasons(entity.get()) + gmime::NestedFileNameReasons(entity.get())
-                + gmime::UnknownCharsetReasons(entity.get(), gmime::BodyTexts::FirstOfEachKind);
+            return Guesses{gmime::EightBitHeaderReasons(entity.get()), gmime::NestedFileNameReasons(entity.get()),
+                           gmime::UnknownCharsetReasons(entity.get(), gmime::BodyTexts::FirstOfEachKind)};
         });
     }
     QString importError;
@@ -226,15 +222,19 @@ bool ItemFilling::EmlWay()
         // formats: the record, the text body and the listed attachments.
         Step(kMarker + QStringLiteral("Inside_catch_1"));
         m_log.WriteItemLoss(QStringLiteral("Failed : the MIME message cannot be imported as RFC 822 with error : %1; "
-                                           "the item is saved from its text body and its attachments")
-                                .arg(importError));
+                                           "the item is saved from its text body and its attachments"),
+                            importError);
         return false;
     }
     for (const QString &part : unreadParts.split(u'\n', Qt::SkipEmptyParts))
-        m_log.WriteItemLoss(QStringLiteral("Failed : %1 of the MIME message cannot be read; the item is saved without it")
-                                .arg(part));
-    for (const QString &reason : std::as_const(guesses))
-        m_log.WriteItemLoss(reason);
+        m_log.WriteItemLoss(QStringLiteral("Failed : %1 of the MIME message cannot be read; the item is saved without it"),
+                            part);
+    const QString guessKinds[] = {QStringLiteral("header text read by a guess"),
+                                  QStringLiteral("file name read by a guess"),
+                                  QStringLiteral("body text read by a guess")};
+    for (size_t kind = 0; kind < guesses.size(); ++kind)
+        for (const QString &reason : std::as_const(guesses[kind]))
+            m_log.WriteItemLossOfKind(guessKinds[kind], reason);
     Guard("Inside_catch_3", [&] {
         SetRecipients();
     });

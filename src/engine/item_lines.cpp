@@ -3,6 +3,7 @@
 #include "engine/calendar_series.h"
 #include "engine/error_text.h"
 #include "engine/import_log.h"
+#include "engine/item_categories.h"
 #include "engine/item_recurrence.h"
 #include "engine/log_manager.h"
 #include "engine/record_dates.h"
@@ -43,7 +44,7 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
     if (path.isEmpty()) {
         if (context.log)
             context.log->WriteItemLoss(
-                QStringLiteral("Refused : the time-zone file \"%1\" is not a file of the work folder").arg(value));
+                QStringLiteral("Refused : the time-zone file \"%1\" is not a file of the work folder"), value);
         return;
     }
     if (!WorkFileExists(path))
@@ -56,7 +57,7 @@ void SetTimeZoneDefinition(int number, const QString &value, const DispatchRef &
 void WriteLineLoss(const ItemLineContext &context, const QString &what, const QString &error)
 {
     if (context.log)
-        context.log->WriteItemLoss(QStringLiteral("Failed : %1 cannot be set with error : %2").arg(what, error));
+        context.log->WriteItemLoss(QStringLiteral("Failed : %1 cannot be set with error : %2"), what, error);
 }
 
 // The members of one distribution list, of its "Group" line and of its member
@@ -169,6 +170,7 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
     ItemLineContext context = given;
     if (kind == LinesCalendar && !context.series)
         context.series = &ownSeries;
+    context.itemName = ItemName(fields.m_strSubject);
     const QStringList lines = GetItemLines(fields.m_strBody);
     ListMembers members;
     QString listName;
@@ -177,11 +179,10 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
         if (members.LeftOut() > 0 && context.log)
             context.log->WriteItemLoss(
                 QStringLiteral("Failed : the distribution list %1 has %2 members, more than the %3 one list takes: "
-                               "the last %4 of them are left out")
-                    .arg(listName.isEmpty() ? QStringLiteral("without a name") : QuotedName(listName))
-                    .arg(kMaxListMembers + members.LeftOut())
-                    .arg(kMaxListMembers)
-                    .arg(members.LeftOut()));
+                               "the last %4 of them are left out"),
+                listName.isEmpty() ? QStringLiteral("without a name") : QuotedName(listName),
+                QString::number(kMaxListMembers + members.LeftOut()), QString::number(kMaxListMembers),
+                QString::number(members.LeftOut()));
     });
     for (qsizetype index = 0; index < lines.size() && !outlook::callsStopped(); ++index) {
         QString key, value;
@@ -190,21 +191,23 @@ void ApplyItemLines(const DispatchRef &item, const ItemRecordFields &fields, int
             AddMembers(lines, index + 1, item, context, members);
             return;
         }
-        if (kind == LinesDistList && key == u"ListName")
+        if (kind == LinesDistList && key == u"ListName") {
             listName = value;
+            context.itemName = QStringLiteral("the distribution list ") + QuotedName(listName);
+        }
         QString error;
         const bool set = Guarded(
             [&] {
                 switch (kind) {
                 case LinesCalendar: SetCalendarProperty(key, value, item, context); break;
                 case LinesTask: SetTaskProperty(key, value, item, context); break;
-                case LinesContact: SetContactProperty(key, value, item); break;
+                case LinesContact: SetContactProperty(key, value, item, context); break;
                 case LinesJournal: SetJournalProperty(key, value, item, context); break;
                 case LinesDistList:
                     if (key == u"Group")
                         AddGroupMembers(value, item, members);
                     else
-                        SetDistListProperty(key, value, item);
+                        SetDistListProperty(key, value, item, context);
                     break;
                 default: break;
                 }
@@ -239,7 +242,7 @@ void SetCalendarProperty(const QString &key, const QString &value, const Dispatc
         SetRecurrencePattern(value, item);
     }
     if (key == u"Categories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
     if (key == u"AppointmentType") {
         if (value == u"2")
             item.setProperty(item::AllDayEvent, true);
@@ -271,7 +274,7 @@ void SetTaskProperty(const QString &key, const QString &value, const DispatchRef
     if (key == u"Compnies")
         item.setProperty(item::Companies, value);
     if (key == u"Catagories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
     if (key == u"Start Date time")
         SetDate(item, item::StartDate, value, "the start date", key, context);
     if (key == u"Due Date Time")
@@ -289,13 +292,14 @@ void SetJournalProperty(const QString &key, const QString &value, const Dispatch
         SetDate(item, item::Start, value, "the start", key, context);
     // The wizard writes "Categories"; "Catgories" is the key of older records.
     if (key == u"Catgories" || key == u"Categories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
 }
 
-void SetDistListProperty(const QString &key, const QString &value, const DispatchRef &item)
+void SetDistListProperty(const QString &key, const QString &value, const DispatchRef &item,
+                         const ItemLineContext &context)
 {
     if (key == u"Categories")
-        item.setProperty(item::Categories, value);
+        SetItemCategories(item, value, context);
     if (key == u"ListName")
         item.setProperty(item::DLName, value);
     if (key == u"Description")

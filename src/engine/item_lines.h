@@ -22,12 +22,14 @@ struct CalendarSeries;
 // item's refused dates, which a date line that is left out joins, and for a
 // calendar entry what its lines say of its dates (calendar_series.h), which
 // ApplyItemLines applies once every line is read (into a series of its own when
-// none is given).
+// none is given), and what a loss line calls the item (ItemName of its
+// subject, a list by its name; ApplyItemLines fills it in).
 struct ItemLineContext {
     QString workFolder;
     CLogManager *log = nullptr;
     RefusedDates *dates = nullptr;
     CalendarSeries *series = nullptr;
+    QString itemName;
 };
 
 // The most members one distribution list takes, of its "Group" line and its
@@ -62,8 +64,10 @@ void SetTaskProperty(const QString &key, const QString &value, const outlook::Di
                      const ItemLineContext &context);
 void SetJournalProperty(const QString &key, const QString &value, const outlook::DispatchRef &item,
                         const ItemLineContext &context);
-void SetContactProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
-void SetDistListProperty(const QString &key, const QString &value, const outlook::DispatchRef &item);
+void SetContactProperty(const QString &key, const QString &value, const outlook::DispatchRef &item,
+                        const ItemLineContext &context);
+void SetDistListProperty(const QString &key, const QString &value, const outlook::DispatchRef &item,
+                         const ItemLineContext &context);
 
 // The tag of the appointment's named property with that number, combined with
 // the type; 0 when the item cannot name it.

@@ -153,8 +153,8 @@ qsizetype SetFields(const DispatchRef &item, const QString &to, const QString &c
         QString error;
         if (!Guarded([&] { AddSmtpRecipients(recipients, entry.toString(), type, name); }, &error) && log) {
             const QString trimmed = entry.trimmed().toString();
-            log->WriteItemLoss(QStringLiteral("Failed : the recipient \"%1\" cannot be set with error : %2")
-                                   .arg(name.isEmpty() ? trimmed : name + QStringLiteral(" <") + trimmed + u'>', error));
+            log->WriteItemLoss(QStringLiteral("Failed : the recipient \"%1\" cannot be set with error : %2"),
+                               name.isEmpty() ? trimmed : name + QStringLiteral(" <") + trimmed + u'>', error);
         }
     });
     return walkLists(walk);

@@ -129,8 +129,8 @@ void TakeContactPhoto(const DispatchRef &contact, const QString &folder, CLogMan
             }
         }, &error);
         if (!taken)
-            log.WriteItemLoss(QStringLiteral("Failed : the contact photo \"%1\" cannot be taken with error : %2")
-                                  .arg(names.at(i), error));
+            log.WriteItemLoss(QStringLiteral("Failed : the contact photo \"%1\" cannot be taken with error : %2"),
+                              names.at(i), error);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/log_manager.h"
 
+#include "engine/import_log.h"
+
 #include "platform/folders/work_file.h"
 #include "platform/text/utf16_file.h"
 
@@ -37,10 +39,48 @@ void CLogManager::WriteBothLogs(const QString &text)
     WriteGeneratorLog(text);
 }
 
-void CLogManager::WriteItemLoss(const QString &reason)
+void CLogManager::ClearItemLosses()
 {
+    m_itemLosses.clear();
+    m_lossKindIndex.clear();
+    m_lossKinds.clear();
+}
+
+bool CLogManager::TakesItemLoss(const QString &kind)
+{
+    const auto found = m_lossKindIndex.constFind(kind);
+    if (found == m_lossKindIndex.cend()) {
+        m_lossKindIndex.insert(kind, qsizetype(m_lossKinds.size()));
+        m_lossKinds.push_back({QString(), 1});
+        return true;
+    }
+    return ++m_lossKinds[size_t(*found)].count <= kMaxItemLossesOfAKind;
+}
+
+void CLogManager::KeepItemLoss(const QString &kind, const QString &reason)
+{
+    LossKind &lossKind = m_lossKinds[size_t(m_lossKindIndex.value(kind))];
+    if (lossKind.count == 1)
+        lossKind.first = reason;
     WriteBothLogs(reason);
     m_itemLosses.append(reason);
+}
+
+void CLogManager::CountItemLossesLeftOut()
+{
+    for (const LossKind &kind : m_lossKinds) {
+        if (kind.count <= kMaxItemLossesOfAKind)
+            continue;
+        const QString line = QStringLiteral("Failed : the item has %1 losses like %2, more than the %3 of a kind one "
+                                            "item lists: the last %4 of them are not listed")
+                                 .arg(QString::number(kind.count), QuotedName(kind.first),
+                                      QString::number(kMaxItemLossesOfAKind),
+                                      QString::number(kind.count - kMaxItemLossesOfAKind));
+        WriteBothLogs(line);
+        m_itemLosses.append(line);
+    }
+    m_lossKinds.clear();
+    m_lossKindIndex.clear();
 }
 
 void CLogManager::Flush()

@@ -23,11 +23,21 @@
 // part of the item out (an attachment that is refused or cannot be added, a
 // field or body step that fails, an import that fails) writes its reason with
 // WriteItemLoss. The save-item command clears them before the item and hands
-// them to the wizard with its answer (docs/engine-link.md).
+// them to the wizard with its answer (docs/engine-link.md), one reply each.
+// An item lists at most kMaxItemLossesOfAKind losses of one kind, in the logs
+// and to the wizard alike: a record may name a million attachment files that
+// are not there, and each would be a line and a reply. The others of the kind
+// are counted, and CountItemLossesLeftOut makes one loss of each such count.
 
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
+
+// The losses of one kind that one item lists; a real item has a few at most.
+inline constexpr int kMaxItemLossesOfAKind = 100;
 
 class CLogManager
 {
@@ -47,9 +57,30 @@ public:
     void WriteBothLogs(const QString &text);
 
     // The losses of the item being saved.
-    void ClearItemLosses() { m_itemLosses.clear(); }
-    // Writes the reason to both logs, as one line, and keeps it as a loss.
-    void WriteItemLoss(const QString &reason);
+    void ClearItemLosses();
+    // A loss whose kind is its text, with the arguments in place of %1, %2...
+    // (QString::arg, all at once): written to both logs, as one line, and kept,
+    // unless the item has as many of the kind already; then only counted.
+    template <typename... Args>
+    void WriteItemLoss(const QString &text, const Args &...args)
+    {
+        if (!TakesItemLoss(text))
+            return;
+        if constexpr (sizeof...(Args) == 0)
+            KeepItemLoss(text, text);
+        else
+            KeepItemLoss(text, text.arg(args...));
+    }
+    // A loss whose text comes whole from elsewhere; kind names what losses of
+    // the same kind share, and is never shown.
+    void WriteItemLossOfKind(const QString &kind, const QString &reason)
+    {
+        if (TakesItemLoss(kind))
+            KeepItemLoss(kind, reason);
+    }
+    // For each kind of which the item had more losses than it lists, one loss
+    // that counts them, naming the kind by its first loss.
+    void CountItemLossesLeftOut();
     const QStringList &ItemLosses() const { return m_itemLosses; }
 
     // Hands the gathered lines of both logs to the system.
@@ -66,7 +97,18 @@ private:
         void Flush();
     };
 
+    // Counts the loss; false when the item lists no more of its kind.
+    bool TakesItemLoss(const QString &kind);
+    void KeepItemLoss(const QString &kind, const QString &reason);
+
+    struct LossKind {
+        QString first; // the first loss of the kind
+        qsizetype count = 0;
+    };
+
     Log m_session;
     Log m_generator;
     QStringList m_itemLosses;
+    QHash<QString, qsizetype> m_lossKindIndex; // into m_lossKinds
+    std::vector<LossKind> m_lossKinds;         // in the order they came
 };

@@ -19,8 +19,8 @@ void RefusedDates::Refuse(const QString &field, const QString &text, const QStri
 void RefusedDates::WriteLosses(CLogManager &log)
 {
     for (const Refused &refused : std::as_const(m_dates)) {
-        log.WriteItemLoss(QStringLiteral("Failed : %1 cannot be set to \"%2\" with error : %3")
-                              .arg(shared::wordList(refused.fields), refused.text, refused.reason));
+        log.WriteItemLoss(QStringLiteral("Failed : %1 cannot be set to \"%2\" with error : %3"),
+                          shared::wordList(refused.fields), refused.text, refused.reason);
     }
     m_dates.clear();
 }

@@ -42,7 +42,7 @@ std::optional<QByteArray> ReadWorkFile(const QString &path, CLogManager *log)
     ferry::WorkFileError error;
     std::optional<QByteArray> bytes = ferry::readWorkFile(path, &error);
     if (!bytes && !error.missing && log)
-        log->WriteItemLoss(QStringLiteral("Failed : the work file ") + error.reason);
+        log->WriteItemLoss(QStringLiteral("Failed : the work file %1"), error.reason);
     return bytes;
 }
 
@@ -68,6 +68,6 @@ bool WriteWorkFile(const QString &path, QByteArrayView bytes, ferry::WorkFileMod
     if (ferry::writeWorkFile(path, bytes, mode, &error))
         return true;
     if (log)
-        log->WriteItemLoss(QStringLiteral("Failed : the work file ") + error.reason);
+        log->WriteItemLoss(QStringLiteral("Failed : the work file %1"), error.reason);
     return false;
 }

@@ -3,10 +3,16 @@
 // releases its files and deletes the profile it made.
 #include "engine_driver.h"
 #include "engine_test_support.h"
+#include "import_test_support.h"
+
+#include "engine/engine_folders.h"
 
 #include "platform/folders/user_folders.h"
 #include "platform/outlook/profile_store.h"
+#include "platform/text/utf16_file.h"
 #include "platform/window/socket_io.h"
+#include "platform/window/window_endpoint.h"
+#include "platform/window/window_handler.h"
 #include "platform/window/window_names.h"
 #include "shared/engine_messages.h"
 
@@ -115,4 +121,53 @@ TEST(EngineStop, ATerminatedEngineWaitingForItsWizardEndsAndReleasesEverything)
             EXPECT_TRUE(tree.contains(QStringLiteral("Deleted Items [IPF.Note]"))) << tree.join(u',').toStdString();
         }
     }
+}
+
+namespace {
+
+// The wizard's window, which takes every reply it is let in for.
+class TakingWindow : public ferry::window::WindowHandler
+{
+public:
+    qint64 onCopyData(const ferry::window::WindowRef &, quint64, const QByteArray &) override { return 1; }
+};
+
+} // namespace
+
+// An item of many losses: the engine sends their reasons one by one, and one
+// that it is asked to end while the wizard has not yet taken a reason sends no
+// more. The reply in its way is given up, and no other reason goes to the
+// wizard's window, not even over a connection of its own.
+TEST(EngineStop, AnEngineAskedToEndSendsNoMoreReasons)
+{
+    QFile::remove(ferry::logFolder().path + QStringLiteral("LogGenerator.txt"));
+    EngineRun engine;
+    ASSERT_NO_FATAL_FAILURE(openPstInbox(engine, QStringLiteral("stop-reasons"), QStringLiteral("REASONS.pst")));
+    writeEngineItem(QStringLiteral("Missing files"),
+                    {{"TextFile1.txt", ferry::toUtf16Le(u"body")},
+                     {"Attchment.txt", ferry::toUtf16Le(QStringLiteral("gone.txt\r\n").repeated(300))}});
+    TakingWindow taking;
+    QString error;
+    const std::unique_ptr<ferry::window::WindowEndpoint> wizardWindow =
+        ferry::window::WindowEndpoint::open(taking, QString(), &error);
+    ASSERT_TRUE(wizardWindow) << error.toStdString();
+
+    int connectError = 0;
+    const ferry::FileDescriptor fd = window::connectToSocket(
+        window::windowSocketPath(ferry::runtimeFolder().path, window::windowIdForTitle(engine.title())), &connectError);
+    window::Frame command;
+    command.type = window::FrameType::CopyData;
+    command.value = shared::EngineMsgSaveItem;
+    command.data = shared::recordBytes(saveItemCommand(GetEngineWorkFolder()));
+    command.senderId = wizardWindow->id();
+    ASSERT_TRUE(fd.isValid() && window::writeFrame(fd.get(), command));
+    const std::optional<window::Frame> first = window::readFrame(fd.get());
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->value, quint64(shared::EngineMsgReason));
+
+    engine.process().terminate();
+    EXPECT_TRUE(engine.waitForEnd());
+    EXPECT_FALSE(window::readFrame(fd.get()));
+    const QString log = stepLog();
+    EXPECT_EQ(log.count(QStringLiteral("Reply %1 was given up").arg(shared::EngineMsgReason)), 1) << log.right(3000).toStdString();
 }

@@ -5,6 +5,7 @@
 #include "import_test_support.h"
 
 #include "engine/engine_folders.h"
+#include "engine/log_manager.h"
 #include "platform/text/utf16_file.h"
 #include "shared/engine_messages.h"
 
@@ -55,4 +56,34 @@ TEST(EngineItemAnswers, ALossIsAnswered2AfterItsReasonsAndAFailure0AfterItsReaso
               (QStringList{"Inbox: Whole (1)", "Inbox: Partial (1)", "Inbox: Whole again (0)"}));
     const QString log = logText(engine.sessionLogPath());
     EXPECT_TRUE(log.contains(QStringLiteral("Failed : the attachment file \"gone.txt\" is not a file of the work folder\r\n")));
+}
+
+// An attachment list may name any number of files that are not there: the
+// wizard is sent the first losses of that kind and one reason that counts the
+// others, and the item takes the files that are there.
+TEST(EngineItemAnswers, AnItemSendsTheFirstLossesOfAKindAndOneReasonCountsTheOthers)
+{
+    const QString folder = freshFolder(QStringLiteral("answers-bounded"));
+    EngineRun engine;
+    ASSERT_NO_FATAL_FAILURE(openPstInbox(engine, QStringLiteral("answers-bounded"), QStringLiteral("BOUNDED.pst")));
+    constexpr int kMissing = 250;
+    QString list;
+    QStringList expected;
+    for (int i = 0; i < kMissing; ++i) {
+        list += QStringLiteral("gone%1.txt\r\n").arg(i);
+        if (i < kMaxItemLossesOfAKind)
+            expected << QStringLiteral("Failed : the attachment file \"gone%1.txt\" is not a file of the work folder").arg(i);
+    }
+    expected << QStringLiteral("Failed : the item has 250 losses like \"Failed : the attachment file \"gone0.txt\" is "
+                               "not a file of the work folder\", more than the 100 of a kind one item lists: the last "
+                               "150 of them are not listed");
+    writeEngineItem(QStringLiteral("Listed"), {{"TextFile1.txt", ferry::toUtf16Le(u"body")}, {"kept.txt", "kept"},
+                                               {"Attchment.txt", ferry::toUtf16Le(list + QStringLiteral("kept.txt\r\n"))}});
+    EXPECT_EQ(engine.send(shared::EngineMsgSaveItem, saveItemCommand(GetEngineWorkFolder())), shared::SaveItemSavedWithLoss);
+    EXPECT_EQ(engine.takeReasons(), expected);
+    EXPECT_TRUE(engine.close());
+    EXPECT_EQ(storedItems(folder + QStringLiteral("/BOUNDED.pst")), QStringList{"Inbox: Listed (1)"});
+    const QString log = logText(engine.sessionLogPath());
+    EXPECT_TRUE(log.contains(expected.last())) << log.right(2000).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("gone100.txt"))) << log.right(2000).toStdString();
 }

@@ -3,6 +3,8 @@
 #include "engine/calendar_series.h"
 #include "engine/item_lines.h"
 
+#include "engine/item_categories.h"
+
 #include "engine/item_recipients.h"
 #include "engine/record_dates.h"
 #include "import_test_support.h"
@@ -536,6 +538,66 @@ TEST_F(ItemLines, AListTakesTheMembersOfItsBoundAndTheLossCountsTheOthers)
     }
 }
 
+// An item takes the first kMaxItemCategories names of its categories line,
+// whatever its kind and whatever the separators and blanks between them; the
+// others are left out, a loss that names the item and counts them, also for a
+// line at the record's bound (2 million names, each built and written whole
+// before).
+TEST_F(ItemLines, AnItemTakesTheCategoriesOfItsBoundAndTheLossCountsTheOthers)
+{
+    constexpr int kBound = kMaxItemCategories;
+    const qsizetype atRecordBound = (kItemRecordSizeLimit / 2 - 256) / 2;
+    const struct {
+        const char *messageClass;
+        int kind;
+        const char *key;
+        const char *subject;
+        const char *named; // the item as the loss names it
+    } kinds[] = {
+        {"IPM.Appointment", LinesCalendar, "Categories", "Review", "the item \"Review\""},
+        {"IPM.Task", LinesTask, "Catagories", "", "the item without a subject"},
+        {"IPM.Activity", LinesJournal, "Catgories", "Call", "the item \"Call\""},
+        {"IPM.DistList", LinesDistList, "Categories", "", "the distribution list \"Team\""},
+        {"IPM.Contact", LinesContact, "Categories         ", "Ann", "the item \"Ann\""},
+    };
+    const struct {
+        const char *name;
+        QString value;
+        qsizetype categories; // that the value names
+        QString last;         // the last name the item takes
+    } values[] = {
+        {"at the bound", QStringLiteral("a;").repeated(kBound - 1) + QStringLiteral("b"), kBound, QStringLiteral("b")},
+        // Empty and blank names are no categories; a comma separates as ";" does.
+        {"one past it, with empty names", QStringLiteral(" ; ,") + QStringLiteral("a, ").repeated(kBound - 1)
+                                              + QStringLiteral("b ;; c ;"),
+         kBound + 1, QStringLiteral("b")},
+        {"at the record's bound", QStringLiteral("a;").repeated(atRecordBound), atRecordBound, QStringLiteral("a")},
+    };
+    for (const auto &k : kinds) {
+        for (const auto &v : values) {
+            SCOPED_TRACE(std::string(k.messageClass) + ", " + v.name);
+            handler.m_objLogManager.ClearItemLosses();
+            ItemRecordFields fields = withBody(lines({{"ListName", QStringLiteral("Team")}, {k.key, v.value}}));
+            fields.m_strSubject = QString::fromUtf8(k.subject);
+            const DispatchRef created = newItem(QString::fromLatin1(k.messageClass));
+            ApplyItemLines(created, fields, k.kind, ItemLineContext{work(), &handler.m_objLogManager, &handler.m_refusedDates});
+            const QStringList taken = created.getProperty(item::Categories).toString().split(QStringLiteral("; "));
+            EXPECT_EQ(taken.size(), kBound);
+            EXPECT_EQ(taken.last(), v.last);
+            const QStringList losses = handler.m_objLogManager.ItemLosses();
+            if (v.categories == kBound) {
+                EXPECT_TRUE(losses.isEmpty()) << losses.join(u'\n').toStdString();
+                continue;
+            }
+            ASSERT_EQ(losses.size(), 1) << losses.join(u'\n').toStdString();
+            EXPECT_EQ(losses.front(), QStringLiteral("Failed : %1 has %2 categories, more than the 50000 one item takes: "
+                                                     "the last %3 of them are left out")
+                                          .arg(QString::fromUtf8(k.named), QString::number(v.categories),
+                                               QString::number(v.categories - kBound)));
+        }
+    }
+}
+
 TEST_F(ItemLines, ContactLinesMatchTheirKeysExactly)
 {
     struct Case {
@@ -560,7 +622,7 @@ TEST_F(ItemLines, ContactLinesMatchTheirKeysExactly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         const DispatchRef contact = newItem(QStringLiteral("IPM.Contact"));
-        SetContactProperty(QString::fromLatin1(c.key), QString::fromUtf8(c.value), contact);
+        SetContactProperty(QString::fromLatin1(c.key), QString::fromUtf8(c.value), contact, ItemLineContext{});
         EXPECT_EQ(contact.getProperty(c.property).toString(), QString::fromUtf8(c.expected));
     }
     // The address type of the first e-mail address; the wizard's composed name,
@@ -571,7 +633,7 @@ TEST_F(ItemLines, ContactLinesMatchTheirKeysExactly)
     EXPECT_EQ(contact.getProperty(item::Email1AddressType).toString(), QStringLiteral("SMTP"));
     EXPECT_EQ(contact.getProperty(item::FullName).toString(), QStringLiteral("Ann B Lee"));
     EXPECT_EQ(contact.getProperty(item::FileAs).toString(), QStringLiteral("Lee, Ann B"));
-    SetContactProperty(QStringLiteral("Full Name"), QStringLiteral("Dr. Ann Lee"), contact);
+    SetContactProperty(QStringLiteral("Full Name"), QStringLiteral("Dr. Ann Lee"), contact, ItemLineContext{});
     EXPECT_EQ(contact.getProperty(item::FullName).toString(), QStringLiteral("Dr. Ann Lee"));
     EXPECT_EQ(contact.getProperty(item::FileAs).toString(), QStringLiteral("Dr. Ann Lee"));
 }

@@ -122,3 +122,66 @@ TEST(LogManager, LogsAreCreatedPrivateWhateverTheUmaskAndAPlantedFifoIsNotWritte
     const std::string reported = testing::internal::GetCapturedStderr();
     EXPECT_NE(reported.find("is a FIFO, not a regular file"), std::string::npos) << reported;
 }
+
+// An item lists the first kMaxItemLossesOfAKind losses of each kind, in both
+// logs and in its losses alike; the others are counted, one loss for each kind
+// of which there were more, naming it by its first loss. A kind is the text
+// of the loss before its arguments, or the kind named for a text made
+// elsewhere; the arguments replace %1, %2... all at once.
+TEST(LogManager, AnItemListsTheFirstLossesOfAKindAndOneLineCountsTheRest)
+{
+    const QString folder = freshFolder(QStringLiteral("logs"));
+    CLogManager log;
+    log.SetSessionLogPath(folder + QStringLiteral("/session.txt"));
+    log.SetGeneratorLogPath(folder + QStringLiteral("/LogGenerator.txt"));
+    const QString missing = QStringLiteral("Failed : the attachment file \"%1\" is not a file of the work folder");
+    const QString refused = QStringLiteral("Refused : the inline image \"%1\" with %2");
+    const QString guessed = QStringLiteral("The file name \"%1\" names no charset and is not UTF-8.");
+    const struct {
+        const char *name;
+        int missing, refused, guessed; // losses of each kind
+    } cases[] = {
+        {"few of each", 2, 1, 3},
+        {"each kind at the bound", kMaxItemLossesOfAKind, kMaxItemLossesOfAKind, kMaxItemLossesOfAKind},
+        {"two kinds past it", 155325, 1, kMaxItemLossesOfAKind + 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.ClearItemLosses();
+        QStringList expected;
+        for (int i = 0; i < std::max({c.missing, c.refused, c.guessed}); ++i) {
+            if (i < c.missing) {
+                log.WriteItemLoss(missing, QString::number(i));
+                if (i < kMaxItemLossesOfAKind)
+                    expected << missing.arg(i);
+            }
+            if (i < c.refused) {
+                log.WriteItemLoss(refused, QStringLiteral("%2"), QStringLiteral("error %1"));
+                expected << QStringLiteral("Refused : the inline image \"%2\" with error %1");
+            }
+            if (i < c.guessed) {
+                log.WriteItemLossOfKind(QStringLiteral("names"), guessed.arg(i));
+                if (i < kMaxItemLossesOfAKind)
+                    expected << guessed.arg(i);
+            }
+        }
+        const auto counted = [](int count, const QString &first) {
+            return QStringLiteral("Failed : the item has %1 losses like \"%2\", more than the 100 of a kind one item "
+                                  "lists: the last %3 of them are not listed")
+                .arg(count)
+                .arg(first)
+                .arg(count - kMaxItemLossesOfAKind);
+        };
+        if (c.missing > kMaxItemLossesOfAKind)
+            expected << counted(c.missing, missing.arg(0));
+        if (c.guessed > kMaxItemLossesOfAKind)
+            expected << counted(c.guessed, guessed.arg(0));
+        log.CountItemLossesLeftOut();
+        EXPECT_EQ(log.ItemLosses(), expected);
+        log.Flush();
+        const QString text = expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        // The lines of the case, and no other line between them.
+        for (const char *name : {"/session.txt", "/LogGenerator.txt"})
+            EXPECT_TRUE(logText(folder + QLatin1String(name)).endsWith(text)) << name;
+    }
+}

@@ -5,6 +5,7 @@
 #include "platform/text/utf8_text.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -164,8 +165,9 @@ std::optional<std::pair<QString, QString>> MessageNameAndReason(GMimeMessagePart
     return std::pair{name, NameReason(name, subject)};
 }
 
-// The lines of the names of the parts within a multipart, in order, each once.
-void CollectNestedReasons(GMimeObject *object, QStringList *reasons)
+// The lines of the names of the parts within a multipart, in order, each once
+// (seen holds the lines so far, so that each part costs the same).
+void CollectNestedReasons(GMimeObject *object, QStringList *reasons, QSet<QString> *seen)
 {
     if (!GMIME_IS_MULTIPART(object))
         return;
@@ -179,10 +181,12 @@ void CollectNestedReasons(GMimeObject *object, QStringList *reasons)
         } else if (GMIME_IS_PART(part)) {
             reason = NameAndReason(part).second;
         } else {
-            CollectNestedReasons(part, reasons);
+            CollectNestedReasons(part, reasons, seen);
         }
-        if (!reason.isEmpty() && !reasons->contains(reason))
+        if (!reason.isEmpty() && !seen->contains(reason)) {
+            seen->insert(reason);
             reasons->append(reason);
+        }
     }
 }
 
@@ -229,10 +233,11 @@ std::optional<PartFile> AttachedMessageFile(GMimeMessagePart *part)
 QStringList NestedFileNameReasons(GMimeObject *entity)
 {
     QStringList reasons;
+    QSet<QString> seen;
     if (entity && GMIME_IS_MESSAGE(entity))
         entity = g_mime_message_get_mime_part(GMIME_MESSAGE(entity));
     if (entity)
-        CollectNestedReasons(entity, &reasons);
+        CollectNestedReasons(entity, &reasons, &seen);
     // A message of one part: no header line tells that its name's charset label
     // is wrong.
     if (entity && GMIME_IS_PART(entity)) {

@@ -36,25 +36,53 @@ std::optional<SocketAddress> SocketAddress::forPath(const QString &path)
     return result;
 }
 
-FileDescriptor connectToSocket(const QString &path, int *error)
+namespace {
+
+// The first and the longest pause between the tries of a connect that a full
+// queue refused: a socket that is not connected tells no event to wait for.
+constexpr std::chrono::milliseconds kFirstConnectPause { 1 };
+constexpr std::chrono::milliseconds kLongestConnectPause { 50 };
+
+// Waits the pause, or less: until the limit's deadline or its cancel
+// descriptor becomes readable.
+void pauseWithin(std::chrono::milliseconds pause, const WaitLimit &limit)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit.deadline - std::chrono::steady_clock::now());
+    pollfd p { limit.cancelDescriptor, POLLIN, 0 };
+    ::poll(&p, 1, int(std::max<std::chrono::milliseconds::rep>(0, std::min(pause.count(), left.count()))));
+}
+
+} // namespace
+
+FileDescriptor connectToSocket(const QString &path, int *error, const WaitLimit *limit)
 {
     const std::optional<SocketAddress> address = SocketAddress::forPath(path);
     if (!address) {
         *error = errno;
         return {};
     }
-    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (limit ? SOCK_NONBLOCK : 0), 0));
     if (!fd.isValid()) {
         *error = errno;
         return {};
     }
-    int rc;
-    do {
-        rc = ::connect(fd.get(), address->address(), address->length());
-    } while (rc < 0 && errno == EINTR);
-    if (rc < 0) {
-        *error = errno;
-        return {};
+    std::chrono::milliseconds pause = kFirstConnectPause;
+    for (;;) {
+        if (::connect(fd.get(), address->address(), address->length()) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        // Non-blocking, a Unix socket gives EAGAIN while the window's queue is full.
+        if (!limit || errno != EAGAIN) {
+            *error = errno;
+            return {};
+        }
+        if (limit->cancelled() || limit->timedOut()) {
+            *error = limit->cancelled() ? ECANCELED : ETIMEDOUT;
+            return {};
+        }
+        pauseWithin(pause, *limit);
+        pause = std::min(pause * 2, kLongestConnectPause);
     }
     *error = 0;
     return fd;

@@ -31,11 +31,6 @@ private:
     FileDescriptor m_folder;
 };
 
-// A new stream socket connected to the socket file at path, or an invalid
-// descriptor with the errno of the failure in *error (ENOENT: no such window,
-// ECONNREFUSED: a socket file that nobody listens on).
-FileDescriptor connectToSocket(const QString &path, int *error);
-
 // The bound on the waits of an exchange: they end at the deadline, or as soon
 // as the cancel descriptor (when not -1) becomes readable. The descriptor is
 // only watched, never read.
@@ -49,6 +44,14 @@ struct WaitLimit
     bool cancelled() const;
     bool timedOut() const;
 };
+
+// A new stream socket connected to the socket file at path, or an invalid
+// descriptor with the errno of the failure in *error (ENOENT: no such window,
+// ECONNREFUSED: a socket file that nobody listens on). A window that takes no
+// connections (its thread busy) and whose queue of them is full keeps the
+// connect waiting: with a limit, it waits only as the limit allows (ETIMEDOUT,
+// ECANCELED) and the socket is left non-blocking.
+FileDescriptor connectToSocket(const QString &path, int *error, const WaitLimit *limit = nullptr);
 
 // Blocking transfer of exactly the given bytes, also on non-blocking sockets.
 // False when the peer has gone or the connection failed, or when a wait runs

@@ -30,7 +30,7 @@ std::optional<quint64> send(const WindowRef &target, WindowHandler *senderWindow
         return exchange(*conversation, frame, limit);
 
     int error = 0;
-    const FileDescriptor fd = connectToSocket(windowSocketPath(ferry::runtimeFolder().path, target.id()), &error);
+    const FileDescriptor fd = connectToSocket(windowSocketPath(ferry::runtimeFolder().path, target.id()), &error, limit);
     if (!fd.isValid() || !peerIsAccepted(fd.get()))
         return std::nullopt;
     Conversation conversation;
@@ -108,6 +108,9 @@ SendReport sendCopyDataWithin(const WindowRef &target, const WindowEndpoint *sen
     if (!fitsCopyData(data))
         return { SendOutcome::NotDelivered, 0 };
     const WaitLimit limit { std::chrono::steady_clock::now() + limits.timeout, limits.cancelDescriptor };
+    // Once cancelled, nothing more is sent.
+    if (limit.cancelled())
+        return { SendOutcome::Cancelled, 0 };
     const std::optional<quint64> result =
         send(target, sender ? &sender->handler() : nullptr, copyDataFrame(sender, dwData, data), &limit);
     if (result)

@@ -59,9 +59,10 @@ qint64 sendCopyData(const WindowRef &target, const WindowEndpoint *sender, quint
                     const QByteArray &data);
 
 // SendMessageTimeout(WM_COPYDATA): as sendCopyData, but the sender waits for
-// the target at most `timeout` in all, and no longer once `cancelDescriptor`
-// (when not -1) has become readable; that descriptor is only watched, never
-// read. A message given up on breaks the connection it went over, so a late
+// the target at most `timeout` in all (also to be let in by a window whose
+// thread takes no connections), and no longer once `cancelDescriptor` (when
+// not -1) has become readable; from then on nothing is sent. That descriptor
+// is only watched, never read. A message given up on breaks the connection it went over, so a late
 // answer is never taken for the answer to another message; the target's
 // program learns that its peer is gone.
 struct SendLimits

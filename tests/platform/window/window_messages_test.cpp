@@ -9,6 +9,8 @@
 #include "window_test_support.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QtEndian>
 
@@ -456,4 +458,62 @@ TEST(WindowMessagesWithin, WithoutAFreeDescriptorTheWindowWaitsAndThenTakesTheMe
     ASSERT_TRUE(result);
     EXPECT_EQ(result->value, 6u);
     EXPECT_EQ(engine.events(), (std::vector<std::string> { "copydata 1125" }));
+}
+
+// A window whose thread takes no connections (a wizard's window while its
+// thread is busy) lets a sender in only while its queue of connections has
+// room; once that is full, a reply waits to be let in only to its bound, and
+// not at all once it is cancelled.
+TEST(WindowMessagesWithin, AWindowThatTakesNoConnectionsHoldsAReplyOnlyToItsBoundOrItsCancel)
+{
+    const QByteArray id = detail::newUntitledWindowId();
+    const QString path = detail::windowSocketPath(ferry::runtimeFolder().path, id);
+    ferry::FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const std::optional<detail::SocketAddress> address = detail::SocketAddress::forPath(path);
+    ASSERT_TRUE(address);
+    ASSERT_EQ(::bind(listener.get(), address->address(), address->length()), 0);
+    const auto removeSocket = qScopeGuard([&] { QFile::remove(path); });
+    ASSERT_EQ(::listen(listener.get(), 0), 0);
+    // Connections that nobody takes, until the queue is full.
+    std::vector<ferry::FileDescriptor> queued;
+    for (bool full = false; !full;) {
+        ASSERT_LT(queued.size(), 1000u);
+        ferry::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        if (::connect(fd.get(), address->address(), address->length()) == 0)
+            queued.push_back(std::move(fd));
+        else
+            full = errno == EAGAIN;
+    }
+
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds timeout;
+        bool cancel;
+        SendOutcome outcome;
+    };
+    const Case cases[] = {
+        { "bound", std::chrono::milliseconds(200), false, SendOutcome::TimedOut },
+        { "cancelled", std::chrono::minutes(10), true, SendOutcome::Cancelled },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int cancelPipe[2];
+        ASSERT_EQ(::pipe(cancelPipe), 0);
+        std::future<SendOutcome> outcome = std::async(std::launch::async, [&] {
+            return sendCopyDataWithin(WindowRef(id), nullptr, kLogPath, "log", { c.timeout, cancelPipe[0] }).outcome;
+        });
+        if (c.cancel)
+            ASSERT_EQ(::write(cancelPipe[1], "x", 1), 1);
+        // Only bounds a hang: a connect that waits on frees the sender when the window goes.
+        const bool ended = outcome.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (!ended)
+            listener.reset();
+        EXPECT_TRUE(ended) << "the reply waited past its bound";
+        if (ended) {
+            EXPECT_EQ(outcome.get(), c.outcome);
+        }
+        ::close(cancelPipe[0]);
+        ::close(cancelPipe[1]);
+        ASSERT_TRUE(ended);
+    }
 }
