@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <chrono>
+#include <utility>
 
 using ferry::window::WindowConnection;
 
@@ -203,7 +204,9 @@ int CEngineClient::StartNewEngine(const QByteArray &record)
     if (!link)
         return Fail(kEngineMissingText);
     m_strEngineEnd.clear();
+    m_bFilesLeftAtClose = false;
     m_pstFiles.clear();
+    m_strSessionLog.clear();
     m_pEngine = ferry::ChildProgram::start(enginePath, { m_strTitle }, *link, &linkError);
     if (!m_pEngine)
         return Fail(kEngineMissingText);
@@ -245,6 +248,9 @@ void CEngineClient::OnEngineReply(quint64 reply, const QByteArray &data)
     if (reply == shared::EngineMsgReason) {
         if (const auto reason = shared::recordFromBytes<shared::ReasonReply>(data))
             m_engineReasons << reason->reason.text();
+    } else if (reply == shared::EngineMsgLogPath) {
+        if (const auto log = shared::recordFromBytes<shared::LogPathReply>(data))
+            m_strSessionLog = log->logPath.text();
     } else if (reply == shared::EngineMsgPstFile) {
         if (const auto file = shared::recordFromBytes<shared::PstFileReply>(data))
             AddPstFile(file->path.text());
@@ -323,13 +329,27 @@ void CEngineClient::CloseEngine()
 {
     if (m_strTitle.isEmpty())
         return;
+    const bool running = m_pEngine && !HasEngineEnded();
     // The engine has been running since its start: one look finds its window,
     // and an engine that has ended is not waited for.
     CloseEngineWindow(m_strTitle);
     m_strTitle.clear();
-    // An engine that was closed has not ended by itself: it is let go (and
-    // reaped once it ends).
+    // A running engine closes its stores as it is closed and then ends with
+    // exit status 0; a kill or a crash on the way ends it otherwise. One that
+    // has not ended within the limit is let go (and reaped once it ends). The
+    // end of a closed engine is no reason of a later command.
+    if (running && m_pEngine->waitForEnd(kEngineEndLimit)) {
+        const ferry::ProgramEnd &end = *m_pEngine->end();
+        m_bFilesLeftAtClose = end.kind != ferry::ProgramEnd::Kind::Exited || end.code != 0;
+    }
     m_pEngine.reset();
+}
+
+std::vector<CEngineClient::PstFile> CEngineClient::TakePstFilesLeftOpen()
+{
+    if (!m_bFilesLeftAtClose && !HasEngineEnded())
+        return {};
+    return std::exchange(m_pstFiles, {});
 }
 
 void CEngineClient::CloseEngineWindow(const QString &title)

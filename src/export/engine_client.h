@@ -32,7 +32,12 @@
 // The PST files of the job: the engine names every PST file it opens for the
 // job (reply 1133); the client keeps those that lie in the job's PST folder,
 // with the items saved into each, so that files an engine left without
-// closing them can be brought up to date (pst_completion.h).
+// closing them can be brought up to date (pst_completion.h). An engine closes
+// its files when it is closed and then ends with exit status 0; one that ended
+// before it was closed, or after it some other way (a kill, a crash), left
+// them as its last commits had them, which only this library reads. Closing
+// the engine therefore waits for its end, at most a few seconds: an engine
+// that does not end by then is let go and still holds its files.
 //
 // Failures are kept as the last error text and the operation returns 0; nothing
 // is shown or logged here. A text that does not fit its slot of the command
@@ -94,7 +99,8 @@ public:
     // Command 1127: write the image page of the folder.
     int SendImagePageRequest(const QString &folderPath);
     // Closes the engine window, if one is open under the client's title, and
-    // forgets the title.
+    // forgets the title. The engine this client started and that still ran
+    // then is waited for at most kEngineEndLimit, to learn how it ended.
     void CloseEngine();
 
     // Sends the message to the engine window of that title, over the kept
@@ -107,8 +113,8 @@ public:
 
     // A reply of the engine during a command: 1132 adds its reason to those of
     // the command; 1130 makes its reason the error text and, when the logon had
-    // succeeded, the target refusal; 1133 adds a PST file of the job. Other
-    // replies are not the client's.
+    // succeeded, the target refusal; 1133 adds a PST file of the job; 1131
+    // names the session log. Other replies are not the client's.
     void OnEngineReply(quint64 reply, const QByteArray &data);
     // Why the last command failed or what its item lost: the reasons the engine
     // gave, in order, or the client's own error when the command could not be
@@ -137,6 +143,14 @@ public:
     // The job's PST files in the order the engine opened them; the items go
     // into the last one.
     const std::vector<PstFile> &GetPstFiles() const { return m_pstFiles; }
+    // The job's PST files that the engine left without closing them and that
+    // were not taken before: every file once the engine has ended before it
+    // was closed, or after it other than with exit status 0; none while it
+    // runs, after it ended so once closed, or when it did not end within the
+    // wait of CloseEngine. Each file is taken once, to be completed once.
+    std::vector<PstFile> TakePstFilesLeftOpen();
+    // The session log the engine named (reply 1131); "" before.
+    QString GetSessionLog() const { return m_strSessionLog; }
 
     QString GetTitle() const { return m_strTitle; }
     QString GetErrorText() const { return m_strErrorText; }
@@ -179,6 +193,8 @@ private:
     QString m_strTitle;
     std::unique_ptr<ferry::ChildProgram> m_pEngine; // the engine this client started
     QString m_strEngineEnd;
+    bool m_bFilesLeftAtClose = false;               // once closed, it ended other than with exit status 0
+    QString m_strSessionLog;
     QString m_strJobPstFolder;                      // the PST folder of the job sent, ending in "/"
     std::vector<PstFile> m_pstFiles;
     std::unique_ptr<ferry::window::WindowConnection> m_pEngineConnection;
@@ -192,6 +208,11 @@ private:
 
 // Fills title with the text of a new GUID ("{...}", 38 characters); returns 1.
 int MakeEngineTitle(QString &title);
+
+// How long closing the engine waits for its end. An engine closes its stores
+// before it answers the close, so it ends within moments; one that does not
+// end by then is let go, and neither a run nor the wizard's end waits longer.
+inline constexpr std::chrono::milliseconds kEngineEndLimit { 5000 };
 
 // The texts the client keeps as its last error.
 inline const QString kEngineMissingText = QStringLiteral("Unable to open outlook engine");

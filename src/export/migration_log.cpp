@@ -102,6 +102,20 @@ void CMigrationLog::EndFile(const QString &status)
         Append(file.logPath, QStringLiteral("Status of %1 : %2").arg(file.source, status));
 }
 
+void CMigrationLog::WriteLineAfterFile(const QString &sessionLog, const QString &line)
+{
+    std::lock_guard lock(m_mutex);
+    if (sessionLog.isEmpty())
+        return;
+    for (auto file = m_files.rbegin(); file != m_files.rend(); ++file) {
+        if (file->logPath == sessionLog) {
+            file->lines << line;
+            break;
+        }
+    }
+    Append(sessionLog, line);
+}
+
 void CMigrationLog::EndRun()
 {
     std::lock_guard lock(m_mutex);

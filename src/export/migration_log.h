@@ -49,6 +49,11 @@ public:
     void WriteLine(const QString &line);
     // The end of the current file, with its status.
     void EndFile(const QString &status);
+    // A line about a file that has ended, from the engine of that file, which
+    // is closed later (at the next job or the wizard's end): it goes into that
+    // engine's session log, after the file's status, and with the lines of the
+    // run's file whose lines went there, which the run's summary names.
+    void WriteLineAfterFile(const QString &sessionLog, const QString &line);
     // The end of the run: the summary, when the run had more than one file.
     void EndRun();
     // Why a line of this run could not be written into its session log, naming

@@ -27,3 +27,8 @@ bool CompletePstFile(const QString &path, QString *error)
     }
     return false;
 }
+
+QString PstFileCompletedText(const QString &path)
+{
+    return QStringLiteral("The PST file \"%1\" was completed after the engine ended.").arg(path);
+}

@@ -17,3 +17,7 @@
 // Brings the PST file up to its last commit; false with the reason when it
 // cannot be opened for writing or closed.
 bool CompletePstFile(const QString &path, QString *error);
+
+// The line that says so: "The PST file "<path>" was completed after the engine
+// ended."
+QString PstFileCompletedText(const QString &path);

@@ -87,7 +87,27 @@ void CMainFrameCore::DeleteTargetSession()
     }
     // Its engine is closed with it: the title names nothing any more.
     m_strEngineTitle.clear();
-    session.reset();
+    if (!session)
+        return;
+    CEngineClient &engine = session->GetEngineClient();
+    engine.CloseEngine();
+    CompleteFilesLeftAtClose(engine);
+}
+
+void CMainFrameCore::CompleteFilesLeftAtClose(CEngineClient &engine)
+{
+    for (const CEngineClient::PstFile &file : engine.TakePstFilesLeftOpen()) {
+        QString error;
+        const QString line = CompletePstFile(file.path, &error)
+            ? PstFileCompletedText(file.path)
+            : QStringLiteral("The PST file \"%1\" could not be completed after the engine ended: %2. Of the %3 "
+                             "item(s) saved into it, other programs may not find those of the last second before "
+                             "the end.")
+                  .arg(file.path, error)
+                  .arg(file.saved);
+        CNotesSource::WriteLog(line);
+        m_migrationLog.WriteLineAfterFile(engine.GetSessionLog(), line);
+    }
 }
 
 QString CMainFrameCore::GetTargetError() const
@@ -170,11 +190,10 @@ void CMainFrameCore::FinishAfterEngineEnd()
     m_notesSource.WriteEngineEndLine();
     // The engine did not close its PST files: what it committed since its last
     // flush is in their commit slots, which only this library reads.
-    for (const CEngineClient::PstFile &file : engine.GetPstFiles()) {
+    for (const CEngineClient::PstFile &file : engine.TakePstFilesLeftOpen()) {
         QString error;
         if (CompletePstFile(file.path, &error)) {
-            m_notesSource.WriteLossLog(QStringLiteral("The PST file \"%1\" was completed after the engine ended.")
-                                           .arg(file.path));
+            m_notesSource.WriteLossLog(PstFileCompletedText(file.path));
             continue;
         }
         // Which of its items the file shows other programs cannot be told:
@@ -247,10 +266,10 @@ qint64 CMainFrameCore::OnCopyData(quint64 dwData, const QByteArray &data)
             SetEngineLogPath(reply->logPath.text());
             m_migrationLog.SetSessionLog(reply->logPath.text());
         }
-    } else if (CTargetSession *session = GetTargetSession()) {
-        // The reasons belong to the command the session's client is sending.
-        session->GetEngineClient().OnEngineReply(dwData, data);
     }
+    // The replies belong to the command the session's client is sending.
+    if (CTargetSession *session = GetTargetSession())
+        session->GetEngineClient().OnEngineReply(dwData, data);
     return 1;
 }
 

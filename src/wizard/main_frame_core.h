@@ -86,6 +86,11 @@ public:
     // reuse 0: a new target session and engine for the mailbox; reuse 1: the
     // running engine is pointed at the next file's target mailbox.
     int OpenMailboxTarget(const QString &server, const QString &user, const QString &password, quint8 reuse);
+    // Deletes the target session and closes its engine. The PST files of an
+    // engine that ended without closing them (before the close, or by a kill
+    // or a crash after it) and that FinishAfterEngineEnd did not see to are
+    // completed now, each with a line in the program log and in the engine's
+    // session log, after the file's status (CompleteFilesLeftAtClose).
     void DeleteTargetSession();
     // Why the current target session's target could not be opened: the engine's
     // reason or the engine client's error ("" without a session).
@@ -119,9 +124,9 @@ public:
     void SetSavingMode(int mode) override;
     void SetMarkUnread(int unread) override;
 
-    // The engine's replies: 1131 names the session log; the others (1130 and
-    // 1132, the reasons) go to the engine client of the current target session.
-    // Every message is answered 1.
+    // The engine's replies: 1131 names the session log; every reply goes to
+    // the engine client of the current target session too (the reasons, the
+    // PST files, its session log). Every message is answered 1.
     qint64 OnCopyData(quint64 dwData, const QByteArray &data);
 
     // ---- Wiring ----
@@ -170,6 +175,10 @@ private:
 
     // A new target session as the current one; the previous one is deleted first.
     CTargetSession &ReplaceTargetSession();
+    // Completes the PST files the closed engine left without closing them. The
+    // status of their file was given already and stays: a file that cannot be
+    // completed gets a line that says what other programs may miss.
+    void CompleteFilesLeftAtClose(CEngineClient &engine);
 
     mutable std::mutex m_sessionMutex;           // guards the pointer, not the session
     std::unique_ptr<CTargetSession> m_pTargetSession;

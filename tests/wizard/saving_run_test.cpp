@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 using namespace ferrytest::engine;
@@ -559,9 +560,78 @@ TEST_F(SavingRunTest, AnEngineThatEndsInAFileLeavesTheRestNotSavedInOneLineAndTh
             : QStringLiteral("The engine has ended: it was killed by signal %1").arg(QString::fromLatin1(c.by));
         EXPECT_EQ(log.count(end), 2) << log.toStdString();
         EXPECT_TRUE(log.contains("Saving item 2 of folder \"($Inbox)\"")) << log.toStdString();
+        // Each line once: closing the ended engine at the next file adds none.
         for (const QString &line : c.lines)
-            EXPECT_TRUE(log.contains(line)) << line.toStdString() << "\n" << log.toStdString();
+            EXPECT_EQ(log.count(line), 1) << line.toStdString() << "\n" << log.toStdString();
         if (c.pst == File::None)
+            EXPECT_FALSE(log.contains("PST file")) << log.toStdString();
+    }
+}
+
+// An engine killed after its file's status, before the next file closes it:
+// the PST files it named are completed then, each once, with a line in its
+// session log after the file's status, which stays as it was given; a file
+// that cannot be completed gets a line that says what other programs may miss.
+// An engine that is only closed closed its files itself.
+TEST_F(SavingRunTest, AnEngineKilledAfterItsFilesStatusHasItsPstFilesCompletedWhenTheNextFileClosesIt)
+{
+    const QString a = nsfFolder + "a.nsf", b = nsfFolder + "b.nsf";
+    wizardtest::WriteMailDatabase(a, {{"($Inbox)", 4}, {"Work", 3}});
+    wizardtest::WriteMailDatabase(b, {{"($Inbox)", 1}});
+    const QString made = pstFolder + "MADE.pst", missing = pstFolder + "MISSING.pst";
+    const struct {
+        const char *name;
+        bool killed;
+        QStringList files;
+        QStringList lines;
+    } cases[] = {
+        {"killed", true, {made, missing},
+         {"The PST file \"" + made + "\" was completed after the engine ended.",
+          "The PST file \"" + missing + "\" could not be completed after the engine ended: the file is not there any "
+          "more. Of the 7 item(s) saved into it, other programs may not find those of the last second before the "
+          "end."}},
+        {"closed", false, {made}, {}},
+    };
+    const QDir logs(ferry::logFolder().path);
+    const auto removeLogs = [&] {
+        for (const QString &name : logs.entryList({QStringLiteral("A_*.txt"), QStringLiteral("B_*.txt")}, QDir::Files))
+            QFile::remove(logs.filePath(name));
+    };
+    removeLogs();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(made);
+        pst::Store::create(QFile::encodeName(made).toStdString()).close();
+        TestEngineControl control(recordPath);
+        qputenv("FERRY_TEST_ENGINE_PST_FILES", QFile::encodeName(c.files.join(u',')));
+        const auto unset = qScopeGuard([] { qunsetenv("FERRY_TEST_ENGINE_PST_FILES"); });
+        PrepareMappedPstRun({a, b}, {pstFolder + "A.pst", pstFolder + "B.pst"});
+        std::atomic<bool> stopFlag{false};
+        RecordingView recording;
+        recording.onCaption = [&](const QString &caption) {
+            // The first file has its status; the next one begins.
+            if (!c.killed || caption != "Getting Folders from File : " + b)
+                return;
+            const qint64 pid = frame.GetTargetSession()->GetEngineClient().GetEngineProcessId();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+        };
+        CSavingRun(frame, recording, stopFlag).Run();
+        frame.DeleteTargetSession();
+        const QStringList named = logs.entryList({QStringLiteral("A_*.txt")}, QDir::Files);
+        ASSERT_EQ(named.size(), 1) << named.join(u' ').toStdString();
+        const QString log = ferry::readUtf16File(logs.filePath(named[0])).value_or(QString());
+        removeLogs();
+
+        EXPECT_EQ(recording.statuses, (QStringList{"Process Completed: 7 item(s) saved",
+                                                   "Process Completed: 1 item(s) saved"}));
+        const qsizetype status = log.indexOf("Status of " + a + " : Process Completed: 7 item(s) saved");
+        ASSERT_GE(status, 0) << log.toStdString();
+        for (const QString &line : c.lines) {
+            EXPECT_EQ(log.count(line), 1) << line.toStdString() << "\n" << log.toStdString();
+            EXPECT_GT(log.indexOf(line), status) << line.toStdString() << "\n" << log.toStdString();
+        }
+        if (c.lines.isEmpty())
             EXPECT_FALSE(log.contains("PST file")) << log.toStdString();
     }
 }
