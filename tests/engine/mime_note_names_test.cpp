@@ -32,6 +32,75 @@ QByteArray attachmentPart(const QByteArray &disposition, const QByteArray &bytes
         + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + bytes.toBase64() + "\r\n";
 }
 
+// A memo from Ann to Bo whose MIME stream is `body` under Ann's headers.
+notesrt::DocumentSpec annsMemo(const QString &subject, const QByteArray &body)
+{
+    notesrt::DocumentSpec memo = ferrytest::Doc(
+        {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", subject),
+         TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
+    memo.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: " + subject.toUtf8()
+        + "\r\nDate: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n" + body;
+    return memo;
+}
+
+// Ann's memo of a text part followed by `parts`.
+notesrt::DocumentSpec annsMemoOfParts(const QString &subject, const QByteArray &parts)
+{
+    return annsMemo(subject, "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                             "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
+                        + parts + "--b--\r\n");
+}
+
+// Ann's memo of one part only: the report, attached under `disposition`.
+notesrt::DocumentSpec annsMemoOfOnePart(const QString &subject, const QByteArray &disposition)
+{
+    return annsMemo(subject, "Content-Type: application/pdf\r\nContent-Disposition: attachment; " + disposition
+                        + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + kReport.toBase64() + "\r\n");
+}
+
+// A database at `dbPath` whose inbox holds `documents`.
+void writeInbox(const QString &dbPath, const QList<notesrt::DocumentSpec> &documents)
+{
+    notesrt::DatabaseBuilder builder(dbPath);
+    QList<notesrt::EntrySpec> entries;
+    for (const notesrt::DocumentSpec &document : documents)
+        entries << notesrt::EntrySpec::document(builder.addDocument(document));
+    builder.addViewFolder(QStringLiteral("($Inbox)"), true, entries);
+    builder.finish();
+}
+
+// Runs a mail job of saving mode `mode` over the inbox into the PST file `name`.
+PstJobOutcome runInboxJob(const QString &dbPath, const QString &work, const QString &name, int mode)
+{
+    return RunPstJob(dbPath, work, name, mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
+                     {QStringLiteral("($Inbox)\\")});
+}
+
+// A mail job over the inbox, the items pffexport reads back from its PST file
+// and the lines of the one session log it wrote. A PST file of its own name
+// gives each job a session log of its own, however quickly the jobs follow
+// each other.
+struct LoggedInboxJob {
+    PstJobOutcome outcome;
+    QString pst;
+    QList<ExportedItem> items;
+    QStringList logLines;
+};
+
+LoggedInboxJob runLoggedInboxJob(const QString &dbPath, const QString &work, const QString &name, int mode)
+{
+    const QSet<QString> logsBefore = sessionLogs();
+    LoggedInboxJob run;
+    run.outcome = runInboxJob(dbPath, work, name, mode);
+    const QSet<QString> newLogs = sessionLogs() - logsBefore;
+    EXPECT_EQ(newLogs.size(), 1);
+    if (newLogs.size() == 1)
+        run.logLines = sessionLogLines(*newLogs.cbegin());
+    run.pst = work + u'/' + name + QStringLiteral(".pst");
+    run.items = exportItems(run.pst, work);
+    return run;
+}
+
 } // namespace
 
 TEST(MimeNoteNames, HeaderTextAndAttachmentNamesArriveWithTheirLettersInEverySavingMode)
@@ -51,18 +120,13 @@ TEST(MimeNoteNames, HeaderTextAndAttachmentNamesArriveWithTheirLettersInEverySav
                           "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
             + attachmentPart("filename=\"Report.PDF\"", kReport) + attachmentPart("filename=\"" + kNfd.toUtf8() + "\"", kSums)
             + attachmentPart("filename*=utf-8''ab%00cd.txt", kZero) + "--b--\r\n";
-        notesrt::DatabaseBuilder builder(dbPath);
-        const NOTEID id = builder.addDocument(note);
-        builder.addViewFolder(QStringLiteral("($Inbox)"), true, {notesrt::EntrySpec::document(id)});
-        builder.finish();
+        writeInbox(dbPath, {note});
     }
     for (const int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         const bool whole = mode != 1; // the message imported whole
         const QString work = freshFolder(QStringLiteral("mime-names-%1").arg(mode));
-        const PstJobOutcome job =
-            RunPstJob(dbPath, work, QStringLiteral("NAMES"), mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
-                      {QStringLiteral("($Inbox)\\")});
+        const PstJobOutcome job = runInboxJob(dbPath, work, QStringLiteral("NAMES"), mode);
         EXPECT_EQ(job.saved, 1);
         EXPECT_EQ(job.savedWithLoss, whole ? 1 : 0);
 
@@ -103,61 +167,31 @@ TEST(MimeNoteNames, EightBitNamesOfPartsArriveWithTheirLettersInEverySavingMode)
         GTEST_SKIP() << "readpst or pffexport is not installed";
     const QByteArray inner = "From: bo@acme.example\r\nSubject: Inner \x93q\x94 Caf\xe9\r\n\r\nInner body\r\n";
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-part-names.nsf");
-    {
-        notesrt::DocumentSpec nested = ferrytest::Doc(
-            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("Nested names")),
-             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
-        nested.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: Nested names\r\n"
-                            "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
-                            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                            "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
-            + attachmentPart("filename=\"\x93q\x94.txt\"", kSums)
-            + "--b\r\nContent-Type: message/rfc822\r\nContent-Disposition: attachment\r\n\r\n" + inner + "--b--\r\n";
-        notesrt::DocumentSpec onePart = ferrytest::Doc(
-            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("One part")),
-             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
-        onePart.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: One part\r\n"
-                             "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
-                             "Content-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"Gr\xc3\xbc\xc3\x9f"
-                             "e \x93x\x94.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-            + kReport.toBase64() + "\r\n";
-        notesrt::DatabaseBuilder builder(dbPath);
-        const NOTEID nestedId = builder.addDocument(nested);
-        const NOTEID onePartId = builder.addDocument(onePart);
-        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
-                              {notesrt::EntrySpec::document(nestedId), notesrt::EntrySpec::document(onePartId)});
-        builder.finish();
-    }
+    writeInbox(dbPath, {annsMemoOfParts(QStringLiteral("Nested names"),
+                                        attachmentPart("filename=\"\x93q\x94.txt\"", kSums)
+                                            + "--b\r\nContent-Type: message/rfc822\r\nContent-Disposition: attachment\r\n\r\n"
+                                            + inner),
+                        annsMemoOfOnePart(QStringLiteral("One part"), "filename=\"Gr\xc3\xbc\xc3\x9f"
+                                                                      "e \x93x\x94.pdf\"")});
     const QString eightBit = QStringLiteral("The file name \"%1\" names no charset and is not UTF-8: it is read as Windows-1252.");
     for (const int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         const QString work = freshFolder(QStringLiteral("mime-part-names-%1").arg(mode));
-        // A PST file of its own name gives each job a session log of its own,
-        // however quickly the jobs follow each other.
-        const QString name = QStringLiteral("PARTS%1").arg(mode);
-        const QSet<QString> logsBefore = sessionLogs();
-        const PstJobOutcome job =
-            RunPstJob(dbPath, work, name, mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
-                      {QStringLiteral("($Inbox)\\")});
-        EXPECT_EQ(job.saved, 2);
-        EXPECT_EQ(job.savedWithLoss, 2);
+        const LoggedInboxJob run = runLoggedInboxJob(dbPath, work, QStringLiteral("PARTS%1").arg(mode), mode);
+        EXPECT_EQ(run.outcome.saved, 2);
+        EXPECT_EQ(run.outcome.savedWithLoss, 2);
 
-        const QString pst = work + u'/' + name + QStringLiteral(".pst");
-        const QList<ExportedItem> items = exportItems(pst, work);
-        const ExportedItem *nestedMail = itemWithSubject(items, QStringLiteral("Nested names"));
+        const ExportedItem *nestedMail = itemWithSubject(run.items, QStringLiteral("Nested names"));
         ASSERT_NE(nestedMail, nullptr);
         EXPECT_EQ(nestedMail->attachments.keys(), (QStringList{QStringLiteral("Inner “q” Café.eml"), QStringLiteral("“q”.txt")}));
         EXPECT_EQ(nestedMail->attachments.value(QStringLiteral("“q”.txt")), kSums);
         // The attached message keeps its bytes as they came.
         EXPECT_TRUE(nestedMail->attachments.value(QStringLiteral("Inner “q” Café.eml")).contains("Subject: Inner \x93q\x94 Caf\xe9"));
-        const ExportedItem *onePartMail = itemWithSubject(items, QStringLiteral("One part"));
+        const ExportedItem *onePartMail = itemWithSubject(run.items, QStringLiteral("One part"));
         ASSERT_NE(onePartMail, nullptr);
         EXPECT_EQ(onePartMail->attachments, (QMultiMap<QString, QByteArray>{{QStringLiteral("Grüße “x”.pdf"), kReport}}));
 
-        const QSet<QString> newLogs = sessionLogs() - logsBefore;
-        ASSERT_EQ(newLogs.size(), 1);
-        const QStringList lines = sessionLogLines(*newLogs.cbegin());
-        const auto logged = [&lines](const QString &text) { return lines.filter(QStringLiteral("saved with a loss: ") + text).size(); };
+        const auto logged = [&run](const QString &text) { return run.logLines.filter(QStringLiteral("saved with a loss: ") + text).size(); };
         EXPECT_EQ(logged(eightBit.arg(QStringLiteral("“q”.txt"))), 1);
         EXPECT_EQ(logged(eightBit.arg(QStringLiteral("Inner “q” Café.eml"))), 1);
         // The file name of a message of one part is one of its own headers where
@@ -168,7 +202,7 @@ TEST(MimeNoteNames, EightBitNamesOfPartsArriveWithTheirLettersInEverySavingMode)
                                                     "UTF-8 letters are read as UTF-8, its other bytes as Windows-1252.")),
                   1);
 
-        const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
+        const QByteArray inbox = readpst(run.pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
         EXPECT_FALSE(inbox.contains("\xc2\x93")) << inbox.toStdString(); // no U+0093 where a quote stands
         EXPECT_FALSE(inbox.contains("\xc3\x83")) << inbox.toStdString(); // no "Ã" of a misread letter
         EXPECT_TRUE(inbox.contains("\xe2\x80\x9cq\xe2\x80\x9d.txt")) << inbox.toStdString();
@@ -187,61 +221,31 @@ TEST(MimeNoteNames, NamesWhoseCharsetLabelIsWrongArriveAlikeInEverySavingMode)
     if (!haveReaders())
         GTEST_SKIP() << "readpst or pffexport is not installed";
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mime-mislabelled-names.nsf");
-    {
-        notesrt::DocumentSpec nested = ferrytest::Doc(
-            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("Labelled names")),
-             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
-        nested.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: Labelled names\r\n"
-                            "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
-                            "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-                            "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSee the files.\r\n"
-            + attachmentPart("filename*=UTF-8''Caf%E9%202231.txt", kSums)
-            + attachmentPart("filename=\"=?utf-8?Q?Caf=E9?= 2047.txt\"", kReport)
-            + attachmentPart("filename=\"=?iso-8859-1?Q?Men=FC?=.txt\"", kZero) + "--b--\r\n";
-        notesrt::DocumentSpec onePart = ferrytest::Doc(
-            {TextItem("Form", QStringLiteral("Memo")), TextItem("Subject", QStringLiteral("One labelled part")),
-             TextItem("From", QStringLiteral("CN=Ann Lee/O=Acme")), TextItem("SendTo", QStringLiteral("bo@acme.example"))});
-        onePart.mimeStream = "From: ann@acme.example\r\nTo: bo@acme.example\r\nSubject: One labelled part\r\n"
-                             "Date: Mon, 03 May 2021 10:00:00 +0000\r\nMIME-Version: 1.0\r\n"
-                             "Content-Type: application/pdf\r\nContent-Disposition: attachment; "
-                             "filename*=utf-8''Gr%C3%BC%DFe.pdf\r\nContent-Transfer-Encoding: base64\r\n\r\n"
-            + kReport.toBase64() + "\r\n";
-        notesrt::DatabaseBuilder builder(dbPath);
-        const NOTEID nestedId = builder.addDocument(nested);
-        const NOTEID onePartId = builder.addDocument(onePart);
-        builder.addViewFolder(QStringLiteral("($Inbox)"), true,
-                              {notesrt::EntrySpec::document(nestedId), notesrt::EntrySpec::document(onePartId)});
-        builder.finish();
-    }
+    writeInbox(dbPath, {annsMemoOfParts(QStringLiteral("Labelled names"),
+                                        attachmentPart("filename*=UTF-8''Caf%E9%202231.txt", kSums)
+                                            + attachmentPart("filename=\"=?utf-8?Q?Caf=E9?= 2047.txt\"", kReport)
+                                            + attachmentPart("filename=\"=?iso-8859-1?Q?Men=FC?=.txt\"", kZero)),
+                        annsMemoOfOnePart(QStringLiteral("One labelled part"), "filename*=utf-8''Gr%C3%BC%DFe.pdf")});
     const QString mislabelled = QStringLiteral("The file name \"%1\" is not in the charset it names: %2.");
     const QString eightBit = QStringLiteral("it is read as Windows-1252");
     const QString mixed = QStringLiteral("its UTF-8 letters are read as UTF-8, its other bytes as Windows-1252");
     for (const int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         const QString work = freshFolder(QStringLiteral("mime-mislabelled-%1").arg(mode));
-        const QString name = QStringLiteral("LABELS%1").arg(mode);
-        const QSet<QString> logsBefore = sessionLogs();
-        const PstJobOutcome job =
-            RunPstJob(dbPath, work, name, mode, [](FrameProbe &frame) { frame.SetSaveMails(1); },
-                      {QStringLiteral("($Inbox)\\")});
-        EXPECT_EQ(job.saved, 2);
-        EXPECT_EQ(job.savedWithLoss, 2);
+        const LoggedInboxJob run = runLoggedInboxJob(dbPath, work, QStringLiteral("LABELS%1").arg(mode), mode);
+        EXPECT_EQ(run.outcome.saved, 2);
+        EXPECT_EQ(run.outcome.savedWithLoss, 2);
 
-        const QString pst = work + u'/' + name + QStringLiteral(".pst");
-        const QList<ExportedItem> items = exportItems(pst, work);
-        const ExportedItem *nestedMail = itemWithSubject(items, QStringLiteral("Labelled names"));
+        const ExportedItem *nestedMail = itemWithSubject(run.items, QStringLiteral("Labelled names"));
         ASSERT_NE(nestedMail, nullptr);
         EXPECT_EQ(nestedMail->attachments, (QMultiMap<QString, QByteArray>{{QStringLiteral("Café 2231.txt"), kSums},
                                                                           {QStringLiteral("Café 2047.txt"), kReport},
                                                                           {QStringLiteral("Menü.txt"), kZero}}));
-        const ExportedItem *onePartMail = itemWithSubject(items, QStringLiteral("One labelled part"));
+        const ExportedItem *onePartMail = itemWithSubject(run.items, QStringLiteral("One labelled part"));
         ASSERT_NE(onePartMail, nullptr);
         EXPECT_EQ(onePartMail->attachments, (QMultiMap<QString, QByteArray>{{QStringLiteral("Grüße.pdf"), kReport}}));
 
-        const QSet<QString> newLogs = sessionLogs() - logsBefore;
-        ASSERT_EQ(newLogs.size(), 1);
-        const QStringList lines = sessionLogLines(*newLogs.cbegin());
-        const QStringList losses = lines.filter(QStringLiteral("saved with a loss: "));
+        const QStringList losses = run.logLines.filter(QStringLiteral("saved with a loss: "));
         const auto logged = [&losses](const QString &text) { return losses.filter(text).size(); };
         EXPECT_EQ(logged(mislabelled.arg(QStringLiteral("Café 2231.txt"), eightBit)), 1);
         EXPECT_EQ(logged(mislabelled.arg(QStringLiteral("Café 2047.txt"), eightBit)), 1);
@@ -249,7 +253,7 @@ TEST(MimeNoteNames, NamesWhoseCharsetLabelIsWrongArriveAlikeInEverySavingMode)
         EXPECT_EQ(logged(QStringLiteral("Menü.txt")), 0);
         EXPECT_EQ(losses.size(), 3) << losses.join(u'\n').toStdString();
 
-        const QByteArray inbox = readpst(pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
+        const QByteArray inbox = readpst(run.pst, work).filesEndingIn(QStringLiteral("Inbox/mbox"));
         EXPECT_FALSE(inbox.contains("\xef\xbf\xbd")) << inbox.toStdString(); // no U+FFFD in place of a letter
         EXPECT_TRUE(inbox.contains("Caf\xc3\xa9 2231.txt")) << inbox.toStdString();
         EXPECT_TRUE(inbox.contains("Caf\xc3\xa9 2047.txt")) << inbox.toStdString();
