@@ -174,24 +174,24 @@ QString programLog()
     return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
 }
 
-class RepeatingMeetings : public ::testing::TestWithParam<const char *>
-{
+// A calendar job over a database of an entry of each series in a fresh folder,
+// and what it leaves: the items pffexport reads back from its PST file `name`,
+// readpst's calendar and the program log.
+struct CalendarRun {
+    PstJobOutcome job;
+    QList<ExportedItem> items;
+    QByteArray calendar;
+    QString log;
 };
 
-} // namespace
-
-TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
+CalendarRun runCalendarJob(const QString &folder, const QList<Series> &all, const QString &name)
 {
-    if (!haveReaders())
-        GTEST_SKIP() << "readpst or pffexport is not installed";
-    const ferrytest::ScopedTimeZone zone(GetParam());
-    const QTimeZone machine{QByteArray(GetParam())};
-    const QString work = freshFolder(QStringLiteral("repeating-meetings"));
-    const QString dbPath = work + QStringLiteral("/repeating.nsf");
+    const QString work = freshFolder(folder);
+    const QString dbPath = work + u'/' + name.toLower() + QStringLiteral(".nsf");
     {
         notesrt::DatabaseBuilder builder(dbPath);
         QList<notesrt::EntrySpec> entries;
-        for (const Series &s : series())
+        for (const Series &s : all)
             entries << notesrt::EntrySpec::document(builder.addDocument(documentOf(s)));
         builder.addViewFolder(QStringLiteral("($Calendar)"), true, entries);
         builder.finish();
@@ -199,33 +199,76 @@ TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
     QFile::remove(ferry::systemTempFolder().path + QStringLiteral("log.txt"));
     const QString pstFolder = work + QStringLiteral("/pst");
     QDir().mkpath(pstFolder);
-    const PstJobOutcome job = RunPstJob(dbPath, pstFolder, QStringLiteral("REPEATING"), 1, [](FrameProbe &frame) {
+    CalendarRun run;
+    run.job = RunPstJob(dbPath, pstFolder, name, 1, [](FrameProbe &frame) {
         frame.SetMarkUnread(0);
         frame.SetSaveCalendars(1);
     });
-    const QList<Series> all = series();
-    EXPECT_EQ(job.saved, all.size());
-    EXPECT_EQ(job.notSavedOrFailed, 0);
+    const QString pst = pstFolder + u'/' + name + QStringLiteral(".pst");
+    run.items = exportItems(pst, work);
+    run.calendar = readpst(pst, work).filesEndingIn(QStringLiteral("Calendar/calendar"));
+    run.log = programLog();
+    return run;
+}
 
-    const QString pst = pstFolder + QStringLiteral("/REPEATING.pst");
-    const QList<ExportedItem> items = exportItems(pst, work);
-    const QByteArray calendar = readpst(pst, work).filesEndingIn(QStringLiteral("Calendar/calendar"));
-    const QString log = programLog();
+// What became of a series: the instants its instances start at in Notes, the
+// items of its subject that pffexport reads back, and readpst's VEVENT of it
+// from its summary on (empty where readpst has none).
+struct SeriesReadBack {
+    QList<QDateTime> notes;
+    QList<const ExportedItem *> found;
+    QByteArray vevent;
+};
+
+SeriesReadBack readBack(const CalendarRun &run, const Series &s, const QTimeZone &machine)
+{
+    SeriesReadBack back;
+    for (const LNDatetime &start : s.starts)
+        back.notes << instantOf(s, start, machine);
+    for (const ExportedItem &item : run.items)
+        if (item.values.text(0x0037001F) == QString::fromLatin1(s.subject))
+            back.found << &item;
+    const qsizetype event = run.calendar.indexOf("SUMMARY:" + QByteArray(s.subject) + "\n");
+    if (event >= 0)
+        back.vevent = run.calendar.mid(event, run.calendar.indexOf("END:VEVENT", event) - event);
+    return back;
+}
+
+// A test run in the machine zone its parameter names, skipped where the
+// readers are not installed.
+class InMachineZone : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveReaders())
+            GTEST_SKIP() << "readpst or pffexport is not installed";
+    }
+
+    const ferrytest::ScopedTimeZone zone{GetParam()};
+    const QTimeZone machine{QByteArray(GetParam())};
+};
+
+class RepeatingMeetings : public InMachineZone
+{
+};
+
+} // namespace
+
+TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
+{
+    const QList<Series> all = series();
+    const CalendarRun run = runCalendarJob(QStringLiteral("repeating-meetings"), all, QStringLiteral("REPEATING"));
+    EXPECT_EQ(run.job.saved, all.size());
+    EXPECT_EQ(run.job.notSavedOrFailed, 0);
+
     int expectedItems = 0;
     for (const Series &s : all) {
         SCOPED_TRACE(s.subject);
         const QString subject = QString::fromLatin1(s.subject);
-        QList<QDateTime> notes;
-        for (const LNDatetime &start : s.starts)
-            notes << instantOf(s, start, machine);
-        QList<const ExportedItem *> found;
-        for (const ExportedItem &item : items)
-            if (item.values.text(0x0037001F) == subject)
-                found << &item;
+        const auto [notes, found, vevent] = readBack(run, s, machine);
         ASSERT_FALSE(found.isEmpty());
-        const qsizetype event = calendar.indexOf("SUMMARY:" + QByteArray(s.subject) + "\n");
-        EXPECT_GE(event, 0) << "readpst reads the entry";
-        const QByteArray vevent = calendar.mid(event, calendar.indexOf("END:VEVENT", event) - event);
+        EXPECT_FALSE(vevent.isEmpty()) << "readpst reads the entry";
         if (s.savedAsSeries && !(s.singleIn && QByteArray(s.singleIn) == GetParam())) {
             ++expectedItems;
             ASSERT_EQ(found.size(), 1);
@@ -240,7 +283,7 @@ TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
                       texts({notes.first()}));
             EXPECT_EQ(values.namedValue(QStringLiteral("0x8215")), QByteArray(1, s.allDay ? '\1' : '\0'));
             EXPECT_TRUE(vevent.contains("\nRRULE:FREQ=")) << vevent.toStdString();
-            EXPECT_FALSE(log.contains(subject)) << log.toStdString();
+            EXPECT_FALSE(run.log.contains(subject)) << run.log.toStdString();
         } else {
             // One appointment on each Notes date, none repeating, and a line that says so.
             expectedItems += int(s.starts.size());
@@ -254,14 +297,14 @@ TEST_P(RepeatingMeetings, KeepTheirDatesAndTimesInTheZoneTheyAreMigratedIn)
             std::sort(starts.begin(), starts.end());
             EXPECT_EQ(texts(starts), texts(notes));
             EXPECT_FALSE(vevent.contains("\nRRULE:")) << vevent.toStdString();
-            EXPECT_TRUE(log.contains(QStringLiteral("\"%1\" is saved as %2 single appointments, one on each of its dates")
+            EXPECT_TRUE(run.log.contains(QStringLiteral("\"%1\" is saved as %2 single appointments, one on each of its dates")
                                          .arg(subject)
                                          .arg(s.starts.size())))
-                << log.toStdString();
+                << run.log.toStdString();
         }
     }
-    EXPECT_EQ(items.size(), expectedItems);
-    EXPECT_EQ(job.savedWithLoss, QByteArray(GetParam()) == "Asia/Tokyo" ? 4 : 3);
+    EXPECT_EQ(run.items.size(), expectedItems);
+    EXPECT_EQ(run.job.savedWithLoss, QByteArray(GetParam()) == "Asia/Tokyo" ? 4 : 3);
     EXPECT_TRUE(profiles().isEmpty());
 }
 
@@ -296,7 +339,7 @@ struct RepeatedHourMeeting {
     const char *rrule = nullptr;  // readpst's, of the series
 };
 
-class RepeatedHour : public ::testing::TestWithParam<const char *>
+class RepeatedHour : public InMachineZone
 {
 };
 
@@ -313,10 +356,6 @@ class RepeatedHour : public ::testing::TestWithParam<const char *>
 // the blob and readpst; no line speaks of the end.
 TEST_P(RepeatedHour, MeetingsKeepTheirLengthAndALongSeriesEndsByItsLastDay)
 {
-    if (!haveReaders())
-        GTEST_SKIP() << "readpst or pffexport is not installed";
-    const ferrytest::ScopedTimeZone zone(GetParam());
-    const QTimeZone machine{QByteArray(GetParam())};
     const bool inNewYork = QByteArray(GetParam()) == "America/New_York";
     const int ny = kNewYorkSummer, winter = kNewYorkWinter;
     const QList<RepeatedHourMeeting> meetings = {
@@ -329,46 +368,21 @@ TEST_P(RepeatedHour, MeetingsKeepTheirLengthAndALongSeriesEndsByItsLastDay)
         {{"Daily for three years", "D", "D", "", dailyInNewYork(QDate(2021, 1, 4), 1095), 60, kEastern},
          {"America/New_York", "Europe/Berlin"}, 0, "RRULE:FREQ=DAILY;COUNT=1095\n"},
     };
-    const QString work = freshFolder(QStringLiteral("repeated-hour"));
-    const QString dbPath = work + QStringLiteral("/repeated.nsf");
-    {
-        notesrt::DatabaseBuilder builder(dbPath);
-        QList<notesrt::EntrySpec> entries;
-        for (const RepeatedHourMeeting &m : meetings)
-            entries << notesrt::EntrySpec::document(builder.addDocument(documentOf(m.series)));
-        builder.addViewFolder(QStringLiteral("($Calendar)"), true, entries);
-        builder.finish();
-    }
-    QFile::remove(ferry::systemTempFolder().path + QStringLiteral("log.txt"));
-    const QString pstFolder = work + QStringLiteral("/pst");
-    QDir().mkpath(pstFolder);
-    const PstJobOutcome job = RunPstJob(dbPath, pstFolder, QStringLiteral("REPEATED"), 1, [](FrameProbe &frame) {
-        frame.SetMarkUnread(0);
-        frame.SetSaveCalendars(1);
-    });
-    EXPECT_EQ(job.saved, meetings.size());
-    EXPECT_EQ(job.notSavedOrFailed, 0);
-    EXPECT_EQ(job.savedWithLoss, 2);
+    QList<Series> all;
+    for (const RepeatedHourMeeting &m : meetings)
+        all << m.series;
+    const CalendarRun run = runCalendarJob(QStringLiteral("repeated-hour"), all, QStringLiteral("REPEATED"));
+    EXPECT_EQ(run.job.saved, meetings.size());
+    EXPECT_EQ(run.job.notSavedOrFailed, 0);
+    EXPECT_EQ(run.job.savedWithLoss, 2);
 
-    const QString pst = pstFolder + QStringLiteral("/REPEATED.pst");
-    const QList<ExportedItem> items = exportItems(pst, work);
-    const QByteArray calendar = readpst(pst, work).filesEndingIn(QStringLiteral("Calendar/calendar"));
-    const QString log = programLog();
     for (const RepeatedHourMeeting &m : meetings) {
         const Series &s = m.series;
         SCOPED_TRACE(s.subject);
         const QString subject = QString::fromLatin1(s.subject);
-        QList<QDateTime> notes;
-        for (const LNDatetime &start : s.starts)
-            notes << instantOf(s, start, machine);
-        QList<const ExportedItem *> found;
-        for (const ExportedItem &item : items)
-            if (item.values.text(0x0037001F) == subject)
-                found << &item;
+        const auto [notes, found, vevent] = readBack(run, s, machine);
         ASSERT_FALSE(found.isEmpty());
-        const qsizetype event = calendar.indexOf("SUMMARY:" + QByteArray(s.subject) + "\n");
-        ASSERT_GE(event, 0) << "readpst reads the entry";
-        const QByteArray vevent = calendar.mid(event, calendar.indexOf("END:VEVENT", event) - event);
+        ASSERT_FALSE(vevent.isEmpty()) << "readpst reads the entry";
         if (m.seriesIn.contains(QByteArray(GetParam()))) {
             ASSERT_EQ(found.size(), 1);
             const ItemValues &values = found.first()->values;
@@ -386,7 +400,7 @@ TEST_P(RepeatedHour, MeetingsKeepTheirLengthAndALongSeriesEndsByItsLastDay)
             EXPECT_EQ(start.secsTo(end), s.minutes * 60);
             EXPECT_EQ(int32Of(values.namedValue(QStringLiteral("0x8213"))), s.minutes);
             EXPECT_TRUE(vevent.contains(m.rrule)) << vevent.toStdString();
-            EXPECT_FALSE(log.contains(QStringLiteral("\"%1\" is saved as").arg(subject))) << log.toStdString();
+            EXPECT_FALSE(run.log.contains(QStringLiteral("\"%1\" is saved as").arg(subject))) << run.log.toStdString();
         } else {
             QList<QDateTime> starts;
             for (const ExportedItem *item : found) {
@@ -397,16 +411,16 @@ TEST_P(RepeatedHour, MeetingsKeepTheirLengthAndALongSeriesEndsByItsLastDay)
             }
             std::sort(starts.begin(), starts.end());
             EXPECT_EQ(texts(starts), texts(notes));
-            EXPECT_TRUE(log.contains(QStringLiteral("\"%1\" is saved as %2 single appointments, one on each of its dates")
+            EXPECT_TRUE(run.log.contains(QStringLiteral("\"%1\" is saved as %2 single appointments, one on each of its dates")
                                          .arg(subject)
                                          .arg(s.starts.size())))
-                << log.toStdString();
+                << run.log.toStdString();
         }
     }
     // The start that moves says so; no end is read back from its text.
-    EXPECT_EQ(log.contains(QStringLiteral("occurs twice where summer time ends")), inNewYork) << log.toStdString();
-    EXPECT_EQ(log.contains(QStringLiteral("\"STARTDATETIME\" (the start)")), inNewYork) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("\"EndDateTime\" (the end)"))) << log.toStdString();
+    EXPECT_EQ(run.log.contains(QStringLiteral("occurs twice where summer time ends")), inNewYork) << run.log.toStdString();
+    EXPECT_EQ(run.log.contains(QStringLiteral("\"STARTDATETIME\" (the start)")), inNewYork) << run.log.toStdString();
+    EXPECT_FALSE(run.log.contains(QStringLiteral("\"EndDateTime\" (the end)"))) << run.log.toStdString();
     EXPECT_TRUE(profiles().isEmpty());
 }
 
