@@ -81,6 +81,18 @@ QByteArray rawHeader(quint8 type, quint8 idSize, quint64 value, quint32 size)
     return bytes;
 }
 
+// A reply's wait that ends at its bound, and one that is cancelled long before it.
+struct WaitCase {
+    const char *name;
+    std::chrono::milliseconds timeout;
+    bool cancel;
+    SendOutcome outcome;
+};
+const WaitCase kWaitCases[] = {
+    { "bound", std::chrono::milliseconds(200), false, SendOutcome::TimedOut },
+    { "cancelled", std::chrono::minutes(10), true, SendOutcome::Cancelled },
+};
+
 } // namespace
 
 TEST(WindowMessages, CopyDataCarriesItsValuesAndGivesTheHandlersResult)
@@ -336,17 +348,7 @@ TEST(WindowMessages, AStrangersMessageIsRefusedByTheWindow)
 
 TEST(WindowMessagesWithin, ARepliesWaitEndsAtItsBoundOrWhenCancelledAndTheWindowServesAgain)
 {
-    struct Case {
-        const char *name;
-        std::chrono::milliseconds timeout;
-        bool cancel;
-        SendOutcome outcome;
-    };
-    const Case cases[] = {
-        { "bound", std::chrono::milliseconds(200), false, SendOutcome::TimedOut },
-        { "cancelled", std::chrono::minutes(10), true, SendOutcome::Cancelled },
-    };
-    for (const Case &c : cases) {
+    for (const WaitCase &c : kWaitCases) {
         SCOPED_TRACE(c.name);
         int cancelPipe[2];
         ASSERT_EQ(::pipe(cancelPipe), 0);
@@ -485,17 +487,7 @@ TEST(WindowMessagesWithin, AWindowThatTakesNoConnectionsHoldsAReplyOnlyToItsBoun
             full = errno == EAGAIN;
     }
 
-    struct Case {
-        const char *name;
-        std::chrono::milliseconds timeout;
-        bool cancel;
-        SendOutcome outcome;
-    };
-    const Case cases[] = {
-        { "bound", std::chrono::milliseconds(200), false, SendOutcome::TimedOut },
-        { "cancelled", std::chrono::minutes(10), true, SendOutcome::Cancelled },
-    };
-    for (const Case &c : cases) {
+    for (const WaitCase &c : kWaitCases) {
         SCOPED_TRACE(c.name);
         int cancelPipe[2];
         ASSERT_EQ(::pipe(cancelPipe), 0);
