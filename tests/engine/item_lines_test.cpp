@@ -274,8 +274,13 @@ TEST_F(ItemLines, TheOccurrencesDecideTheSeriesInItsZone)
 TEST_F(ItemLines, AnEntryKeepsItsNotesLengthThroughTheRepeatedHour)
 {
     const ferrytest::ScopedTimeZone zone("America/New_York");
-    const QString customDates =
-        QStringLiteral("11/06/2021 12:30:00 AM;11/07/2021 12:30:00 AM;11/08/2021 12:30:00 AM");
+    // Dates picked one by one, 00:30 to 01:30 each.
+    const QString pickedDates = lines({{"RecurrencePattern", QStringLiteral(",;;1;3;11/06/2021;;C;")},
+                                       {"RepeatInstanceDates", QStringLiteral("11/06/2021 12:30:00 AM;11/07/2021 "
+                                                                              "12:30:00 AM;11/08/2021 12:30:00 AM")}});
+    const QList<QPair<qint64, qint64>> pickedSpans = {{instant(2021, 11, 6, 4, 30), instant(2021, 11, 6, 5, 30)},
+                                                      {instant(2021, 11, 7, 4, 30), instant(2021, 11, 7, 5, 30)},
+                                                      {instant(2021, 11, 8, 5, 30), instant(2021, 11, 8, 6, 30)}};
     const QString eastern = QStringLiteral("Z=5$DO=1$DL=3 2 1 11 1 1$ZX=11$ZN=Eastern");
     struct Case {
         const char *name;
@@ -299,22 +304,14 @@ TEST_F(ItemLines, AnEntryKeepsItsNotesLengthThroughTheRepeatedHour)
         {"dates picked one by one",
          lines({{"Start Date", QStringLiteral("11/06/2021 12:30:00 AM")},
                 {"End Date", QStringLiteral("11/06/2021 01:30:00 AM")},
-                {"DurationSeconds", QStringLiteral("3600")},
-                {"RecurrencePattern", QStringLiteral(",;;1;3;11/06/2021;;C;")},
-                {"RepeatInstanceDates", customDates}}),
-         {{instant(2021, 11, 6, 4, 30), instant(2021, 11, 6, 5, 30)},
-          {instant(2021, 11, 7, 4, 30), instant(2021, 11, 7, 5, 30)},
-          {instant(2021, 11, 8, 5, 30), instant(2021, 11, 8, 6, 30)}},
-         -1},
+                {"DurationSeconds", QStringLiteral("3600")}})
+             + pickedDates,
+         pickedSpans, -1},
         {"dates picked one by one, the record without their length",
          lines({{"Start Date", QStringLiteral("11/06/2021 12:30:00 AM")},
-                {"End Date", QStringLiteral("11/06/2021 01:30:00 AM")},
-                {"RecurrencePattern", QStringLiteral(",;;1;3;11/06/2021;;C;")},
-                {"RepeatInstanceDates", customDates}}),
-         {{instant(2021, 11, 6, 4, 30), instant(2021, 11, 6, 5, 30)},
-          {instant(2021, 11, 7, 4, 30), instant(2021, 11, 7, 5, 30)},
-          {instant(2021, 11, 8, 5, 30), instant(2021, 11, 8, 6, 30)}},
-         -1},
+                {"End Date", QStringLiteral("11/06/2021 01:30:00 AM")}})
+             + pickedDates,
+         pickedSpans, -1},
         {"a weekly series starting in the repeated hour",
          lines({{"Start Date", QStringLiteral("11/07/2021 01:30:00 AM")},
                 {"End Date", QStringLiteral("11/07/2021 01:30:00 AM")},
