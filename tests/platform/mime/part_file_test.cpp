@@ -14,6 +14,12 @@ const QString kMislabelledMixed = QStringLiteral(
     "The file name \"%1\" is not in the charset it names: its UTF-8 letters are read as UTF-8, its other bytes as "
     "Windows-1252.");
 
+// The headers of an attachment whose Content-Disposition has `parameters`.
+QByteArray Attachment(const char *parameters)
+{
+    return QByteArray("Content-Type: application/octet-stream\r\nContent-Disposition: attachment; ") + parameters;
+}
+
 QByteArray OnePartMessage(const QByteArray &contentHeaders)
 {
     return "From: ann@acme.example\r\nSubject: one part\r\nMIME-Version: 1.0\r\n" + contentHeaders
@@ -28,61 +34,49 @@ TEST(PartFile, ANameWhoseCharsetLabelIsWrongIsReadAsANameThatNamesNone)
         const char *what;
         QByteArray headers;
         QString name;
-        QString reason;
+        QString reason; // its line, %1 the name; none where the name is read as labelled
     } cases[] = {
-        {"RFC 2231, UTF-8 holding a Latin-1 byte",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename*=UTF-8''Caf%E9.txt",
-         QStringLiteral("Café.txt"), kMislabelled.arg(QStringLiteral("Café.txt"))},
-        {"RFC 2231, UTF-8 letters and one 8-bit byte",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename*=utf-8'de'Gr%C3%BC%DFe.txt",
-         QStringLiteral("Grüße.txt"), kMislabelledMixed.arg(QStringLiteral("Grüße.txt"))},
-        {"RFC 2231, US-ASCII holding typographic quotes",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename*=\"us-ascii''%93q%94.txt\"",
-         QStringLiteral("“q”.txt"), kMislabelled.arg(QStringLiteral("“q”.txt"))},
+        {"RFC 2231, UTF-8 holding a Latin-1 byte", Attachment("filename*=UTF-8''Caf%E9.txt"), QStringLiteral("Café.txt"),
+         kMislabelled},
+        {"RFC 2231, UTF-8 letters and one 8-bit byte", Attachment("filename*=utf-8'de'Gr%C3%BC%DFe.txt"),
+         QStringLiteral("Grüße.txt"), kMislabelledMixed},
+        {"RFC 2231, US-ASCII holding typographic quotes", Attachment("filename*=\"us-ascii''%93q%94.txt\""),
+         QStringLiteral("“q”.txt"), kMislabelled},
         {"RFC 2231 in segments",
          "Content-Type: application/octet-stream\r\nContent-Disposition: attachment;\r\n filename*0*=utf-8''Caf%E9;\r\n "
          "filename*1=\" menu.txt\"",
-         QStringLiteral("Café menu.txt"), kMislabelled.arg(QStringLiteral("Café menu.txt"))},
-        {"RFC 2231 in the Content-Type",
-         "Content-Type: application/pdf; name*=UTF-8''Caf%E9.pdf", QStringLiteral("Café.pdf"),
-         kMislabelled.arg(QStringLiteral("Café.pdf"))},
-        {"RFC 2231, UTF-8 that is UTF-8",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename*=UTF-8''Gr%C3%BC%C3%9Fe.txt",
-         QStringLiteral("Grüße.txt"), QString()},
-        {"RFC 2231, Latin-1 labelled so",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename*=iso-8859-1''Caf%E9.txt",
-         QStringLiteral("Café.txt"), QString()},
-        {"an encoded word in a quoted name, UTF-8 holding a Latin-1 byte",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"=?utf-8?Q?Caf=E9?=.txt\"",
-         QStringLiteral("Café.txt"), kMislabelled.arg(QStringLiteral("Café.txt"))},
+         QStringLiteral("Café menu.txt"), kMislabelled},
+        {"RFC 2231 in the Content-Type", "Content-Type: application/pdf; name*=UTF-8''Caf%E9.pdf", QStringLiteral("Café.pdf"),
+         kMislabelled},
+        {"RFC 2231, UTF-8 that is UTF-8", Attachment("filename*=UTF-8''Gr%C3%BC%C3%9Fe.txt"), QStringLiteral("Grüße.txt"),
+         QString()},
+        {"RFC 2231, Latin-1 labelled so", Attachment("filename*=iso-8859-1''Caf%E9.txt"), QStringLiteral("Café.txt"),
+         QString()},
+        {"an encoded word in a quoted name, UTF-8 holding a Latin-1 byte", Attachment("filename=\"=?utf-8?Q?Caf=E9?=.txt\""),
+         QStringLiteral("Café.txt"), kMislabelled},
         {"two encoded words read together, one name of both kinds",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
-         "filename=\"=?utf-8?B?R3LDvA==?= =?UTF-8?Q?=DFe_menu?=.txt\"",
-         QStringLiteral("Grüße menu.txt"), kMislabelledMixed.arg(QStringLiteral("Grüße menu.txt"))},
-        {"a letter of UTF-8 split between two encoded words",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
-         "filename=\"=?utf-8?Q?Gr=C3?= =?utf-8?Q?=BC=C3=9Fe?=.txt\"",
+         Attachment("filename=\"=?utf-8?B?R3LDvA==?= =?UTF-8?Q?=DFe_menu?=.txt\""), QStringLiteral("Grüße menu.txt"),
+         kMislabelledMixed},
+        {"a letter of UTF-8 split between two encoded words", Attachment("filename=\"=?utf-8?Q?Gr=C3?= =?utf-8?Q?=BC=C3=9Fe?=.txt\""),
          QStringLiteral("Grüße.txt"), QString()},
-        {"an encoded word in a quoted name, Latin-1 labelled so",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
-         "filename=\"=?iso-8859-1?Q?Caf=E9?=.txt\"",
+        {"an encoded word in a quoted name, Latin-1 labelled so", Attachment("filename=\"=?iso-8859-1?Q?Caf=E9?=.txt\""),
          QStringLiteral("Café.txt"), QString()},
-        {"an encoded word in a token, UTF-8 labelled so",
-         "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; filename==?utf-8?B?Q2Fmw6kudHh0?=",
+        {"an encoded word in a token, UTF-8 labelled so", Attachment("filename==?utf-8?B?Q2Fmw6kudHh0?="),
          QStringLiteral("Café.txt"), QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        const QString reason = c.reason.isEmpty() ? QString() : c.reason.arg(c.name);
         const gmime::Object<GMimeObject> entity = gmime::ParseEntity(OnePartMessage(c.headers));
         ASSERT_TRUE(entity);
         const std::optional<gmime::PartFile> file = gmime::LeafPartFile(entity.get());
         ASSERT_TRUE(file);
         EXPECT_EQ(file->name, c.name);
-        EXPECT_EQ(file->nameReason, c.reason);
+        EXPECT_EQ(file->nameReason, reason);
         EXPECT_EQ(file->bytes, QByteArray("bytes"));
         // No header line tells of a wrong label: the message of one part gives
         // the name's own line.
-        EXPECT_EQ(gmime::NestedFileNameReasons(entity.get()), c.reason.isEmpty() ? QStringList() : QStringList{c.reason});
+        EXPECT_EQ(gmime::NestedFileNameReasons(entity.get()), reason.isEmpty() ? QStringList() : QStringList{reason});
     }
 }
 
