@@ -24,6 +24,66 @@ namespace {
 const QByteArray kGruesse = "Gr\xc3\xbc\xc3\x9f" "e";
 const QByteArray kNihon = "\xe6\x97\xa5\xe6\x9c\xac";
 
+// The day every document of these tests is made, posted and dated.
+LNDatetime madeOn()
+{
+    return LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0), 0);
+}
+
+// A memo whose subject, sender and recipients are these bytes.
+notesrt::DocumentSpec memo(const QByteArray &subject, const QByteArray &from, const QList<QByteArray> &sendTo,
+                           const QList<notesrt::AttachmentSpec> &attachments)
+{
+    notesrt::DocumentSpec mail;
+    mail.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
+                  ItemSpec::textBytes(QStringLiteral("Subject"), {subject}),
+                  ItemSpec::textBytes(QStringLiteral("From"), {from}),
+                  ItemSpec::textBytes(QStringLiteral("SendTo"), sendTo),
+                  ItemSpec::datetimes(QStringLiteral("PostedDate"), {madeOn()})};
+    mail.attachments = attachments;
+    mail.created = madeOn();
+    return mail;
+}
+
+// A journal entry whose categories are these bytes.
+notesrt::DocumentSpec journalEntry(const QString &subject, const QList<QByteArray> &categories)
+{
+    notesrt::DocumentSpec entry;
+    entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
+                   ItemSpec::text(QStringLiteral("Subject"), subject),
+                   ItemSpec::textBytes(QStringLiteral("Categories"), categories),
+                   ItemSpec::datetimes(QStringLiteral("DiaryDate"), {madeOn()}),
+                   ItemSpec::datetimes(QStringLiteral("TimeCreated"), {madeOn()})};
+    entry.created = madeOn();
+    return entry;
+}
+
+// A mail job of saving mode 3 into the PST file `name` in a fresh folder, the
+// items pffexport reads back from it and the lines of the one session log it
+// wrote.
+struct ValuesJob {
+    PstJobOutcome outcome;
+    QString work;
+    QString pst;
+    QList<ExportedItem> items;
+    QStringList logLines;
+};
+
+ValuesJob runValuesJob(const QString &dbPath, const QString &folder, const QString &name)
+{
+    ValuesJob run;
+    run.work = freshFolder(folder);
+    const QSet<QString> logsBefore = sessionLogs();
+    run.outcome = RunPstJob(dbPath, run.work, name, 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
+    const QSet<QString> newLogs = sessionLogs() - logsBefore;
+    EXPECT_EQ(newLogs.size(), 1);
+    if (newLogs.size() == 1)
+        run.logLines = sessionLogLines(*newLogs.cbegin());
+    run.pst = run.work + u'/' + name + QStringLiteral(".pst");
+    run.items = exportItems(run.pst, run.work);
+    return run;
+}
+
 } // namespace
 
 TEST(TextItemValues, EveryValueKeepsItsLettersThroughToThePstFile)
@@ -45,44 +105,24 @@ TEST(TextItemValues, EveryValueKeepsItsLettersThroughToThePstFile)
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/text-values.nsf");
     const QByteArray folderName = kGruesse + " " + kNihon.chopped(1);
     {
-        const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0), 0);
         notesrt::DatabaseBuilder builder(dbPath);
-        notesrt::DocumentSpec mail;
-        mail.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
-                      ItemSpec::textBytes(QStringLiteral("Subject"), {"K8 " + kGruesse + " Caf\xc3"}),
-                      ItemSpec::textBytes(QStringLiteral("From"), {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3"}),
-                      ItemSpec::textBytes(QStringLiteral("SendTo"), {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3", "CN=Ann Lee/O=Acme"}),
-                      ItemSpec::datetimes(QStringLiteral("PostedDate"), {when})};
-        mail.attachments = {{"Caf\xe9.txt", "8 bits"}, {kGruesse + "-" + kNihon.chopped(2), "cut"}};
-        mail.created = when;
-        const NOTEID mailId = builder.addDocument(mail);
+        const NOTEID mailId = builder.addDocument(
+            memo("K8 " + kGruesse + " Caf\xc3", "CN=J\xc3\xbcrgen M\xc3\xbc\xc3", {"CN=J\xc3\xbcrgen M\xc3\xbc\xc3", "CN=Ann Lee/O=Acme"},
+                 {{"Caf\xe9.txt", "8 bits"}, {kGruesse + "-" + kNihon.chopped(2), "cut"}}));
         QList<notesrt::EntrySpec> journal;
-        for (const auto &c : cases) {
-            notesrt::DocumentSpec entry;
-            entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
-                           ItemSpec::text(QStringLiteral("Subject"), QString::fromLatin1(c.what)),
-                           ItemSpec::textBytes(QStringLiteral("Categories"), c.values),
-                           ItemSpec::datetimes(QStringLiteral("DiaryDate"), {when}),
-                           ItemSpec::datetimes(QStringLiteral("TimeCreated"), {when})};
-            entry.created = when;
-            journal << notesrt::EntrySpec::document(builder.addDocument(entry));
-        }
+        for (const auto &c : cases)
+            journal << notesrt::EntrySpec::document(builder.addDocument(journalEntry(QString::fromLatin1(c.what), c.values)));
         builder.addViewFolderBytes(folderName, true, {notesrt::EntrySpec::document(mailId)});
         builder.addViewFolder(QStringLiteral("($Journal)"), true, journal);
         builder.finish();
     }
-    const QString work = freshFolder(QStringLiteral("text-values"));
-    const QSet<QString> logsBefore = sessionLogs();
-    const PstJobOutcome job =
-        RunPstJob(dbPath, work, QStringLiteral("VALUES"), 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
+    const ValuesJob run = runValuesJob(dbPath, QStringLiteral("text-values"), QStringLiteral("VALUES"));
     // The folder goes by the letters before its cut one.
-    EXPECT_EQ(job.listed, (QStringList{QStringLiteral("Grüße 日\\"), QStringLiteral("($Journal)\\")}));
-    EXPECT_EQ(job.saved, 5);
-    EXPECT_EQ(job.savedWithLoss, 2);
+    EXPECT_EQ(run.outcome.listed, (QStringList{QStringLiteral("Grüße 日\\"), QStringLiteral("($Journal)\\")}));
+    EXPECT_EQ(run.outcome.saved, 5);
+    EXPECT_EQ(run.outcome.savedWithLoss, 2);
 
-    const QString pst = work + QStringLiteral("/VALUES.pst");
-    const QList<ExportedItem> items = exportItems(pst, work);
-    const ExportedItem *mail = itemWithSubject(items, QStringLiteral("K8 Grüße Caf"));
+    const ExportedItem *mail = itemWithSubject(run.items, QStringLiteral("K8 Grüße Caf"));
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(mail->folder, QStringLiteral("Grüße 日"));
     EXPECT_EQ(mail->field(QStringLiteral("Sender name")), QStringLiteral("Jürgen Mü"));
@@ -94,20 +134,17 @@ TEST(TextItemValues, EveryValueKeepsItsLettersThroughToThePstFile)
     EXPECT_EQ(mail->attachments.values(), (QList<QByteArray>{"8 bits", "cut"}));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const ExportedItem *entry = itemWithSubject(items, QString::fromLatin1(c.what));
+        const ExportedItem *entry = itemWithSubject(run.items, QString::fromLatin1(c.what));
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->values.namedTexts(QStringLiteral("Keywords")), c.arrived);
     }
 
-    const ReadpstOutput readback = readpst(pst, work);
+    const ReadpstOutput readback = readpst(run.pst, run.work);
     const QByteArray mbox = readback.filesEndingIn(QStringLiteral("Grüße 日/mbox"));
     EXPECT_TRUE(mbox.contains("Jürgen Mü")) << mbox.toStdString();
     EXPECT_FALSE(mbox.contains("\xc3\x83")) << mbox.toStdString(); // no "Ã" of a misread letter
 
-    const QSet<QString> newLogs = sessionLogs() - logsBefore;
-    ASSERT_EQ(newLogs.size(), 1);
-    const QStringList lines = sessionLogLines(*newLogs.cbegin());
-    const auto logged = [&lines](const QString &text) { return lines.filter(text).size(); };
+    const auto logged = [&run](const QString &text) { return run.logLines.filter(text).size(); };
     EXPECT_EQ(logged(QStringLiteral("Saving folder \"Grüße 日\": its name is damaged: it is saved as far as it is stored.")), 1);
     for (const char *item : {"Subject", "From", "SendTo"})
         EXPECT_EQ(logged(QStringLiteral("saved with a loss: The item \"%1\" is damaged: it is saved as far as it is stored.")
@@ -151,26 +188,20 @@ TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
     };
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/mixed-values.nsf");
     {
-        const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0), 0);
         notesrt::DatabaseBuilder builder(dbPath);
         QList<notesrt::EntrySpec> inbox, journal;
         for (const auto &c : cases) {
-            notesrt::DocumentSpec document;
             const QString subject = QString::fromLatin1(c.what);
-            document.created = when;
             if (c.where == Category) {
-                document.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
-                                  ItemSpec::text(QStringLiteral("Subject"), subject),
-                                  ItemSpec::textBytes(QStringLiteral("Categories"), {c.bytes}),
-                                  ItemSpec::datetimes(QStringLiteral("DiaryDate"), {when}),
-                                  ItemSpec::datetimes(QStringLiteral("TimeCreated"), {when})};
-                journal << notesrt::EntrySpec::document(builder.addDocument(document));
+                journal << notesrt::EntrySpec::document(builder.addDocument(journalEntry(subject, {c.bytes})));
                 continue;
             }
+            notesrt::DocumentSpec document;
+            document.created = madeOn();
             document.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
                               ItemSpec::text(QStringLiteral("Subject"), subject),
                               ItemSpec::text(QStringLiteral("SendTo"), QStringLiteral("CN=Ann Lee/O=Acme")),
-                              ItemSpec::datetimes(QStringLiteral("PostedDate"), {when})};
+                              ItemSpec::datetimes(QStringLiteral("PostedDate"), {madeOn()})};
             if (c.where == Sender)
                 document.items << ItemSpec::textBytes(QStringLiteral("From"), {c.bytes});
             else
@@ -181,22 +212,15 @@ TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
         builder.addViewFolder(QStringLiteral("($Journal)"), true, journal);
         builder.finish();
     }
-    const QString work = freshFolder(QStringLiteral("mixed-values"));
-    const QSet<QString> logsBefore = sessionLogs();
-    const PstJobOutcome job =
-        RunPstJob(dbPath, work, QStringLiteral("MIXED"), 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
-    EXPECT_EQ(job.listed, (QStringList{QStringLiteral("Grüße\\"), QStringLiteral("($Journal)\\")}));
-    EXPECT_EQ(job.saved, int(std::size(cases)));
-    EXPECT_EQ(job.savedWithLoss, int(std::size(cases)));
+    const ValuesJob run = runValuesJob(dbPath, QStringLiteral("mixed-values"), QStringLiteral("MIXED"));
+    EXPECT_EQ(run.outcome.listed, (QStringList{QStringLiteral("Grüße\\"), QStringLiteral("($Journal)\\")}));
+    EXPECT_EQ(run.outcome.saved, int(std::size(cases)));
+    EXPECT_EQ(run.outcome.savedWithLoss, int(std::size(cases)));
 
-    const QString pst = work + QStringLiteral("/MIXED.pst");
-    const QList<ExportedItem> items = exportItems(pst, work);
-    const QSet<QString> newLogs = sessionLogs() - logsBefore;
-    ASSERT_EQ(newLogs.size(), 1);
-    const QStringList lines = sessionLogLines(*newLogs.cbegin());
+    const QStringList &lines = run.logLines;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const ExportedItem *item = itemWithSubject(items, QString::fromLatin1(c.what));
+        const ExportedItem *item = itemWithSubject(run.items, QString::fromLatin1(c.what));
         ASSERT_NE(item, nullptr);
         switch (c.where) {
         case Sender:
@@ -216,7 +240,7 @@ TEST(TextItemValues, AValueOfBothKindsKeepsTheLettersOfEachThroughToThePstFile)
                   .size(),
               1);
 
-    const QByteArray mbox = readpst(pst, work).filesEndingIn(QStringLiteral("Grüße/mbox"));
+    const QByteArray mbox = readpst(run.pst, run.work).filesEndingIn(QStringLiteral("Grüße/mbox"));
     EXPECT_TRUE(mbox.contains("J\xc3\xbcrgen M\xc3\xbcller")) << mbox.toStdString();
     EXPECT_TRUE(mbox.contains("Gr\xc3\xbc\xc3\x9f" "e Caf\xc3\xa9.txt")) << mbox.toStdString();
     EXPECT_FALSE(mbox.contains("\xc3\x83")) << mbox.toStdString(); // no "Ã" of a misread letter
@@ -231,37 +255,20 @@ TEST(TextItemValues, TheByte81IsReadInEveryValueAsInTheNamesThroughToThePstFile)
         GTEST_SKIP() << "readpst or pffexport is not installed";
     const QString dbPath = ferrytest::sandboxFolder() + QStringLiteral("/byte-81.nsf");
     {
-        const LNDatetime when = LNDatetime::fromParts(QDate(2024, 5, 1), QTime(10, 0), 0);
         notesrt::DatabaseBuilder builder(dbPath);
-        notesrt::DocumentSpec mail;
-        mail.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("Memo")),
-                      ItemSpec::textBytes(QStringLiteral("Subject"), {"Caf\x81 subject"}),
-                      ItemSpec::textBytes(QStringLiteral("From"), {"CN=Ann\x81 Lee/O=Acme"}),
-                      ItemSpec::textBytes(QStringLiteral("SendTo"), {"CN=Bo\x81 Li/O=Acme", "CN=Cy Wu/O=Acme"}),
-                      ItemSpec::datetimes(QStringLiteral("PostedDate"), {when})};
-        mail.attachments = {{"file\x81.txt", "81"}};
-        mail.created = when;
-        notesrt::DocumentSpec entry;
-        entry.items = {ItemSpec::text(QStringLiteral("Form"), QStringLiteral("JournalEntry")),
-                       ItemSpec::text(QStringLiteral("Subject"), QStringLiteral("journal")),
-                       ItemSpec::textBytes(QStringLiteral("Categories"), {"Cat\x81 one", "two"}),
-                       ItemSpec::datetimes(QStringLiteral("DiaryDate"), {when}),
-                       ItemSpec::datetimes(QStringLiteral("TimeCreated"), {when})};
-        entry.created = when;
-        builder.addViewFolderBytes("Folder\x81", true, {notesrt::EntrySpec::document(builder.addDocument(mail))});
-        builder.addViewFolder(QStringLiteral("($Journal)"), true, {notesrt::EntrySpec::document(builder.addDocument(entry))});
+        const NOTEID mailId = builder.addDocument(
+            memo("Caf\x81 subject", "CN=Ann\x81 Lee/O=Acme", {"CN=Bo\x81 Li/O=Acme", "CN=Cy Wu/O=Acme"}, {{"file\x81.txt", "81"}}));
+        builder.addViewFolderBytes("Folder\x81", true, {notesrt::EntrySpec::document(mailId)});
+        const NOTEID entryId = builder.addDocument(journalEntry(QStringLiteral("journal"), {"Cat\x81 one", "two"}));
+        builder.addViewFolder(QStringLiteral("($Journal)"), true, {notesrt::EntrySpec::document(entryId)});
         builder.finish();
     }
-    const QString work = freshFolder(QStringLiteral("byte-81"));
-    const PstJobOutcome job =
-        RunPstJob(dbPath, work, QStringLiteral("BYTE81"), 3, [](FrameProbe &frame) { frame.SetSaveMails(1); });
-    EXPECT_EQ(job.listed, (QStringList{QStringLiteral("Folder\u0081\\"), QStringLiteral("($Journal)\\")}));
-    EXPECT_EQ(job.saved, 2);
-    EXPECT_EQ(job.savedWithLoss, 0);
+    const ValuesJob run = runValuesJob(dbPath, QStringLiteral("byte-81"), QStringLiteral("BYTE81"));
+    EXPECT_EQ(run.outcome.listed, (QStringList{QStringLiteral("Folder\u0081\\"), QStringLiteral("($Journal)\\")}));
+    EXPECT_EQ(run.outcome.saved, 2);
+    EXPECT_EQ(run.outcome.savedWithLoss, 0);
 
-    const QString pst = work + QStringLiteral("/BYTE81.pst");
-    const QList<ExportedItem> items = exportItems(pst, work);
-    const ExportedItem *mail = itemWithSubject(items, QStringLiteral("Caf\u0081 subject"));
+    const ExportedItem *mail = itemWithSubject(run.items, QStringLiteral("Caf\u0081 subject"));
     ASSERT_NE(mail, nullptr);
     EXPECT_EQ(mail->folder, QStringLiteral("Folder\u0081"));
     EXPECT_EQ(mail->field(QStringLiteral("Sender name")), QStringLiteral("Ann\u0081 Lee"));
@@ -269,7 +276,7 @@ TEST(TextItemValues, TheByte81IsReadInEveryValueAsInTheNamesThroughToThePstFile)
     ASSERT_EQ(recipients.size(), 2);
     EXPECT_TRUE(recipients.at(0).startsWith(QStringLiteral("Bo\u0081 Li <"))) << recipients.at(0).toStdString();
     EXPECT_EQ(mail->attachments.keys(), QStringList{QStringLiteral("file\u0081.txt")});
-    const ExportedItem *entry = itemWithSubject(items, QStringLiteral("journal"));
+    const ExportedItem *entry = itemWithSubject(run.items, QStringLiteral("journal"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->values.namedTexts(QStringLiteral("Keywords")),
               (QStringList{QStringLiteral("Cat\u0081 one"), QStringLiteral("two")}));
