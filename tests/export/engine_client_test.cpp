@@ -444,10 +444,8 @@ TEST_F(EngineClientTest, AnEngineThatEndsFailsItsCommandAndEveryLaterOneAtOnceNa
         TestEngineControl control(recordPath);
         const EngineVariable end("FERRY_TEST_ENGINE_END", QStringLiteral("1126:2"));
         const EngineVariable by("FERRY_TEST_ENGINE_END_BY", QString::fromLatin1(c.by));
-        NotingSleeper noting;
         CEngineClient client(frame);
-        client.SetProgramFolder(testEngineFolder());
-        client.SetSleeper(noting);
+        useTestEngine(client);
         ASSERT_EQ(client.StartEngine(QString(), QString(), 0, QStringLiteral("u"), QStringLiteral("s"),
                                      QStringLiteral("p"), QString(), 0, 0), 1);
         EXPECT_GT(client.GetEngineProcessId(), 0);
@@ -464,7 +462,7 @@ TEST_F(EngineClientTest, AnEngineThatEndsFailsItsCommandAndEveryLaterOneAtOnceNa
         EXPECT_EQ(client.SendSaveItem(workFolder(), QString(), QString()), 0);
         EXPECT_EQ(client.GetErrorText(), c.end);
         client.CloseEngine();
-        EXPECT_TRUE(noting.requested.empty());
+        EXPECT_TRUE(sleeper.requested.empty());
 
         const std::vector<QJsonObject> sent = commands(recorded());
         ASSERT_EQ(sent.size(), 3u);
