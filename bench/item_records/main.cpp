@@ -145,6 +145,15 @@ QString manyCategories()
     return filled(QStringLiteral("a;"), kRecordChars - 512);
 }
 
+// The record of a kind whose only values are many categories.
+template <typename Values>
+QString manyCategoriesRecord(RecordContent (*content)(const Values &))
+{
+    Values values;
+    values.categories = manyCategories();
+    return linesRecord(content(values));
+}
+
 // An attachment list (UTF-16, as the wizard writes it) of 8 MiB whose lines
 // name files that are not there, each name its own.
 WorkFiles missingFilesList()
@@ -247,20 +256,8 @@ std::vector<Shape> shapes()
              return linesRecord(CalendarRecordContent(values));
          },
          semicolons},
-        {"task, categories \"a;\"",
-         [] {
-             TaskRecordValues values;
-             values.categories = manyCategories();
-             return linesRecord(TaskRecordContent(values));
-         },
-         semicolons},
-        {"journal entry, categories \"a;\"",
-         [] {
-             JournalRecordValues values;
-             values.categories = manyCategories();
-             return linesRecord(JournalRecordContent(values));
-         },
-         semicolons},
+        {"task, categories \"a;\"", [] { return manyCategoriesRecord(&TaskRecordContent); }, semicolons},
+        {"journal entry, categories \"a;\"", [] { return manyCategoriesRecord(&JournalRecordContent); }, semicolons},
         {"distribution list, categories \"a;\"",
          [] {
              DistListRecordValues values;
