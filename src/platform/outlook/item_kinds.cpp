@@ -13,7 +13,6 @@
 #include <QTimeZone>
 
 #include <cmath>
-#include <tuple>
 
 namespace outlook {
 namespace {
@@ -181,6 +180,22 @@ std::optional<pst::FileTime> timeOf(const ItemData &d, const NamedProperty &n)
 {
     const std::optional<PropValue> v = d.getNamed(n);
     return v && v->type() == pst::PtypTime ? std::optional<pst::FileTime>(v->asTime()) : std::nullopt;
+}
+
+// A date member of items of one kind, kept as a time in the named property `n`
+// and turned to and from the date a caller sees by `fromTime` and `toTime`.
+void timeMember(MemberTable<ItemObject> &t, DispId id, const char *name, ItemKind kind, const NamedProperty &n,
+                double (*fromTime)(pst::FileTime), pst::FileTime (*toTime)(double))
+{
+    t.get(id, QLatin1String(name), [kind, name, n, fromTime](ItemObject &self, const Args &) {
+         self.requireKind({kind}, name);
+         const std::optional<pst::FileTime> v = timeOf(self.data(), n);
+         return v ? Variant::date(fromTime(*v)) : Variant();
+     })
+        .put(id, QLatin1String(name), [kind, name, n, toTime](ItemObject &self, const Args &, const Variant &v) {
+            self.requireKind({kind}, name);
+            self.edit().named[n] = PropValue::time(toTime(v.toDate()));
+        });
 }
 
 void setIfMissing(ItemData &d, const NamedProperty &n, const PropValue &v)
@@ -402,19 +417,8 @@ void addKindMembers(MemberTable<ItemObject> &t)
         });
     // The same instants in UTC: an end in the hour that the clocks repeat is
     // either of its two instants.
-    for (auto [id, name, lid] : {std::tuple{StartUTC, "StartUTC", 0x820Du}, std::tuple{EndUTC, "EndUTC", 0x820Eu}}) {
-        const NamedProperty when = appt(lid);
-        const char *const memberName = name;
-        t.get(id, QLatin1String(name), [when, memberName](ItemObject &self, const Args &) {
-             self.requireKind({K::Appointment}, memberName);
-             const std::optional<pst::FileTime> v = timeOf(self.data(), when);
-             return v ? Variant::date(utcFromFileTime(*v)) : Variant();
-         })
-            .put(id, QLatin1String(name), [when, memberName](ItemObject &self, const Args &, const Variant &v) {
-                self.requireKind({K::Appointment}, memberName);
-                self.edit().named[when] = PropValue::time(utcToFileTime(v.toDate()));
-            });
-    }
+    timeMember(t, StartUTC, "StartUTC", K::Appointment, appt(0x820D), utcFromFileTime, utcToFileTime);
+    timeMember(t, EndUTC, "EndUTC", K::Appointment, appt(0x820E), utcFromFileTime, utcToFileTime);
     member(t, AllDayEvent, "AllDayEvent", A, Place::of(appt(0x8215), pst::PtypBoolean));
     member(t, BusyStatus, "BusyStatus", A, Place::of(appt(0x8205), pst::PtypInteger32));
     text(t, Location, "Location", A, appt(0x8208));
@@ -451,19 +455,8 @@ void addKindMembers(MemberTable<ItemObject> &t)
     text(t, BillingInformation, "BillingInformation", {K::Task, K::Contact, K::Journal, K::Appointment}, common(0x8535));
     text(t, Companies, "Companies", {K::Task, K::Contact, K::Journal, K::Appointment}, common(0x8539), pst::PtypMultipleString);
     // Days in the user's own zone, as Outlook keeps them: the same day in every reader.
-    for (auto [id, name, lid] : {std::tuple{StartDate, "StartDate", 0x8104u}, std::tuple{DueDate, "DueDate", 0x8105u}}) {
-        const NamedProperty day = task(lid);
-        const char *const memberName = name;
-        t.get(id, QLatin1String(name), [day, memberName](ItemObject &self, const Args &) {
-             self.requireKind({K::Task}, memberName);
-             const std::optional<pst::FileTime> v = timeOf(self.data(), day);
-             return v ? Variant::date(fromLocalDay(*v)) : Variant();
-         })
-            .put(id, QLatin1String(name), [day, memberName](ItemObject &self, const Args &, const Variant &v) {
-                self.requireKind({K::Task}, memberName);
-                self.edit().named[day] = PropValue::time(toLocalDay(v.toDate()));
-            });
-    }
+    timeMember(t, StartDate, "StartDate", K::Task, task(0x8104), fromLocalDay, toLocalDay);
+    timeMember(t, DueDate, "DueDate", K::Task, task(0x8105), fromLocalDay, toLocalDay);
     member(t, Status, "Status", T, Place::of(task(0x8101), pst::PtypInteger32));
     t.get(PercentComplete, QStringLiteral("PercentComplete"), [](ItemObject &self, const Args &) {
          self.requireKind({K::Task}, "PercentComplete");
