@@ -88,9 +88,9 @@ int main(int argc, char **argv)
     int runs = 3;
     for (int i = 1; i < argc; i += 2) {
         if (std::strcmp(argv[i], "--rows") == 0)
-            rows = std::max(1, std::atoi(argv[i + 1]));
+            rows = bench::countOption(kUsage, argv[i], argv[i + 1]);
         else if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
+            runs = bench::countOption(kUsage, argv[i], argv[i + 1]);
         else
             bench::refuseArguments(kUsage, "an argument it does not take: \"" + std::string(argv[i]) + '"');
     }
