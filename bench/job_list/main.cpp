@@ -5,7 +5,8 @@
 // alike and the duplicate test looks at every row.
 //   job_list [--rows N] [--runs R]
 // Prints the rows listed, the median import time of R runs (default 3; min and
-// max beside it) and the peak memory. N defaults to 100,000. The NSF files
+// max beside it), the longest time the window's event loop did not answer
+// during an import (a timer of 1 ms on its thread) and the peak memory. N defaults to 100,000. The NSF files
 // (empty) and the CSV file are made in a temporary folder; the wizard's profile
 // and user folders go to a temporary folder of their own.
 
@@ -78,7 +79,7 @@ constexpr char kUsage[] =
     "usage: job_list [--rows N] [--runs R]\n"
     "Times the wizard window (offscreen) importing a job list of N rows (default\n"
     "100,000) through the source page's Browse: the median of R runs (default 3),\n"
-    "with the rows listed and the peak memory.\n";
+    "with the rows listed, the longest stall of the window and the peak memory.\n";
 
 int main(int argc, char **argv)
 {
@@ -117,22 +118,27 @@ int main(int argc, char **argv)
     page->OnModeChanged(2);
     bench::Settle(200);
 
-    std::vector<double> seconds;
+    std::vector<double> seconds, stalls;
     for (int run = 0; run < runs; ++run) {
+        const bench::StallProbe probe;
         QElapsedTimer timer;
         timer.start();
         page->OnBrowseCsv();
         seconds.push_back(timer.nsecsElapsed() / 1e9);
+        // The rows are painted in the next turns of the event loop.
+        bench::Settle(300);
+        stalls.push_back(probe.LongestMs());
         if (boxes->shown)
             return Fail(qPrintable(QStringLiteral("the import showed \"%1\"").arg(boxes->last)));
         if (page->JobList()->topLevelItemCount() != rows)
             return Fail("the import did not list every row");
-        std::printf("run %d: import %.3f s\n", run + 1, seconds.back());
+        std::printf("run %d: import %.3f s, longest stall %.0f ms\n", run + 1, seconds.back(), stalls.back());
         bench::Settle(100);
     }
     std::printf("rows %d\n", rows);
     std::printf("import %.3f s (median of %d runs, min %.3f, max %.3f)\n", bench::median(seconds), runs,
                 *std::min_element(seconds.begin(), seconds.end()), *std::max_element(seconds.begin(), seconds.end()));
+    std::printf("longest stall %.0f ms (median of %d runs)\n", bench::median(stalls), runs);
     std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
     return 0;
 }

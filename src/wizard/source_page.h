@@ -18,6 +18,7 @@
 
 #include "wizard/wizard_page.h"
 
+#include <QHash>
 #include <QRect>
 #include <QStringList>
 
@@ -94,6 +95,9 @@ private:
 
     // Job list CSV (job_list_csv.cpp).
     void ParseJobListLine(const QString &line);
+    // Whether the file or folder exists: as looked up while the job list was
+    // read, else now.
+    bool CsvPathExists(const QString &path) const;
     // Advanced Mode (source_page_advanced.cpp).
     void AdvancedMigrate();
     void CopyJobRows();
@@ -107,6 +111,8 @@ private:
     CShellIcons *m_pSmallImages;
     QString m_strCsvLinePath;
     QString m_strCsvPath;
+    // The paths the job list being imported names, and whether each exists.
+    QHash<QString, bool> m_csvPathsFound;
     QStringList m_arrRowPaths;
     QStringList m_arrRowTypes;
     QStringList m_arrRowLocations;

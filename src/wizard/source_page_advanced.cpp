@@ -10,15 +10,13 @@
 #include "wizard/server_logon.h"
 #include "wizard/source_page.h"
 #include "wizard/target_dialogs.h"
+#include "wizard/window_wait.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QTreeWidget>
 
 namespace {
@@ -175,18 +173,8 @@ bool C1FenraWelcomeView::CheckLogon(const QString &server, const QString &user, 
 {
     int result = 0;
     QString text;
-    QThread *check = QThread::create([&] { result = CheckServerLogon(server, user, password, &text); });
-    QEventLoop loop;
-    connect(check, &QThread::finished, &loop, &QEventLoop::quit);
     // The window stays painted but takes no input until the server has answered.
-    Frame().setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    check->start();
-    loop.exec();
-    check->wait();
-    delete check;
-    QApplication::restoreOverrideCursor();
-    Frame().setEnabled(true);
+    ferry::wizard::RunWhileWindowWaits(Frame(), [&] { result = CheckServerLogon(server, user, password, &text); });
     *error = text;
     return result != 0;
 }
