@@ -113,7 +113,7 @@ void C1FenraWelcomeView::LoadJobListCsv(const QString &path)
     });
     if (ended || m_lstJobs->topLevelItemCount() == 0)
         return;
-    CopyJobRows();
+    CopyJobRows(true);
     // The first row that an equal row follows goes (path, type and location);
     // the rows are compared apart from the window.
     qsizetype first = -1;
@@ -121,7 +121,7 @@ void C1FenraWelcomeView::LoadJobListCsv(const QString &path)
     ferry::wizard::RunWhileWindowWaits(Frame(), [&] { first = FirstRepeatedRow({&paths, &types, &locations}); });
     if (first >= 0) {
         delete m_lstJobs->topLevelItem(int(first));
-        CopyJobRows();
+        CopyJobRows(true);
         ferry::showInformation(QStringLiteral("Duplicate entry in CSV file."));
         return;
     }

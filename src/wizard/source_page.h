@@ -100,7 +100,10 @@ private:
     bool CsvPathExists(const QString &path) const;
     // Advanced Mode (source_page_advanced.cpp).
     void AdvancedMigrate();
-    void CopyJobRows();
+    // Empties the page's copy of the rows and fills it from the list, row by
+    // row; in turns while the window waits (window_wait.h) for a list that
+    // may hold many rows, as one read from a job list file does.
+    void CopyJobRows(bool inTurns = false);
     void UpdateRowServersGiven();
     // Runs the logon check off the user-interface thread; the page waits,
     // disabled, while it runs.
