@@ -478,15 +478,15 @@ int main(int argc, char **argv)
     QString file;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("--characters"))
-            characters = QString::fromLocal8Bit(argv[++i]).toInt();
-        else if (file.isEmpty())
+        if (argument == QLatin1String("--characters")) {
+            characters = bench::countOption(kUsage, argv[i], argv[i + 1]);
+            ++i;
+        } else if (file.isEmpty()) {
             file = argument;
-        else
+        } else {
             bench::refuseArguments(kUsage, "more than one FILE");
+        }
     }
-    if (characters <= 0)
-        return Fail("--characters wants a number above 0");
     if (file.isEmpty())
         file = QStringLiteral("preview-%1.nsf").arg(characters);
     if (!QFileInfo::exists(file) && !Generate(file, characters))

@@ -64,6 +64,8 @@ TEST(BenchUsage, ACountThatIsNoWholeNumberFromOneUpIsRefused)
         {"job_list", {"--rows", "12x"}},
         {"job_list", {"--runs", "-1"}},
         {"csv_file", {"--runs", "abc"}},
+        {"preview", {"--characters", "abc"}},
+        {"preview", {"--characters", "0"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program + (' ' + c.arguments.join(u' ')).toStdString());
