@@ -30,9 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -124,15 +122,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// From here on the peak memory counts anew, with the memory freed before given
-// back: "5" resets the process's peak resident memory. The memory now, in MiB.
-double resetPeak()
-{
-    ::malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return bench::statusKb("VmRSS:") / 1024.0;
-}
-
 // The mapping dialog of a PST job imports the file through Import from CSV.
 bool importInMappingDialog(const QString &path, const QString &name)
 {
@@ -146,7 +135,7 @@ bool importInMappingDialog(const QString &path, const QString &name)
     dialog->resize(900, 600);
     dialog->show();
     bench::Settle(200);
-    const double before = resetPeak();
+    const double before = bench::resetPeakMemory();
     double seconds = 0, stallMs = 0;
     {
         const bench::StallProbe probe;
@@ -204,7 +193,7 @@ int main(int argc, char **argv)
                 return 1;
             }
         }
-        const double before = resetPeak();
+        const double before = bench::resetPeakMemory();
         std::vector<double> seconds;
         QString answer;
         for (int run = 0; run < runs; ++run) {
