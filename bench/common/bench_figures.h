@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,16 @@ inline double peakMemoryMiB(const std::string &pid = "self")
 {
     const long kb = statusKb("VmHWM:", pid);
     return kb < 0 ? -1 : kb / 1024.0;
+}
+
+// From here on the peak memory of this process counts anew, with the memory
+// freed before given back: "5" resets the process's peak resident memory. The
+// memory now, in MiB.
+inline double resetPeakMemory()
+{
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKb("VmRSS:") / 1024.0;
 }
 
 } // namespace bench

@@ -5,11 +5,13 @@
 // not take prints why and the usage on standard error and ends it with 2.
 // Plain C++, so that benchmarks without Qt use it too.
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace bench {
 
@@ -25,6 +27,19 @@ struct Option {
 {
     std::fprintf(stderr, "%s\n%.*s", reason.c_str(), int(usage.size()), usage.data());
     std::exit(2);
+}
+
+// The value of an option that counts something ("--rows 1000"): a whole number
+// from 1 up, else the program ends as refuseArguments() ends it.
+inline int countOption(std::string_view usage, std::string_view option, std::string_view value)
+{
+    int count = 0;
+    const char *end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, count);
+    if (error != std::errc() || stop != end || count < 1)
+        refuseArguments(usage, "the option " + std::string(option) + " takes a whole number from 1 up, not \""
+                                   + std::string(value) + '"');
+    return count;
 }
 
 // Answers "--help" and "-h" with the usage (standard output, exit 0); for a

@@ -5,7 +5,11 @@
 // alike and the duplicate test looks at every row.
 //   job_list [--rows N] [--runs R]
 // Prints the rows listed, the median import time of R runs (default 3; min and
-// max beside it) and the peak memory. N defaults to 100,000. The NSF files
+// max beside it), the longest time the window's event loop did not answer
+// during an import (a timer of 1 ms on its thread) and the peak memory. Then a
+// file of 64 MiB of line ends is picked, which is refused at the bound of
+// lines: the time until it is refused, the longest stall and the peak memory
+// it took. N defaults to 100,000. The NSF files
 // (empty) and the CSV file are made in a temporary folder; the wizard's profile
 // and user folders go to a temporary folder of their own.
 
@@ -13,6 +17,7 @@
 #include "common/bench_usage.h"
 #include "common/wizard_window_bench.h"
 #include "platform/msgbox/message_box.h"
+#include "platform/text/csv_file.h"
 #include "wizard/modal_runner.h"
 #include "wizard/source_page.h"
 
@@ -78,7 +83,8 @@ constexpr char kUsage[] =
     "usage: job_list [--rows N] [--runs R]\n"
     "Times the wizard window (offscreen) importing a job list of N rows (default\n"
     "100,000) through the source page's Browse: the median of R runs (default 3),\n"
-    "with the rows listed and the peak memory.\n";
+    "with the rows listed, the longest stall of the window and the peak memory;\n"
+    "then the refusal of a file of 64 MiB of line ends, timed the same way.\n";
 
 int main(int argc, char **argv)
 {
@@ -88,9 +94,9 @@ int main(int argc, char **argv)
     int runs = 3;
     for (int i = 1; i < argc; i += 2) {
         if (std::strcmp(argv[i], "--rows") == 0)
-            rows = std::max(1, std::atoi(argv[i + 1]));
+            rows = bench::countOption(kUsage, argv[i], argv[i + 1]);
         else if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
+            runs = bench::countOption(kUsage, argv[i], argv[i + 1]);
         else
             bench::refuseArguments(kUsage, "an argument it does not take: \"" + std::string(argv[i]) + '"');
     }
@@ -117,22 +123,55 @@ int main(int argc, char **argv)
     page->OnModeChanged(2);
     bench::Settle(200);
 
-    std::vector<double> seconds;
+    std::vector<double> seconds, stalls;
     for (int run = 0; run < runs; ++run) {
+        const bench::StallProbe probe;
         QElapsedTimer timer;
         timer.start();
         page->OnBrowseCsv();
         seconds.push_back(timer.nsecsElapsed() / 1e9);
+        // The rows are painted in the next turns of the event loop.
+        bench::Settle(300);
+        stalls.push_back(probe.LongestMs());
         if (boxes->shown)
             return Fail(qPrintable(QStringLiteral("the import showed \"%1\"").arg(boxes->last)));
         if (page->JobList()->topLevelItemCount() != rows)
             return Fail("the import did not list every row");
-        std::printf("run %d: import %.3f s\n", run + 1, seconds.back());
+        std::printf("run %d: import %.3f s, longest stall %.0f ms\n", run + 1, seconds.back(), stalls.back());
         bench::Settle(100);
     }
+    // A file at the bound of bytes, of line ends only, is refused at the bound
+    // of lines: its reading ends there, and the list stays.
+    const QString lineEnds = work.path() + QStringLiteral("/line-ends.csv");
+    QFile lineEndsFile(lineEnds);
+    if (!lineEndsFile.open(QIODevice::WriteOnly)
+        || lineEndsFile.write(QByteArray(ferry::kCsvFileSizeLimit, '\n')) != ferry::kCsvFileSizeLimit)
+        return Fail("the file of line ends cannot be made");
+    lineEndsFile.close();
+    ferry::wizard::SetFileScript([&lineEnds](const ferry::wizard::FileRequest &) { return QStringList{lineEnds}; });
+    const double importPeakMiB = bench::peakMemoryMiB();
+    const double memoryBefore = bench::resetPeakMemory();
+    double refusedSeconds = 0, refusedStallMs = 0;
+    {
+        const bench::StallProbe probe;
+        QElapsedTimer timer;
+        timer.start();
+        page->OnBrowseCsv();
+        refusedSeconds = timer.nsecsElapsed() / 1e9;
+        bench::Settle(300);
+        refusedStallMs = probe.LongestMs();
+    }
+    if (boxes->shown != 1 || !boxes->last.endsWith(QStringLiteral("holds more than 200000 lines.")))
+        return Fail(qPrintable(QStringLiteral("the file of line ends was not refused: \"%1\"").arg(boxes->last)));
+    if (page->JobList()->topLevelItemCount() != rows)
+        return Fail("the refused file changed the list");
+
     std::printf("rows %d\n", rows);
     std::printf("import %.3f s (median of %d runs, min %.3f, max %.3f)\n", bench::median(seconds), runs,
                 *std::min_element(seconds.begin(), seconds.end()), *std::max_element(seconds.begin(), seconds.end()));
-    std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
+    std::printf("longest stall %.0f ms (median of %d runs)\n", bench::median(stalls), runs);
+    std::printf("peak memory %.0f MiB\n", importPeakMiB);
+    std::printf("64 MiB of line ends: refused in %.3f s, longest stall %.0f ms, peak %.0f MiB beyond the memory before\n",
+                refusedSeconds, refusedStallMs, bench::peakMemoryMiB() - memoryBefore);
     return 0;
 }

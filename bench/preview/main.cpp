@@ -13,8 +13,10 @@
 //
 // Then the user leaves that preview, in a fresh window each time: by a sort of
 // the list by subject, a folder click ("($Inbox)"), Back and Exit, each once
-// while the preview's worker converts the body (just after the question) and
-// once while the body is read apart for the pane. One line each: whether the
+// while the preview's worker decodes the body (at once after the click, before
+// the question), while it converts the body (just after the question), while
+// it renders the body as HTML (its converter's log is in the work folder) and
+// while the body is read apart for the pane. One line each: whether the
 // header is right (the clicked document's after the sort, none after the folder
 // click, the page left after Back, the window gone after Exit), the questions
 // asked after the size question (goal 0), the preview files left in the work
@@ -22,7 +24,9 @@
 // on (goal under 1,000 ms). For Exit the stall is the longest while the window
 // showed, up to its going; then come the time the closing took until the
 // window had gone, what the closing waited for after that (the workers' ends)
-// and the destruction of the window object.
+// and the destruction of the window object, and when a next start could have
+// taken the single-instance lock, which the window's program holds until its
+// window object is destroyed (goal: within a second of Exit).
 //
 //   preview [--characters N] [FILE]
 // FILE is generated with nsfgen when it does not exist: besides the sample set
@@ -34,7 +38,9 @@
 #include "common/bench_usage.h"
 #include "common/wizard_window_bench.h"
 #include "platform/folders/user_folders.h"
+#include "platform/instance/single_instance_lock.h"
 #include "platform/msgbox/scripted_message_box.h"
+#include "shared/work_files.h"
 #include "wizard/controls/item_preview_pane.h"
 #include "wizard/controls/mail_item_list.h"
 #include "wizard/controls/preview_size_warning_dlg.h"
@@ -57,10 +63,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -150,8 +158,15 @@ struct PreviewWindow {
     }
 };
 
-int TimePreview(const QString &database, quint32 noteId, int characters)
+// *rendersHtml tells whether the body's conversion renders it as HTML (an RTF
+// export too large to copy).
+int TimePreview(const QString &database, quint32 noteId, int characters, bool *rendersHtml)
 {
+    const QString converterLog = ferry::workFolder().path + shared::kConverterLogFile.toString();
+    QTimer htmlWatch;
+    htmlWatch.setInterval(5);
+    QObject::connect(&htmlWatch, &QTimer::timeout, [&] { *rendersHtml = *rendersHtml || QFileInfo::exists(converterLog); });
+    htmlWatch.start();
     PreviewWindow window;
     if (const char *failure = window.Open(database, noteId))
         return Fail(failure);
@@ -195,7 +210,64 @@ int TimePreview(const QString &database, quint32 noteId, int characters)
 // ---- Leaving the preview ----
 
 enum class Way { Sort, FolderClick, Back, Exit };
-enum class Phase { Converting, Reading };
+enum class Phase { Decoding, Converting, RenderingHtml, Reading };
+
+const char *PhaseName(Phase phase)
+{
+    switch (phase) {
+    case Phase::Decoding: return "decoded";
+    case Phase::Converting: return "converted";
+    case Phase::RenderingHtml: return "rendered as HTML";
+    case Phase::Reading: return "read apart";
+    }
+    return "";
+}
+
+// The single-instance lock of the program whose window is left by Exit, held
+// as the program holds it, and a next start trying it every millisecond from
+// Exit on.
+class NextStart
+{
+public:
+    explicit NextStart(const QString &folder) : m_folder(folder)
+    {
+        m_held.emplace(ferry::kFerrymailInstanceName, folder);
+        m_holding = m_held->tryAcquire() == ferry::SingleInstanceLock::Result::Acquired;
+    }
+    ~NextStart()
+    {
+        if (m_trying.joinable())
+            m_trying.join();
+    }
+    bool Holding() const { return m_holding; }
+    // Exit: from now on a next start tries the lock.
+    void Start()
+    {
+        m_clock.start();
+        m_trying = std::thread([this] {
+            ferry::SingleInstanceLock next(ferry::kFerrymailInstanceName, m_folder);
+            while (next.tryAcquire() != ferry::SingleInstanceLock::Result::Acquired)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_takenMs = m_clock.nsecsElapsed() / 1e6;
+        });
+    }
+    // The program has ended: its lock goes.
+    void End() { m_held.reset(); }
+    // When the next start took the lock, in ms after Exit.
+    double TakenMs()
+    {
+        m_trying.join();
+        return m_takenMs;
+    }
+
+private:
+    QString m_folder;
+    std::optional<ferry::SingleInstanceLock> m_held;
+    bool m_holding = false;
+    QElapsedTimer m_clock;
+    std::thread m_trying;
+    double m_takenMs = -1;
+};
 
 const char *WayName(Way way)
 {
@@ -258,6 +330,14 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
     int answered = 0;
     AnswerSizeQuestionsWithOk(answering, &answered);
 
+    const QString converterLog = workFolder + shared::kConverterLogFile.toString();
+    // The program that Exit ends holds its lock while its window object lives.
+    std::unique_ptr<NextStart> nextStart;
+    if (way == Way::Exit) {
+        nextStart = std::make_unique<NextStart>(QString());
+        if (!nextStart->Holding())
+            return Fail("the single-instance lock cannot be taken");
+    }
     // The stalls from here on, the click's first.
     const bench::StallProbe probe;
     // The way is taken as soon as the phase is reached.
@@ -271,9 +351,21 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
         // After Exit the page is gone.
         if (taken)
             return;
-        const bool reached = phase == Phase::Converting
-            ? answered > 0 && page.IsPreviewing()
-            : !page.IsPreviewing() && pane.RtfHost()->IsReadingBody();
+        bool reached = false;
+        switch (phase) {
+        case Phase::Decoding:
+            reached = answered == 0 && page.IsPreviewing();
+            break;
+        case Phase::Converting:
+            reached = answered > 0 && page.IsPreviewing();
+            break;
+        case Phase::RenderingHtml:
+            reached = page.IsPreviewing() && QFileInfo::exists(converterLog);
+            break;
+        case Phase::Reading:
+            reached = !page.IsPreviewing() && pane.RtfHost()->IsReadingBody();
+            break;
+        }
         if (!reached)
             return;
         taken = true;
@@ -299,6 +391,7 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
             boxes->setDefaultAnswer(ferry::MessageAnswer::Yes);
             ferry::MessageBoxService::setInstance(boxes);
             stallBeforeExitMs = probe.LongestMs();
+            nextStart->Start();
             QElapsedTimer closing;
             closing.start();
             {
@@ -311,6 +404,7 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
             closing.restart();
             window.frame.reset();
             destroyedMs = closing.nsecsElapsed() / 1e6;
+            nextStart->End();
             ferry::MessageBoxService::setInstance(std::make_shared<ferry::HeadlessMessageBoxService>());
             break;
         }
@@ -354,11 +448,13 @@ int LeavePreview(const QString &database, quint32 noteId, Way way, Phase phase)
     const double stallMs = way == Way::Exit ? std::max(stallBeforeExitMs, hiddenMs) : probe.LongestMs();
     std::printf("%s while the body is %s: header %s, questions after the first %d, files left %s, "
                 "longest stall %.0f ms",
-                WayName(way), phase == Phase::Converting ? "converted" : "read apart", right ? "right" : "WRONG",
-                answered - questionsBefore, left.isEmpty() ? "none" : qPrintable(left.join(u' ')), stallMs);
+                WayName(way), PhaseName(phase), right ? "right" : "WRONG",
+                std::max(0, answered - std::max(questionsBefore, 1)), left.isEmpty() ? "none" : qPrintable(left.join(u' ')),
+                stallMs);
     if (way == Way::Exit)
-        std::printf(", window gone after %.0f ms, closing ended %.0f ms later, window object destroyed %.0f ms later",
-                    hiddenMs, closingMs - hiddenMs, destroyedMs);
+        std::printf(", window gone after %.0f ms, closing ended %.0f ms later, window object destroyed %.0f ms later, "
+                    "a next start took the lock %.0f ms after Exit",
+                    hiddenMs, closingMs - hiddenMs, destroyedMs, nextStart->TakenMs());
     std::printf("\n");
     return 0;
 }
@@ -369,8 +465,10 @@ constexpr char kUsage[] =
     "usage: preview [--characters N] [FILE]\n"
     "Times the preview of the largest rich-text body of FILE in the wizard window\n"
     "(offscreen) and the longest stall of the window, then leaves that preview by a\n"
-    "sort, a folder click, Back and Exit. FILE is generated with nsfgen when it does\n"
-    "not exist, with mails of N characters (default 8000000, FILE preview-N.nsf).\n";
+    "sort, a folder click, Back and Exit at four points of its making, and times when\n"
+    "a next start could take the single-instance lock after Exit. FILE is generated\n"
+    "with nsfgen when it does not exist, with mails of N characters (default\n"
+    "8000000, FILE preview-N.nsf).\n";
 
 int main(int argc, char **argv)
 {
@@ -380,15 +478,15 @@ int main(int argc, char **argv)
     QString file;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument == QLatin1String("--characters"))
-            characters = QString::fromLocal8Bit(argv[++i]).toInt();
-        else if (file.isEmpty())
+        if (argument == QLatin1String("--characters")) {
+            characters = bench::countOption(kUsage, argv[i], argv[i + 1]);
+            ++i;
+        } else if (file.isEmpty()) {
             file = argument;
-        else
+        } else {
             bench::refuseArguments(kUsage, "more than one FILE");
+        }
     }
-    if (characters <= 0)
-        return Fail("--characters wants a number above 0");
     if (file.isEmpty())
         file = QStringLiteral("preview-%1.nsf").arg(characters);
     if (!QFileInfo::exists(file) && !Generate(file, characters))
@@ -406,12 +504,18 @@ int main(int argc, char **argv)
     // Exit closes a window after another; the benchmark goes on.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (const int failed = TimePreview(database, *noteId, characters))
+    bool rendersHtml = false;
+    if (const int failed = TimePreview(database, *noteId, characters, &rendersHtml))
         return failed;
-    for (const Phase phase : {Phase::Converting, Phase::Reading})
+    for (const Phase phase : {Phase::Decoding, Phase::Converting, Phase::RenderingHtml, Phase::Reading}) {
+        if (phase == Phase::RenderingHtml && !rendersHtml) {
+            std::printf("the body's RTF export is copied, not rendered as HTML: no leaving while it is rendered\n");
+            continue;
+        }
         for (const Way way : {Way::Sort, Way::FolderClick, Way::Back, Way::Exit})
             if (const int failed = LeavePreview(database, *noteId, way, phase))
                 return failed;
+    }
     std::printf("peak memory %.0f MiB\n", bench::peakMemoryMiB());
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "notes/notes_source.h"
 #include "notes/notes_strings.h"
 #include "platform/folders/work_file.h"
+#include "platform/richtext/stop_question.h"
 #include "platform/text/code_page.h"
 #include "platform/text/utf8_text.h"
 #include "platform/text/utf16_work_file.h"
@@ -24,7 +25,8 @@ constexpr qint64 kRtfCopyLimit = 53477376;
 // Copies the opened RTF export `from` to the work file `to`; an export that
 // grows to kRtfCopyLimit bytes meanwhile is not copied, so the reading is
 // bounded. Work files live for one item, so the copy is not synced to the disk;
-// a copy that fails is removed, never left partial. Why the copy failed, naming
+// a copy that fails, or is asked to stop between its chunks, is removed, never
+// left partial. Why the copy failed, naming
 // the file; empty when it was made.
 QString CopyRtfExport(QFile &source, const QString &from, const QString &to)
 {
@@ -35,6 +37,10 @@ QString CopyRtfExport(QFile &source, const QString &from, const QString &to)
     QByteArray chunk(64 * 1024, Qt::Uninitialized);
     QString failure;
     for (qint64 copied = 0;;) {
+        if (richtext::stopRequested()) {
+            failure = QStringLiteral("the copy of \"%1\" was stopped").arg(from);
+            break;
+        }
         const qint64 read = source.read(chunk.data(), chunk.size());
         if (read == 0)
             break;
@@ -127,7 +133,7 @@ QString RichTextPlainText(const LNNote &note, const QString &itemName, const LNR
     } catch (const LNStatusError &) {
         // The text read so far stays.
     }
-    if (text.isEmpty()) {
+    if (text.isEmpty() && !richtext::stopRequested()) {
         try {
             LNString raw;
             richText.GetText(&raw);

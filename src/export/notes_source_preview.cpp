@@ -1,6 +1,7 @@
 // CNotesSource::BuildItemPreview: what the folder page shows of one document.
 
 #include "export/body_items.h"
+#include "export/rich_text_pieces.h"
 #include "notes/field_records.h"
 #include "notes/item_classification.h"
 #include "notes/notes_source.h"
@@ -8,6 +9,7 @@
 #include "notes/wizard_controls.h"
 #include "platform/folders/replaced_work_file.h"
 #include "platform/folders/user_folders.h"
+#include "platform/richtext/stop_question.h"
 #include "platform/text/text_mode_file.h"
 
 #include <QFile>
@@ -82,16 +84,24 @@ QString CNotesSource::LeaveStoppedPreview(LNDocument &document)
 
 bool CNotesSource::PreviewStopped()
 {
-    return StopRequested() || (m_pPreviewLeft && m_pPreviewLeft->load());
+    return StopRequested() || (m_pPreviewLeft && m_pPreviewLeft->load()) || (m_pPreviewStop && m_pPreviewStop->stopped());
 }
 
 QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isHtml, QStringList *attachmentNames,
                                        QStringList *attachmentSizes, const QString & /*reserved*/,
                                        const std::atomic<bool> *left)
 {
-    // The body conversion tests the preview's own stop too.
+    // The body conversion tests the preview's own stop too, between its steps;
+    // the rich text's decoding, renderings and reading in pieces ask it between
+    // their blocks (without waiting at a hold), so that a body of many megabytes
+    // ends soon after the preview is left.
     m_pPreviewLeft = left;
-    const auto forget = qScopeGuard([this] { m_pPreviewLeft = nullptr; });
+    const richtext::StopQuestion stop([this, left] { return m_stop.IsStopRequested() || (left && left->load()); });
+    m_pPreviewStop = &stop;
+    const auto forget = qScopeGuard([this] {
+        m_pPreviewLeft = nullptr;
+        m_pPreviewStop = nullptr;
+    });
     if (PreviewStopped())
         return QString();
     const QString tempFolder = ferry::systemTempFolder().path;
@@ -121,11 +131,18 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
         document.RefreshObjectFromNoteHandle();
         return document.GetItem(name, richText) == 0;
     };
+    // Read in pieces, asking the stop between them.
     const auto readWholeText = [&bodyText](const LNRichText &richText) {
         try {
-            LNString text;
-            richText.GetText(&text);
-            bodyText = ToCString(text);
+            LNRTCursor start, end;
+            richText.GetCursor(&start);
+            richText.GetEndCursor(&end);
+            bodyText = ReadRichTextPieces(start, end, [&richText](const LNRTCursor &from, const LNRTCursor &to,
+                                                                  LNRTCursor *next) {
+                LNString piece;
+                richText.GetText(from, to, &piece, next);
+                return ToCString(piece);
+            });
         } catch (const LNStatusError &) {
         }
     };
@@ -196,6 +213,8 @@ QString CNotesSource::BuildItemPreview(NOTEID noteId, int *previewCode, int *isH
     } catch (const LNStatusError &) {
         // The preview shows what was read.
     }
+    if (PreviewStopped())
+        return LeaveStoppedPreview(document);
 
     *isHtml = html;
     m_strItemSummary.clear();

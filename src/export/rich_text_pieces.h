@@ -15,4 +15,5 @@ using RichTextPieceReader = std::function<QString(const LNRTCursor &start, const
 // end cursor, at an empty piece, or after a piece that leaves the cursor where it
 // was, so no behaviour of the library keeps it reading forever. Pieces that are
 // equal do not end it: a repetitive text has equal pieces and still goes on.
+// A stop asked for (platform/richtext/stop_question.h) ends it between pieces.
 QString ReadRichTextPieces(LNRTCursor start, const LNRTCursor &end, const RichTextPieceReader &read);

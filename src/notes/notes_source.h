@@ -42,6 +42,9 @@ class IItemList;
 class INotesMainFrame;
 class IPreviewSizeQuestion;
 class IProgressBar;
+namespace richtext {
+class StopQuestion;
+}
 class IWaitDialog;
 
 class CNotesSource
@@ -283,10 +286,14 @@ private:
     // closed; "".
     QString LeaveStoppedPreview(LNDocument &document);
     // Whether the preview being built is to stop: the Notes loops' stop (waiting
-    // while they are held) or the preview's own.
+    // while they are held), the preview's own, or the rich text's stop question
+    // having said so.
     bool PreviewStopped();
     // The own stop of the preview being built (BuildItemPreview), or null.
     const std::atomic<bool> *m_pPreviewLeft = nullptr;
+    // The question the rich text's work of the preview being built asks
+    // between its blocks, or null.
+    const richtext::StopQuestion *m_pPreviewStop = nullptr;
 
 public:
     // ==== End of conversion and saving ====

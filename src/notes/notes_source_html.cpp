@@ -2,6 +2,7 @@
 
 #include "notes/html_conversion_log.h"
 #include "platform/folders/work_file.h"
+#include "platform/richtext/stop_question.h"
 #include "platform/text/utf16_work_file.h"
 #include "shared/work_files.h"
 
@@ -17,7 +18,9 @@
 // folder by converting the element the reference names, and the reference is then
 // pointed at the extracted file. The log "output.log" traces every step and ends
 // with the converted page; the page alone goes into "2Imagech111.html", from
-// which the engine takes the body, once the whole conversion has succeeded.
+// which the engine takes the body, once the whole conversion has succeeded. A
+// conversion asked to stop (platform/richtext/stop_question.h) ends between its
+// steps and writes no page.
 
 namespace {
 
@@ -271,6 +274,8 @@ STATUS ProcessReferenceList(Conversion &c)
         return status;
     c.log.Line(QStringLiteral("<HAPI:RefList count=%1").arg(count));
     for (std::uint32_t i = 0; i < count; ++i) {
+        if (richtext::stopRequested())
+            return notesapi::ERR_STOPPED;
         Reference reference;
         if (const STATUS status = reference.Get(c.converter, i)) {
             c.log.Line(QStringLiteral("Error in Getting Reference"));
@@ -362,6 +367,10 @@ STATUS WriteConvertedPage(Conversion &c)
     }
     c.log.Line(QStringLiteral("-->"));
     c.log.Line(QStringLiteral("<hr>"));
+    // The text of a large body is gone through, logged and copied whole: not
+    // for a conversion that was asked to stop.
+    if (richtext::stopRequested())
+        return notesapi::ERR_STOPPED;
     if (const STATUS status = WriteConvertedText(c)) {
         c.log.Separator();
         c.log.Line(QStringLiteral("Error when put out the translated HTML text"));

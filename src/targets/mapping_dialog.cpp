@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +122,9 @@ CMappingDlg::CMappingDlg(CJobSettings &frame, QWidget *parent) : QDialog(parent)
 
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
+    // The columns fit the rows in view: measuring every row of a large import
+    // (fields of thousands of characters in each) held the window for seconds.
+    m_list->header()->setResizeContentsPrecision(0);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
 
@@ -400,26 +404,50 @@ void CMappingDlg::ImportCsv()
     if (path.isEmpty())
         return;
     // The user picked this file: a symbolic link to it opens it too. It is
-    // read whole before the rows are replaced, so a file that cannot be read
-    // leaves them as they were.
-    ferry::CsvFileError error;
-    const std::optional<QList<ferry::CsvLine>> lines = ferry::readCsvFile(path, ferry::CsvQuotes::Enclose, 0, &error);
-    if (!lines) {
-        showMessageBox(error.refused ? QStringLiteral("The CSV file cannot be imported: %1.").arg(error.reason)
-                                     : QStringLiteral("Unable to open the CSV file."));
+    // read on the worker, whole before the rows are replaced, so a file that
+    // cannot be read leaves them as they were; closing the dialog stops the
+    // reading between its blocks. The worker makes the rows too: an item
+    // belongs to no list until the list takes it.
+    SetListing(true);
+    const int columns = ColumnCount();
+    std::function<CsvRows(const std::atomic<bool> &)> job = [path, columns](const std::atomic<bool> &cancel) {
+        CsvRows read;
+        const std::optional<QList<ferry::CsvLine>> lines =
+            ferry::readCsvFile(path, ferry::CsvQuotes::Enclose, 0, &read.error, &cancel);
+        if (!lines)
+            return read;
+        read.readWhole = true;
+        read.rows.reserve(size_t(lines->size()));
+        for (const ferry::CsvLine &line : *lines) {
+            read.anyField = read.anyField || !line.fields.isEmpty();
+            QStringList cells;
+            for (int column = 0; column < columns; ++column)
+                cells.append(line.fields.value(column));
+            read.rows.push_back(std::make_unique<QTreeWidgetItem>(cells));
+        }
+        return read;
+    };
+    m_worker.Start<CsvRows>(std::move(job), [this](CsvRows read) {
+        SetListing(false);
+        ShowCsvRows(std::move(read));
+    });
+}
+
+void CMappingDlg::ShowCsvRows(CsvRows read)
+{
+    if (!read.readWhole) {
+        showMessageBox(read.error.refused ? QStringLiteral("The CSV file cannot be imported: %1.").arg(read.error.reason)
+                                          : QStringLiteral("Unable to open the CSV file."));
         return;
     }
     m_list->clear();
-    bool anyField = false;
-    for (const ferry::CsvLine &line : *lines) {
-        anyField = anyField || !line.fields.isEmpty();
-        QStringList cells;
-        for (int column = 0; column < ColumnCount(); ++column)
-            cells.append(line.fields.value(column));
-        AppendRow(cells);
-    }
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(qsizetype(read.rows.size()));
+    for (std::unique_ptr<QTreeWidgetItem> &row : read.rows)
+        rows.append(row.release());
+    m_list->addTopLevelItems(rows);
     FitColumns();
-    if (!anyField)
+    if (!read.anyField)
         showMessageBox(QStringLiteral("No object is found in CSV file.\r\nPlease select CSV file which have entries."));
 }
 

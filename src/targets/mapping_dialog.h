@@ -14,15 +14,21 @@
 // Office 365 sign-in ID); a mailbox row's target is its legacy DN, or its e-mail
 // when it has no legacy DN.
 //
-// The listing runs on the dialog's worker; while it runs the commands are
-// disabled, and closing the dialog stops it.
+// The listing, and the reading of a picked CSV file, run on the dialog's
+// worker; while one runs the commands are disabled, and closing the dialog
+// stops it.
 
+#include "platform/text/csv_file.h"
 #include "targets/dialog_worker.h"
 #include "targets/helper_run.h"
 #include "targets/protocol/exch_shell_protocol.h"
 
 #include <QDialog>
 #include <QStringList>
+#include <QTreeWidgetItem>
+
+#include <memory>
+#include <vector>
 
 class CHoverBitmapButton;
 class CJobSettings;
@@ -49,6 +55,7 @@ public:
 
     // The folder last chosen with "..." ("" when none was).
     QString GetSavingLocation() const { return m_strSavingLocation; }
+    // A listing or the reading of a CSV file runs.
     bool IsListing() const { return m_worker.IsRunning(); }
 
     // The commands, as their buttons run them.
@@ -102,6 +109,15 @@ private:
     QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString &text);
     void AppendRow(const QStringList &cells);
+    // The rows of a CSV file read, one a line, or why it was not read.
+    struct CsvRows {
+        bool readWhole = false;
+        std::vector<std::unique_ptr<QTreeWidgetItem>> rows;
+        bool anyField = false;
+        ferry::CsvFileError error;
+    };
+    // Replaces every row with those read, or tells why the file was not read.
+    void ShowCsvRows(CsvRows read);
     // The columns as wide as their captions and cells need (at least their
     // first design widths); once after a change of many cells, as each fit
     // measures every row.

@@ -18,6 +18,7 @@
 
 #include "wizard/wizard_page.h"
 
+#include <QHash>
 #include <QRect>
 #include <QStringList>
 
@@ -94,9 +95,15 @@ private:
 
     // Job list CSV (job_list_csv.cpp).
     void ParseJobListLine(const QString &line);
+    // Whether the file or folder exists: as looked up while the job list was
+    // read, else now.
+    bool CsvPathExists(const QString &path) const;
     // Advanced Mode (source_page_advanced.cpp).
     void AdvancedMigrate();
-    void CopyJobRows();
+    // Empties the page's copy of the rows and fills it from the list, row by
+    // row; in turns while the window waits (window_wait.h) for a list that
+    // may hold many rows, as one read from a job list file does.
+    void CopyJobRows(bool inTurns = false);
     void UpdateRowServersGiven();
     // Runs the logon check off the user-interface thread; the page waits,
     // disabled, while it runs.
@@ -107,6 +114,8 @@ private:
     CShellIcons *m_pSmallImages;
     QString m_strCsvLinePath;
     QString m_strCsvPath;
+    // The paths the job list being imported names, and whether each exists.
+    QHash<QString, bool> m_csvPathsFound;
     QStringList m_arrRowPaths;
     QStringList m_arrRowTypes;
     QStringList m_arrRowLocations;

@@ -10,15 +10,13 @@
 #include "wizard/server_logon.h"
 #include "wizard/source_page.h"
 #include "wizard/target_dialogs.h"
+#include "wizard/window_wait.h"
 
-#include <QApplication>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QTreeWidget>
 
 namespace {
@@ -146,19 +144,29 @@ void C1FenraWelcomeView::SetJobLocation(QTreeWidgetItem *row, const QString &typ
     row->setText(LocationColumn, ShownJobLocation(KindOfSavingType(type), location));
 }
 
-void C1FenraWelcomeView::CopyJobRows()
+void C1FenraWelcomeView::CopyJobRows(bool inTurns)
 {
-    m_arrRowPaths.clear();
-    m_arrRowServers.clear();
-    m_arrRowTypes.clear();
-    m_arrRowLocations.clear();
-    for (int i = 0; i < m_lstJobs->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *row = m_lstJobs->topLevelItem(i);
+    const int rows = m_lstJobs->topLevelItemCount();
+    for (QStringList *copy : {&m_arrRowPaths, &m_arrRowServers, &m_arrRowTypes, &m_arrRowLocations}) {
+        copy->clear();
+        copy->reserve(rows);
+    }
+    int next = 0;
+    const auto copyNext = [&] {
+        if (next == rows)
+            return false;
+        const QTreeWidgetItem *row = m_lstJobs->topLevelItem(next++);
         m_arrRowPaths << row->text(PathColumn);
         m_arrRowServers << row->text(ServerColumn);
         m_arrRowTypes << row->text(TypeColumn);
         m_arrRowLocations << LocationOf(row);
-    }
+        return true;
+    };
+    if (inTurns)
+        ferry::wizard::RunInTurnsWhileWindowWaits(Frame(), copyNext);
+    else
+        while (copyNext()) {
+        }
 }
 
 void C1FenraWelcomeView::UpdateRowServersGiven()
@@ -175,18 +183,8 @@ bool C1FenraWelcomeView::CheckLogon(const QString &server, const QString &user, 
 {
     int result = 0;
     QString text;
-    QThread *check = QThread::create([&] { result = CheckServerLogon(server, user, password, &text); });
-    QEventLoop loop;
-    connect(check, &QThread::finished, &loop, &QEventLoop::quit);
     // The window stays painted but takes no input until the server has answered.
-    Frame().setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    check->start();
-    loop.exec();
-    check->wait();
-    delete check;
-    QApplication::restoreOverrideCursor();
-    Frame().setEnabled(true);
+    ferry::wizard::RunWhileWindowWaits(Frame(), [&] { result = CheckServerLogon(server, user, password, &text); });
     *error = text;
     return result != 0;
 }

@@ -1,6 +1,6 @@
 // Every benchmark program answers --help and -h with its usage and does no
-// work, and refuses an option it does not take with the usage and exit 2,
-// before any work too.
+// work, and refuses an option it does not take, or a count that is no whole
+// number from 1 up, with the usage and exit 2, before any work too.
 #include "test_env.h"
 
 #include <QDir>
@@ -47,6 +47,43 @@ TEST(BenchUsage, EveryProgramAnswersHelpAndRefusesAnUnknownOption)
                 EXPECT_TRUE(errors.contains('\n' + usage)) << errors.toStdString();
             }
         }
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty()) << "a program wrote into its working folder";
+}
+
+TEST(BenchUsage, ACountThatIsNoWholeNumberFromOneUpIsRefused)
+{
+    const QString folder = ferrytest::sandboxFolder() + QStringLiteral("/bench-counts");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char *program;
+        QStringList arguments;
+    } cases[] = {
+        {"job_list", {"--rows", "abc"}},
+        {"job_list", {"--rows", "0"}},
+        {"job_list", {"--rows", "12x"}},
+        {"job_list", {"--runs", "-1"}},
+        {"csv_file", {"--runs", "abc"}},
+        {"preview", {"--characters", "abc"}},
+        {"preview", {"--characters", "0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.program + (' ' + c.arguments.join(u' ')).toStdString());
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(FERRY_BENCH_FOLDER "/%1/%1").arg(QLatin1String(c.program)), c.arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "still running after 60 s";
+            continue;
+        }
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        const QByteArray errors = process.readAllStandardError();
+        EXPECT_TRUE(errors.contains("\"" + c.arguments.last().toUtf8() + '"')) << errors.toStdString();
+        EXPECT_TRUE(errors.contains("\nusage: " + QByteArray(c.program) + ' ')) << errors.toStdString();
     }
     EXPECT_TRUE(QDir(folder).isEmpty()) << "a program wrote into its working folder";
 }

@@ -5,8 +5,10 @@
 #include "notes/wizard_controls.h"
 #include "notes_source_fixture.h"
 #include "planted_fifo_watch.h"
+#include "platform/richtext/stop_question.h"
 #include "test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -305,4 +307,65 @@ TEST_F(ItemPreview, APreviewStoppedAtItsQuestionOrInItsConversionGivesNothingAnd
     const PreviewResult result = Preview(ids[0], &left);
     EXPECT_TRUE(result.text.endsWith(large + QStringLiteral("\r\n")));
     EXPECT_TRUE(WorkFiles().contains(QStringLiteral("ch111.rtf"))) << WorkFiles().join(u' ').toStdString();
+}
+
+// The body's conversion asks the preview's stop between its blocks (the
+// decoding, the plain text read in pieces, the RTF), not only between its
+// steps: the stop coming at any one question ends the preview there, with
+// nothing shown, nothing more asked and no file left.
+TEST_F(ItemPreview, APreviewAsksItsStopBetweenTheBlocksOfItsBodyAndEndsAtTheFirstYes)
+{
+    richtext::Document body;
+    for (int i = 0; i < 3000; ++i)
+        body.blocks.append(richtext::Paragraph{{richtext::TextRun{QStringLiteral("Paragraph %1 of the body").arg(i), {}}},
+                                               richtext::Alignment::Left});
+    const QList<NOTEID> ids = OpenDatabase({Doc({TextItem("Subject", QStringLiteral("Long")),
+                                                 notesrt::ItemSpec::richText(QStringLiteral("Body"), body)})});
+    source.SetMainFrame(&frame);
+    source.m_bShowLargePreview = 1;
+    std::atomic<bool> left{false};
+    // A question of the test's own, put in place around the preview: the
+    // preview's question adds to it, so it is asked whenever the preview's is.
+    int asked = 0;
+    int stopAt = 0;
+    std::function<void()> stop;
+    const auto preview = [&] {
+        asked = 0;
+        QDir(workFolder).removeRecursively();
+        QDir().mkpath(workFolder);
+        const richtext::StopQuestion outer([&] {
+            if (++asked == stopAt)
+                stop();
+            return false;
+        });
+        return Preview(ids[0], &left);
+    };
+
+    stopAt = 0;
+    const PreviewResult whole = preview();
+    ASSERT_TRUE(whole.text.contains(QStringLiteral("Paragraph 2999 of the body")));
+    const int questions = asked;
+    ASSERT_GT(questions, 3 * 3000) << "the decoding, the plain text and the RTF each ask at every paragraph";
+
+    const struct {
+        const char *name;
+        std::function<void()> stop;
+    } stops[] = {
+        {"the preview's own stop", [&left] { left = true; }},
+        {"the Notes loops' stop", [this] { source.RequestStop(); }},
+    };
+    for (const auto &way : stops) {
+        for (const int at : {1, questions / 3, 2 * questions / 3, questions - 1}) {
+            SCOPED_TRACE(way.name);
+            SCOPED_TRACE(at);
+            stop = way.stop;
+            stopAt = at;
+            const PreviewResult result = preview();
+            EXPECT_EQ(result.text, QString());
+            EXPECT_EQ(asked, at) << "the conversion went on after its stop";
+            EXPECT_EQ(WorkFiles(), QStringList());
+            source.ClearStop();
+            left = false;
+        }
+    }
 }

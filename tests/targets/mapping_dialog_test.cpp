@@ -6,6 +6,7 @@
 #include "planted_fifo_watch.h"
 #include "stand_in_helpers.h"
 
+#include "platform/text/csv_file.h"
 #include "targets/mapping_dialog.h"
 #include "targets/protocol/dir_list_protocol.h"
 #include "targets/protocol/helper_files.h"
@@ -67,6 +68,15 @@ protected:
         dialog->SetListerCommand("key-1");
         dialog->SetHelperSetup(helpers.setup());
         dialog->show();
+    }
+
+    // Picks the file with Import from CSV and waits until the dialog has read it.
+    void importCsv(const QString &path)
+    {
+        choices.chooser->answers = {path};
+        dialog->m_importCsv->click();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->IsListing(); }, ferrytest::kHangLimitMs))
+            << "the file was not read";
     }
 
     ScriptedBoxes boxes;
@@ -133,20 +143,17 @@ TEST_F(MappingDialog, CsvExportAndImportKeepPathsWithCommas)
                                   .toUtf8());
 
     open(1, {"/data/cy.nsf"});
-    choices.chooser->answers = {folder.path() + "/missing.csv"};
-    dialog->m_importCsv->click();
+    importCsv(folder.path() + "/missing.csv");
     EXPECT_EQ(boxes.texts().last(), "Unable to open the CSV file.");
     EXPECT_EQ(column(*dialog, 0), QStringList{"/data/cy.nsf"});
 
-    choices.chooser->answers = {exported + ".csv"};
-    dialog->m_importCsv->click();
+    importCsv(exported + ".csv");
     EXPECT_EQ(column(*dialog, 0), QStringList({"/data/smith, ann.nsf", "/data/bob.nsf"}));
     EXPECT_EQ(column(*dialog, 1), QStringList({folder.path() + "/smith, ann.pst", folder.path() + "/bob.pst"}));
     EXPECT_EQ(column(*dialog, 2), QStringList({"", "mail01"}));
 
     touch(folder.path() + "/empty.csv");
-    choices.chooser->answers = {folder.path() + "/empty.csv"};
-    dialog->m_importCsv->click();
+    importCsv(folder.path() + "/empty.csv");
     EXPECT_EQ(boxes.texts().last(), "No object is found in CSV file.\r\nPlease select CSV file which have entries.");
 }
 
@@ -156,8 +163,7 @@ TEST_F(MappingDialog, ACsvPickedThroughALinkOpensAndExportedFieldsComeBackAsThey
     plant(csv, "/data/ann.nsf,/pst/ann.pst,\r\n");
     ASSERT_TRUE(QFile::link(csv, folder.path() + "/link.csv"));
     open(1, {"/data/cy.nsf"});
-    choices.chooser->answers = {folder.path() + "/link.csv"};
-    dialog->m_importCsv->click();
+    importCsv(folder.path() + "/link.csv");
     EXPECT_EQ(column(*dialog, 1), QStringList{"/pst/ann.pst"});
 
     // A line end inside a field is written quoted; the file is one byte per
@@ -185,8 +191,7 @@ TEST_F(MappingDialog, ACsvPickedThroughALinkOpensAndExportedFieldsComeBackAsThey
         EXPECT_EQ(boxes.texts().last(), "The mapping details have been successfully exported to CSV.");
         EXPECT_EQ(ferrytest::fileContents(folder.path() + "/out.csv"), c.bytes);
         dialog->m_list->topLevelItem(0)->setText(1, "changed");
-        choices.chooser->answers = {folder.path() + "/out.csv"};
-        dialog->m_importCsv->click();
+        importCsv(folder.path() + "/out.csv");
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(column(*dialog, i), QStringList{c.row[i]}) << i;
     }
@@ -227,16 +232,14 @@ TEST_F(MappingDialog, CsvTextIsReadInItsEncodingAndAQuotedFieldKeepsItsLineEnds)
         SCOPED_TRACE(c.name);
         plant(csv, c.bytes);
         const qsizetype shown = boxes.texts().size();
-        choices.chooser->answers = {csv};
-        dialog->m_importCsv->click();
+        importCsv(csv);
         EXPECT_EQ(boxes.texts().size(), shown) << boxes.texts().last().toStdString();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(column(*dialog, i), c.columns[i]) << i;
     }
 
     plant(csv, "\xEF\xBB\xBF" + names.toUtf8());
-    choices.chooser->answers = {csv};
-    dialog->m_importCsv->click();
+    importCsv(csv);
     dialog->m_ok->click();
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(*job.GetMappedSources(), nameColumns[0]);
@@ -267,12 +270,59 @@ TEST_F(MappingDialog, APickedFileThatIsNoCsvFileIsRefusedAndTheRowsStay)
         ::unlink(QFile::encodeName(path).constData());
         ASSERT_TRUE(c.plant(path));
         const qsizetype shown = boxes.texts().size();
-        choices.chooser->answers = {path};
-        EXPECT_TRUE(ferrytest::runsWithin(ferrytest::kHangLimit, {path}, [&] { dialog->m_importCsv->click(); }))
+        EXPECT_TRUE(ferrytest::runsWithin(ferrytest::kHangLimit, {path}, [&] { importCsv(path); }))
             << "the import waited for a writer";
         EXPECT_EQ(boxes.texts().mid(shown), QStringList{"The CSV file cannot be imported: \"" + path + "\" " + c.reason + "."});
         EXPECT_EQ(column(*dialog, 0), QStringList{"/data/cy.nsf"});
     }
+}
+
+// The pick is read on the dialog's worker: the click returns at once, the
+// commands wait while the file is read and the rows stay until it has been
+// read whole; closing the dialog stops the reading.
+TEST_F(MappingDialog, APickedCsvIsReadApartWhileTheDialogAnswers)
+{
+    const QString path = folder.path() + "/large.csv";
+    QByteArray rows;
+    for (int i = 0; i < 20000; ++i)
+        rows += "/data/" + QByteArray::number(i) + ".nsf,/pst/" + QByteArray::number(i) + ".pst,\r\n";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        qsizetype rows;
+        QStringList boxes;
+    } cases[] = {
+        {"many rows", rows, 20000, {}},
+        {"line ends up to the bound of bytes", QByteArray(ferry::kCsvFileSizeLimit, '\n'), 1,
+         {"The CSV file cannot be imported: \"" + path + "\" holds more than 200000 lines."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(1, {"/data/cy.nsf"});
+        plant(path, c.bytes);
+        const qsizetype shown = boxes.texts().size();
+        choices.chooser->answers = {path};
+        dialog->m_importCsv->click();
+        EXPECT_TRUE(dialog->IsListing());
+        EXPECT_FALSE(dialog->m_importCsv->isEnabled());
+        EXPECT_FALSE(dialog->m_ok->isEnabled());
+        EXPECT_TRUE(dialog->m_waitText->isVisibleTo(dialog.get()));
+        EXPECT_EQ(column(*dialog, 0), QStringList{"/data/cy.nsf"});
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->IsListing(); }, ferrytest::kHangLimitMs));
+        EXPECT_EQ(boxes.texts().mid(shown), c.boxes);
+        EXPECT_EQ(dialog->m_list->topLevelItemCount(), c.rows);
+        EXPECT_TRUE(dialog->m_importCsv->isEnabled());
+        EXPECT_FALSE(dialog->m_waitText->isVisibleTo(dialog.get()));
+    }
+
+    plant(path, rows);
+    choices.chooser->answers = {path};
+    dialog->m_importCsv->click();
+    dialog->m_cancel->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->IsListing());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column(*dialog, 0), QStringList{"/data/cy.nsf"});
 }
 
 TEST_F(MappingDialog, OkRefusesAPstTargetThatIsNotAFullPath)

@@ -1,5 +1,6 @@
 // The Advanced Mode's job list CSV: each line checked and listed as a job row.
 
+#include "platform/text/csv_file.h"
 #include "wizard/job_list_csv.h"
 #include "wizard/main_frame.h"
 #include "wizard/main_view.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
@@ -204,33 +206,93 @@ TEST_F(JobListCsvTest, TextIsReadInItsEncodingAndLinesEndAtCrLfLfOrCr)
 }
 
 // What is picked is read as a file, within a bound: anything else is refused at
-// once with its reason, and the list and the path box stay as they were.
-TEST_F(JobListCsvTest, APickedFileThatIsNoCsvFileIsRefusedAndTheListStays)
+// once with its reason; a file that cannot be opened or read is told as such.
+// Either way the list and the path box stay as they were.
+TEST_F(JobListCsvTest, APickedFileThatIsNotImportedLeavesTheListAsItWas)
 {
     const QString a = folder + "a.nsf", b = folder + "b.nsf", out = folder + "Out,2024";
     Import({a + ",PST," + out});
     const QStringList before = Rows();
     ASSERT_EQ(before.size(), 1);
+    struct Case {
+        const char *name;
+        std::function<bool(const QString &path)> plant;
+        QString box; // the box shown, "%1" the path
+    };
     const auto plant = [](const QByteArray &bytes) {
         return [bytes](const QString &path) { return ferrytest::plantFile(path, bytes); };
     };
-    std::vector<ferrytest::NoCsvFile> cases = ferrytest::noCsvFiles();
+    const QString refused = "The CSV file cannot be imported: \"%1\" ";
+    const QString unreadable = "The CSV file you are importing is either opened or being used by another program.";
+    std::vector<Case> cases;
+    for (const ferrytest::NoCsvFile &c : ferrytest::noCsvFiles())
+        cases.push_back({c.name, c.plant, refused + c.reason + "."});
     cases.insert(cases.end(), {
         {"a field past the bound", plant((a + ",PST," + out + "\r\n" + b + ",PST," + QString(8193, u'x')).toLatin1()),
-         "holds a field of more than 8192 characters on line 2"},
+         refused + "holds a field of more than 8192 characters on line 2."},
         {"a wrong byte-order mark", plant("\xEF\xBB\xBF" + (a + ",PST,/J\u00fcrgen").toLatin1()),
-         "begins with a UTF-8 byte-order mark but is not UTF-8 text"},
+         refused + "begins with a UTF-8 byte-order mark but is not UTF-8 text."},
+        {"a file gone since it was picked", [](const QString &) { return true; }, unreadable},
+        {"a link that leads to itself",
+         [](const QString &path) { return ::symlink(QFile::encodeName(path).constData(), QFile::encodeName(path).constData()) == 0; },
+         unreadable},
     });
-    for (const auto &c : cases) {
+    // Root reads any file, whatever its permissions.
+    if (::geteuid() != 0)
+        cases.push_back({"a file the user may not read",
+                         [](const QString &path) {
+                             return ferrytest::plantFile(path, "x") && QFile::setPermissions(path, QFileDevice::WriteOwner);
+                         },
+                         unreadable});
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         boxes->Clear();
         const QString path = folder + "x.csv";
         ::unlink(QFile::encodeName(path).constData());
         ASSERT_TRUE(c.plant(path));
         Browse(path);
-        EXPECT_EQ(boxes->Texts(), QStringList{"The CSV file cannot be imported: \"" + path + "\" " + c.reason + "."});
+        EXPECT_EQ(boxes->Texts(), QStringList{QString(c.box).replace("%1", path)});
         EXPECT_EQ(Rows(), before);
         EXPECT_EQ(Page().CsvPathBox()->text(), folder + "jobs.csv");
+    }
+}
+
+// The pick is read apart from the window: while it is read the window waits,
+// taking no input, and its event loop goes on; a call posted before the pick
+// is answered during the reading. A file past the bound of lines costs no more
+// than the lines up to it.
+TEST_F(JobListCsvTest, TheWindowAnswersWhileAPickIsRead)
+{
+    const QString a = folder + "a.nsf", b = folder + "b.nsf", out = folder + "Out,2024";
+    const QString path = folder + "large.csv";
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QStringList rows;
+    } cases[] = {
+        {"line ends up to the bound of bytes", QByteArray(ferry::kCsvFileSizeLimit, '\n'), {}},
+        {"a job list", (a + ",PST," + out + "\r\n" + b + ",PST," + out).toLatin1(),
+         {a + "||PST|" + out + "|" + out, b + "||PST|" + out + "|" + out}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ferrytest::plantFile(path, c.bytes));
+        bool picked = false, answered = false, answeredWhileWaiting = false;
+        QMetaObject::invokeMethod(
+            &frame,
+            [&] {
+                answered = true;
+                answeredWhileWaiting = !picked && !frame.isEnabled();
+            },
+            Qt::QueuedConnection);
+        Browse(path);
+        picked = true;
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(answeredWhileWaiting);
+        EXPECT_TRUE(frame.isEnabled());
+        if (!c.rows.isEmpty()) {
+            EXPECT_EQ(Rows(), c.rows);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,7 +17,8 @@ namespace ferry {
 
 namespace {
 
-std::optional<QByteArray> fail(PickedFileError *error, const QString &reason, bool refused)
+template <typename Value>
+std::optional<Value> fail(PickedFileError *error, const QString &reason, bool refused)
 {
     if (error) {
         error->refused = refused;
@@ -52,32 +54,47 @@ QString refusal(const QString &path, const struct stat &info, qint64 sizeLimit, 
 
 } // namespace
 
-std::optional<QByteArray> readPickedFile(const QString &path, qint64 sizeLimit, const QString &kind,
-                                         PickedFileError *error)
+PickedFile::PickedFile(const QString &path, qint64 sizeLimit, const QString &kind, FileDescriptor fd)
+    : m_path(path), m_sizeLimit(sizeLimit), m_kind(kind), m_fd(std::move(fd))
+{
+}
+
+std::optional<PickedFile> PickedFile::open(const QString &path, qint64 sizeLimit, const QString &kind,
+                                           PickedFileError *error)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::stat(native.constData(), &info) != 0) {
         const int code = errno;
-        return fail(error, systemFailure("opened", path, code), false);
+        return fail<PickedFile>(error, systemFailure("opened", path, code), false);
     }
     if (const QString reason = refusal(path, info, sizeLimit, kind); !reason.isEmpty())
-        return fail(error, reason, true);
-    const FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        return fail<PickedFile>(error, reason, true);
+    FileDescriptor fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.isValid() || ::fstat(fd.get(), &info) != 0) {
         const int code = errno;
-        return fail(error, systemFailure("opened", path, code), false);
+        return fail<PickedFile>(error, systemFailure("opened", path, code), false);
     }
     if (const QString reason = refusal(path, info, sizeLimit, kind); !reason.isEmpty())
-        return fail(error, reason, true);
+        return fail<PickedFile>(error, reason, true);
+    return PickedFile(path, sizeLimit, kind, std::move(fd));
+}
+
+std::optional<QByteArray> PickedFile::read(qint64 offset, qsizetype most, PickedFileError *error) const
+{
     // A file that grows is read on up to one byte past the bound, which refuses it.
-    const qsizetype bound = qsizetype(sizeLimit) + 1;
+    const qint64 bound = m_sizeLimit + 1;
+    const qsizetype wanted = qsizetype(std::clamp<qint64>(bound - offset, 0, most));
     int code = 0;
-    std::optional<QByteArray> bytes = readToEnd(fd.get(), qsizetype(info.st_size), bound, &code);
+    std::optional<QByteArray> bytes;
+    if (::lseek(m_fd.get(), offset, SEEK_SET) < 0)
+        code = errno;
+    else
+        bytes = readToEnd(m_fd.get(), wanted, wanted, &code);
     if (!bytes)
-        return fail(error, systemFailure("read", path, code), false);
-    if (bytes->size() == bound)
-        return fail(error, tooLarge(path, bound, sizeLimit, kind), true);
+        return fail<QByteArray>(error, systemFailure("read", m_path, code), false);
+    if (offset + bytes->size() == bound)
+        return fail<QByteArray>(error, tooLarge(m_path, bound, m_sizeLimit, m_kind), true);
     return bytes;
 }
 

@@ -11,7 +11,9 @@
 //    without becoming the controlling terminal (O_NOCTTY), and refused unless
 //    what was opened is a regular file within the bound (fstat): the name may
 //    have been replaced since the look;
-//  - read up to the bound however it grows meanwhile.
+//  - read a block at a time, never past the bound however it grows meanwhile.
+
+#include "platform/folders/file_descriptor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,11 +28,31 @@ struct PickedFileError
     QString reason;       // what is wrong, naming the file: "\"/x/a.csv\" is a FIFO, not a regular file"
 };
 
-// The whole file, at most sizeLimit bytes; `kind` names what the file is
-// meant to be in the refusal of a larger one ("a CSV file": "... more than
-// the 67108864 bytes a CSV file may hold"). Nothing, with *error, when the
-// file is refused or cannot be opened or read.
-std::optional<QByteArray> readPickedFile(const QString &path, qint64 sizeLimit, const QString &kind,
-                                         PickedFileError *error = nullptr);
+// A file the user picked, open for reading.
+class PickedFile
+{
+public:
+    // The file, at most sizeLimit bytes; `kind` names what the file is meant to
+    // be in the refusal of a larger one ("a CSV file": "... more than the
+    // 67108864 bytes a CSV file may hold"). Nothing, with *error, when the file
+    // is refused or cannot be opened.
+    static std::optional<PickedFile> open(const QString &path, qint64 sizeLimit, const QString &kind,
+                                          PickedFileError *error = nullptr);
+
+    const QString &path() const { return m_path; }
+
+    // The next bytes from `offset` on: `most` of them, fewer only at the end of
+    // the file (none there). Nothing, with *error, when a read fails, or when
+    // the file has grown past its bound (refused).
+    std::optional<QByteArray> read(qint64 offset, qsizetype most, PickedFileError *error = nullptr) const;
+
+private:
+    PickedFile(const QString &path, qint64 sizeLimit, const QString &kind, FileDescriptor fd);
+
+    QString m_path;
+    qint64 m_sizeLimit;
+    QString m_kind;
+    FileDescriptor m_fd;
+};
 
 } // namespace ferry

@@ -4,6 +4,7 @@
 #include "platform/notes/lnstatus.h"
 #include "platform/notes/mime_body.h"
 #include "platform/richtext/codec.h"
+#include "platform/richtext/stop_question.h"
 
 #include <QStringDecoder>
 
@@ -54,10 +55,10 @@ HtmlBodyResult renderNoteBody(Connection &connection, const NoteHeader &note, Ht
                 continue;
             const auto document = richtext::decode(bodyItems[i]->value);
             if (!document)
-                return HtmlBodyResult::Damaged;
+                return richtext::stopRequested() ? HtmlBodyResult::Stopped : HtmlBodyResult::Damaged;
             body->renderings.append(richtext::toHtml(*document, field, int(i + 1)));
         }
-        return HtmlBodyResult::Done;
+        return richtext::stopRequested() ? HtmlBodyResult::Stopped : HtmlBodyResult::Done;
     case LNITEMTYPE_HTML:
         body->html = htmlItemText(bodyItems.first()->value).toUtf8();
         return HtmlBodyResult::Done;

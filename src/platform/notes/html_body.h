@@ -28,7 +28,9 @@ struct HtmlBody {
     QByteArray html;                            // any other body: the whole text
 };
 
-enum class HtmlBodyResult { Done, NoBody, Damaged, ReadFailed };
+// Stopped: the work of the calling thread was asked to stop
+// (platform/richtext/stop_question.h) while it decoded or rendered rich text.
+enum class HtmlBodyResult { Done, NoBody, Damaged, ReadFailed, Stopped };
 
 HtmlBodyResult renderNoteBody(Connection &connection, const NoteHeader &note, HtmlBody *body);
 

@@ -4,6 +4,7 @@
 #include "platform/notes/internal.h"
 #include "platform/notes/unsynced_save_file.h"
 #include "platform/richtext/rtf.h"
+#include "platform/richtext/stop_question.h"
 
 #include <QtEndian>
 
@@ -272,6 +273,9 @@ LNSTATUS LNRichText::Export(const LNString &path, const LNRTCursor &start, const
             part.blocks.append(richtext::Paragraph{{richtext::TextRun{line, {}}}, richtext::Alignment::Left});
         bytes = richtext::toRtf(part);
     }
+    // A rendering asked to stop is cut short: it is not written.
+    if (richtext::stopRequested())
+        return finish(LNERR_STOPPED);
     UnsyncedSaveFile file(QString::fromUtf8(path.bytes()));
     if (!file.open() || !file.write(bytes) || !file.commit())
         return finish(LNERR_FILE_WRITE);

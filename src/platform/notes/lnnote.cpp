@@ -8,6 +8,7 @@
 #include "platform/notes/unsynced_save_file.h"
 #include "platform/richtext/codec.h"
 #include "platform/richtext/plain_text.h"
+#include "platform/richtext/stop_question.h"
 
 #include <QFile>
 
@@ -56,13 +57,20 @@ LNSTATUS ItemData::decodeLocked()
     add(m_value);
     for (const QByteArray &part : std::as_const(m_moreParts))
         add(part);
+    // A decoding or rendering asked to stop is cut short, not damaged: nothing
+    // of it is kept, and the next reading decodes again.
+    if (richtext::stopRequested())
+        return LNERR_STOPPED;
     if (damaged) {
         bool ignore = false;
         const LNSTATUS status = handleRichTextError(LNERR_RICHTEXT_DAMAGED, &ignore);
         if (!ignore)
             return status;
     }
-    m_richText = std::make_shared<RichTextData>(RichTextData{document, richtext::toPlainText(document)});
+    QString plain = richtext::toPlainText(document);
+    if (richtext::stopRequested())
+        return LNERR_STOPPED;
+    m_richText = std::make_shared<RichTextData>(RichTextData{std::move(document), std::move(plain)});
     return LNNOERROR;
 }
 

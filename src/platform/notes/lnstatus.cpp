@@ -52,6 +52,7 @@ constexpr StatusText kTexts[] = {
     {LNERR_FILE_WRITE, "File cannot be written"},
     {LNERR_EXPORT_FORMAT, "Export format not supported"},
     {LNERR_NO_SENT_DATE, "The mail message has no sent date"},
+    {LNERR_STOPPED, "The work was asked to stop"},
     {LNWARN_TOO_MUCH_TEXT, "Text truncated: more text follows than one read returns"},
     {LNWARN_ITEM_DAMAGED, "Note item value is damaged: it is read as far as it is stored"},
 };

@@ -49,6 +49,8 @@ inline constexpr LNSTATUS LNERR_ATTACHMENT_NOT_FOUND = 0xC0000170;
 inline constexpr LNSTATUS LNERR_FILE_WRITE = 0xC0000171;
 inline constexpr LNSTATUS LNERR_EXPORT_FORMAT = 0xC0000172;
 inline constexpr LNSTATUS LNERR_NO_SENT_DATE = 0xC0000180;
+// The work of the calling thread was asked to stop (platform/richtext/stop_question.h).
+inline constexpr LNSTATUS LNERR_STOPPED = 0xC0000190;
 
 // More text follows than one read returns: the text read is cut at the maximum.
 inline constexpr LNSTATUS LNWARN_TOO_MUCH_TEXT = 0xD000014F;

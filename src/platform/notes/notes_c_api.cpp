@@ -264,6 +264,7 @@ std::uint16_t GetErrorText(STATUS status, char *buffer, std::uint16_t bufferSize
     case ERR_HTML_OFFSET_BEYOND_TEXT: text = "Offset is beyond the end of the converted text"; break;
     case ERR_HTML_REFERENCE_LOCKED: text = "The reference is locked and cannot be freed"; break;
     case ERR_HTML_REFERENCE_NOT_LOCKED: text = "The reference is not locked"; break;
+    case ERR_STOPPED: text = "The work was asked to stop"; break;
     default:
         std::snprintf(unknown, sizeof unknown, "Notes error %u", unsigned(status));
         text = unknown;

@@ -44,6 +44,8 @@ inline constexpr STATUS ERR_HTML_ELEMENT_NOT_FOUND = 0x0258;
 inline constexpr STATUS ERR_HTML_OFFSET_BEYOND_TEXT = 0x0259;
 inline constexpr STATUS ERR_HTML_REFERENCE_LOCKED = 0x025A;
 inline constexpr STATUS ERR_HTML_REFERENCE_NOT_LOCKED = 0x025B;
+// The work of the calling thread was asked to stop (platform/richtext/stop_question.h).
+inline constexpr STATUS ERR_STOPPED = 0x0260;
 
 // Note open flags: OPEN_RAW_MIME keeps MIME content as it is stored (the only form
 // this layer has); other bits are accepted.

@@ -255,6 +255,7 @@ STATUS ConvertNoteToHtml(HTMLHANDLE handle, DBHANDLE db, NOTEHANDLE note, std::u
     case notesrt::HtmlBodyResult::NoBody: return ERR_HTML_NO_BODY;
     case notesrt::HtmlBodyResult::Damaged: return ERR_HTML_BODY_DAMAGED;
     case notesrt::HtmlBodyResult::ReadFailed: return ERR_NOTE_READ;
+    case notesrt::HtmlBodyResult::Stopped: return ERR_STOPPED;
     }
     QByteArray replicaId;
     if (!body.renderings.isEmpty() && connection.info("replica_id", &replicaId))

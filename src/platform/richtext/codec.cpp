@@ -1,5 +1,7 @@
 #include "platform/richtext/codec.h"
 
+#include "platform/richtext/stop_question.h"
+
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborStreamReader>
@@ -35,6 +37,8 @@ std::optional<QList<T>> decodeList(const QCborValue &value, Decode decodeOne)
         return std::nullopt;
     QList<T> list;
     for (const QCborValue &element : value.toArray()) {
+        if (stopRequested())
+            return std::nullopt;
         auto decoded = decodeOne(element);
         if (!decoded)
             return std::nullopt;
@@ -288,6 +292,8 @@ private:
 
     bool readParagraph(Document &document)
     {
+        if (stopRequested())
+            return false;
         Paragraph paragraph;
         bool kind = false, runs = false, align = false;
         const bool read = readMap([&](quint64 key) {
@@ -370,6 +376,8 @@ std::optional<Document> decode(const QByteArray &bytes)
 {
     if (std::optional<Document> text = TextDocumentReader(bytes).read())
         return text;
+    if (stopRequested())
+        return std::nullopt;
     QCborParserError error;
     const QCborValue root = QCborValue::fromCbor(bytes, &error);
     if (error.error != QCborError::NoError || !root.isMap())
@@ -389,9 +397,11 @@ PartialDocument decodeAsFarAsItGoes(const QByteArray &bytes)
 {
     if (auto whole = decode(bytes))
         return PartialDocument{std::move(*whole), true};
+    PartialDocument partial;
+    if (stopRequested())
+        return partial;
     // Walks the stored form value by value, so that everything before the damage
     // is kept: the root map, its key, and the blocks one by one.
-    PartialDocument partial;
     QCborStreamReader reader(bytes);
     if (!reader.isMap() || !reader.enterContainer())
         return partial;
@@ -405,7 +415,7 @@ PartialDocument decodeAsFarAsItGoes(const QByteArray &bytes)
         }
         if (!reader.enterContainer())
             break;
-        while (reader.lastError() == QCborError::NoError && reader.hasNext()) {
+        while (reader.lastError() == QCborError::NoError && reader.hasNext() && !stopRequested()) {
             const QCborValue element = QCborValue::fromCbor(reader);
             if (reader.lastError() != QCborError::NoError)
                 break;

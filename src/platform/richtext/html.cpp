@@ -1,5 +1,7 @@
 #include "platform/richtext/html.h"
 
+#include "platform/richtext/stop_question.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -75,6 +77,8 @@ public:
     void write(const Document &document)
     {
         for (const Block &block : document.blocks) {
+            if (stopRequested())
+                break;
             if (&block != &document.blocks.first())
                 out().append('\n');
             if (const auto *paragraph = std::get_if<Paragraph>(&block))

@@ -1,5 +1,7 @@
 #include "platform/richtext/plain_text.h"
 
+#include "platform/richtext/stop_question.h"
+
 namespace richtext {
 namespace {
 
@@ -35,6 +37,8 @@ QString toPlainText(const Document &document)
     constexpr QStringView crlf = u"\r\n";
     QString text;
     for (const Block &block : document.blocks) {
+        if (stopRequested())
+            break;
         if (const auto *paragraph = std::get_if<Paragraph>(&block)) {
             appendParagraphText(text, *paragraph, crlf);
             text += crlf;

@@ -1,6 +1,7 @@
 #include "platform/richtext/rtf.h"
 
 #include "platform/richtext/rtf_picture.h"
+#include "platform/richtext/stop_question.h"
 
 #include <QStringList>
 
@@ -40,6 +41,8 @@ public:
         word("f", 0);
         word("fs", kDefaultHalfPoints);
         for (const Block &block : m_document.blocks) {
+            if (stopRequested())
+                break;
             if (const auto *paragraph = std::get_if<Paragraph>(&block)) {
                 writeParagraph(*paragraph, false);
                 word("par");

@@ -4,13 +4,19 @@
 // user picked, never a FIFO or a device, at most kCsvFileSizeLimit bytes), its
 // text decoded as text that names no character set (unlabelled_text.h) and
 // split into lines and fields (csv_text.h): at most kCsvLineLimit lines of at
-// most kCsvLineFieldLimit fields, each field at most kCsvFieldLimit characters. The file is read whole before any line is given,
-// so a file that cannot be read changes nothing.
+// most kCsvLineFieldLimit fields, each field at most kCsvFieldLimit characters.
+// The file is read a block at a time and the reading ends at the first bound
+// the text crosses, so a refused file costs little whatever follows; text
+// without a byte-order mark that turns out not to be UTF-8 is read a second
+// time, one byte per character. Every line is read before any is given, so a
+// file that cannot be read changes nothing. The reading takes a stop, asked
+// between its blocks, so that it can run apart from a window that may close.
 
 #include "platform/text/csv_text.h"
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace ferry {
@@ -41,8 +47,9 @@ struct CsvFileError
 };
 
 // The lines of the file, read with the quoting and the most fields of a line
-// that its kind uses (the field bound is kCsvFieldLimit).
+// that its kind uses (the field bound is kCsvFieldLimit). A stop set meanwhile
+// ends the reading with nothing (not refused).
 std::optional<QList<CsvLine>> readCsvFile(const QString &path, CsvQuotes quotes, qsizetype mostFields = 0,
-                                          CsvFileError *error = nullptr);
+                                          CsvFileError *error = nullptr, const std::atomic<bool> *stop = nullptr);
 
 } // namespace ferry

@@ -1,5 +1,7 @@
 #include "platform/text/csv_text.h"
 
+#include <utility>
+
 namespace ferry {
 
 namespace {
@@ -9,130 +11,185 @@ bool isLineEnd(QChar c)
     return c == u'\r' || c == u'\n';
 }
 
-class CsvSplitter
+} // namespace
+
+bool CsvSplitter::add(QStringView piece)
 {
-public:
-    CsvSplitter(QStringView text, const CsvSyntax &syntax) : m_text(text), m_syntax(syntax) {}
-
-    std::optional<QList<CsvLine>> split(QString *reason)
-    {
-        QList<CsvLine> lines;
-        while (m_pos < m_text.size()) {
-            if (m_syntax.lineLimit > 0 && lines.size() == m_syntax.lineLimit)
-                return failWith(reason, QStringLiteral("holds more than %1 lines").arg(m_syntax.lineLimit));
-            CsvLine line;
-            line.number = m_line;
-            if (!isLineEnd(m_text[m_pos])) {
-                for (;;) {
-                    if (m_syntax.lineFieldLimit > 0 && line.fields.size() == m_syntax.lineFieldLimit)
-                        return failWith(reason, QStringLiteral("holds more than %1 fields on line %2")
-                                                    .arg(m_syntax.lineFieldLimit)
-                                                    .arg(line.number));
-                    std::optional<QString> field = readField(line.fields.size() + 1 == m_syntax.mostFields);
-                    if (!field)
-                        return failWith(reason, m_reason);
-                    line.fields.append(std::move(*field));
-                    if (m_pos == m_text.size() || m_text[m_pos] != u',')
-                        break;
-                    ++m_pos;
-                }
-            }
-            skipLineEnd();
-            lines.append(std::move(line));
-        }
-        return lines;
-    }
-
-private:
-    // The field at the position, which then stands on the comma or line end
-    // after it, or at the end of the text.
-    std::optional<QString> readField(bool last)
-    {
-        const qsizetype fieldLine = m_line;
-        QString field;
-        if (m_syntax.quotes == CsvQuotes::Enclose && m_pos < m_text.size() && m_text[m_pos] == u'"') {
-            ++m_pos;
-            for (;;) {
-                const qsizetype quote = m_text.indexOf(u'"', m_pos);
-                if (quote < 0)
-                    return fail(QStringLiteral("holds a quoted field that begins on line %1 and is not closed").arg(fieldLine));
-                const QStringView part = m_text.sliced(m_pos, quote - m_pos);
-                countLineEnds(part);
-                if (!append(field, part, fieldLine))
-                    return std::nullopt;
-                m_pos = quote + 1;
-                if (m_pos < m_text.size() && m_text[m_pos] == u'"') {
-                    if (!append(field, u"\"", fieldLine))
-                        return std::nullopt;
-                    ++m_pos;
-                    continue;
-                }
+    if (m_failed)
+        return false;
+    qsizetype i = 0;
+    const qsizetype n = piece.size();
+    while (i < n) {
+        switch (m_state) {
+        case State::LineStart: {
+            const QChar c = piece[i];
+            if (std::exchange(m_afterCr, false) && c == u'\n') {
+                ++i;
                 break;
             }
+            if (!beginLine())
+                return false;
+            if (isLineEnd(c)) {
+                // An empty line has no fields.
+                endLine(c);
+                ++i;
+            } else if (!beginField()) {
+                return false;
+            }
+            break;
         }
-        qsizetype end = m_pos;
-        while (end < m_text.size() && !isLineEnd(m_text[end]) && (last || m_text[end] != u','))
-            ++end;
-        if (!append(field, m_text.sliced(m_pos, end - m_pos), fieldLine))
-            return std::nullopt;
-        m_pos = end;
-        return field;
-    }
-
-    bool append(QString &field, QStringView part, qsizetype fieldLine)
-    {
-        if (field.size() + part.size() > m_syntax.fieldLimit) {
-            fail(QStringLiteral("holds a field of more than %1 characters on line %2").arg(m_syntax.fieldLimit).arg(fieldLine));
-            return false;
+        case State::FieldStart:
+            if (m_syntax.quotes == CsvQuotes::Enclose && piece[i] == u'"') {
+                m_state = State::Quoted;
+                m_quotedCr = false;
+                ++i;
+            } else {
+                m_state = State::Unquoted;
+            }
+            break;
+        case State::Unquoted: {
+            qsizetype end = i;
+            while (end < n && !isLineEnd(piece[end]) && (m_lastField || piece[end] != u','))
+                ++end;
+            if (!append(piece.sliced(i, end - i)))
+                return false;
+            i = end;
+            if (i == n)
+                break;
+            const QChar c = piece[i++];
+            endField();
+            if (c == u',') {
+                if (!beginField())
+                    return false;
+            } else {
+                endLine(c);
+            }
+            break;
         }
-        field += part;
-        return true;
+        case State::Quoted: {
+            const qsizetype quote = piece.indexOf(u'"', i);
+            const qsizetype end = quote < 0 ? n : quote;
+            const QStringView part = piece.sliced(i, end - i);
+            countQuotedLineEnds(part);
+            if (!append(part))
+                return false;
+            i = end;
+            if (quote >= 0) {
+                m_state = State::QuoteInQuoted;
+                ++i;
+            }
+            break;
+        }
+        case State::QuoteInQuoted:
+            if (piece[i] == u'"') {
+                // "" stands for one quote, and the field stays quoted.
+                if (!append(u"\""))
+                    return false;
+                m_state = State::Quoted;
+                m_quotedCr = false;
+                ++i;
+            } else {
+                // What follows the closing quote up to the next comma belongs to the field too.
+                m_state = State::Unquoted;
+            }
+            break;
+        }
     }
+    return true;
+}
 
-    // Counts the lines that end inside a quoted field.
-    void countLineEnds(QStringView part)
-    {
-        for (qsizetype i = 0; i < part.size(); ++i)
-            if (part[i] == u'\n' || (part[i] == u'\r' && (i + 1 == part.size() || part[i + 1] != u'\n')))
-                ++m_line;
-    }
-
-    // Steps over the line end at the position (CR LF, LF or CR), if any.
-    void skipLineEnd()
-    {
-        if (m_pos == m_text.size())
-            return;
-        if (m_text[m_pos] == u'\r' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == u'\n')
-            ++m_pos;
-        ++m_pos;
-        ++m_line;
-    }
-
-    std::nullopt_t fail(const QString &reason)
-    {
-        m_reason = reason;
+std::optional<QList<CsvLine>> CsvSplitter::finish()
+{
+    if (m_failed)
         return std::nullopt;
-    }
-
-    static std::nullopt_t failWith(QString *reason, const QString &text)
-    {
-        if (reason)
-            *reason = text;
+    switch (m_state) {
+    case State::LineStart:
+        break;
+    case State::Quoted:
+        fail(QStringLiteral("holds a quoted field that begins on line %1 and is not closed").arg(m_fieldLine));
         return std::nullopt;
+    case State::FieldStart:
+    case State::Unquoted:
+    case State::QuoteInQuoted:
+        // A last line without a line end is a line too.
+        endField();
+        m_lines.append(std::move(m_current));
+        m_state = State::LineStart;
+        break;
     }
+    return std::move(m_lines);
+}
 
-    QStringView m_text;
-    CsvSyntax m_syntax;
-    qsizetype m_pos = 0;
-    qsizetype m_line = 1;
-    QString m_reason;
-};
+bool CsvSplitter::beginLine()
+{
+    if (m_syntax.lineLimit > 0 && m_lines.size() == m_syntax.lineLimit)
+        return fail(QStringLiteral("holds more than %1 lines").arg(m_syntax.lineLimit));
+    m_current = CsvLine{m_lineNumber, {}};
+    return true;
+}
 
-} // namespace
+bool CsvSplitter::beginField()
+{
+    if (m_syntax.lineFieldLimit > 0 && m_current.fields.size() == m_syntax.lineFieldLimit)
+        return fail(QStringLiteral("holds more than %1 fields on line %2")
+                        .arg(m_syntax.lineFieldLimit)
+                        .arg(m_current.number));
+    m_fieldLine = m_lineNumber;
+    m_lastField = m_current.fields.size() + 1 == m_syntax.mostFields;
+    m_state = State::FieldStart;
+    return true;
+}
+
+void CsvSplitter::endField()
+{
+    m_current.fields.append(std::exchange(m_field, QString()));
+}
+
+void CsvSplitter::endLine(QChar lineEnd)
+{
+    m_lines.append(std::move(m_current));
+    m_current = CsvLine();
+    ++m_lineNumber;
+    m_afterCr = lineEnd == u'\r';
+    m_state = State::LineStart;
+}
+
+bool CsvSplitter::append(QStringView part)
+{
+    if (m_field.size() + part.size() > m_syntax.fieldLimit)
+        return fail(QStringLiteral("holds a field of more than %1 characters on line %2")
+                        .arg(m_syntax.fieldLimit)
+                        .arg(m_fieldLine));
+    m_field += part;
+    return true;
+}
+
+// Counts the lines that end inside quotes: at CR LF, LF or CR.
+void CsvSplitter::countQuotedLineEnds(QStringView part)
+{
+    for (const QChar c : part) {
+        if (c == u'\r' || (c == u'\n' && !m_quotedCr))
+            ++m_lineNumber;
+        m_quotedCr = c == u'\r';
+    }
+}
+
+bool CsvSplitter::fail(const QString &reason)
+{
+    m_failed = true;
+    m_reason = reason;
+    return false;
+}
 
 std::optional<QList<CsvLine>> splitCsvLines(QStringView text, const CsvSyntax &syntax, QString *reason)
 {
-    return CsvSplitter(text, syntax).split(reason);
+    CsvSplitter splitter(syntax);
+    std::optional<QList<CsvLine>> lines;
+    if (splitter.add(text))
+        lines = splitter.finish();
+    if (!lines && reason)
+        *reason = splitter.reason();
+    return lines;
 }
 
 } // namespace ferry

@@ -51,4 +51,54 @@ struct CsvLine {
 // 200000 lines" or "holds more than 16 fields on line 3".
 std::optional<QList<CsvLine>> splitCsvLines(QStringView text, const CsvSyntax &syntax, QString *reason = nullptr);
 
+// The same reading of a text that comes a piece at a time (a file read a block
+// at a time): the pieces read as their whole text does, and the reading ends
+// at the first bound the text crosses, whatever follows. A field is refused as
+// soon as it is longer than the bound, also a quoted one that is never closed.
+class CsvSplitter
+{
+public:
+    explicit CsvSplitter(const CsvSyntax &syntax) : m_syntax(syntax) {}
+
+    // Reads the next piece; false, with reason(), when the text read so far
+    // crosses a bound. Nothing more is read after that.
+    bool add(QStringView piece);
+    // The text has ended: its lines; nothing, with reason(), when it cannot be
+    // read.
+    std::optional<QList<CsvLine>> finish();
+    QString reason() const { return m_reason; }
+
+private:
+    enum class State {
+        LineStart,     // before the first character of a line
+        FieldStart,    // before the first character of a field
+        Unquoted,      // in a field, up to its comma or line end
+        Quoted,        // inside the quotes of a field
+        QuoteInQuoted, // after a quote inside the quotes: a doubled quote or the closing one
+    };
+
+    bool beginLine();
+    bool beginField();
+    void endField();
+    void endLine(QChar lineEnd);
+    bool append(QStringView part);
+    void countQuotedLineEnds(QStringView part);
+    bool fail(const QString &reason);
+
+    CsvSyntax m_syntax;
+    State m_state = State::LineStart;
+    QList<CsvLine> m_lines;
+    CsvLine m_current;
+    QString m_field;
+    qsizetype m_fieldLine = 0;
+    bool m_lastField = false;
+    qsizetype m_lineNumber = 1;
+    // The last line ended at a CR: an LF that follows belongs to that line end.
+    bool m_afterCr = false;
+    // The last character read inside quotes was a CR.
+    bool m_quotedCr = false;
+    bool m_failed = false;
+    QString m_reason;
+};
+
 } // namespace ferry

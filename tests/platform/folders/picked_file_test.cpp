@@ -32,6 +32,23 @@ QString fresh(const QString &name)
     return path;
 }
 
+// The whole file, opened and read a few bytes at a time.
+std::optional<QByteArray> readWhole(const QString &path, qint64 sizeLimit, PickedFileError *error)
+{
+    const std::optional<ferry::PickedFile> file = ferry::PickedFile::open(path, sizeLimit, kKind, error);
+    if (!file)
+        return std::nullopt;
+    QByteArray bytes;
+    for (;;) {
+        const std::optional<QByteArray> block = file->read(bytes.size(), 2, error);
+        if (!block)
+            return std::nullopt;
+        if (block->isEmpty())
+            return bytes;
+        bytes += *block;
+    }
+}
+
 bool makeLink(const QString &target, const QString &path)
 {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()) == 0;
@@ -46,16 +63,26 @@ TEST(PickedFile, ReadsARegularFileAlsoThroughALinkUpToTheBound)
     ASSERT_TRUE(makeLink(file, link));
     for (const QString &path : {file, link}) {
         PickedFileError error;
-        EXPECT_EQ(ferry::readPickedFile(path, 5, kKind, &error), QByteArray("a,b\r\n")) << error.reason.toStdString();
+        EXPECT_EQ(readWhole(path, 5, &error), QByteArray("a,b\r\n")) << error.reason.toStdString();
     }
 
     PickedFileError error;
-    EXPECT_FALSE(ferry::readPickedFile(file, 4, kKind, &error));
+    EXPECT_FALSE(readWhole(file, 4, &error));
     EXPECT_TRUE(error.refused);
     EXPECT_EQ(error.reason, QStringLiteral("\"%1\" holds 5 bytes, more than the 4 bytes a CSV file may hold").arg(file));
 
+    // A file that grows past the bound after it was opened is read up to one
+    // byte past it, and refused.
+    const std::optional<ferry::PickedFile> opened = ferry::PickedFile::open(file, 5, kKind, &error);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(plantFile(file, "a,b\r\nc,d\r\n"));
+    EXPECT_EQ(opened->read(0, 4, &error), QByteArray("a,b\r"));
+    EXPECT_FALSE(opened->read(4, 4, &error));
+    EXPECT_TRUE(error.refused);
+    EXPECT_EQ(error.reason, QStringLiteral("\"%1\" holds 6 bytes, more than the 5 bytes a CSV file may hold").arg(file));
+
     const QString missing = fresh(QStringLiteral("missing.csv"));
-    EXPECT_FALSE(ferry::readPickedFile(missing, 5, kKind, &error));
+    EXPECT_FALSE(readWhole(missing, 5, &error));
     EXPECT_FALSE(error.refused);
     EXPECT_EQ(error.reason, QStringLiteral("\"%1\" cannot be opened: No such file or directory").arg(missing));
 }
@@ -89,7 +116,7 @@ TEST(PickedFile, RefusesAFifoADeviceAndAFolderAtOnce)
         PickedFileError error;
         std::optional<QByteArray> bytes;
         EXPECT_TRUE(ferrytest::runsWithin(ferrytest::kHangLimit, {path},
-                                          [&] { bytes = ferry::readPickedFile(path, 1 << 20, kKind, &error); }));
+                                          [&] { bytes = readWhole(path, 1 << 20, &error); }));
         EXPECT_FALSE(bytes);
         EXPECT_TRUE(error.refused);
         EXPECT_EQ(error.reason, QStringLiteral("\"%1\" %2").arg(path, QLatin1String(c.reason)));
@@ -104,7 +131,7 @@ TEST(PickedFile, RefusesAFilePastTheBoundUnread)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(qint64(4) << 30));
     file.close();
     PickedFileError error;
-    EXPECT_FALSE(ferry::readPickedFile(path, qint64(64) << 20, kKind, &error));
+    EXPECT_FALSE(readWhole(path, qint64(64) << 20, &error));
     EXPECT_TRUE(error.refused);
     EXPECT_EQ(error.reason,
               QStringLiteral("\"%1\" holds 4294967296 bytes, more than the 67108864 bytes a CSV file may hold").arg(path));

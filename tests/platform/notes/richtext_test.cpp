@@ -1,6 +1,7 @@
 #include "notes_test_support.h"
 
 #include "platform/richtext/codec.h"
+#include "platform/richtext/stop_question.h"
 
 #include <QFile>
 
@@ -277,5 +278,48 @@ TEST_F(RichTextTest, BodyStoredAsSeveralItemsIsReadWholeInOrder)
     bodyText(damagedId, LNERR_RICHTEXT_DAMAGED);
     session.SetRTParserErrorHandler([](LNSTATUS) -> LNSTATUS { return 0; });
     EXPECT_EQ(bodyText(damagedId, LNNOERROR), QStringLiteral("one\r\ntwo\r\nthree\r\n"));
+    session.SetRTParserErrorHandler(nullptr);
+}
+
+// A reading asked to stop (platform/richtext/stop_question.h) between the
+// blocks of its decoding or rendering gives its own status: the rich text is
+// not taken for damaged, nothing cut short is kept for the next reading, and
+// an export asked to stop writes nothing.
+TEST_F(RichTextTest, AReadingAskedToStopGivesItsStatusAndKeepsNothing)
+{
+    int damagedCalls = 0;
+    static int *calls = nullptr;
+    calls = &damagedCalls;
+    session.SetRTParserErrorHandler([](LNSTATUS) -> LNSTATUS {
+        ++*calls;
+        return 0;
+    });
+    LNDocument doc;
+    ASSERT_EQ(db.GetDocument(longId, &doc), LNNOERROR);
+    ASSERT_EQ(doc.Open(), LNNOERROR);
+    for (const int yesAt : {1, 1000, 4000}) {
+        SCOPED_TRACE(yesAt);
+        int asked = 0;
+        const richtext::StopQuestion stop([&] { return ++asked >= yesAt; });
+        LNRichText rt;
+        EXPECT_EQ(doc.GetItem("Body", &rt), LNERR_STOPPED);
+        EXPECT_EQ(asked, yesAt);
+    }
+    EXPECT_EQ(damagedCalls, 0);
+    LNRichText rt;
+    ASSERT_EQ(doc.GetItem("Body", &rt), LNNOERROR);
+    LNString whole;
+    ASSERT_EQ(rt.GetText(&whole), LNNOERROR);
+    EXPECT_EQ(qs(whole), longPlain);
+
+    LNRTCursor start, end;
+    rt.GetCursor(&start);
+    rt.GetEndCursor(&end);
+    const QString rtf = path("stopped.rtf");
+    {
+        const richtext::StopQuestion stop([] { return true; });
+        EXPECT_EQ(rt.Export(ln(rtf), start, end, "RTF"), LNERR_STOPPED);
+    }
+    EXPECT_FALSE(QFile::exists(rtf));
     session.SetRTParserErrorHandler(nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using ferry::CsvQuotes;
 using ferry::CsvSyntax;
 
@@ -18,11 +20,34 @@ QStringList shown(const QList<ferry::CsvLine> &lines)
     return texts;
 }
 
+QStringList shown(const std::optional<QList<ferry::CsvLine>> &lines, const QString &reason)
+{
+    return lines ? shown(*lines) : QStringList{QStringLiteral("refused: ") + reason};
+}
+
+// The text split whole; split in two pieces at every place, and a character at
+// a time, it gives the same.
 QStringList split(const QString &text, const CsvSyntax &syntax)
 {
     QString reason;
-    const auto lines = ferry::splitCsvLines(text, syntax, &reason);
-    return lines ? shown(*lines) : QStringList{QStringLiteral("refused: ") + reason};
+    const QStringList whole = shown(ferry::splitCsvLines(text, syntax, &reason), reason);
+    std::vector<QList<QStringView>> splits;
+    for (qsizetype at = 0; at <= text.size(); ++at)
+        splits.push_back({QStringView(text).first(at), QStringView(text).sliced(at)});
+    QList<QStringView> single;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        single.append(QStringView(text).sliced(i, 1));
+    splits.push_back(single);
+    for (const QList<QStringView> &pieces : splits) {
+        ferry::CsvSplitter splitter(syntax);
+        bool read = true;
+        for (const QStringView piece : pieces)
+            read = read && splitter.add(piece);
+        const std::optional<QList<ferry::CsvLine>> lines = read ? splitter.finish() : std::nullopt;
+        EXPECT_EQ(shown(lines, splitter.reason()), whole)
+            << "in " << pieces.size() << " pieces, the first of " << pieces.first().size() << " characters";
+    }
+    return whole;
 }
 
 TEST(CsvText, LinesEndAtCrLfLfOrCrAndFieldsAtCommas)
@@ -82,6 +107,7 @@ TEST(CsvText, TextPastABoundOrAnOpenQuoteIsRefusedWithItsLine)
         {"fields at the bound", "a,\"b,c\"", {CsvQuotes::Enclose, 0, 4, 0, 2}, "1: a|b,c"},
         {"more fields on a line than the bound", "a\n\"x\ny\",b,c", {CsvQuotes::Enclose, 0, 4, 0, 2},
          "refused: holds more than 2 fields on line 2"},
+        {"a quote never closed past the bound", "a\n\"bcdef", small, "refused: holds a field of more than 4 characters on line 2"},
         {"a quote closed on a later line", "a\r\nb,\"c\r\nd\"\r\n\"e", {CsvQuotes::Enclose},
          "refused: holds a quoted field that begins on line 4 and is not closed"},
     };

@@ -6,12 +6,63 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 QByteArray utf16(QStringConverter::Encoding encoding, const QString &text)
 {
     QStringEncoder encoder(encoding);
     return encoder.encode(text);
+}
+
+// The bytes decoded a block at a time as a file's reader decodes them: text
+// without a mark that proves not to be UTF-8 is decoded again from its start,
+// one byte per character.
+std::optional<QString> decodedInBlocks(const QList<QByteArrayView> &blocks, QString *reason)
+{
+    using Decoder = ferry::UnlabelledTextDecoder;
+    for (const Decoder::Reading reading : {Decoder::Reading::MarkOrUtf8, Decoder::Reading::OneBytePerChar}) {
+        Decoder decoder(reading);
+        QString text;
+        Decoder::Result result = Decoder::Result::Text;
+        for (const QByteArrayView block : blocks)
+            if (result == Decoder::Result::Text)
+                result = decoder.add(block, &text);
+        if (result == Decoder::Result::Text)
+            result = decoder.finish(&text);
+        if (result == Decoder::Result::Text)
+            return text;
+        if (result == Decoder::Result::NotItsMark) {
+            *reason = decoder.reason();
+            return std::nullopt;
+        }
+    }
+    ADD_FAILURE() << "the one-byte reading failed";
+    return std::nullopt;
+}
+
+// The bytes decoded whole; decoded in blocks split at every place, and a byte
+// at a time, they give the same.
+std::optional<QString> decoded(const QByteArray &bytes, QString *reason)
+{
+    const std::optional<QString> whole = ferry::decodeUnlabelledText(bytes, reason);
+    std::vector<QList<QByteArrayView>> splits;
+    for (qsizetype at = 0; at <= bytes.size(); ++at)
+        splits.push_back({QByteArrayView(bytes).first(at), QByteArrayView(bytes).sliced(at)});
+    QList<QByteArrayView> single;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        single.append(QByteArrayView(bytes).sliced(i, 1));
+    splits.push_back(single);
+    for (const QList<QByteArrayView> &blocks : splits) {
+        QString blockReason;
+        const std::optional<QString> inBlocks = decodedInBlocks(blocks, &blockReason);
+        EXPECT_EQ(inBlocks, whole) << "in " << blocks.size() << " blocks, the first of " << blocks.first().size() << " bytes";
+        if (!whole) {
+            EXPECT_EQ(blockReason, *reason);
+        }
+    }
+    return whole;
 }
 
 TEST(UnlabelledText, AMarkNamesTheEncodingElseUtf8WhenValidElseOneBytePerCharacter)
@@ -31,12 +82,15 @@ TEST(UnlabelledText, AMarkNamesTheEncodingElseUtf8WhenValidElseOneBytePerCharact
         {"plain ASCII", "a,b\r\n", QStringLiteral("a,b\r\n")},
         {"one byte per character", "/pst/J\xfcrgen M\xfcller.pst,\x9c", QStringLiteral("/pst/J\u00fcrgen M\u00fcller.pst,\u009c")},
         {"an incomplete last UTF-8 character", "/pst/\xe6\x9c", QStringLiteral("/pst/\u00e6\u009c")},
+        {"a mark's first byte alone", "\xEF", QStringLiteral("\u00ef")},
+        {"UTF-8 after a byte that is not", "\xfc/\xe6\x9c\xb1", QStringLiteral("\u00fc/\u00e6\u009c\u00b1")},
+        {"a U+FEFF inside text without a mark", "a\xEF\xBB\xBF" "b", QStringLiteral("a\uFEFFb")},
         {"nothing", QByteArray(), QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QString reason;
-        const std::optional<QString> text = ferry::decodeUnlabelledText(c.bytes, &reason);
+        const std::optional<QString> text = decoded(c.bytes, &reason);
         ASSERT_TRUE(text) << reason.toStdString();
         EXPECT_EQ(*text, c.text);
     }
@@ -60,7 +114,7 @@ TEST(UnlabelledText, TextThatDoesNotFollowItsMarkIsNotRead)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QString reason;
-        EXPECT_FALSE(ferry::decodeUnlabelledText(c.bytes, &reason));
+        EXPECT_FALSE(decoded(c.bytes, &reason));
         EXPECT_EQ(reason, QLatin1String(c.reason));
     }
 }
