@@ -186,6 +186,18 @@ WorkFiles nestedPartsMessage()
     return {{shared::kMimeBodyFile.toString(), message + end}};
 }
 
+// A MIME message of 8 MiB: one multipart of parts of one header line each,
+// with no empty line after it, which GMime ends at the next delimiter.
+WorkFiles headerLinePartsMessage()
+{
+    QByteArray message = "From: ann@x.example\r\nSubject: Parts\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n";
+    const QByteArray part = "--b\r\nX: y\r\n";
+    const QByteArray end = "--b--\r\n";
+    message += part.repeated((kRecordBytes - message.size() - end.size()) / part.size());
+    return {{shared::kMimeBodyFile.toString(), message + end}};
+}
+
 std::vector<Shape> shapes()
 {
     const auto third = kRecordChars / 3;
@@ -278,6 +290,8 @@ std::vector<Shape> shapes()
          missingFilesList, [](const WorkFiles &f) { return qsizetype(f.front().second.count("\r\0\n\0")); }},
         {"MIME message, parts named in 8 bits", [] { return mailRecord([](QStringList &) {}); }, none,
          nestedPartsMessage, [](const WorkFiles &f) { return qsizetype(f.front().second.count("--b\r\n")); }},
+        {"MIME message, parts of one header line", [] { return mailRecord([](QStringList &) {}); }, none,
+         headerLinePartsMessage, [](const WorkFiles &f) { return qsizetype(f.front().second.count("--b\r\n")); }},
         {"contact, item lines",
          [] {
              QStringList fixed(14);

@@ -14,6 +14,7 @@
 #include "engine/item_attachments.h"
 #include "engine/item_recipients.h"
 #include "engine/item_record_reader.h"
+#include "engine/message_parts.h"
 #include "engine/mime_body.h"
 #include "engine/outlook_handler.h"
 #include "engine/record_dates.h"
@@ -190,7 +191,17 @@ bool ItemFilling::EmlWay()
     });
     const QString eml = File(m_folder, shared::kMimeBodyFile);
     // A message that cannot be read is reported by its import.
-    const std::optional<QByteArray> emlBytes = ReadWorkFile(eml, nullptr);
+    std::optional<QByteArray> emlBytes = ReadWorkFile(eml, nullptr);
+    // Both readings below take the message up to its last part within the
+    // bound, the import from the file put in its place.
+    if (emlBytes) {
+        gmime::PartCut cut = CutMessageParts(*emlBytes);
+        if (cut.leftOut > 0) {
+            if (!KeepMessageParts(eml, cut, subject, m_log))
+                return false;
+            emlBytes = std::move(cut.kept);
+        }
+    }
     // The texts the import reads by a guess: 8-bit header text that names no
     // charset, the names of the parts within, and body texts; it takes the first
     // text of each kind for the body and keeps the later ones as attachments.

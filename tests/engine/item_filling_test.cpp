@@ -2,6 +2,7 @@
 // a MIME document imported whole, or the header way with its body files,
 // attachments and recipients, through the import of command 1126.
 #include "engine/item_recipients.h"
+#include "engine/message_parts.h"
 
 #include "export/attachment_detach.h"
 #include "export/item_record.h"
@@ -427,6 +428,46 @@ TEST_F(ItemFilling, AMimeMessageThatIsNoRfc822MessageLeavesTheItemToItsOtherForm
         << losses.first().toStdString();
     EXPECT_TRUE(losses.first().endsWith(QStringLiteral("; the item is saved from its text body and its attachments")));
     EXPECT_TRUE(sessionLog().contains(losses.first()));
+}
+
+// A MIME message of more parts than one item takes is read, by the import and
+// by the lines of what it reads by a guess, up to its last part within the
+// bound; the loss counts the parts left out.
+TEST_F(ItemFilling, AMimeMessageOfMorePartsThanTheBoundKeepsTheFirstPartsAndTheLossCountsTheOthers)
+{
+    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                   QStringLiteral("ann@x.org"), QStringLiteral("bob@x.org;"), QStringLiteral("Many parts"));
+    lines << QString();
+    writeRecord(lines);
+    // A body, an attachment, empty multiparts to the bound and two parts past
+    // it: an empty multipart and an attachment whose 8-bit name would be read
+    // by a guess.
+    QByteArray message = "From: ann@x.org\r\nSubject: Parts\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                         "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe body.\r\n"
+                         "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"first.txt\"\r\n\r\n"
+                         "first\r\n";
+    for (int i = 3; i <= kMaxMessageParts; ++i)
+        message += "--b\r\nContent-Type: multipart/mixed; boundary=\"e\"\r\n\r\n--e--\r\n";
+    message += "--b\r\nContent-Type: multipart/mixed; boundary=\"e\"\r\n\r\n--e--\r\n"
+               "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"caf\xe9.txt\"\r\n\r\n"
+               "past the bound\r\n--b--\r\n";
+    writeFile(QStringLiteral("EmlFile.Eml"), message);
+    handler.m_objLogManager.ClearItemLosses();
+
+    const DispatchRef saved = import();
+    EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Many parts"));
+    EXPECT_EQ(saved.getProperty(item::Body).toString().trimmed(), QStringLiteral("The body."));
+    const QList<Attached> attached = attachmentsOf(saved);
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().fileName, QStringLiteral("first.txt"));
+    EXPECT_EQ(attached.first().bytes, QByteArray("first"));
+    EXPECT_FALSE(QFile::exists(workFile(QStringLiteral("EmlFile.Eml"))));
+    const QStringList losses = handler.m_objLogManager.ItemLosses();
+    EXPECT_EQ(losses, QStringList{QStringLiteral("Failed : the MIME message of the item \"Many parts\" has %1 parts, more "
+                                                 "than the 5000 one item takes: the last 2 of them are left out")
+                                      .arg(kMaxMessageParts + 2)});
+    EXPECT_TRUE(sessionLog().contains(losses.value(0)));
 }
 
 TEST_F(ItemFilling, TheFirstBodyFileOfTheOrderGivesTheBodyInItsOwnEncoding)
