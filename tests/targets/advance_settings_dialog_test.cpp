@@ -1,18 +1,14 @@
 // The advance settings dialog and the folder-name table it keeps in the profile.
 #include "dialog_test_support.h"
+#include "full_profile.h"
 
 #include "platform/settings/profile_settings.h"
 #include "targets/advance_settings_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -74,18 +70,8 @@ TEST_F(AdvanceSettingsDialog, FirstStartShowsTheDefaultsAndOkStoresThem)
 // as it was.
 TEST_F(AdvanceSettingsDialog, OkSaysWhyTheSettingsAreNotSavedInAProfileAtItsBound)
 {
-    constexpr qsizetype kBound = qsizetype(16) << 20;
-    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Local AppWizard-Generated Applications/Ferrymail.ini");
-    const QByteArray head = "[Big]\nValue=";
-    const QByteArray full = head + QByteArray(kBound - head.size() - 1, 'x') + '\n';
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
-    {
-        QFile file(profile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(full), full.size());
-    }
-    const auto remove = qScopeGuard([&] { QFile::remove(profile); });
+    const ferrytest::FullProfile profile;
+    ASSERT_TRUE(profile.planted());
     CDlgAdvanceSettings dialog(&job);
     dialog.show();
     dialog.m_ok->click();
@@ -93,14 +79,12 @@ TEST_F(AdvanceSettingsDialog, OkSaysWhyTheSettingsAreNotSavedInAProfileAtItsBoun
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("The settings could not be saved: \"%1\" would hold %2 bytes, "
                                                         "more than the %3 bytes the profile may hold; it is left as it "
                                                         "was.")
-                                             .arg(profile)
-                                             .arg(full.size() + added.size())
-                                             .arg(kBound)});
+                                             .arg(profile.path())
+                                             .arg(profile.bytes().size() + added.size())
+                                             .arg(ferrytest::FullProfile::kBound)});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
-    QFile file(profile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll() == full) << "the profile was changed";
+    EXPECT_TRUE(profile.read() == profile.bytes()) << "the profile was changed";
 }
 
 TEST_F(AdvanceSettingsDialog, AddedRowsAreStoredAndReadBack)

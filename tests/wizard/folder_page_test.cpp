@@ -1,6 +1,7 @@
 // The folder selection page: the folder listing with its wait dialog and Stop,
 // the item listing, the preview, the view-folder switch and the refusals.
 
+#include "full_profile.h"
 #include "platform/settings/profile_settings.h"
 #include "wizard/controls/folder_tree_ctrl.h"
 #include "platform/folders/user_folders.h"
@@ -25,9 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QScopeGuard>
 #include <QSemaphore>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -442,18 +441,8 @@ TEST_F(FolderPageTest, TheViewSwitchListsAgainOnItsWorkerAndIsRemembered)
 TEST_F(FolderPageTest, TheViewSwitchSaysWhyItsChoiceIsNotKeptInAProfileAtItsBound)
 {
     Preview(nsf);
-    constexpr qsizetype kBound = qsizetype(16) << 20;
-    const QString profile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/Local AppWizard-Generated Applications/Ferrymail.ini");
-    const QByteArray head = "[Big]\nValue=";
-    const QByteArray full = head + QByteArray(kBound - head.size() - 1, 'x') + '\n';
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
-    {
-        QFile file(profile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(full), full.size());
-    }
-    const auto remove = qScopeGuard([&] { QFile::remove(profile); });
+    const ferrytest::FullProfile profile;
+    ASSERT_TRUE(profile.planted());
     boxes->Clear();
     QSignalSpy finished(&Page(), &C2FenraFolderTreeView::listingFinished);
     QTest::mouseClick(Page().ShowViewsBox(), Qt::LeftButton, Qt::NoModifier, QPoint(6, Page().ShowViewsBox()->height() / 2));
@@ -462,14 +451,12 @@ TEST_F(FolderPageTest, TheViewSwitchSaysWhyItsChoiceIsNotKeptInAProfileAtItsBoun
     EXPECT_EQ(boxes->Texts(), QStringList{QStringLiteral("Show \"View Folders\" is used as chosen but could not be saved "
                                                          "for the next start: \"%1\" would hold %2 bytes, more than "
                                                          "the %3 bytes the profile may hold; it is left as it was.")
-                                              .arg(profile)
-                                              .arg(full.size() + added.size())
-                                              .arg(kBound)});
+                                              .arg(profile.path())
+                                              .arg(profile.bytes().size() + added.size())
+                                              .arg(ferrytest::FullProfile::kBound)});
     EXPECT_TRUE(Page().ShowViewsBox()->isChecked());
     EXPECT_EQ(Folders().size(), 3);
-    QFile file(profile);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll() == full) << "the profile was changed";
+    EXPECT_TRUE(profile.read() == profile.bytes()) << "the profile was changed";
 }
 
 TEST_F(FolderPageTest, TheSavingRunStartsOnlyOnceTheListingHasEnded)
