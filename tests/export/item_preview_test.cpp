@@ -12,10 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <functional>
-
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,9 +38,20 @@ struct PreviewResult {
     QStringList names, sizes;
 };
 
+struct PreviewStop {
+    const char *name;
+    std::function<void()> stop;
+};
+
 class ItemPreview : public NotesSourceFixture
 {
 protected:
+    // The preview's own stop (the user left it, setting left) and the Notes loops' stop.
+    std::vector<PreviewStop> Stops(std::atomic<bool> &left)
+    {
+        return {{"the preview's own stop", [&left] { left = true; }},
+                {"the Notes loops' stop", [this] { source.RequestStop(); }}};
+    }
     PreviewResult Preview(NOTEID id, const std::atomic<bool> *left = nullptr)
     {
         PreviewResult result;
@@ -256,16 +267,8 @@ TEST_F(ItemPreview, APreviewStoppedAtItsQuestionOrInItsConversionGivesNothingAnd
     ScriptedQuestion question;
     source.SetPreviewSizeQuestion(&question);
 
-    // The preview's own stop (the user left it) or the Notes loops' stop.
     std::atomic<bool> left{false};
-    const struct {
-        const char *name;
-        std::function<void()> stop;
-    } stops[] = {
-        {"the preview's own stop", [&left] { left = true; }},
-        {"the Notes loops' stop", [this] { source.RequestStop(); }},
-    };
-    for (const auto &stop : stops) {
+    for (const PreviewStop &stop : Stops(left)) {
         SCOPED_TRACE(stop.name);
         // The user leaves the preview while its question is open: the question
         // is withdrawn, the answer that comes back changes nothing, and nothing
@@ -347,14 +350,7 @@ TEST_F(ItemPreview, APreviewAsksItsStopBetweenTheBlocksOfItsBodyAndEndsAtTheFirs
     const int questions = asked;
     ASSERT_GT(questions, 3 * 3000) << "the decoding, the plain text and the RTF each ask at every paragraph";
 
-    const struct {
-        const char *name;
-        std::function<void()> stop;
-    } stops[] = {
-        {"the preview's own stop", [&left] { left = true; }},
-        {"the Notes loops' stop", [this] { source.RequestStop(); }},
-    };
-    for (const auto &way : stops) {
+    for (const PreviewStop &way : Stops(left)) {
         for (const int at : {1, questions / 3, 2 * questions / 3, questions - 1}) {
             SCOPED_TRACE(way.name);
             SCOPED_TRACE(at);
