@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 
 namespace gmime {
 namespace {
@@ -20,17 +21,6 @@ struct EncodedWord {
     QByteArray bytes;
 };
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // The bytes of a Q-encoded word: "_" is a blank, "=XX" the byte of that value.
 QByteArray QDecoded(QByteArrayView text)
 {
@@ -40,8 +30,9 @@ QByteArray QDecoded(QByteArrayView text)
         const char c = text[i];
         if (c == '_') {
             bytes.append(' ');
-        } else if (c == '=' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            bytes.append(char(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        } else if (c == '=' && i + 2 < text.size() && std::isxdigit(uchar(text[i + 1]))
+                   && std::isxdigit(uchar(text[i + 2]))) {
+            bytes.append(QByteArray::fromHex(text.sliced(i + 1, 2).toByteArray()));
             i += 2;
         } else {
             bytes.append(c);
