@@ -30,15 +30,16 @@ struct Option {
 }
 
 // The value of an option that counts something ("--rows 1000"): a whole number
-// from 1 up, else the program ends as refuseArguments() ends it.
-inline int countOption(std::string_view usage, std::string_view option, std::string_view value)
+// from least up (1, unless a count of none means something), else the program
+// ends as refuseArguments() ends it.
+inline int countOption(std::string_view usage, std::string_view option, std::string_view value, int least = 1)
 {
     int count = 0;
     const char *end = value.data() + value.size();
     const auto [stop, error] = std::from_chars(value.data(), end, count);
-    if (error != std::errc() || stop != end || count < 1)
-        refuseArguments(usage, "the option " + std::string(option) + " takes a whole number from 1 up, not \""
-                                   + std::string(value) + '"');
+    if (error != std::errc() || stop != end || count < least)
+        refuseArguments(usage, "the option " + std::string(option) + " takes a whole number from "
+                                   + std::to_string(least) + " up, not \"" + std::string(value) + '"');
     return count;
 }
 

@@ -184,7 +184,7 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     int runs = 3;
     if (argc == 3 && QByteArray(argv[1]) == "--runs")
-        runs = std::max(1, std::atoi(argv[2]));
+        runs = bench::countOption(kUsage, argv[1], argv[2]);
     else if (argc != 1)
         bench::refuseArguments(kUsage, "unexpected arguments after the options");
     QTemporaryDir home;

@@ -310,7 +310,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const int savingMode = modeText.toInt();
-    const QString count = parser.value(documents);
+    // Generated mails come on top of the sample mails (and the edge cases): 0 is a mailbox of these alone.
+    const QString count = QString::number(bench::countOption(kUsage, "--documents", parser.value(documents).toStdString(), 0));
+    const int runCount = bench::countOption(kUsage, "--runs", parser.value(runs).toStdString());
     const QString database = parser.isSet(file) ? parser.value(file)
                                                 : QStringLiteral("migrate-%1%2.nsf")
                                                       .arg(count, parser.isSet(edgeCases) ? QStringLiteral("-edge") : QString());
@@ -332,7 +334,7 @@ int main(int argc, char **argv)
 
     std::vector<double> rates, firstTenth, lastTenth, conversion, channel, engine, wizardMiB, engineMiB;
     std::vector<double> wizardDisk, wizardDiskPerItem, engineDisk, togetherDisk;
-    for (int i = 0; i < parser.value(runs).toInt(); ++i) {
+    for (int i = 0; i < runCount; ++i) {
         Run r;
         try {
             r = migrate(QFileInfo(database).absoluteFilePath(), QDir::currentPath() + QStringLiteral("/migrate-pst"), savingMode);

@@ -248,9 +248,11 @@ int main(int argc, char **argv)
                                           QStringLiteral("n"), QStringLiteral("5"));
     parser.addOptions({documents, attachmentBytes, file, roundsOption});
     bench::parseOptions(parser, app.arguments(), kUsage);
-    const int count = parser.value(documents).toInt();
-    const qint64 bytes = parser.value(attachmentBytes).toLongLong();
-    const int rounds = std::max(1, parser.value(roundsOption).toInt());
+    // Generated documents come on top of the sample mails, and a mean of 0
+    // attachment bytes gives none: both may be 0.
+    const int count = bench::countOption(kUsage, "--documents", parser.value(documents).toStdString(), 0);
+    const qint64 bytes = bench::countOption(kUsage, "--attachment-bytes", parser.value(attachmentBytes).toStdString(), 0);
+    const int rounds = bench::countOption(kUsage, "--rounds", parser.value(roundsOption).toStdString());
     const QString path = parser.isSet(file) ? parser.value(file)
                                             : QStringLiteral("notes_read_%1_%2.nsf").arg(count).arg(bytes);
 

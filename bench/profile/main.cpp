@@ -27,7 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -104,8 +104,8 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::answerUsage(argc, argv, kUsage, {{"--runs", true}});
     int runs = 5;
-    if (argc == 3)
-        runs = std::max(1, std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
+        runs = bench::countOption(kUsage, argv[1], argv[2]);
     else if (argc != 1)
         bench::refuseArguments(kUsage, "unexpected arguments after the options");
     QTemporaryDir folder;

@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -140,7 +139,7 @@ int main(int argc, char** argv)
     const std::string dir = argc > 1 ? argv[1] : ".";
     std::vector<uint64_t> sizes;
     for (int i = 2; i < argc; ++i)
-        sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+        sizes.push_back(bench::countOption(kUsage, "MiB", argv[i]));
     if (sizes.empty())
         sizes = {1024, 4096};
     for (uint64_t mib : sizes) {

@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -264,7 +263,7 @@ int main(int argc, char** argv)
     if (argc > 4 || (argc == 4 && std::string(argv[3]) != "group"))
         bench::refuseArguments(kUsage, "unexpected arguments");
     const std::string dir = argc > 1 ? argv[1] : "/tmp";
-    const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const int count = argc > 2 ? bench::countOption(kUsage, "MESSAGES", argv[2]) : 100000;
     const std::string path = dir + "/pst_write_bench.pst";
     const std::string scratch = dir + "/pst_write_bench_scratch.pst";
 

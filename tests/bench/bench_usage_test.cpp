@@ -1,6 +1,7 @@
 // Every benchmark program answers --help and -h with its usage and does no
 // work, and refuses an option it does not take, or a count that is no whole
-// number from 1 up, with the usage and exit 2, before any work too.
+// number from 1 up (from 0 up where none means something), with the usage and
+// exit 2, before any work too.
 #include "test_env.h"
 
 #include <QDir>
@@ -66,6 +67,19 @@ TEST(BenchUsage, ACountThatIsNoWholeNumberFromOneUpIsRefused)
         {"csv_file", {"--runs", "abc"}},
         {"preview", {"--characters", "abc"}},
         {"preview", {"--characters", "0"}},
+        {"item_lines", {"--runs", "abc"}},
+        {"item_lines", {"--runs", "0"}},
+        {"profile", {"--runs", "abc"}},
+        {"profile", {"--runs", "2.5"}},
+        {"notes_read", {"--documents", "abc"}},
+        {"notes_read", {"--documents", "-1"}},
+        {"notes_read", {"--attachment-bytes", "40k"}},
+        {"notes_read", {"--rounds", "0"}},
+        {"migrate", {"--documents", "abc"}},
+        {"migrate", {"--runs", "0"}},
+        {"migrate", {"--runs", " 3"}},
+        {"pst_write", {".", "abc"}},
+        {"pst_open", {".", "1024", "4k"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program + (' ' + c.arguments.join(u' ')).toStdString());
