@@ -9,6 +9,25 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Runs a benchmark program with the arguments in folder. False, with the
+// failure added, when it is still running after a minute: a program that took
+// its arguments as work would still be at it.
+bool RunsAndEnds(QProcess &process, const QString &folder, const QString &program, const QStringList &arguments)
+{
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral(FERRY_BENCH_FOLDER "/%1/%1").arg(program), arguments);
+    if (process.waitForFinished(60000))
+        return true;
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << "still running after 60 s";
+    return false;
+}
+
+} // namespace
+
 TEST(BenchUsage, EveryProgramAnswersHelpAndRefusesAnUnknownOption)
 {
     const QString folder = ferrytest::sandboxFolder() + QStringLiteral("/bench-usage");
@@ -25,15 +44,8 @@ TEST(BenchUsage, EveryProgramAnswersHelpAndRefusesAnUnknownOption)
         for (const Case &c : cases) {
             SCOPED_TRACE(program.toStdString() + ' ' + c.argument);
             QProcess process;
-            process.setWorkingDirectory(folder);
-            process.start(QStringLiteral(FERRY_BENCH_FOLDER "/%1/%1").arg(program), {QString::fromLatin1(c.argument)});
-            // A program that took the argument as part of its work would still be at it.
-            if (!process.waitForFinished(60000)) {
-                process.kill();
-                process.waitForFinished();
-                ADD_FAILURE() << "still running after 60 s";
+            if (!RunsAndEnds(process, folder, program, {QString::fromLatin1(c.argument)}))
                 continue;
-            }
             EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(process.exitCode(), c.exitCode);
             const QByteArray output = process.readAllStandardOutput();
@@ -84,14 +96,8 @@ TEST(BenchUsage, ACountThatIsNoWholeNumberFromOneUpIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.program + (' ' + c.arguments.join(u' ')).toStdString());
         QProcess process;
-        process.setWorkingDirectory(folder);
-        process.start(QStringLiteral(FERRY_BENCH_FOLDER "/%1/%1").arg(QLatin1String(c.program)), c.arguments);
-        if (!process.waitForFinished(60000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "still running after 60 s";
+        if (!RunsAndEnds(process, folder, QLatin1String(c.program), c.arguments))
             continue;
-        }
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 2);
         EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
