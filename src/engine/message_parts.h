@@ -24,8 +24,8 @@ inline constexpr int kMaxMessageParts = 5000;
 // a few levels (mixed, related, alternative), a few more for each message
 // forwarded as an attachment within it: 64 holds a chain of some twenty such
 // forwards. GMime checks every line that begins with "--" against the boundary
-// of every multipart open there; at this bound a message of 8 MiB of such
-// lines is read in about a second, where 1023 levels take ten
+// of every multipart open there; at this bound an item whose message is 8 MiB
+// of such lines is saved in about 2 s, where 1023 levels took 24 s
 // (bench/item_records).
 inline constexpr int kMaxMessageDepth = 64;
 
