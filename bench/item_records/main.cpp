@@ -3,10 +3,10 @@
 // channel as the wizard drives it; some shapes bring a work file of 8 MiB
 // beside a small record (an attachment list, a MIME message). One line per
 // shape: the entries the record or file names (recipients, members, item
-// lines, categories, listed files or parts), the engine's answer (1 saved,
-// 2 saved with a loss, 0 not saved), the time from the save-item command to
-// the answer, the engine's peak memory (VmHWM) by then, and, from a second
-// engine given the same record, the time from SIGTERM to the engine's end.
+// lines, categories, listed files, parts or lines "--"), the engine's answer
+// (1 saved, 2 saved with a loss, 0 not saved), the time from the save-item
+// command to the answer, the engine's peak memory (VmHWM) by then, and, from
+// a second engine given the same record, the time from SIGTERM to its end.
 // SIGTERM comes once the engine has read the record, halfway through the time
 // the first engine took to answer. A save that has no answer within the limit
 // is given up (the engine killed): its line says so, and its SIGTERM comes
@@ -198,6 +198,31 @@ WorkFiles headerLinePartsMessage()
     return {{shared::kMimeBodyFile.toString(), message + end}};
 }
 
+// A MIME message of 8 MiB: multiparts nested `depth` deep, each the one part
+// of the one before, the innermost holding a text part of lines "--", each of
+// which GMime checks against the boundary of every multipart open there.
+WorkFiles deepDashLinesMessage(int depth)
+{
+    QByteArray message = "From: ann@x.example\r\nSubject: Parts\r\nMIME-Version: 1.0\r\n"
+                         "Content-Type: multipart/mixed; boundary=\"n1\"\r\n\r\n";
+    QByteArray end;
+    for (int level = 1; level <= depth; ++level) {
+        const QByteArray boundary = "n" + QByteArray::number(level);
+        message += "--" + boundary
+            + (level < depth ? "\r\nContent-Type: multipart/mixed; boundary=\"n" + QByteArray::number(level + 1) + "\"\r\n\r\n"
+                             : QByteArray("\r\nContent-Type: text/plain\r\n\r\n"));
+        end.prepend("--" + boundary + "--\r\n");
+    }
+    const QByteArray line = "--\r\n";
+    message += line.repeated((kRecordBytes - message.size() - end.size()) / line.size());
+    return {{shared::kMimeBodyFile.toString(), message + end}};
+}
+
+qsizetype dashLines(const WorkFiles &files)
+{
+    return files.front().second.count("\r\n--\r\n");
+}
+
 std::vector<Shape> shapes()
 {
     const auto third = kRecordChars / 3;
@@ -292,6 +317,10 @@ std::vector<Shape> shapes()
          nestedPartsMessage, [](const WorkFiles &f) { return qsizetype(f.front().second.count("--b\r\n")); }},
         {"MIME message, parts of one header line", [] { return mailRecord([](QStringList &) {}); }, none,
          headerLinePartsMessage, [](const WorkFiles &f) { return qsizetype(f.front().second.count("--b\r\n")); }},
+        {"MIME message, 64 deep, lines \"--\"", [] { return mailRecord([](QStringList &) {}); }, none,
+         [] { return deepDashLinesMessage(64); }, dashLines},
+        {"MIME message, 1023 deep, lines \"--\"", [] { return mailRecord([](QStringList &) {}); }, none,
+         [] { return deepDashLinesMessage(1023); }, dashLines},
         {"contact, item lines",
          [] {
              QStringList fixed(14);

@@ -193,7 +193,7 @@ bool ItemFilling::EmlWay()
     // A message that cannot be read is reported by its import.
     std::optional<QByteArray> emlBytes = ReadWorkFile(eml, nullptr);
     // Both readings below take the message up to its last part within the
-    // bound, the import from the file put in its place.
+    // bounds on parts and nesting, the import from the file put in its place.
     if (emlBytes) {
         gmime::PartCut cut = CutMessageParts(*emlBytes);
         if (cut.leftOut > 0) {

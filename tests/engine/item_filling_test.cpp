@@ -470,6 +470,47 @@ TEST_F(ItemFilling, AMimeMessageOfMorePartsThanTheBoundKeepsTheFirstPartsAndTheL
     EXPECT_TRUE(sessionLog().contains(losses.value(0)));
 }
 
+TEST_F(ItemFilling, AMimeMessageNestedDeeperThanTheBoundKeepsThePartsBeforeTheDeepOneAndTheLossCountsTheOthers)
+{
+    QStringList lines = fixedLines(QStringLiteral("EMAIL"), QStringLiteral("05/01/2024 10:00:00 AM"),
+                                   QStringLiteral("ann@x.org"), QStringLiteral("bob@x.org;"), QStringLiteral("Deep parts"));
+    lines << QString();
+    writeRecord(lines);
+    // A body and an attachment, then multiparts nested one past the bound,
+    // each the one part of the one before; the deepest holds two attachments.
+    QByteArray nested = "--n65\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"deep.txt\"\r\n\r\n"
+                        "deep\r\n--n65\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; "
+                        "filename=\"deeper.txt\"\r\n\r\ndeeper\r\n--n65--\r\n";
+    for (int level = kMaxMessageDepth + 1; level > 1; --level) {
+        const QByteArray boundary = "n" + QByteArray::number(level);
+        const QByteArray outer = level == 2 ? QByteArray("b") : "n" + QByteArray::number(level - 1);
+        nested = "--" + outer + "\r\nContent-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n" + nested;
+        if (level > 2)
+            nested += "--" + outer + "--\r\n";
+    }
+    const QByteArray message = "From: ann@x.org\r\nSubject: Deep\r\nMIME-Version: 1.0\r\n"
+                               "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+                               "--b\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nThe body.\r\n"
+                               "--b\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"first.txt\"\r\n\r\n"
+                               "first\r\n"
+        + nested + "--b--\r\n";
+    writeFile(QStringLiteral("EmlFile.Eml"), message);
+    handler.m_objLogManager.ClearItemLosses();
+
+    const DispatchRef saved = import();
+    EXPECT_EQ(saved.getProperty(item::Subject).toString(), QStringLiteral("Deep parts"));
+    EXPECT_EQ(saved.getProperty(item::Body).toString().trimmed(), QStringLiteral("The body."));
+    const QList<Attached> attached = attachmentsOf(saved);
+    ASSERT_EQ(attached.size(), 1);
+    EXPECT_EQ(attached.first().fileName, QStringLiteral("first.txt"));
+    EXPECT_EQ(attached.first().bytes, QByteArray("first"));
+    // The part of the 64th multipart that opens the 65th, and that one's two.
+    const QStringList losses = handler.m_objLogManager.ItemLosses();
+    EXPECT_EQ(losses, QStringList{QStringLiteral("Failed : the MIME message of the item \"Deep parts\" nests its parts 65 "
+                                                 "deep, more than the 64 one item takes: the last 3 parts are left out")});
+    EXPECT_TRUE(sessionLog().contains(losses.value(0)));
+}
+
 TEST_F(ItemFilling, TheFirstBodyFileOfTheOrderGivesTheBodyInItsOwnEncoding)
 {
     const QByteArray rtf = "{\\rtf1\\ansi caf\xe9 \x80 \\par}";

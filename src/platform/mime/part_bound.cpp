@@ -310,7 +310,10 @@ bool EncodedBody(const Headers &headers)
 class PartScan
 {
 public:
-    PartScan(QByteArrayView bytes, qsizetype maxParts) : m_bytes(bytes), m_lines(bytes), m_maxParts(maxParts) {}
+    PartScan(QByteArrayView bytes, qsizetype maxParts, int maxDepth)
+        : m_bytes(bytes), m_lines(bytes), m_maxParts(maxParts), m_maxDepth(maxDepth)
+    {
+    }
 
     PartCut Run()
     {
@@ -319,6 +322,9 @@ public:
         if (top.unreadable)
             return cut;
         Begin(top, 0, false);
+        cut.depth = int(m_open.levels().size());
+        // The parts before the cut.
+        std::optional<qsizetype> keptParts;
         while (!m_lines.atEnd()) {
             const Line line = m_lines.take();
             const std::optional<Delimiter> delimiter = m_open.delimiterOf(line.text);
@@ -337,11 +343,21 @@ public:
             const Headers headers = ReadHeaders(m_lines, m_bytes, m_open, false);
             if (headers.unreadable)
                 break;
-            if (++cut.parts == m_maxParts + 1)
-                cut.kept = Kept(line);
+            ++cut.parts;
+            const size_t open = m_open.levels().size();
             Begin(headers, level.depth + 1, level.digest);
+            const int depth = int(m_open.levels().size());
+            cut.depth = std::max(cut.depth, depth);
+            // The part is the first past the bound on parts, or its content
+            // opens a multipart nested deeper than the bound on depth: the cut
+            // comes before it, with the multiparts that enclose it closed.
+            if (!keptParts && (cut.parts > m_maxParts || depth > m_maxDepth)) {
+                keptParts = cut.parts - 1;
+                cut.deep = depth > m_maxDepth;
+                cut.kept = Kept(line, open);
+            }
         }
-        cut.leftOut = std::max<qsizetype>(0, cut.parts - m_maxParts);
+        cut.leftOut = keptParts ? cut.parts - *keptParts : 0;
         return cut;
     }
 
@@ -372,13 +388,14 @@ private:
     }
 
     // The bytes before the line, and the close delimiters of the multiparts
-    // open there, innermost first, with the line's own line end.
-    QByteArray Kept(const Line &line) const
+    // open there (the first `open` of those open now), innermost first, with
+    // the line's own line end.
+    QByteArray Kept(const Line &line, size_t open) const
     {
         const QByteArrayView lineEnd = m_bytes.sliced(line.begin, line.next - line.begin).endsWith("\r\n") ? "\r\n" : "\n";
         QByteArray kept = m_bytes.first(line.begin).toByteArray();
-        for (auto level = m_open.levels().crbegin(); level != m_open.levels().crend(); ++level) {
-            kept += level->close;
+        for (size_t level = open; level-- > 0;) {
+            kept += m_open.levels()[level].close;
             kept += lineEnd;
         }
         return kept;
@@ -387,16 +404,17 @@ private:
     QByteArrayView m_bytes;
     Lines m_lines;
     qsizetype m_maxParts;
+    int m_maxDepth;
     OpenMultiparts m_open;
     KindReader m_kind;
 };
 
 } // namespace
 
-PartCut CutAtPartBound(QByteArrayView message, qsizetype maxParts)
+PartCut CutAtPartBound(QByteArrayView message, qsizetype maxParts, int maxDepth)
 {
     Initialise();
-    return PartScan(message, maxParts).Run();
+    return PartScan(message, maxParts, maxDepth).Run();
 }
 
 } // namespace gmime

@@ -23,16 +23,48 @@ qsizetype PartsWithin(GMimeObject *entity)
     return parts;
 }
 
-// The parts of the message as the import reads it.
-qsizetype PartsOfMessage(const QByteArray &bytes)
+// The deepest nesting of the multiparts GMime builds from the entity on,
+// those within attached messages included; a multipart that holds no parts
+// is left out, as is one nested deeper than GMime reads (it keeps its body as
+// its preface).
+int DepthWithin(GMimeObject *entity)
+{
+    int depth = 0;
+    if (GMIME_IS_MULTIPART(entity)) {
+        GMimeMultipart *multipart = GMIME_MULTIPART(entity);
+        const int count = g_mime_multipart_get_count(multipart);
+        for (int i = 0; i < count; ++i)
+            depth = std::max(depth, DepthWithin(g_mime_multipart_get_part(multipart, i)));
+        return count > 0 ? depth + 1 : 0;
+    }
+    if (GMIME_IS_MESSAGE_PART(entity)) {
+        if (GMimeMessage *message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(entity)))
+            if (GMimeObject *body = g_mime_message_get_mime_part(message))
+                depth = DepthWithin(body);
+    }
+    return depth;
+}
+
+// The message as the import reads it: its parts and their nesting.
+struct Reading {
+    qsizetype parts = 0;
+    int depth = 0;
+};
+Reading ReadAsTheImport(const QByteArray &bytes)
 {
     gmime::Initialise();
     const gmime::Object<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.constData(), gsize(bytes.size())));
     const gmime::Object<GMimeParser> parser(g_mime_parser_new_with_stream(stream.get()));
     const gmime::Object<GMimeMessage> message(g_mime_parser_construct_message(parser.get(), nullptr));
     if (!message || !g_mime_message_get_mime_part(message.get()))
-        return 0;
-    return PartsWithin(g_mime_message_get_mime_part(message.get()));
+        return {};
+    GMimeObject *body = g_mime_message_get_mime_part(message.get());
+    return {PartsWithin(body), DepthWithin(body)};
+}
+
+qsizetype PartsOfMessage(const QByteArray &bytes)
+{
+    return ReadAsTheImport(bytes).parts;
 }
 
 QByteArray Part(const QByteArray &boundary, const QByteArray &text)
@@ -60,7 +92,17 @@ QByteArray Message(const QByteArray &body)
     return "From: a@example.com\r\nSubject: parts\r\nMIME-Version: 1.0\r\n" + body;
 }
 
+// Multiparts nested `depth` deep, their boundaries the prefix and their level:
+// each holds a text part and then the next, the innermost a second text part.
+QByteArray Nested(const QByteArray &prefix, int depth, int level = 1)
+{
+    const QByteArray boundary = prefix + QByteArray::number(level);
+    const QByteArray inner = level < depth ? Nested(prefix, depth, level + 1) : "Content-Type: text/plain\r\n\r\nleaf\r\n";
+    return Multipart(boundary, Part(boundary, "a") + "--" + boundary + "\r\n" + inner);
+}
+
 constexpr qsizetype kBound = 4;
+constexpr int kDepth = 3;
 
 } // namespace
 
@@ -113,7 +155,7 @@ TEST(PartBound, CountsThePartsGMimeReadsAndCutsBeforeTheFirstPastTheBound)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(PartsOfMessage(c.message), c.parts) << "the case as GMime reads it";
-        const gmime::PartCut cut = gmime::CutAtPartBound(c.message, kBound);
+        const gmime::PartCut cut = gmime::CutAtPartBound(c.message, kBound, kDepth);
         const qsizetype counted = c.parts + c.more;
         EXPECT_EQ(cut.parts, counted);
         EXPECT_EQ(cut.leftOut, std::max<qsizetype>(0, counted - kBound));
@@ -122,7 +164,62 @@ TEST(PartBound, CountsThePartsGMimeReadsAndCutsBeforeTheFirstPastTheBound)
             continue;
         }
         EXPECT_EQ(PartsOfMessage(cut.kept), kBound - c.more);
-        EXPECT_EQ(gmime::CutAtPartBound(cut.kept, kBound).parts, kBound);
+        EXPECT_FALSE(cut.deep);
+        EXPECT_EQ(gmime::CutAtPartBound(cut.kept, kBound, kDepth).parts, kBound);
+    }
+}
+
+// A message whose multiparts nest deeper than the bound is cut before the
+// part whose content opens the first one too deep; everything from there on
+// is left out, and GMime reads the parts before it, nested within the bound.
+// Of the two bounds, the one passed first cuts.
+TEST(PartBound, CutsBeforeThePartThatOpensAMultipartNestedDeeperThanTheBound)
+{
+    const QByteArray attached = "--b\r\nContent-Type: message/rfc822\r\n\r\n";
+    const struct {
+        const char *name;
+        QByteArray message;
+        qsizetype parts;
+        int depth;
+        qsizetype leftOut = 0;
+        bool deep = true;
+        qsizetype maxParts = 1000;
+    } cases[] = {
+        {"nested to the bound", Message(Nested("n", 3)), 6, 3},
+        {"nested to the bound twice, closed between",
+         Message(Multipart("b", "--b\r\n" + Nested("n", 2) + "--b\r\n" + Nested("m", 2))), 10, 3},
+        {"one deeper", Message(Nested("n", 4)), 8, 4, 3},
+        {"one deeper, then parts of the outer multipart",
+         Message(Multipart("b", Part("b", "a") + "--b\r\n" + Nested("n", 3) + Parts("b", 2))), 10, 4, 5},
+        {"one deeper within an attached message",
+         Message(Multipart("b", attached + Message(Nested("n", 3)) + Parts("b", 1))), 8, 4, 4},
+        {"far deeper", Message(Nested("n", 40)), 80, 40, 75},
+        {"past the bound on parts first", Message(Multipart("b", Parts("b", 5) + "--b\r\n" + Nested("n", 3))), 12, 4, 8,
+         false, 4},
+        {"deeper first, past the bound on parts later",
+         Message(Multipart("b", "--b\r\n" + Nested("n", 3) + Parts("b", 5))), 12, 4, 8, true, 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Reading read = ReadAsTheImport(c.message);
+        ASSERT_EQ(read.parts, c.parts) << "the case as GMime reads it";
+        ASSERT_EQ(read.depth, c.depth) << "the case as GMime reads it";
+        const gmime::PartCut cut = gmime::CutAtPartBound(c.message, c.maxParts, kDepth);
+        EXPECT_EQ(cut.parts, c.parts);
+        EXPECT_EQ(cut.depth, c.depth);
+        EXPECT_EQ(cut.leftOut, c.leftOut);
+        if (c.leftOut == 0) {
+            EXPECT_TRUE(cut.kept.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(cut.deep, c.deep);
+        const Reading kept = ReadAsTheImport(cut.kept);
+        EXPECT_EQ(kept.parts, c.parts - c.leftOut);
+        EXPECT_LE(kept.depth, kDepth);
+        const gmime::PartCut again = gmime::CutAtPartBound(cut.kept, c.maxParts, kDepth);
+        EXPECT_EQ(again.parts, kept.parts);
+        EXPECT_EQ(again.depth, kept.depth);
+        EXPECT_EQ(again.leftOut, 0);
     }
 }
 
@@ -134,14 +231,14 @@ TEST(PartBound, KeepsTheBytesBeforeTheCutAndClosesTheOpenMultiparts)
                                       + "--b\r\nContent-Type: multipart/alternative; boundary=c\r\n\r\n" + Part("c", "b")
                                       + Part("c", "c"));
     const QByteArray message = before + Part("c", "d") + "--c--\r\n--b--\r\n";
-    const gmime::PartCut cut = gmime::CutAtPartBound(message, kBound);
+    const gmime::PartCut cut = gmime::CutAtPartBound(message, kBound, kDepth);
     EXPECT_EQ(cut.parts, 5);
     EXPECT_EQ(cut.leftOut, 1);
     EXPECT_EQ(cut.kept, before + "--c--\r\n--b--\r\n");
 }
 
 // A message of many parts, and one nested deeper than GMime reads: counted as
-// GMime reads it.
+// GMime reads it, and cut at either bound.
 TEST(PartBound, CountsManyPartsAndDeepNestingAsGMimeReadsThem)
 {
     QByteArray nested = "Content-Type: text/plain\r\n\r\nleaf\r\n";
@@ -152,16 +249,24 @@ TEST(PartBound, CountsManyPartsAndDeepNestingAsGMimeReadsThem)
     const struct {
         const char *name;
         QByteArray message;
+        qsizetype maxParts;
+        int maxDepth;
+        qsizetype keptParts;
     } cases[] = {
-        {"20,000 parts", Message(Multipart("b", Parts("b", 20000)))},
-        {"multiparts nested 1,100 deep", Message(nested)},
+        {"20,000 parts", Message(Multipart("b", Parts("b", 20000))), 1000, 2000, 1000},
+        {"multiparts nested 1,100 deep", Message(nested), 1000, 2000, 1000},
+        // Each multipart's one part is the next: 63 of them hold the 64 kept.
+        {"multiparts nested 1,100 deep, cut 64 deep", Message(nested), 1000, 64, 63},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const qsizetype parts = PartsOfMessage(c.message);
-        const gmime::PartCut cut = gmime::CutAtPartBound(c.message, 1000);
-        EXPECT_EQ(cut.parts, parts);
-        EXPECT_EQ(cut.leftOut, parts - 1000);
-        EXPECT_EQ(PartsOfMessage(cut.kept), 1000);
+        const Reading read = ReadAsTheImport(c.message);
+        const gmime::PartCut cut = gmime::CutAtPartBound(c.message, c.maxParts, c.maxDepth);
+        EXPECT_EQ(cut.parts, read.parts);
+        EXPECT_EQ(cut.depth, read.depth);
+        EXPECT_EQ(cut.leftOut, read.parts - c.keptParts);
+        const Reading kept = ReadAsTheImport(cut.kept);
+        EXPECT_EQ(kept.parts, c.keptParts);
+        EXPECT_LE(kept.depth, c.maxDepth);
     }
 }
